@@ -1,0 +1,33 @@
+#include "app/Estilo.h"
+
+namespace zunda::app {
+
+QString folhaDeEstilo() {
+    // Classes from the layout ride on the dynamic property "classe"; ids are object names.
+    return QStringLiteral(R"(
+* { font-family: "Helvetica Neue", Arial, sans-serif; font-size: 13px; color: #d7dce3; }
+QMainWindow, #raiz { background: #0a0b0d; }
+#topo { background: #121418; border-bottom: 1px solid #23262c; }
+#marca { font-size: 16px; }
+QLabel[classe~="pil"] { background: #23262c; color: #7b8390; border-radius: 9px; padding: 2px 9px; }
+QLabel[classe~="pil"][classe~="ok"] { background: #123d1e; color: #28eb5a; }
+QPushButton { background: #23262c; border: 1px solid #23262c; border-radius: 5px; padding: 5px 11px; }
+QPushButton:hover { border-color: #7b8390; }
+QPushButton[classe~="forte"] { background: #ff781e; color: #0a0b0d; font-weight: bold; }
+QPushButton:checked { background: #ff781e; color: #0a0b0d; }
+QWidget[classe~="coluna"] { background: #121418; border: 1px solid #23262c; border-radius: 8px; }
+QLabel[classe~="rotulo"] { color: #d7dce3; font-weight: bold; }
+QLabel[classe~="sub"] { color: #7b8390; font-weight: normal; }
+QLabel[classe~="dica"] { color: #7b8390; font-size: 12px; }
+QLabel[classe~="aba"] { border-bottom: 2px solid #ff781e; padding: 4px 8px; font-weight: bold; }
+QLineEdit { background: #0a0b0d; border: 1px solid #23262c; border-radius: 5px; padding: 4px 8px; }
+QTableWidget { background: #0a0b0d; gridline-color: #23262c; border: 1px solid #23262c; }
+QHeaderView::section { background: #121418; color: #7b8390; border: none; border-bottom: 1px solid #23262c; padding: 4px; }
+QFrame[classe~="painel"] { background: #121418; border: 1px solid #23262c; border-radius: 8px; }
+QPushButton[classe~="fechar"] { background: transparent; border: none; font-size: 16px; }
+#ligar { background: #ff781e; color: #0a0b0d; border-radius: 16px; padding: 8px 14px; font-weight: bold; }
+#ondas QWidget { background: #121418; }
+)");
+}
+
+}  // namespace zunda::app

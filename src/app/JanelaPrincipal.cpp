@@ -1,0 +1,248 @@
+#include "app/JanelaPrincipal.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "app/Estilo.h"
+
+namespace zunda::app {
+
+void adicionarClasse(QWidget* w, const char* classe) {
+    QString atual = w->property("classe").toString();
+    if (!atual.split(' ', Qt::SkipEmptyParts).contains(classe)) atual = (atual + ' ' + classe).trimmed();
+    w->setProperty("classe", atual);
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+}
+
+namespace {
+
+QLabel* rotulo(const QString& texto, const char* classe, QWidget* pai) {
+    auto* l = new QLabel(texto, pai);
+    adicionarClasse(l, classe);
+    return l;
+}
+
+QPushButton* botao(const char* id, const QString& texto, QWidget* pai) {
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(id);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+// A booth column: its label ("CDJ 1" with "canal 1" in blue) over the panel's place.
+QWidget* coluna(const char* id, const QString& nome, const QString& sub, const char* corSub, QWidget* pai,
+                QWidget** lugar) {
+    auto* c = new QWidget(pai);
+    auto* v = new QVBoxLayout(c);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(6);
+    auto* cab = new QLabel(QStringLiteral("%1 <span style=\"color:%2;font-weight:normal\">%3</span>")
+                               .arg(nome, QString::fromLatin1(corSub), sub),
+                           c);
+    adicionarClasse(cab, "rotulo");
+    cab->setTextFormat(Qt::RichText);
+    v->addWidget(cab);
+    auto* area = new QWidget(c);
+    area->setObjectName(id);
+    area->setAttribute(Qt::WA_StyledBackground);
+    adicionarClasse(area, "coluna");
+    area->setMinimumHeight(360);
+    v->addWidget(area, 1);
+    *lugar = area;
+    return c;
+}
+
+}  // namespace
+
+JanelaPrincipal::JanelaPrincipal(bool mudo, QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle(QStringLiteral("Zunda DJ"));
+    resize(1500, 960);
+    setMinimumSize(1100, 700);
+    setStyleSheet(folhaDeEstilo());
+
+    auto* raiz = new QWidget(this);
+    raiz->setObjectName("raiz");
+    auto* v = new QVBoxLayout(raiz);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(montarTopo());
+    v->addWidget(montarOndas());
+    v->addWidget(montarCabine(), 3);
+    v->addWidget(montarNavegador(), 2);
+    setCentralWidget(raiz);
+
+    painelControladora_ = montarPainel("painelControladora", QStringLiteral("Controladora"));
+    painelPendrive_ = montarPainel("painelPendrive", QStringLiteral("Exportar pendrive para CDJ"));
+    painelSpotify_ = montarPainel("painelSpotify", QStringLiteral("Playlists do Spotify"));
+
+    auto* ligar = botao("ligar", QStringLiteral("Clique para ligar o som"), raiz);
+    ligar->adjustSize();
+    ligar->hide();  // the sound runs as soon as the device opens; nothing to unlock natively
+
+    pSaida_->setText(mudo ? QStringLiteral("Saída · mudo") : QStringLiteral("Saída"));
+}
+
+QWidget* JanelaPrincipal::montarTopo() {
+    auto* topo = new QWidget(this);
+    topo->setObjectName("topo");
+    topo->setAttribute(Qt::WA_StyledBackground);
+    auto* h = new QHBoxLayout(topo);
+    h->setContentsMargins(14, 8, 14, 8);
+    h->setSpacing(8);
+
+    auto* marca = new QLabel(QStringLiteral("Zunda <b style=\"color:%1\">DJ</b> <small style=\"color:%2\">beta</small>")
+                                 .arg(QString::fromLatin1(cor::laranja), QString::fromLatin1(cor::apagado)),
+                             topo);
+    marca->setObjectName("marca");
+    marca->setTextFormat(Qt::RichText);
+    h->addWidget(marca);
+    h->addSpacing(10);
+
+    auto pilula = [&](const char* id, const QString& texto) {
+        auto* p = rotulo(texto, "pil", topo);
+        p->setObjectName(id);
+        h->addWidget(p);
+        return p;
+    };
+    pilula("pControladora", QStringLiteral("controladora desligada"));
+    pSaida_ = pilula("pSaida", QStringLiteral("Saída"));
+    pilula("pBib", QStringLiteral("0 músicas"));
+    h->addStretch(1);
+
+    h->addWidget(botao("bImportar", QStringLiteral("+ Músicas"), topo));
+    auto* bControladora = botao("bControladora", QStringLiteral("Controladora"), topo);
+    auto* bSpotify = botao("bSpotify", QStringLiteral("Spotify"), topo);
+    auto* bPendrive = botao("bPendrive", QStringLiteral("Exportar pendrive"), topo);
+    adicionarClasse(bPendrive, "forte");
+    h->addWidget(bControladora);
+    h->addWidget(bSpotify);
+    h->addWidget(bPendrive);
+
+    // A button opens its panel, or closes it when it is the one showing.
+    auto alternar = [this](QFrame** painel) {
+        return [this, painel] { mostrarPainel((*painel)->isVisible() ? nullptr : *painel); };
+    };
+    connect(bControladora, &QPushButton::clicked, this, alternar(&painelControladora_));
+    connect(bSpotify, &QPushButton::clicked, this, alternar(&painelSpotify_));
+    connect(bPendrive, &QPushButton::clicked, this, alternar(&painelPendrive_));
+    return topo;
+}
+
+QWidget* JanelaPrincipal::montarOndas() {
+    auto* ondas = new QWidget(this);
+    ondas->setObjectName("ondas");
+    auto* v = new QVBoxLayout(ondas);
+    v->setContentsMargins(0, 4, 0, 0);
+    v->setSpacing(4);
+    for (const char* id : {"onda1", "onda2"}) {
+        auto* faixa = new QWidget(ondas);
+        faixa->setObjectName(id);
+        faixa->setAttribute(Qt::WA_StyledBackground);
+        faixa->setFixedHeight(84);
+        v->addWidget(faixa);
+    }
+    return ondas;
+}
+
+QWidget* JanelaPrincipal::montarCabine() {
+    auto* cabine = new QWidget(this);
+    cabine->setObjectName("cabine");
+    auto* fora = new QHBoxLayout(cabine);
+    fora->setContentsMargins(12, 12, 12, 12);
+    auto* dentro = new QWidget(cabine);
+    dentro->setMaximumWidth(1180);
+    auto* h = new QHBoxLayout(dentro);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(14);
+    h->addWidget(coluna("cdj1", QStringLiteral("CDJ 1"), QStringLiteral("canal 1"), cor::azul, dentro, &cdj1_), 32);
+    h->addWidget(coluna("djm", QStringLiteral("DJM"), QStringLiteral("mixer"), cor::apagado, dentro, &djm_), 31);
+    h->addWidget(coluna("cdj2", QStringLiteral("CDJ 2"), QStringLiteral("canal 2"), cor::vermelho, dentro, &cdj2_), 32);
+    fora->addStretch(1);
+    fora->addWidget(dentro, 100);
+    fora->addStretch(1);
+    return cabine;
+}
+
+QWidget* JanelaPrincipal::montarNavegador() {
+    auto* nav = new QWidget(this);
+    nav->setObjectName("browser");
+    auto* v = new QVBoxLayout(nav);
+    v->setContentsMargins(12, 6, 12, 12);
+    v->setSpacing(6);
+
+    auto* linha = new QHBoxLayout;
+    linha->setSpacing(10);
+    auto* aba = rotulo(QStringLiteral("Coleção"), "aba", nav);
+    adicionarClasse(aba, "sel");
+    linha->addWidget(aba);
+    auto* bMix = botao("bMix", QStringLiteral("Combina com o que toca"), nav);
+    bMix->setCheckable(true);
+    linha->addWidget(bMix);
+    auto* busca = new QLineEdit(nav);
+    busca->setObjectName("busca");
+    busca->setPlaceholderText(QStringLiteral("Buscar título ou artista"));
+    busca->setFixedWidth(260);
+    linha->addWidget(busca);
+    auto* dica = rotulo(QStringLiteral("Duplo clique carrega no CDJ 1 (Shift: CDJ 2). Tom em Camelot e energia de 1 a "
+                                       "10 (Zunda Key). Mix: nota de 0 a 100 para tocar depois do que está no deck."),
+                        "dica", nav);
+    dica->setWordWrap(true);
+    linha->addWidget(dica, 1);
+    v->addLayout(linha);
+
+    const QStringList colunas = {"#",     "Título", "Artista", "BPM",  "Tom",     "Energia",
+                                 "Mix",   "Tempo",  "Análise", "Cues", "Carregar"};
+    auto* lista = new QTableWidget(0, colunas.size(), nav);
+    lista->setObjectName("lista");
+    lista->setHorizontalHeaderLabels(colunas);
+    lista->verticalHeader()->hide();
+    lista->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    lista->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    lista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->addWidget(lista, 1);
+    return nav;
+}
+
+QFrame* JanelaPrincipal::montarPainel(const char* id, const QString& titulo) {
+    auto* p = new QFrame(centralWidget());
+    p->setObjectName(id);
+    adicionarClasse(p, "painel");
+    auto* v = new QVBoxLayout(p);
+    auto* cab = new QHBoxLayout;
+    auto* t = new QLabel(QStringLiteral("<b>%1</b>").arg(titulo.toHtmlEscaped()), p);
+    cab->addWidget(t, 1);
+    auto* fechar = new QPushButton(QStringLiteral("×"), p);
+    adicionarClasse(fechar, "fechar");
+    fechar->setToolTip(QStringLiteral("Fechar"));
+    connect(fechar, &QPushButton::clicked, p, &QWidget::hide);
+    cab->addWidget(fechar);
+    v->addLayout(cab);
+    v->addStretch(1);
+    p->hide();
+    return p;
+}
+
+void JanelaPrincipal::mostrarPainel(QFrame* painel) {
+    for (QFrame* p : {painelControladora_, painelPendrive_, painelSpotify_}) {
+        if (p != painel) p->hide();
+    }
+    if (!painel) return;
+    // Fixed 52 px below the top and 12 px from the right edge, 420 px wide.
+    const QRect area = centralWidget()->rect();
+    const int altura = std::max(120, area.height() - 64);
+    painel->setGeometry(area.width() - 12 - 420, 52, 420, altura);
+    painel->show();
+    painel->raise();
+}
+
+}  // namespace zunda::app

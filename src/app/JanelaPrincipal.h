@@ -1,0 +1,50 @@
+#pragma once
+// The one window: header bar, waveform strips, the booth's three columns, the
+// collection browser and the hidden side panels. Widgets carry the layout's ids
+// as objectName and its classes in the dynamic property "classe".
+//
+// Thread rules: UI thread only.
+
+#include <QMainWindow>
+
+class QLabel;
+class QPushButton;
+class QFrame;
+class QWidget;
+
+namespace zunda::app {
+
+class JanelaPrincipal : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit JanelaPrincipal(bool mudo, QWidget* parent = nullptr);
+
+    // The three booth columns the panels are mounted into.
+    QWidget* colunaCdj1() const { return cdj1_; }
+    QWidget* colunaDjm() const { return djm_; }
+    QWidget* colunaCdj2() const { return cdj2_; }
+    QLabel* pilulaSaida() const { return pSaida_; }
+
+    // Shows one side panel and hides the others; nullptr hides them all.
+    void mostrarPainel(QFrame* painel);
+
+private:
+    QWidget* montarTopo();
+    QWidget* montarOndas();
+    QWidget* montarCabine();
+    QWidget* montarNavegador();
+    QFrame* montarPainel(const char* id, const QString& titulo);
+
+    QWidget* cdj1_ = nullptr;
+    QWidget* djm_ = nullptr;
+    QWidget* cdj2_ = nullptr;
+    QLabel* pSaida_ = nullptr;
+    QFrame* painelControladora_ = nullptr;
+    QFrame* painelPendrive_ = nullptr;
+    QFrame* painelSpotify_ = nullptr;
+};
+
+// Adds a class to the widget's "classe" property (space separated, like markup classes).
+void adicionarClasse(QWidget* w, const char* classe);
+
+}  // namespace zunda::app

@@ -1,0 +1,42 @@
+#include "cli/Argumentos.h"
+
+namespace zunda::cli {
+
+std::optional<std::string> Argumentos::opcao(const std::string& nome) const {
+    auto it = opcoes.find(nome);
+    if (it == opcoes.end()) return std::nullopt;
+    return it->second;
+}
+
+Argumentos lerArgumentos(const std::vector<std::string>& palavras, const std::set<std::string>& comValor,
+                         const std::set<std::string>& marcasAceitas) {
+    Argumentos a;
+    bool soPosicionais = false;
+    for (std::size_t i = 0; i < palavras.size(); ++i) {
+        const std::string& p = palavras[i];
+        if (soPosicionais || p.size() < 3 || p.rfind("--", 0) != 0) {
+            if (p == "--") {
+                soPosicionais = true;
+                continue;
+            }
+            a.posicionais.push_back(p);
+            continue;
+        }
+        const std::string nome = p.substr(2);
+        if (comValor.count(nome)) {
+            if (i + 1 >= palavras.size()) {
+                a.erro = p + " precisa de um valor";
+                return a;
+            }
+            a.opcoes[nome] = palavras[++i];
+        } else if (marcasAceitas.count(nome)) {
+            a.marcas.insert(nome);
+        } else {
+            a.erro = "opção desconhecida: " + p;
+            return a;
+        }
+    }
+    return a;
+}
+
+}  // namespace zunda::cli

@@ -1,0 +1,28 @@
+#pragma once
+// A verb's command line: "--nome valor" options, "--chave" flags and the rest
+// as positional arguments, in order. Each verb says which options take a value.
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zunda::cli {
+
+struct Argumentos {
+    std::map<std::string, std::string> opcoes;  // "--destino PASTA" → {"destino", "PASTA"}
+    std::set<std::string> marcas;               // "--json" → "json"
+    std::vector<std::string> posicionais;
+    std::string erro;  // not empty when the line could not be read
+
+    bool tem(const std::string& marca) const { return marcas.count(marca) > 0; }
+    std::optional<std::string> opcao(const std::string& nome) const;
+};
+
+// `comValor`: option names that take the next word as their value; `marcasAceitas`:
+// flags the verb knows. Anything else starting with "--" is an error.
+Argumentos lerArgumentos(const std::vector<std::string>& palavras, const std::set<std::string>& comValor,
+                         const std::set<std::string>& marcasAceitas);
+
+}  // namespace zunda::cli

@@ -1,0 +1,50 @@
+#include "cli/Verbos.h"
+
+#include <ostream>
+
+#include "platform/Version.h"
+
+namespace zunda::cli {
+
+namespace {
+
+void ajuda(std::ostream& saida) {
+    saida << "zunda-cli " << platform::versao() << ": o Zunda DJ sem janela\n\n"
+          << "uso: zunda-cli VERBO [opções]\n\n";
+    for (const Verbo& v : verbos()) saida << "  " << v.uso << "\n      " << v.resumo << "\n";
+    saida << "\n  --help      esta ajuda\n  --version   a versão\n"
+          << "\nOs dados saem na saída padrão; progresso e erros, na saída de erros.\n"
+          << "Todo verbo que imprime dados aceita --json.\n";
+}
+
+}  // namespace
+
+const std::vector<Verbo>& verbos() {
+    static const std::vector<Verbo> tabela = {
+        // Each verb's file adds its entry here.
+    };
+    return tabela;
+}
+
+int executarCli(const std::vector<std::string>& args, std::ostream& saida, std::ostream& erros) {
+    if (args.empty()) {
+        erros << "uso: zunda-cli VERBO [opções] (zunda-cli --help lista os verbos)\n";
+        return 2;
+    }
+    const std::string& primeiro = args.front();
+    if (primeiro == "--help" || primeiro == "-h" || primeiro == "ajuda") {
+        ajuda(saida);
+        return 0;
+    }
+    if (primeiro == "--version") {
+        saida << "zunda-cli " << platform::versao() << "\n";
+        return 0;
+    }
+    for (const Verbo& v : verbos()) {
+        if (v.nome == primeiro) return v.executar({args.begin() + 1, args.end()}, saida, erros);
+    }
+    erros << "verbo desconhecido: " << primeiro << "\nuso: zunda-cli VERBO [opções] (zunda-cli --help lista os verbos)\n";
+    return 2;
+}
+
+}  // namespace zunda::cli

@@ -1,0 +1,104 @@
+#pragma once
+// A thin owner of one SQLite connection. The collection and the key-value
+// store share one database file; each opens its own connection to it.
+//
+// Thread rules: one connection per thread; a Database is never shared.
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zunda::platform {
+
+class DatabaseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The folder holding the user's data: $ZUNDA_DADOS when set, else the XDG data
+// home ("~/.local/share/zunda-dj") on Linux, "~/Library/Application Support/Zunda DJ" on macOS.
+std::filesystem::path pastaDeDados();
+// The collection's database file inside pastaDeDados().
+std::filesystem::path caminhoDoBanco();
+
+class Statement;
+
+class Database {
+public:
+    // Opens (creating when missing) the file in WAL mode, with foreign keys on
+    // and a busy timeout so a second connection waits instead of failing.
+    // Throws DatabaseError with SQLite's message when it cannot.
+    explicit Database(const std::filesystem::path& file);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    void exec(std::string_view sql);
+    Statement prepare(std::string_view sql);
+    sqlite3* handle() const { return db_; }
+    const std::filesystem::path& file() const { return file_; }
+
+    // Runs `body` inside one transaction: committed when it returns, rolled
+    // back when it throws (the exception goes on).
+    template <typename F>
+    void transaction(F&& body) {
+        exec("BEGIN IMMEDIATE");
+        try {
+            body();
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        exec("COMMIT");
+    }
+
+    // PRAGMA user_version: the schema version the migrations keep.
+    int userVersion();
+    void setUserVersion(int version);
+
+private:
+    sqlite3* db_ = nullptr;
+    std::filesystem::path file_;
+};
+
+// A prepared statement; bind indexes start at 1, column indexes at 0.
+class Statement {
+public:
+    Statement(sqlite3* db, std::string_view sql);
+    ~Statement();
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&&) = delete;
+    Statement(const Statement&) = delete;
+
+    Statement& bind(int index, std::string_view text);
+    Statement& bind(int index, std::int64_t value);
+    Statement& bind(int index, double value);
+    Statement& bindBlob(int index, const void* data, std::size_t size);
+    Statement& bindNull(int index);
+
+    // True while there is a row to read; false when done. Throws on error.
+    bool step();
+    void reset();
+    void run() {
+        while (step()) {
+        }
+    }
+
+    bool isNull(int column) const;
+    std::string text(int column) const;
+    std::int64_t integer(int column) const;
+    double real(int column) const;
+    std::vector<unsigned char> blob(int column) const;
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace zunda::platform

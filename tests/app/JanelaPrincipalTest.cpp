@@ -1,0 +1,101 @@
+#include "app/JanelaPrincipal.h"
+
+#include <gtest/gtest.h>
+
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+
+using zunda::app::JanelaPrincipal;
+
+namespace {
+template <typename T>
+T* achar(QWidget& raiz, const char* id) {
+    T* w = raiz.findChild<T*>(QString::fromLatin1(id));
+    EXPECT_NE(w, nullptr) << "no widget #" << id;
+    return w;
+}
+}  // namespace
+
+TEST(JanelaPrincipal, WindowTitleAndSizes) {
+    JanelaPrincipal j(false);
+    EXPECT_EQ(j.windowTitle(), "Zunda DJ");
+    EXPECT_EQ(j.size(), QSize(1500, 960));
+    EXPECT_EQ(j.minimumSize(), QSize(1100, 700));
+}
+
+TEST(JanelaPrincipal, HeaderPillsAndButtonsCarryTheirIdsAndTexts) {
+    JanelaPrincipal j(false);
+    const std::pair<const char*, const char*> pilulas[] = {
+        {"pControladora", "controladora desligada"}, {"pSaida", "Saída"}, {"pBib", "0 músicas"}};
+    for (auto [id, texto] : pilulas) {
+        auto* p = achar<QLabel>(j, id);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->text(), QString::fromUtf8(texto)) << id;
+        EXPECT_TRUE(p->property("classe").toString().contains("pil")) << id;
+    }
+    const std::pair<const char*, const char*> botoes[] = {{"bImportar", "+ Músicas"},
+                                                          {"bControladora", "Controladora"},
+                                                          {"bSpotify", "Spotify"},
+                                                          {"bPendrive", "Exportar pendrive"},
+                                                          {"bMix", "Combina com o que toca"}};
+    for (auto [id, texto] : botoes) {
+        auto* b = achar<QPushButton>(j, id);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->text(), QString::fromUtf8(texto)) << id;
+    }
+    EXPECT_TRUE(achar<QPushButton>(j, "bPendrive")->property("classe").toString().contains("forte"));
+}
+
+TEST(JanelaPrincipal, StripsBoothAndBrowser) {
+    JanelaPrincipal j(false);
+    for (const char* id : {"topo", "onda1", "onda2", "cabine", "cdj1", "djm", "cdj2", "browser"}) {
+        EXPECT_NE(j.findChild<QWidget*>(id), nullptr) << id;
+    }
+    EXPECT_EQ(achar<QWidget>(j, "onda1")->height(), 84);
+    auto* busca = achar<QLineEdit>(j, "busca");
+    ASSERT_TRUE(busca);
+    EXPECT_EQ(busca->placeholderText(), "Buscar título ou artista");
+    EXPECT_EQ(busca->width(), 260);
+    auto* lista = achar<QTableWidget>(j, "lista");
+    ASSERT_TRUE(lista);
+    QStringList cabecalho;
+    for (int c = 0; c < lista->columnCount(); ++c) cabecalho << lista->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(cabecalho, (QStringList{"#", "Título", "Artista", "BPM", "Tom", "Energia", "Mix", "Tempo", "Análise",
+                                      "Cues", "Carregar"}));
+    // The booth's column labels.
+    QStringList rotulos;
+    for (auto* l : j.findChildren<QLabel*>()) rotulos << l->text();
+    for (const char* nome : {"CDJ 1", "DJM", "CDJ 2", "canal 1", "canal 2", "mixer", "Coleção"}) {
+        EXPECT_TRUE(rotulos.join('\n').contains(QString::fromUtf8(nome))) << nome;
+    }
+}
+
+TEST(JanelaPrincipal, SidePanelsStartHiddenAndOneShowsAtATime) {
+    JanelaPrincipal j(false);
+    j.show();
+    auto* ctrl = achar<QFrame>(j, "painelControladora");
+    auto* pen = achar<QFrame>(j, "painelPendrive");
+    auto* spo = achar<QFrame>(j, "painelSpotify");
+    ASSERT_TRUE(ctrl && pen && spo);
+    EXPECT_FALSE(ctrl->isVisible() || pen->isVisible() || spo->isVisible());
+
+    QTest::mouseClick(achar<QPushButton>(j, "bPendrive"), Qt::LeftButton);
+    EXPECT_TRUE(pen->isVisible());
+    EXPECT_EQ(pen->width(), 420);
+    EXPECT_EQ(pen->y(), 52);
+    QTest::mouseClick(achar<QPushButton>(j, "bSpotify"), Qt::LeftButton);
+    EXPECT_TRUE(spo->isVisible());
+    EXPECT_FALSE(pen->isVisible());
+    auto* fechar = spo->findChild<QPushButton*>();
+    ASSERT_TRUE(fechar);
+    EXPECT_EQ(fechar->text(), "×");
+    EXPECT_EQ(fechar->toolTip(), "Fechar");
+    QTest::mouseClick(fechar, Qt::LeftButton);
+    EXPECT_FALSE(spo->isVisible());
+}

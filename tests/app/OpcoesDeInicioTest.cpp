@@ -1,0 +1,33 @@
+#include "app/OpcoesDeInicio.h"
+
+#include <gtest/gtest.h>
+
+using namespace zunda::app;
+
+TEST(OpcoesDeInicio, ReadsTheSwitches) {
+    auto o = lerOpcoes({"--mudo", "--captura", "a.png", "--gravar", "b.wav"}, nullptr);
+    EXPECT_TRUE(o.erro.empty());
+    EXPECT_TRUE(o.mudo);
+    EXPECT_EQ(o.captura, "a.png");
+    EXPECT_EQ(o.gravar, "b.wav");
+
+    EXPECT_TRUE(lerOpcoes({}, "1").mudo);
+    EXPECT_FALSE(lerOpcoes({}, "0").mudo);
+    EXPECT_FALSE(lerOpcoes({"--captura"}, nullptr).erro.empty());
+    EXPECT_FALSE(lerOpcoes({"--xyz"}, nullptr).erro.empty());
+}
+
+TEST(OpcoesDeInicio, DisplayDetection) {
+    struct Caso {
+        const char *qpa, *display, *wayland;
+        bool tela;
+    };
+    const Caso casos[] = {
+        {nullptr, nullptr, nullptr, false}, {"offscreen", nullptr, nullptr, true}, {nullptr, ":0", nullptr, true},
+        {nullptr, nullptr, "wayland-0", true}, {"xcb", nullptr, "wayland-0", false}, {"", "", "", false},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(haTela(c.qpa, c.display, c.wayland), c.tela)
+            << (c.qpa ? c.qpa : "-") << " " << (c.display ? c.display : "-");
+    }
+}

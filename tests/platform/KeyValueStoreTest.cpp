@@ -1,0 +1,59 @@
+#include "platform/KeyValueStore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "TempDir.h"
+
+using namespace zunda::platform;
+
+TEST(SqliteKeyValueStore, SurvivesAReopen) {
+    zunda::testing::TempDir dir;
+    const auto file = dir.path() / "banco.sqlite3";
+    {
+        SqliteKeyValueStore kv(file);
+        EXPECT_FALSE(kv.get("radazeza.analise"));
+        ASSERT_TRUE(kv.set("radazeza.analise", "{\"a\":1}"));
+        ASSERT_TRUE(kv.set("rezodiz.mapa-aprendido", "x"));
+        ASSERT_TRUE(kv.set("rezodiz.mapa-aprendido", "y"));  // overwrite, not a second row
+        ASSERT_TRUE(kv.set("apagar", "z"));
+        ASSERT_TRUE(kv.remove("apagar"));
+    }
+    SqliteKeyValueStore kv(file);
+    EXPECT_EQ(kv.get("radazeza.analise"), "{\"a\":1}");
+    EXPECT_EQ(kv.get("rezodiz.mapa-aprendido"), "y");
+    EXPECT_FALSE(kv.get("apagar"));
+    // Quotes and odd characters are data, never SQL.
+    ASSERT_TRUE(kv.set("k'; DROP TABLE config; --", "v'\"\n"));
+    EXPECT_EQ(kv.get("k'; DROP TABLE config; --"), "v'\"\n");
+    EXPECT_EQ(kv.get("radazeza.analise"), "{\"a\":1}");
+}
+
+TEST(SqliteKeyValueStore, AFailedWriteIsReportedAndKeepsTheOldValue) {
+    zunda::testing::TempDir dir;
+    const auto file = dir.path() / "banco.sqlite3";
+    SqliteKeyValueStore kv(file, 20);
+    ASSERT_TRUE(kv.set("chave", "antigo"));
+    Database outro(file);
+    outro.exec("BEGIN EXCLUSIVE");  // another writer holds the file past our wait
+    EXPECT_FALSE(kv.set("chave", "novo"));
+    EXPECT_FALSE(kv.lastError().empty());
+    outro.exec("ROLLBACK");
+    EXPECT_EQ(kv.get("chave"), "antigo");
+    EXPECT_TRUE(kv.set("chave", "novo")) << "the store works again once the file is free";
+}
+
+TEST(SqliteKeyValueStore, AnUnopenableFileThrowsWithTheReason) {
+    zunda::testing::TempDir dir;
+    // A folder where the file should be.
+    std::filesystem::create_directories(dir.path() / "pasta.sqlite3");
+    EXPECT_THROW(SqliteKeyValueStore(dir.path() / "pasta.sqlite3"), DatabaseError);
+}
+
+TEST(PastaDeDados, TheEnvironmentOverridesTheFolder) {
+    ::setenv("ZUNDA_DADOS", "/tmp/zunda-teste-dados", 1);
+    EXPECT_EQ(caminhoDoBanco(), std::filesystem::path("/tmp/zunda-teste-dados/zunda-dj.sqlite3"));
+    ::unsetenv("ZUNDA_DADOS");
+    EXPECT_NE(pastaDeDados(), std::filesystem::path("/tmp/zunda-teste-dados"));
+}
