@@ -1,5 +1,6 @@
 #include "engine/deck/DeckDecoder.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zunda::engine {
@@ -27,6 +28,25 @@ void DeckDecoder::decode(std::filesystem::path file, Done done) {
     wake_.notify_one();
 }
 
+DeckDecoder::Result DeckDecoder::prepare(const std::filesystem::path& file) const {
+    platform::AudioDecodificado d = decodificador_.decodificar(file);
+    Result r;
+    r.sr = d.taxa;
+    if (!d.ok() || d.quadros() == 0) {
+        r.erro = d.ok() ? "não consegui decodificar " + file.filename().string() + ": o arquivo não tem áudio" : d.erro;
+        return r;
+    }
+    auto audio = std::make_shared<Track>();
+    const std::size_t keep = std::min<std::size_t>(2, d.canais.size());
+    for (std::size_t c = 0; c < keep; ++c) audio->chans.push_back(std::move(d.canais[c]));
+    const std::vector<float>& l = audio->chans.front();
+    const std::vector<float>& rr = audio->chans.back();  // the first again for a mono file
+    r.mono.resize(l.size());
+    for (std::size_t i = 0; i < l.size(); ++i) r.mono[i] = (l[i] + rr[i]) * 0.5f;
+    r.audio = std::move(audio);
+    return r;
+}
+
 void DeckDecoder::run() {
     for (;;) {
         Job job;
@@ -37,10 +57,10 @@ void DeckDecoder::run() {
             job = std::move(queue_.front());
             queue_.pop_front();
         }
-        auto audio = std::make_shared<platform::AudioDecodificado>(decodificador_.decodificar(job.file));
+        auto result = std::make_shared<Result>(prepare(job.file));
         // The flag is read on the UI thread, where the destructor also runs.
-        dispatcher_.post([alive = alive_, done = std::move(job.done), audio] {
-            if (*alive) done(std::move(*audio));
+        dispatcher_.post([alive = alive_, done = std::move(job.done), result] {
+            if (*alive) done(std::move(*result));
         });
     }
 }

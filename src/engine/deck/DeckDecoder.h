@@ -12,8 +12,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "engine/deck/Track.h"
 #include "platform/Decodificador.h"
 #include "platform/Dispatcher.h"
 
@@ -21,7 +24,15 @@ namespace zunda::engine {
 
 class DeckDecoder {
 public:
-    using Done = std::function<void(platform::AudioDecodificado)>;
+    // A decoded file ready for a deck: the processor's channels (the first two)
+    // and the mono mix for the analysis, both made on the worker.
+    struct Result {
+        TrackPtr audio;
+        std::vector<float> mono;  // (L + R) / 2 per frame
+        double sr = 44100;
+        std::string erro;  // empty on success
+    };
+    using Done = std::function<void(Result)>;
 
     DeckDecoder(platform::Dispatcher& dispatcher, int sampleRate);
     // Lets the file in progress finish, drops the queued ones, joins the worker.
@@ -37,6 +48,7 @@ private:
         Done done;
     };
     void run();
+    Result prepare(const std::filesystem::path& file) const;
 
     platform::Dispatcher& dispatcher_;
     platform::Decodificador decodificador_;

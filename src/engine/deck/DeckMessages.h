@@ -36,6 +36,12 @@ struct DeckCommand {
     std::optional<double> brakeT;  // seconds
 
     TrackPtr track;  // Load: the new track (null unloads)
+
+    static DeckCommand of(Type t) noexcept {
+        DeckCommand c;
+        c.type = t;
+        return c;
+    }
 };
 
 struct DeckReport {

@@ -243,14 +243,14 @@ void DeckProcessor::declick(float* left, float* right, int n, double r) noexcept
 
 // A record at a standstill is silent: the sample under a still playhead would
 // otherwise sit at the output as a constant offset (meters lit on a paused deck).
-void DeckProcessor::restFade(float* left, float* right, int n, double r) noexcept {
+// False when the whole block came out silent.
+bool DeckProcessor::restFade(float* left, float* right, int n, double r) noexcept {
     const int target = r != 0 ? DECLICK : 0;
     if (restN_ == target) {
-        if (target == 0) {
-            std::fill(left, left + n, 0.0f);
-            std::fill(right, right + n, 0.0f);
-        }
-        return;
+        if (target != 0) return true;
+        std::fill(left, left + n, 0.0f);
+        std::fill(right, right + n, 0.0f);
+        return false;
     }
     const int dir = target > restN_ ? 1 : -1;
     for (int f = 0; f < n; ++f) {
@@ -259,6 +259,7 @@ void DeckProcessor::restFade(float* left, float* right, int n, double r) noexcep
         left[f] *= g;
         right[f] *= g;
     }
+    return true;
 }
 
 void DeckProcessor::report(double t) noexcept {
@@ -274,7 +275,7 @@ void DeckProcessor::report(double t) noexcept {
     if (reports_.push(std::move(r))) s_.ended = false;
 }
 
-void DeckProcessor::process(float* left, float* right, int n, double blockStart) noexcept {
+bool DeckProcessor::process(float* left, float* right, int n, double blockStart) noexcept {
     applyPending();
     const double blockEnd = blockStart + n / s_.sr;
     auto count = [&] {
@@ -286,7 +287,7 @@ void DeckProcessor::process(float* left, float* right, int n, double blockStart)
         std::fill(right, right + n, 0.0f);
         s_.keylockUsed = false;
         count();
-        return;
+        return false;
     }
 
     slew(n);
@@ -300,7 +301,7 @@ void DeckProcessor::process(float* left, float* right, int n, double blockStart)
         renderPlain(left, right, n, r, step);
     }
     if (rampOn_) declick(left, right, n, r);
-    restFade(left, right, n, r);
+    const bool sound = restFade(left, right, n, r);
 
     if (s_.slipping && s_.playing) {
         s_.slipPos = std::min(s_.slipPos + s_.rate * n, static_cast<double>(frames_ - 1));
@@ -318,6 +319,7 @@ void DeckProcessor::process(float* left, float* right, int n, double blockStart)
         if (s_.cur < 0 && !s_.jogTouch) s_.cur = 0;
     }
     count();
+    return sound;
 }
 
 }  // namespace zunda::engine

@@ -79,8 +79,9 @@ public:
 
     // Audio thread only. Applies pending commands, then renders n frames (at most
     // QUANTUM) into left and right. blockStart is the audio clock (seconds) at
-    // the block's first frame.
-    void process(float* left, float* right, int n, double blockStart) noexcept;
+    // the block's first frame. False when the block is certainly all zeros (no
+    // track, or a platter at rest), so downstream work can be skipped.
+    bool process(float* left, float* right, int n, double blockStart) noexcept;
 
     // Audio thread only, or a test rendering by hand between process calls.
     const State& state() const noexcept { return s_; }
@@ -95,7 +96,7 @@ private:
     void slew(int n) noexcept;
     void renderPlain(float* left, float* right, int n, double r, const deck::PlayheadStep& step) noexcept;
     void declick(float* left, float* right, int n, double r) noexcept;
-    void restFade(float* left, float* right, int n, double r) noexcept;
+    bool restFade(float* left, float* right, int n, double r) noexcept;
     void report(double t) noexcept;
     void flushReleased() noexcept;
 
