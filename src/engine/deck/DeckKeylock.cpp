@@ -94,10 +94,10 @@ void DeckKeylock::launch(Grain& grain, const Grain* other, const float* x, std::
 
 void DeckKeylock::render(const Track& track, float* left, float* right, int n, double& pos, double r,
                          const deck::PlayheadStep& step) noexcept {
-    const std::int64_t frames = track.frames();
-    const float* x0 = track.chans[0].data();
-    const bool stereo = track.chans.size() > 1;
-    const float* x1 = stereo ? track.chans[1].data() : x0;
+    const auto frames = static_cast<std::int64_t>(track.length());
+    const float* x0 = track.channels[0].data();
+    const bool stereo = track.channels.size() > 1;
+    const float* x1 = stereo ? track.channels[1].data() : x0;
 
     for (int f = 0; f < n; ++f) {
         if (grainClock_ == 0) {

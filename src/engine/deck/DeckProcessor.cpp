@@ -39,7 +39,7 @@ std::optional<DeckReport> DeckProcessor::takeReport() {
 
 void DeckProcessor::load(TrackPtr& track) noexcept {
     std::swap(track_, track);  // `track` now holds the old one, to be handed back
-    frames_ = track_ && !track_->chans.empty() ? track_->frames() : 0;
+    frames_ = track_ && !track_->channels.empty() ? static_cast<std::int64_t>(track_->length()) : 0;
     s_.pos = 0;
     s_.cur = 0;
     s_.playing = false;
@@ -208,11 +208,11 @@ void DeckProcessor::slew(int n) noexcept {
 }
 
 void DeckProcessor::renderPlain(float* left, float* right, int n, double r, const deck::PlayheadStep& step) noexcept {
-    const float* x0 = track_->chans[0].data();
-    const bool stereo = track_->chans.size() > 1;
+    const float* x0 = track_->channels[0].data();
+    const bool stereo = track_->channels.size() > 1;
     double p = s_.pos;
     if (stereo) {
-        const float* x1 = track_->chans[1].data();
+        const float* x1 = track_->channels[1].data();
         for (int f = 0; f < n; ++f) {
             left[f] = deck::readCubic(x0, frames_, p);
             right[f] = deck::readCubic(x1, frames_, p);
@@ -230,7 +230,7 @@ void DeckProcessor::renderPlain(float* left, float* right, int n, double r, cons
 // After a jump the old signal (first channel, no loop wrap) fades out over 192
 // frames while the new one fades in; the first frame is the old signal alone.
 void DeckProcessor::declick(float* left, float* right, int n, double r) noexcept {
-    const float* x0 = track_->chans[0].data();
+    const float* x0 = track_->channels[0].data();
     for (int f = 0; f < n && rampOn_; ++f) {
         const float g = static_cast<float>(rampN_) / DECLICK;
         const float old = deck::readCubic(x0, frames_, rampOld_);
