@@ -32,9 +32,7 @@ public:
 
     // Any thread.
     double sampleRate() const noexcept { return sampleRate_; }
-    double currentTime() const noexcept {
-        return static_cast<double>(framesRendered()) / sampleRate_;
-    }
+    double currentTime() const noexcept { return static_cast<double>(framesRendered()) / sampleRate_; }
     std::int64_t framesRendered() const noexcept { return frames_.load(std::memory_order_acquire); }
     // Commands that did not fit in the queue (it is sized so that this stays 0).
     std::uint64_t droppedCommands() const noexcept { return dropped_.load(std::memory_order_relaxed); }
