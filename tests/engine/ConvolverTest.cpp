@@ -77,7 +77,7 @@ TEST(Convolver, MatchesDirectConvolutionOfNoise) {
     std::mt19937 g(11);
     std::uniform_real_distribution<float> u(-1, 1);
     const std::size_t n = 24000;
-    std::vector<float> x(n);
+    std::vector<float> x(n + kQuantumFrames);  // the last quantum reads past n
     for (float& v : x)
         v = u(g);
     const auto r = renderizar(ctx, n, [&](const Quantum& q, AudioBlock& m, AudioBlock&) {
