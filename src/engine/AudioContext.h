@@ -9,6 +9,10 @@
 // The clock (`currentTime`) is the number of frames rendered so far divided by
 // the sample rate: the time of the next quantum to render.
 //
+// Queued commands point at their targets: units live as long as their context
+// renders (the program builds them once), or are destroyed only after
+// rendering has stopped for good.
+//
 // Thread rules: post() from one producer thread (the UI thread, or the test's
 // thread); beginQuantum()/endQuantum()/quantum*() from the audio thread only
 // (the device callback, the null device or the offline renderer, one at a time);
