@@ -39,10 +39,18 @@ void renderiza(benchmark::State& state, bool keylock, double rate) {
     state.SetItemsProcessed(state.iterations() * 128);  // frames
 }
 
-void BM_DeckPlain(benchmark::State& s) { renderiza(s, false, 1.0); }
-void BM_DeckPlainPitched(benchmark::State& s) { renderiza(s, false, 1.06); }
-void BM_DeckKeylockBypassed(benchmark::State& s) { renderiza(s, true, 1.0); }
-void BM_DeckKeylock(benchmark::State& s) { renderiza(s, true, 1.06); }
+void BM_DeckPlain(benchmark::State& s) {
+    renderiza(s, false, 1.0);
+}
+void BM_DeckPlainPitched(benchmark::State& s) {
+    renderiza(s, false, 1.06);
+}
+void BM_DeckKeylockBypassed(benchmark::State& s) {
+    renderiza(s, true, 1.0);
+}
+void BM_DeckKeylock(benchmark::State& s) {
+    renderiza(s, true, 1.06);
+}
 
 void BM_KeylockSearch(benchmark::State& state) {
     DeckKeylock k;
@@ -58,7 +66,8 @@ void BM_KeylockSearch(benchmark::State& state) {
 // The benchmark's worst case, whole: 20 s of two keylocked decks.
 void BM_CenarioPiorCaso(benchmark::State& state) {
     const Cenario c{"2 decks + KEYLOCK (pior caso)", 2, true, 0.94};
-    for (auto _ : state) benchmark::DoNotOptimize(rodarCenario(c, groove()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rodarCenario(c, groove()));
     state.SetItemsProcessed(state.iterations() * 20 * 48000);  // seconds of audio as frames
 }
 

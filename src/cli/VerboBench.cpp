@@ -50,7 +50,8 @@ double arredonda(double v, int casas) {
 // Characters, not bytes: "núcleo" is six wide.
 std::size_t largura(const std::string& s) {
     std::size_t n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    for (unsigned char c : s)
+        n += (c & 0xC0) != 0x80;
     return n;
 }
 
@@ -59,7 +60,8 @@ std::size_t largura(const std::string& s) {
 void tabela(std::ostream& saida, const std::vector<std::vector<std::string>>& linhas) {
     std::vector<std::size_t> w(linhas.front().size(), 0);
     for (const auto& l : linhas)
-        for (std::size_t c = 0; c < l.size(); ++c) w[c] = std::max(w[c], largura(l[c]));
+        for (std::size_t c = 0; c < l.size(); ++c)
+            w[c] = std::max(w[c], largura(l[c]));
     for (const auto& l : linhas) {
         for (std::size_t c = 0; c < l.size(); ++c) {
             const std::string pad(w[c] - largura(l[c]), ' ');
@@ -92,11 +94,13 @@ Json json(const engine::ResultadoCarregamento& r) {
 void imprimir(std::ostream& saida, const Json& registros) {
     std::vector<std::vector<std::string>> linhas;
     std::vector<std::string> cabecalho;
-    for (const auto& [k, v] : registros.front().items()) cabecalho.push_back(k);
+    for (const auto& [k, v] : registros.front().items())
+        cabecalho.push_back(k);
     linhas.push_back(cabecalho);
     for (const auto& r : registros) {
         std::vector<std::string> l;
-        for (const auto& [k, v] : r.items()) l.push_back(v.is_string() ? v.get<std::string>() : v.dump());
+        for (const auto& [k, v] : r.items())
+            l.push_back(v.is_string() ? v.get<std::string>() : v.dump());
         linhas.push_back(l);
     }
     tabela(saida, linhas);
@@ -110,7 +114,8 @@ bool gravarWav(const std::filesystem::path& p, const engine::Track& t) {
     const std::uint32_t dados = quadros * nc * 2;
     const auto taxa = static_cast<std::uint32_t>(t.sampleRate);
     auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) f.put(static_cast<char>(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            f.put(static_cast<char>(v >> (8 * i)));
     };
     auto u16 = [&](std::uint32_t v) {
         f.put(static_cast<char>(v));
@@ -185,8 +190,8 @@ int carregamento(const Argumentos& a, std::ostream& saida, std::ostream& erros) 
 int executar(const std::vector<std::string>& args, std::ostream& saida, std::ostream& erros) {
     const Argumentos a = lerArgumentos(args, {"faixa"}, {"json", "carregamento"});
     if (!a.erro.empty() || !a.posicionais.empty()) {
-        erros << (a.erro.empty() ? "argumento a mais: " + a.posicionais.front() : a.erro)
-              << "\nuso: zunda-cli " << verboBench().uso << "\n";
+        erros << (a.erro.empty() ? "argumento a mais: " + a.posicionais.front() : a.erro) << "\nuso: zunda-cli "
+              << verboBench().uso << "\n";
         return 2;
     }
     if (a.tem("carregamento")) return carregamento(a, saida, erros);
@@ -205,10 +210,11 @@ int executar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     } else {
         faixa = engine::grooveDeTeste(TAXA_DO_BENCH);
     }
-    erros << "renderizando " << engine::cenariosDoBench().size() << " cenários de "
-          << engine::SEGUNDOS_POR_CENARIO << " s (o primeiro é aquecimento)...\n";
+    erros << "renderizando " << engine::cenariosDoBench().size() << " cenários de " << engine::SEGUNDOS_POR_CENARIO
+          << " s (o primeiro é aquecimento)...\n";
     Json registros = Json::array();
-    for (const auto& r : engine::bench(faixa)) registros.push_back(json(r));
+    for (const auto& r : engine::bench(faixa))
+        registros.push_back(json(r));
     if (a.tem("json")) {
         saida << registros.dump(2) << "\n";
     } else {

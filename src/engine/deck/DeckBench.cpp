@@ -1,15 +1,17 @@
 #include "engine/deck/DeckBench.h"
 
+#include <time.h>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <numbers>
 #include <thread>
-#include <time.h>
 
 #include "engine/AudioContext.h"
 #include "engine/Gain.h"
+#include "engine/OfflineRenderer.h"
+#include "engine/RenderSource.h"
 #include "engine/deck/DeckOutput.h"
 #include "engine/deck/DeckProcessor.h"
 #include "platform/Decodificador.h"
@@ -87,54 +89,76 @@ TrackPtr grooveDeTeste(double sr, double segundos) {
     return t;
 }
 
+namespace {
+
+// The scenario's graph: every deck's output into one gain of 1 / decks on the master bus.
+class Palco final : public RenderSource {
+public:
+    Palco(AudioContext& ctx, int decks) : master_(ctx, 1.0f / static_cast<float>(std::max(1, decks))) {}
+
+    std::vector<std::unique_ptr<DeckProcessor>> nodes;
+    std::vector<std::unique_ptr<DeckOutput>> outs;
+
+    void render(const Quantum& q, AudioBlock& master, AudioBlock&) noexcept override {
+        mix_.clear(2);
+        for (auto& out : outs)
+            mix_.mixFrom(out->render(q));
+        master_.process(mix_, saida_);
+        master.mixFrom(saida_);
+    }
+
+private:
+    Gain master_;
+    AudioBlock mix_;
+    AudioBlock saida_;
+};
+
+}  // namespace
+
 ResultadoCenario rodarCenario(const Cenario& c, const TrackPtr& track) {
     const double sr = track->sampleRate;
     AudioContext ctx(sr);
-    const auto total = static_cast<std::int64_t>(SEGUNDOS_POR_CENARIO * sr);
-    const std::int64_t quanta = (total + kQuantumFrames - 1) / kQuantumFrames;
-
+    OfflineRenderer renderer(ctx);
+    Palco palco(ctx, c.decks);
     // Everything given at construction: a command posted now would not be
     // applied before the first quantum of an offline render.
-    std::vector<std::unique_ptr<DeckProcessor>> nodes;
-    std::vector<std::unique_ptr<DeckOutput>> outs;
     for (int d = 0; d < c.decks; ++d) {
         auto chans = std::make_shared<Track>();
         chans->sampleRate = sr;
-        for (int ch = 0; ch < 2; ++ch) chans->channels.push_back(track->channels[ch % track->channels.size()]);
+        for (std::size_t ch = 0; ch < 2; ++ch)
+            chans->channels.push_back(track->channels[ch % track->channels.size()]);
         DeckProcessorOptions o;
         o.chans = std::move(chans);
         o.keylock = c.keylock;
         o.play = true;
         o.rate = d == 0 ? c.rate : 2 - c.rate;
-        nodes.push_back(std::make_unique<DeckProcessor>(sr, std::move(o)));
-        outs.push_back(std::make_unique<DeckOutput>(ctx, *nodes.back()));
+        palco.nodes.push_back(std::make_unique<DeckProcessor>(sr, std::move(o)));
+        palco.outs.push_back(std::make_unique<DeckOutput>(ctx, *palco.nodes.back()));
     }
-    Gain master(ctx, 1.0f / static_cast<float>(std::max(1, c.decks)));
-    std::vector<float> left(static_cast<std::size_t>(quanta * kQuantumFrames));
-    AudioBlock mix;
-    AudioBlock saida;
 
-    const double t0 = cpuDaThreadMs();
-    for (std::int64_t qi = 0; qi < quanta; ++qi) {
-        ctx.beginQuantum();
-        const Quantum q{ctx.quantumFrame(), ctx.quantumTime(), sr};
-        mix.clear(2);
-        for (auto& out : outs) mix.mixFrom(out->render(q));
-        master.process(mix, saida);
-        std::copy(saida.data[0], saida.data[0] + kQuantumFrames, left.begin() + qi * kQuantumFrames);
-        ctx.endQuantum();
-        for (auto& node : nodes)
+    // Rendered a second at a time: the output buffers are reused rather than
+    // one 20-second buffer faulted in page by page during the measurement.
+    const auto total = static_cast<std::size_t>(SEGUNDOS_POR_CENARIO * sr);
+    const auto trecho = static_cast<std::size_t>(sr);
+    double soma = 0;
+    std::size_t contados = 0;
+    double ms = 0;
+    for (std::size_t feito = 0; feito < total; feito += trecho) {
+        const std::size_t n = std::min(trecho, total - feito);
+        const double t0 = cpuDaThreadMs();
+        const OfflineRenderer::Result r = renderer.render(palco, n);
+        ms += cpuDaThreadMs() - t0;
+        const auto& left = r.master.channels[0];
+        // Every 97th sample of the whole render.
+        for (std::size_t i = (97 - feito % 97) % 97; i < n; i += 97) {
+            soma += static_cast<double>(left[i]) * left[i];
+            ++contados;
+        }
+        for (auto& node : palco.nodes)
             while (node->takeReport()) {
             }
     }
-    const double ms = cpuDaThreadMs() - t0;
 
-    double soma = 0;
-    std::size_t contados = 0;
-    for (std::int64_t i = 0; i < total; i += 97) {
-        soma += static_cast<double>(left[static_cast<std::size_t>(i)]) * left[static_cast<std::size_t>(i)];
-        ++contados;
-    }
     ResultadoCenario r;
     r.cenario = c.cenario;
     r.ms = ms;
@@ -149,13 +173,13 @@ std::vector<ResultadoCenario> bench(const TrackPtr& track) {
     std::vector<ResultadoCenario> resultados;
     const auto& lista = cenariosDoBench();
     rodarCenario(lista.front(), track);  // warm-up: caches, page faults, frequency scaling
-    for (std::size_t i = 1; i < lista.size(); ++i) resultados.push_back(rodarCenario(lista[i], track));
+    for (std::size_t i = 1; i < lista.size(); ++i)
+        resultados.push_back(rodarCenario(lista[i], track));
     return resultados;
 }
 
-ResultadoCarregamento benchCarregamento(Deck& deck, analysis::TrackAnalyzer& analyzer,
-                                        platform::KeyValueStore& store, platform::ManualDispatcher& ui,
-                                        const std::filesystem::path& file) {
+ResultadoCarregamento benchCarregamento(Deck& deck, analysis::TrackAnalyzer& analyzer, platform::KeyValueStore& store,
+                                        platform::ManualDispatcher& ui, const std::filesystem::path& file) {
     ResultadoCarregamento r;
     (void)store.remove(analysis::Analyzer::CACHE_KEY);  // an error is ignored
 

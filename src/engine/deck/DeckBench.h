@@ -30,19 +30,19 @@ struct Cenario {
 
 struct ResultadoCenario {
     std::string cenario;
-    double ms = 0;           // CPU time of the render (the record shows it rounded)
-    double xTempoReal = 0;   // seconds rendered / seconds taken
-    double cpu = 0;          // percent of one core
-    double rms = 0;          // left channel, every 97th sample
-    bool vale = false;       // rms > 0.01: a silent render means a deck did not load
+    double ms = 0;          // CPU time of the render (the record shows it rounded)
+    double xTempoReal = 0;  // seconds rendered / seconds taken
+    double cpu = 0;         // percent of one core
+    double rms = 0;         // left channel, every 97th sample
+    bool vale = false;      // rms > 0.01: a silent render means a deck did not load
 };
 
 struct ResultadoCarregamento {
-    double duracao = 0;   // seconds of the track
+    double duracao = 0;  // seconds of the track
     double decodeMs = 0;
     double analiseMs = 0;  // from the start of the load until the track is analysed
     bool analisou = false;
-    double decode5min = 0;   // scaled to a five-minute track
+    double decode5min = 0;  // scaled to a five-minute track
     double analise5min = 0;
     std::string erro;  // not empty: the measurement failed
 };
@@ -65,8 +65,7 @@ std::vector<ResultadoCenario> bench(const TrackPtr& track);
 // Times decoding the file and loading it on the deck until it is analysed
 // (looking every 25 ms, at most 10 s), after removing the tempo cache from
 // `store` so the analysis really runs. `ui` is the tool's UI-thread queue.
-ResultadoCarregamento benchCarregamento(Deck& deck, analysis::TrackAnalyzer& analyzer,
-                                        platform::KeyValueStore& store, platform::ManualDispatcher& ui,
-                                        const std::filesystem::path& file);
+ResultadoCarregamento benchCarregamento(Deck& deck, analysis::TrackAnalyzer& analyzer, platform::KeyValueStore& store,
+                                        platform::ManualDispatcher& ui, const std::filesystem::path& file);
 
 }  // namespace zunda::engine

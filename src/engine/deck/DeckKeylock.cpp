@@ -54,13 +54,16 @@ double DeckKeylock::searchStart(const float* x, std::int64_t frames, double nomi
     if (lo >= 0 && lo + WINDOW <= frames) {
         std::copy(x + lo, x + lo + WINDOW, window_.begin());
     } else {
-        for (int j = 0; j < WINDOW; ++j) window_[j] = sampleAt(x, frames, lo + j);
+        for (int j = 0; j < WINDOW; ++j)
+            window_[j] = sampleAt(x, frames, lo + j);
     }
     // Running energy, so each candidate's energy is one subtraction.
     float sq[WINDOW];
-    for (int j = 0; j < WINDOW; ++j) sq[j] = window_[j] * window_[j];
+    for (int j = 0; j < WINDOW; ++j)
+        sq[j] = window_[j] * window_[j];
     energy_[0] = 0;
-    for (int j = 0; j < WINDOW; ++j) energy_[j + 1] = energy_[j] + sq[j];
+    for (int j = 0; j < WINDOW; ++j)
+        energy_[j + 1] = energy_[j] + sq[j];
     // Normalised by the candidate's energy only: the reference is the same for all.
     auto score = [this](int offset) {
         const int j = offset + REACH;
@@ -116,7 +119,8 @@ void DeckKeylock::addGrain(const Grain& g, const Track& track, float* left, floa
         for (int c = 0; c < (stereo ? 2 : 1); ++c) {
             cw.run(c == 0 ? x0 : x1, i0, y, len);
             float* __restrict out = c == 0 ? left : right;
-            for (int k = 0; k < len; ++k) out[k] += w[k] * y[k];
+            for (int k = 0; k < len; ++k)
+                out[k] += w[k] * y[k];
         }
         return;
     }
@@ -151,7 +155,8 @@ void DeckKeylock::render(const Track& track, float* left, float* right, int n, d
             addGrain(*g, track, left + f, right + f, run);
             g->i += run;
         }
-        for (int k = 0; k < len; ++k) pos = step(pos, r);
+        for (int k = 0; k < len; ++k)
+            pos = step(pos, r);
         grainClock_ = (grainClock_ + len) % HOP;
         f += len;
     }

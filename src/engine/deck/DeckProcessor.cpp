@@ -207,8 +207,7 @@ void DeckProcessor::slew(int n) noexcept {
     }
 }
 
-void DeckProcessor::renderPlain(float* left, float* right, int n, double r,
-                                const deck::PlayheadStep& step) noexcept {
+void DeckProcessor::renderPlain(float* left, float* right, int n, double r, const deck::PlayheadStep& step) noexcept {
     const float* x0 = track_->channels[0].data();
     const bool stereo = track_->channels.size() > 1;
     const float* x1 = stereo ? track_->channels[1].data() : x0;
@@ -235,13 +234,17 @@ void DeckProcessor::renderPlain(float* left, float* right, int n, double r,
             cw.run(x0, static_cast<std::int64_t>(whole), l, len);
             if (stereo) cw.run(x1, static_cast<std::int64_t>(whole), rr, len);
         } else if (minP >= lo && maxP < hi) {
-            for (int k = 0; k < len; ++k) l[k] = deck::readCubicInterior(x0, ps[k]);
+            for (int k = 0; k < len; ++k)
+                l[k] = deck::readCubicInterior(x0, ps[k]);
             if (stereo)
-                for (int k = 0; k < len; ++k) rr[k] = deck::readCubicInterior(x1, ps[k]);
+                for (int k = 0; k < len; ++k)
+                    rr[k] = deck::readCubicInterior(x1, ps[k]);
         } else {
-            for (int k = 0; k < len; ++k) l[k] = deck::readCubic(x0, frames_, ps[k]);
+            for (int k = 0; k < len; ++k)
+                l[k] = deck::readCubic(x0, frames_, ps[k]);
             if (stereo)
-                for (int k = 0; k < len; ++k) rr[k] = deck::readCubic(x1, frames_, ps[k]);
+                for (int k = 0; k < len; ++k)
+                    rr[k] = deck::readCubic(x1, frames_, ps[k]);
         }
         if (!stereo) std::copy(l, l + len, rr);
         done += len;

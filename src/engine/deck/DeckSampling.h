@@ -53,7 +53,8 @@ struct CubicWeights {
     // out[k] = y at x[i0 + k] + f for k < len (contiguous reads: the loop vectorises).
     void run(const float* __restrict x, std::int64_t i0, float* __restrict out, int len) const noexcept {
         const float* p = x + i0;
-        for (int k = 0; k < len; ++k) out[k] = w0 * p[k - 1] + w1 * p[k] + w2 * p[k + 1] + w3 * p[k + 2];
+        for (int k = 0; k < len; ++k)
+            out[k] = w0 * p[k - 1] + w1 * p[k] + w2 * p[k + 1] + w3 * p[k + 2];
     }
 };
 
