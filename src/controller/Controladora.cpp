@@ -7,7 +7,8 @@ namespace zunda::controller {
 namespace {
 
 std::string maiusculas(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -43,14 +44,14 @@ std::uint64_t Controladora::chave(int status, int dado) {
 
 const std::vector<PortaMidi>& Controladora::conectar() {
     if (!ouvindo_) {
-        ouvindo_ = host_.ouvir([this](const std::string& porta, const std::vector<std::uint8_t>& dados) {
-            receber(porta, dados);
-        });
+        ouvindo_ = host_.ouvir(
+            [this](const std::string& porta, const std::vector<std::uint8_t>& dados) { receber(porta, dados); });
     }
     std::vector<std::string> nomes = host_.midi_ligar();
     acesso_ = true;
     portas_.clear();
-    for (const std::string& nome : nomes) portas_.push_back({nome, ""});
+    for (const std::string& nome : nomes)
+        portas_.push_back({nome, ""});
     // The host's outputs are reached by the inputs' names.
     saidas_ = std::move(nomes);
     reconhecerSeFaltar();
@@ -61,8 +62,8 @@ const std::vector<PortaMidi>& Controladora::conectar() {
 void Controladora::reconhecerSeFaltar() {
     const PortaMidi* servida = nullptr;
     if (mapa_) {
-        const auto it = std::find_if(portas_.begin(), portas_.end(),
-                                     [&](const PortaMidi& p) { return casa(*mapa_, p.name); });
+        const auto it =
+            std::find_if(portas_.begin(), portas_.end(), [&](const PortaMidi& p) { return casa(*mapa_, p.name); });
         if (it != portas_.end()) servida = &*it;
     }
     if (!servida) {
@@ -72,23 +73,26 @@ void Controladora::reconhecerSeFaltar() {
     // The active mapping already serves a plugged port and stays. Name that
     // port when none is named yet (start-up activates a mapping without one)
     // or the named one is gone, so the pill and the LEDs have a port.
-    const bool presente = porta_ && std::any_of(portas_.begin(), portas_.end(),
-                                                [&](const PortaMidi& p) { return p.name == *porta_; });
+    const bool presente =
+        porta_ && std::any_of(portas_.begin(), portas_.end(), [&](const PortaMidi& p) { return p.name == *porta_; });
     if (!presente) porta_ = servida->name;
 }
 
 bool Controladora::casa(const Mapa& mapa, const std::string& nomePorta) {
     if (nomePorta.empty()) return false;
     const std::string nome = maiusculas(nomePorta);
-    return std::any_of(mapa.portas.begin(), mapa.portas.end(),
-                       [&](const std::string& fragmento) { return nome.find(maiusculas(fragmento)) != std::string::npos; });
+    return std::any_of(mapa.portas.begin(), mapa.portas.end(), [&](const std::string& fragmento) {
+        return nome.find(maiusculas(fragmento)) != std::string::npos;
+    });
 }
 
 std::vector<const Mapa*> Controladora::todos() const {
     std::vector<const Mapa*> lista;
     lista.reserve(fabrica_.size() + importados_.size() + 1);
-    for (const Mapa& m : fabrica_) lista.push_back(&m);
-    for (const auto& m : importados_) lista.push_back(m.get());
+    for (const Mapa& m : fabrica_)
+        lista.push_back(&m);
+    for (const auto& m : importados_)
+        lista.push_back(m.get());
     if (aprendido_) lista.push_back(aprendido_.get());
     return lista;
 }
@@ -207,8 +211,8 @@ void Controladora::aprenderCom(const Mensagem& msg) {
                                  .acao = pedido.acao,
                                  .tipo = pedido.tipo ? *pedido.tipo : inferirTipo(status, msg.d2)});
 
-    if (loja_.set(kChaveMapaAprendido, mapaParaJson(*aprendido_).dump(-1, ' ', false,
-                                                                        nlohmann::ordered_json::error_handler_t::replace))) {
+    if (loja_.set(kChaveMapaAprendido,
+                  mapaParaJson(*aprendido_).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace))) {
         erroAoGuardar_.clear();
     } else {
         erroAoGuardar_ = loja_.lastError();
@@ -221,7 +225,8 @@ void Controladora::aprenderCom(const Mensagem& msg) {
 void Controladora::led(const std::string& acao, bool aceso) {
     if (!mapa_ || !porta_) return;
     const auto& cs = mapa_->controles;
-    const auto c = std::find_if(cs.begin(), cs.end(), [&](const Controle& x) { return x.acao == acao && x.tipo == kBotao; });
+    const auto c =
+        std::find_if(cs.begin(), cs.end(), [&](const Controle& x) { return x.acao == acao && x.tipo == kBotao; });
     if (c == cs.end()) return;
     if (std::find(saidas_.begin(), saidas_.end(), *porta_) == saidas_.end()) return;
     // An imported mapping may hold numbers that are no MIDI bytes: nothing to light.

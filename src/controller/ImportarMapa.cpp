@@ -11,22 +11,28 @@
 namespace zunda::controller {
 namespace {
 
-bool ehEspaco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool ehEspaco(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::string_view aparar(std::string_view s) {
-    while (!s.empty() && ehEspaco(s.front())) s.remove_prefix(1);
-    while (!s.empty() && ehEspaco(s.back())) s.remove_suffix(1);
+    while (!s.empty() && ehEspaco(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && ehEspaco(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
 bool terminaCom(std::string_view nome, std::string_view fim) {
     if (nome.size() < fim.size()) return false;
-    return std::equal(fim.begin(), fim.end(), nome.end() - static_cast<std::ptrdiff_t>(fim.size()),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
+    return std::equal(fim.begin(), fim.end(), nome.end() - static_cast<std::ptrdiff_t>(fim.size()), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
 }
 
 std::string minusculas(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -42,7 +48,8 @@ pugi::xml_node percorrer(pugi::xml_node raiz, F&& visitar) {
             no = no.first_child();
             continue;
         }
-        while (no && no != raiz && !no.next_sibling()) no = no.parent();
+        while (no && no != raiz && !no.next_sibling())
+            no = no.parent();
         if (!no || no == raiz) break;
         no = no.next_sibling();
     }
@@ -53,14 +60,25 @@ pugi::xml_node percorrer(pugi::xml_node raiz, F&& visitar) {
 // linear on a hostile file.
 constexpr int kProfundidadeMaxima = 256;
 
+// The document's depth, counted only up to just past the limit.
 int profundidade(pugi::xml_node raiz) {
-    int maxima = 0;
-    percorrer(raiz, [&](pugi::xml_node no) {
-        int d = 0;
-        for (pugi::xml_node p = no; p && p != raiz && d <= kProfundidadeMaxima; p = p.parent()) ++d;
+    int d = 1, maxima = 0;
+    pugi::xml_node no = raiz.first_child();
+    while (no) {
         maxima = std::max(maxima, d);
-        return false;
-    });
+        if (maxima > kProfundidadeMaxima) break;
+        if (no.first_child()) {
+            no = no.first_child();
+            ++d;
+            continue;
+        }
+        while (no && no != raiz && !no.next_sibling()) {
+            no = no.parent();
+            --d;
+        }
+        if (!no || no == raiz) break;
+        no = no.next_sibling();
+    }
     return maxima;
 }
 
@@ -96,7 +114,8 @@ bool temAncestral(pugi::xml_node no, const char* nome) {
 // and a sign allowed, reading stops at the first character that is not a
 // digit. False when no digit is read or the number is beyond 32 bits.
 bool hexadecimal(std::string_view s, long long& numero) {
-    while (!s.empty() && ehEspaco(s.front())) s.remove_prefix(1);
+    while (!s.empty() && ehEspaco(s.front()))
+        s.remove_prefix(1);
     bool negativo = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negativo = s.front() == '-';
@@ -107,10 +126,14 @@ bool hexadecimal(std::string_view s, long long& numero) {
     int digitos = 0;
     for (const char c : s) {
         int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else break;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            break;
         valor = valor * 16 + d;
         if (valor > 0xFFFFFFFFLL) return false;
         ++digitos;
@@ -118,6 +141,18 @@ bool hexadecimal(std::string_view s, long long& numero) {
     if (digitos == 0) return false;
     numero = negativo ? -valor : valor;
     return true;
+}
+
+// A key naming a script function ("DDJFLX4.jogTurn"). The full stop inside a
+// loop length ("beatloop_0.5_toggle") is part of a number, not a call.
+bool ehFuncaoDeScript(std::string_view chave) {
+    auto digito = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t i = 0; i < chave.size(); ++i) {
+        if (chave[i] != '.') continue;
+        const bool numero = i > 0 && i + 1 < chave.size() && digito(chave[i - 1]) && digito(chave[i + 1]);
+        if (!numero) return true;
+    }
+    return false;
 }
 
 // The deck digit of a group "{antes}1{depois}" or "{antes}2{depois}"; 0 otherwise.
@@ -141,9 +176,9 @@ std::string acaoDeCanal(int n, std::string_view chave) {
     const std::string d = "deck" + std::to_string(n) + ".";
     const std::string N = std::to_string(n);
     static const std::map<std::string_view, std::string_view> deDeck = {
-        {"play", "play"},         {"cue_default", "cue"},     {"cue_gotoandplay", "cue"},
-        {"sync_enabled", "sync"}, {"beatsync", "sync"},       {"rate", "pitch"},
-        {"loop_in", "loopin"},    {"loop_out", "loopout"},    {"reloop_toggle", "reloop"},
+        {"play", "play"},          {"cue_default", "cue"},  {"cue_gotoandplay", "cue"},
+        {"sync_enabled", "sync"},  {"beatsync", "sync"},    {"rate", "pitch"},
+        {"loop_in", "loopin"},     {"loop_out", "loopout"}, {"reloop_toggle", "reloop"},
         {"reloop_exit", "reloop"}, {"jog", "jogborda"},
     };
     static const std::map<std::string_view, std::string_view> deMixer = {
@@ -156,8 +191,8 @@ std::string acaoDeCanal(int n, std::string_view chave) {
         digito(chave[7]) && chave.ends_with("_activate")) {
         return d + "hotcue" + chave[7];
     }
-    if (chave.size() == std::string_view("hotcue_1_clear").size() && chave.starts_with("hotcue_") &&
-        digito(chave[7]) && chave.ends_with("_clear")) {
+    if (chave.size() == std::string_view("hotcue_1_clear").size() && chave.starts_with("hotcue_") && digito(chave[7]) &&
+        chave.ends_with("_clear")) {
         return d + "apagarcue" + chave[7];
     }
     constexpr std::string_view kLoop = "beatloop_", kAlternar = "_toggle";
@@ -236,9 +271,11 @@ MapaImportado importarMixxx(const std::string& texto) {
                 if (filho.type() == pugi::node_element) opcoes.push_back(minusculas(filho.name()));
             }
         }
-        auto tem = [&](std::string_view opcao) { return std::find(opcoes.begin(), opcoes.end(), opcao) != opcoes.end(); };
+        auto tem = [&](std::string_view opcao) {
+            return std::find(opcoes.begin(), opcoes.end(), opcao) != opcoes.end();
+        };
 
-        if (tem("script-binding") || chave.find('.') != std::string::npos) {
+        if (tem("script-binding") || ehFuncaoDeScript(chave)) {
             resultado.fora.push_back(grupo + " " + chave + " (script)");
             continue;
         }

@@ -8,7 +8,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-[[noreturn]] void recusar() { throw ErroDeMapa(kNaoEhMapa); }
+[[noreturn]] void recusar() {
+    throw ErroDeMapa(kNaoEhMapa);
+}
 
 // A JSON number as the integer the program uses (fractions cut toward zero, as
 // the page's bit operations did); anything unusable refuses the file.
@@ -79,7 +81,8 @@ Mapa mapaDeJson(const Json& j) {
         }
     }
     mapa.controles.reserve(controles->size());
-    for (const Json& c : *controles) mapa.controles.push_back(controleDeJson(c));
+    for (const Json& c : *controles)
+        mapa.controles.push_back(controleDeJson(c));
     // Shown nowhere: kept when they are text, dropped otherwise.
     if (const Json* f = campo(j, "fonte"); f && f->is_string()) mapa.fonte = f->get<std::string>();
     if (const Json* c = campo(j, "conferido"); c && c->is_string()) mapa.conferido = c->get<std::string>();
@@ -121,7 +124,8 @@ std::string nomeParaExportar(const std::string& nome) {
     bool emTroca = false;
     for (const char ch : nome) {
         const unsigned char u = static_cast<unsigned char>(ch);
-        const bool vale = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
+        const bool vale =
+            (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
         if (vale) {
             saida += ch;
             emTroca = false;

@@ -15,8 +15,8 @@ std::vector<Controle> montarControles() {
     for (int n = 1; n <= 2; ++n) {
         const std::string d = "deck" + std::to_string(n) + ".";
         const std::string N = std::to_string(n);
-        const int c = n - 1;              // deck channel
-        const int p = n == 1 ? 7 : 9;     // pad channel; SHIFT pads on the next one
+        const int c = n - 1;           // deck channel
+        const int p = n == 1 ? 7 : 9;  // pad channel; SHIFT pads on the next one
         lista.push_back(controle(kNota, c, 0x0B, {}, d + "play", kBotao));
         lista.push_back(controle(kNota, c, 0x0C, {}, d + "cue", kBotao));
         lista.push_back(controle(kNota, c, 0x58, {}, d + "sync", kBotao));
@@ -78,8 +78,8 @@ std::vector<AcaoAprendivel> montarAcoes() {
         acoes.push_back({d + "loopout", deck + "LOOP OUT", kBotao});
         acoes.push_back({d + "reloop", deck + "RELOOP/EXIT", kBotao});
         for (int k = 1; k <= 4; ++k) {
-            acoes.push_back({d + "hotcue" + std::to_string(k), deck + "HOT CUE " + std::string(1, char('A' + k - 1)),
-                             kBotao});
+            acoes.push_back(
+                {d + "hotcue" + std::to_string(k), deck + "HOT CUE " + std::string(1, char('A' + k - 1)), kBotao});
         }
         acoes.push_back({"mix.trim" + N, canal + "TRIM", kAbs7});
         acoes.push_back({"mix.hi" + N, canal + "HI", kAbs7});

@@ -18,9 +18,13 @@ constexpr double kBendMaximo = 0.5;
 constexpr double kSoltaScratchMs = 40;
 constexpr double kSoltaBendMs = 120;
 
-bool pressionado(double v) { return v != 0; }
+bool pressionado(double v) {
+    return v != 0;
+}
 
-double bendDe(double valor) { return std::clamp(valor * kBendPorPasso, -kBendMaximo, kBendMaximo); }
+double bendDe(double valor) {
+    return std::clamp(valor * kBendPorPasso, -kBendMaximo, kBendMaximo);
+}
 
 bool ligado(const ValorDeControle& v) {
     if (const bool* b = std::get_if<bool>(&v)) return *b;
@@ -159,8 +163,8 @@ void TabelaDeAcoes::prato(int n, double valor) {
     s.ultJog = agora;
     cancelarSolta(n);
     if (s.toque) {
-        const double rate =
-            std::clamp((valor / kPassosPorVolta) * kSegundosPorVolta / intervalo, -kVelocidadeMaxima, kVelocidadeMaxima);
+        const double rate = std::clamp((valor / kPassosPorVolta) * kSegundosPorVolta / intervalo, -kVelocidadeMaxima,
+                                       kVelocidadeMaxima);
         deck.jogMove(rate);
         // The record stops under the hand when the platter stops turning.
         armarSolta(n, kSoltaScratchMs, [this, n, &deck] {

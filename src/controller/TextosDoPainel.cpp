@@ -30,7 +30,8 @@ std::string textoDaLigacao(const Mapa* mapa, const std::string& acao) {
     std::string texto = std::string(c->st == 0x90 ? "nota" : "CC") + " ";
     // At least two hexadecimal digits; an imported file may hold wider numbers.
     char numero[16];
-    std::snprintf(numero, sizeof numero, c->d1 < 0 ? "-%02x" : "%02x", static_cast<unsigned>(std::abs(static_cast<long>(c->d1))));
+    std::snprintf(numero, sizeof numero, c->d1 < 0 ? "-%02x" : "%02x",
+                  static_cast<unsigned>(std::abs(static_cast<long>(c->d1))));
     texto += numero;
     texto += " · canal " + std::to_string(c->ch + 1);
     if (c->lsb) texto += " · 14 bits";
