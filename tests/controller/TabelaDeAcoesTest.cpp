@@ -5,6 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include "FakeMidiBackend.h"
+
 using namespace zunda::controller;
 namespace platform = zunda::platform;
 
@@ -273,13 +275,9 @@ TEST_F(TabelaDeAcoesTest, AnUntouchedPlatterOrItsEdgeBendsUntil120MsAfterTheLast
 
 TEST_F(TabelaDeAcoesTest, TheControllerDrivesTheTableThroughItsActionMap) {
     platform::ManualDispatcher ui;
-    struct SemPortas final : platform::MidiBackend {
-        std::optional<std::vector<platform::PortaListada>> listarFontes() override { return {}; }
-        std::optional<std::vector<platform::PortaListada>> listarDestinos() override { return {}; }
-        EntradaAberta abrirEntrada(const platform::PortaListada&, Chegada) override { return {}; }
-        std::unique_ptr<platform::ConexaoSaida> abrirSaida(const platform::PortaListada&) override { return nullptr; }
-    };
-    platform::MidiHost host(std::make_unique<SemPortas>(), ui);
+    platform::MidiHost host(
+        std::make_unique<zunda::testing::FakeMidiBackend>(std::make_shared<zunda::testing::FakeMidiBackend::Estado>()),
+        ui);
     platform::MemoryKeyValueStore loja;
     Controladora ctrl(tabela.acoes(), {}, loja, host);
     Mapa m;
