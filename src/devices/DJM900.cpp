@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 namespace zunda::devices {
@@ -339,6 +340,30 @@ void DJM900::baterTap() {
     mexer("tap", tapBpm_);
 }
 
+TelaFx DJM900::telaFx() const {
+    TelaFx t;
+    if (!ligado()) return t;  // without power every field is empty
+    const BeatAtual b = beatAtual();
+    t.efeito = b.nome;
+    t.efeitoAceso = b.ligado;
+    t.canal = b.canal == "MASTER" ? "MST" : b.canal;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", b.bpm);
+    t.bpm = buf;
+    t.modo = b.modo;
+    if (const double* pct = comoNumero(b.beat)) {
+        std::snprintf(buf, sizeof buf, "%s%g%%", *pct > 0 ? "+" : "", *pct);
+        t.passo = buf;
+        std::snprintf(buf, sizeof buf, "LEVEL %.0f", std::round(b.nivel * 100));
+        t.parametro = buf;
+    } else {
+        t.passo = *comoTexto(b.beat);
+        std::snprintf(buf, sizeof buf, "%.0f ms", b.ms.value_or(0));
+        t.parametro = buf;
+    }
+    return t;
+}
+
 double DJM900::faseDaBatida() const {
     const double periodo = 60000 / bpmFx();
     return std::fmod(clock_.now(), periodo) / periodo;
@@ -372,8 +397,16 @@ void DJM900::definirFase(int f) {
 }
 
 Aparencia DJM900::aparenciaDe(std::string_view id, Elemento e) const {
-    const bool segurado = gesto_.entrada && gesto_.entrada->id == id;
-    return aparencia(Dispositivo::mixer, e, fases_.estado(id), clock_.now() - inicioFaseMs_, segurado);
+    bool seguro = false;
+    for (const auto& [_, g] : gestos_)
+        seguro = seguro || (g.entrada && g.entrada->id == id);
+    return aparencia(Dispositivo::mixer, e, fases_.estado(id), clock_.now() - inicioFaseMs_, seguro);
+}
+
+bool DJM900::segurado(const Entrada& e) const {
+    for (const auto& [_, g] : gestos_)
+        if (g.entrada == &e) return true;
+    return false;
 }
 
 // --- lamps ------------------------------------------------------------------
@@ -435,7 +468,7 @@ const Entrada* DJM900::entradaEm(Ponto p) const {
 }
 
 void DJM900::pointerDown(const Ponteiro& p) {
-    gesto_ = {};
+    gestos_.erase(p.id);
     if (opcoes_.travado) return;
     const Entrada* e = entradaEm(p.ponto());
     // Handlers test "open" at the moment of the press.
@@ -453,51 +486,55 @@ void DJM900::pointerDown(const Ponteiro& p) {
                 mexer(e->id, 0.5, canal);
                 return;
             }
-            gesto_ = {e, p.y, numero(e->id, canal ? canal : 1)};
+            gestos_[p.id] = Gesto{e, p.y, numero(e->id, canal ? canal : 1)};
             return;
         }
         case Tipo::seletor:
-            gesto_ = {e, p.y, 0, posicaoDe(*e)};
+            gestos_[p.id] = Gesto{e, p.y, 0, posicaoDe(*e)};
             return;
         case Tipo::botao:
         case Tipo::botaoRedondo:
-            gesto_ = {e};
+            gestos_[p.id] = Gesto{e};
             apertarBotao(*e);
             return;
         case Tipo::chave:
-            gesto_ = {e};
+            gestos_[p.id] = Gesto{e};
             tocarChave(*e, p.x);
             return;
         case Tipo::fader:
         case Tipo::crossfader:
-            gesto_ = {e};
+            gestos_[p.id] = Gesto{e};
             moverFader(*e, p.ponto());
             return;
     }
 }
 
 void DJM900::pointerMove(const Ponteiro& p) {
-    const Entrada* e = gesto_.entrada;
-    if (!e) return;
-    const double px = (gesto_.yInicial - p.y) * p.pxPorUnidade;
+    auto it = gestos_.find(p.id);
+    if (it == gestos_.end()) return;
+    Gesto& gesto = it->second;
+    const Entrada* e = gesto.entrada;
+    const double px = (gesto.yInicial - p.y) * p.pxPorUnidade;
     if (e->tipo == Tipo::knob) {
         const double v =
-            arredondar3(limitar(gesto_.valorInicial + px / (p.shift ? kPxKnobMixerShift : kPxKnobMixer), 0, 1));
+            arredondar3(limitar(gesto.valorInicial + px / (p.shift ? kPxKnobMixerShift : kPxKnobMixer), 0, 1));
         if (std::abs(v - numero(e->id, e->canal ? e->canal : 1)) >= 0.0001) mexer(e->id, v, e->canal);
     } else if (e->tipo == Tipo::seletor) {
         const int passos = static_cast<int>(std::lround(px / kPxPorPassoSeletor));
-        if (passos != 0) gesto_.passou = true;
+        if (passos != 0) gesto.passou = true;
         const int n = static_cast<int>(e->posicoes.size());
-        const int pos = std::clamp(gesto_.posicaoInicial + passos, 0, n - 1);
+        const int pos = std::clamp(gesto.posicaoInicial + passos, 0, n - 1);
         if (pos != posicaoDe(*e)) mexer(e->id, e->posicoes[static_cast<size_t>(pos)], e->canal);
     } else if (e->tipo == Tipo::fader || e->tipo == Tipo::crossfader) {
         moverFader(*e, p.ponto());
     }
 }
 
-void DJM900::pointerUp(const Ponteiro&) {
-    const Gesto g = gesto_;
-    gesto_ = {};
+void DJM900::pointerUp(const Ponteiro& p) {
+    auto it = gestos_.find(p.id);
+    if (it == gestos_.end()) return;
+    const Gesto g = it->second;
+    gestos_.erase(it);
     // A press and release with no step moves a selector on, from the last to the first.
     if (g.entrada && g.entrada->tipo == Tipo::seletor && !g.passou) {
         const Entrada& e = *g.entrada;
@@ -506,8 +543,8 @@ void DJM900::pointerUp(const Ponteiro&) {
     }
 }
 
-void DJM900::pointerCancel() {
-    gesto_ = {};
+void DJM900::pointerCancel(int id) {
+    gestos_.erase(id);
 }
 
 void DJM900::moverFader(const Entrada& e, Ponto p) {

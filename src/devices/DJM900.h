@@ -74,6 +74,17 @@ struct BeatAtual {
     Bandas freq;
 };
 
+// The BEAT FX screen's fields, left and right on three lines.
+struct TelaFx {
+    std::string efeito;  // white; red-orange while `efeitoAceso`
+    bool efeitoAceso = false;
+    std::string canal;      // "MST" for MASTER
+    std::string bpm;        // one decimal
+    std::string modo;       // "AUTO" or "TAP"
+    std::string passo;      // the step's label, or "+20%"
+    std::string parametro;  // "469 ms", or "LEVEL 50" on percentage effects
+};
+
 struct EstadoDoCanal {
     int canal = 0;
     std::string input;
@@ -143,7 +154,7 @@ public:
     void pointerDown(const Ponteiro& p);
     void pointerMove(const Ponteiro& p);
     void pointerUp(const Ponteiro& p);
-    void pointerCancel();
+    void pointerCancel(int id = 0);
 
     void definirFase(int f);
     const Fases& fases() const { return fases_; }
@@ -162,7 +173,8 @@ public:
     int posicaoDe(const djm::Entrada& e) const;
     double capaFaderY(int canal) const;
     double capaCrossfaderX() const;
-    const djm::Entrada* pressionado() const { return gesto_.entrada; }
+    // Whether a pointer holds this entry down (drawn brighter).
+    bool segurado(const djm::Entrada& e) const;
 
     // BEAT FX.
     BeatAtual beatAtual() const;
@@ -170,6 +182,7 @@ public:
     void setBpm(double bpm) { bpmAuto_ = bpm > 0 ? bpm : 0; }
     double bpmFx() const;
     void baterTap();
+    TelaFx telaFx() const;
 
     // Cables and power.
     bool plugar(const std::string& jack, bool sim, bool avisar = false);
@@ -215,7 +228,7 @@ private:
     std::optional<double> ultimoTapMs_;
     std::map<const djm::Entrada*, double> ultimoToqueMs_;
     std::map<const djm::Entrada*, double> recusaMs_;
-    Gesto gesto_;
+    std::map<int, Gesto> gestos_;  // by pointer id
 };
 
 }  // namespace zunda::devices

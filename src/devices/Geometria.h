@@ -54,6 +54,7 @@ struct Ponteiro {
     double pxPorUnidade = 1;
     bool shift = false;
     bool duplo = false;  // the second press of a double click
+    int id = 0;          // which pointer: several fingers may hold controls at once
 
     Ponto ponto() const { return {x, y}; }
 };

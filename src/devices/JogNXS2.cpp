@@ -28,7 +28,8 @@ JogNXS2::~JogNXS2() {
 
 bool JogNXS2::apertar(Ponto p, ModoJog modo) {
     const double raio = distancia(p, nxs2::JOG.centro());
-    if (raio > nxs2::JOG.r) return false;
+    // One hand at a time; a press beyond the wheel is not for it.
+    if (raio > nxs2::JOG.r || toque_ != ToqueJog::nenhum) return false;
     pararOcioso();
     toque_ = (raio > nxs2::JOG_TOPO || modo == ModoJog::cdj) ? ToqueJog::borda : ToqueJog::topo;
     ultimoAngulo_ = anguloDe(p);

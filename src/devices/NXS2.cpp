@@ -51,7 +51,19 @@ NXS2::NXS2(DeckDoPlayer& deck, platform::Clock& clock, OpcoesNXS2 opcoes)
 }
 
 Aparencia NXS2::aparenciaDe(std::string_view id, Elemento e) const {
-    return aparencia(Dispositivo::player, e, fases_.estado(id), clock_.now() - inicioMs_, gesto_.id == id);
+    return aparencia(Dispositivo::player, e, fases_.estado(id), clock_.now() - inicioMs_, segurado(id));
+}
+
+Aparencia NXS2::aparenciaDaSerigrafia(std::string_view texto, Ponto onde) const {
+    const std::string_view dono = nxs2::donoDaSerigrafia(texto, onde);
+    if (dono.empty()) return {};
+    return aparencia(Dispositivo::player, Elemento::serigrafia, fases_.estado(dono), clock_.now() - inicioMs_);
+}
+
+bool NXS2::segurado(std::string_view id) const {
+    for (const auto& [_, g] : gestos_)
+        if (g.id == id) return true;
+    return false;
 }
 
 double NXS2::valorKnob(std::string_view id) const {
@@ -70,49 +82,55 @@ std::optional<NXS2::Alvo> NXS2::alvoEm(Ponto p) const {
 
 void NXS2::pointerDown(const Ponteiro& p) {
     if (opcoes_.travado) return;
-    gesto_ = {};
+    pointerCancel(p.id);  // a press whose release never came
+    Gesto g;
     const auto alvo = alvoEm(p.ponto());
     if (!alvo) {
-        gesto_.tipo = Tipo::vazio;
+        g.tipo = Tipo::vazio;
+        gestos_[p.id] = g;
         return;
     }
     // Controls of later phases are on the panel but dead.
     if (fases_.fechado(alvo->id)) return;
-    gesto_.id = alvo->id;
-    gesto_.linha = alvo->linha;
+    g.id = alvo->id;
+    g.linha = alvo->linha;
     if (alvo->id == "play") {
-        gesto_.tipo = Tipo::play;
+        g.tipo = Tipo::play;
         deck_.togglePlay();
     } else if (alvo->id == "cue") {
-        gesto_.tipo = Tipo::cue;
+        g.tipo = Tipo::cue;
         deck_.cueDown();
     } else if (alvo->id == "tempo") {
-        gesto_.tipo = Tipo::fader;
+        g.tipo = Tipo::fader;
         tempoPeloPonteiro(p.y);
     } else if (alvo->id == "jog") {
         if (jog_.apertar(p.ponto(), modoJog_)) {
-            gesto_.tipo = Tipo::jog;
+            g.tipo = Tipo::jog;
         } else {
-            gesto_ = {};
+            g = {};
         }
     } else if (alvo->linha && alvo->linha->tipo == nxs2::Tipo::knob) {
-        gesto_.tipo = Tipo::knob;
-        gesto_.yInicial = p.y;
-        gesto_.valorInicial = valorKnob(alvo->id);
+        g.tipo = Tipo::knob;
+        g.yInicial = p.y;
+        g.valorInicial = valorKnob(alvo->id);
     } else {
-        gesto_.tipo = Tipo::botao;
+        g.tipo = Tipo::botao;
     }
+    if (g.tipo != Tipo::nenhum) gestos_[p.id] = g;
 }
 
 void NXS2::pointerMove(const Ponteiro& p) {
-    switch (gesto_.tipo) {
+    auto it = gestos_.find(p.id);
+    if (it == gestos_.end()) return;
+    Gesto& g = it->second;
+    switch (g.tipo) {
         case Tipo::cue:
             // Leaving the button ends a held preview, as a release would.
-            if (!gesto_.linha->contem(p.ponto()) && deck_.cueHeld()) deck_.cueUp();
+            if (!g.linha->contem(p.ponto()) && deck_.cueHeld()) deck_.cueUp();
             break;
         case Tipo::knob: {
-            const double px = (gesto_.yInicial - p.y) * p.pxPorUnidade;
-            mudarKnob(gesto_.id, limitar(gesto_.valorInicial + px / kPxKnobPlayer, 0, 1));
+            const double px = (g.yInicial - p.y) * p.pxPorUnidade;
+            mudarKnob(g.id, limitar(g.valorInicial + px / kPxKnobPlayer, 0, 1));
             break;
         }
         case Tipo::fader:
@@ -127,8 +145,10 @@ void NXS2::pointerMove(const Ponteiro& p) {
 }
 
 void NXS2::pointerUp(const Ponteiro& p) {
-    const Gesto g = gesto_;
-    gesto_ = {};
+    auto it = gestos_.find(p.id);
+    if (it == gestos_.end()) return;
+    const Gesto g = it->second;
+    gestos_.erase(it);
     switch (g.tipo) {
         case Tipo::cue:
             if (g.linha->contem(p.ponto())) deck_.cueUp();
@@ -155,9 +175,11 @@ void NXS2::pointerUp(const Ponteiro& p) {
     }
 }
 
-void NXS2::pointerCancel() {
-    const Gesto g = gesto_;
-    gesto_ = {};
+void NXS2::pointerCancel(int id) {
+    auto it = gestos_.find(id);
+    if (it == gestos_.end()) return;
+    const Gesto g = it->second;
+    gestos_.erase(it);
     if (g.tipo == Tipo::jog) jog_.soltar();
     // A cancelled press must not leave the cue preview playing.
     if (g.tipo == Tipo::cue && deck_.cueHeld()) deck_.cueUp();

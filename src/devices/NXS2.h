@@ -75,7 +75,7 @@ public:
     void pointerDown(const Ponteiro& p);
     void pointerMove(const Ponteiro& p);
     void pointerUp(const Ponteiro& p);
-    void pointerCancel();
+    void pointerCancel(int id = 0);
 
     // Once per display frame: lamps, screen and jog.
     void desenhar();
@@ -99,6 +99,9 @@ public:
     const Fases& fases() const { return fases_; }
     // The look of a control id now (the pulse runs from construction).
     Aparencia aparenciaDe(std::string_view id, Elemento e = Elemento::controle) const;
+    // The look of a printed text or plate: its owner's, dimmed when closed;
+    // a text that belongs to no control is always drawn normally.
+    Aparencia aparenciaDaSerigrafia(std::string_view texto, Ponto onde) const;
     bool travado() const { return opcoes_.travado; }
     const std::string& cor() const { return opcoes_.cor; }
     const LampadasNXS2& lampadas() const { return lampadas_; }
@@ -113,8 +116,8 @@ public:
     // The knob's rotation in degrees: −135 at 0, +135 at 1.
     static double anguloKnob(double valor) { return -135 + 270 * valor; }
     double capaY() const { return capaY_; }
-    // The control the pointer holds down (drawn brighter), or empty.
-    std::string_view pressionado() const { return gesto_.id; }
+    // Whether a pointer holds this control down (drawn brighter).
+    bool segurado(std::string_view id) const;
 
 private:
     enum class Tipo { nenhum, vazio, play, cue, botao, knob, fader, jog };
@@ -153,7 +156,7 @@ private:
     std::map<std::string, double, std::less<>> knobs_;
     double capaY_ = 0;
 
-    Gesto gesto_;
+    std::map<int, Gesto> gestos_;  // by pointer id
     LampadasNXS2 lampadas_;
     TelaNXS2 tela_;
     EstadoDoJog jogEstado_;

@@ -382,6 +382,50 @@ TEST_F(DJM900Test, TapsSetTheTempoAndSwitchToTap) {
     EXPECT_EQ(m->beatAtual().ms, 484);
 }
 
+TEST_F(DJM900Test, TwoFadersAtOnce) {
+    auto m = criar(6);
+    Ponteiro a = em(84.5, 241), b = em(127.8, 292);
+    b.id = 1;
+    m->pointerDown(a);
+    m->pointerDown(b);
+    a.y = 266.5;
+    b.y = 241;
+    m->pointerMove(a);
+    m->pointerMove(b);
+    EXPECT_TRUE(m->segurado(entrada("fader", {}, 1)));
+    m->pointerUp(a);
+    m->pointerUp(b);
+    EXPECT_DOUBLE_EQ(num(m->valor("fader", 1)), 0.5);
+    EXPECT_DOUBLE_EQ(num(m->valor("fader", 2)), 1);
+    EXPECT_FALSE(m->segurado(entrada("fader", {}, 1)));
+}
+
+TEST_F(DJM900Test, BeatFxScreen) {
+    auto m = criar(9);
+    TelaFx t = m->telaFx();
+    EXPECT_EQ(t.efeito, "ECHO");
+    EXPECT_EQ(t.canal, "MST");
+    EXPECT_EQ(t.bpm, "128.0");
+    EXPECT_EQ(t.modo, "AUTO");
+    EXPECT_EQ(t.passo, "1");
+    EXPECT_EQ(t.parametro, "469 ms");
+    EXPECT_FALSE(t.efeitoAceso);
+    m->definir("beatfx", std::string("reverb"));
+    m->definir("fxon", true);
+    m->definir("fxcanal", std::string("2"));
+    t = m->telaFx();
+    EXPECT_EQ(t.passo, "+50%");
+    EXPECT_EQ(t.parametro, "LEVEL 50");
+    EXPECT_EQ(t.canal, "2");
+    EXPECT_TRUE(t.efeitoAceso);
+    m->definir("beatfx", std::string("pitch"));
+    m->definir("fxbeat", -50.0);
+    EXPECT_EQ(m->telaFx().passo, "-50%");
+    m->plugar("ac", false);
+    EXPECT_EQ(m->telaFx().efeito, "");
+    EXPECT_EQ(m->telaFx().bpm, "");
+}
+
 TEST_F(DJM900Test, NoPowerNoLamps) {
     auto m = criar(99);
     m->definir("mastercue", true);

@@ -158,6 +158,27 @@ TEST_F(NXS2Test, PlayAndCueActAtPointerDown) {
     EXPECT_EQ(deck.tomar(), (Chamadas{"cueDown", "cueUp"}));
 }
 
+TEST_F(NXS2Test, CueHeldWhilePlayIsPressedWithAnotherFinger) {
+    auto p = criar(99);
+    Ponteiro cue = em(68, 1037), play = em(68, 1175);
+    play.id = 1;
+    p->pointerDown(cue);
+    deck.cueHeld_ = true;
+    p->pointerDown(play);
+    EXPECT_TRUE(p->segurado("cue") && p->segurado("play"));
+    p->pointerUp(play);
+    p->pointerUp(cue);
+    EXPECT_EQ(deck.tomar(), (Chamadas{"cueDown", "togglePlay", "cueUp"}));
+    EXPECT_FALSE(p->segurado("cue"));
+}
+
+TEST_F(NXS2Test, SilkscreenFollowsItsOwner) {
+    auto p = criar(5);
+    EXPECT_DOUBLE_EQ(p->aparenciaDaSerigrafia("HOT  CUE", {70, 305}).opacidade, 0.12);
+    EXPECT_DOUBLE_EQ(p->aparenciaDaSerigrafia("PLAY/PAUSE", {70, 1112}).opacidade, 1);
+    EXPECT_DOUBLE_EQ(p->aparenciaDaSerigrafia("MP3/AAC/WAV", {784, 368}).opacidade, 1);  // no owner
+}
+
 TEST_F(NXS2Test, HotCueWithAndWithoutShift) {
     auto p = criar(11);
     deck.hotCues_[2] = 44100;
