@@ -520,7 +520,8 @@ void DJM900::pointerMove(const Ponteiro& p) {
             arredondar3(limitar(gesto.valorInicial + px / (p.shift ? kPxKnobMixerShift : kPxKnobMixer), 0, 1));
         if (std::abs(v - numero(e->id, e->canal ? e->canal : 1)) >= 0.0001) mexer(e->id, v, e->canal);
     } else if (e->tipo == Tipo::seletor) {
-        const int passos = static_cast<int>(std::lround(px / kPxPorPassoSeletor));
+        // Halves round upwards, the same way in both directions of the drag.
+        const int passos = static_cast<int>(std::floor(px / kPxPorPassoSeletor + 0.5));
         if (passos != 0) gesto.passou = true;
         const int n = static_cast<int>(e->posicoes.size());
         const int pos = std::clamp(gesto.posicaoInicial + passos, 0, n - 1);

@@ -21,16 +21,22 @@ const std::string kAzul = "#46c8ff";
 const std::string kBranco = "#eef3ff";
 const std::string kVermelho = "#ff2a1e";
 
-Entrada knob(std::string id, int canal, double x, double y, double r, std::string rotulo, std::string esq,
-             std::string dir) {
+// A round control touched within `alem` of its body.
+Entrada redondo(std::string id, int canal, Tipo tipo, double x, double y, double r, double alem) {
     Entrada e;
     e.id = std::move(id);
     e.canal = canal;
-    e.tipo = Tipo::knob;
+    e.tipo = tipo;
     e.centro = {x, y};
     e.r = r;
     e.toqueRedondo = true;
-    e.raioToque = r + kAlemDoKnob;
+    e.raioToque = r + alem;
+    return e;
+}
+
+Entrada knob(std::string id, int canal, double x, double y, double r, std::string rotulo, std::string esq,
+             std::string dir) {
+    Entrada e = redondo(std::move(id), canal, Tipo::knob, x, y, r, kAlemDoKnob);
     e.rotulo = std::move(rotulo);
     e.fimEsq = std::move(esq);
     e.fimDir = std::move(dir);
@@ -39,14 +45,7 @@ Entrada knob(std::string id, int canal, double x, double y, double r, std::strin
 
 Entrada seletor(std::string id, int canal, double x, double y, double r, std::vector<Valor> posicoes,
                 std::vector<std::string> nomes, double de, double ate) {
-    Entrada e;
-    e.id = std::move(id);
-    e.canal = canal;
-    e.tipo = Tipo::seletor;
-    e.centro = {x, y};
-    e.r = r;
-    e.toqueRedondo = true;
-    e.raioToque = r + kAlemDoKnob;
+    Entrada e = redondo(std::move(id), canal, Tipo::seletor, x, y, r, kAlemDoKnob);
     const size_t n = posicoes.size();
     for (size_t i = 0; i < n; ++i)
         e.angulos.push_back(de + (ate - de) * static_cast<double>(i) / (n - 1.0));
@@ -70,13 +69,7 @@ Entrada botao(std::string id, int canal, Caixa c, std::string rotulo, std::strin
 }
 
 Entrada botaoRedondo(std::string id, double x, double y, double r, std::string rotulo, std::string luz) {
-    Entrada e;
-    e.id = std::move(id);
-    e.tipo = Tipo::botaoRedondo;
-    e.centro = {x, y};
-    e.r = r;
-    e.toqueRedondo = true;
-    e.raioToque = r;
+    Entrada e = redondo(std::move(id), 0, Tipo::botaoRedondo, x, y, r, 0);
     e.rotulo = std::move(rotulo);
     e.luz = std::move(luz);
     return e;
