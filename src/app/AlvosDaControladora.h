@@ -21,8 +21,7 @@ public:
 
     void definir(const std::string& controle, const controller::ValorDeControle& valor,
                  std::optional<int> canal) override {
-        const devices::Valor v =
-            std::visit([](const auto& x) -> devices::Valor { return x; }, valor);
+        const devices::Valor v = std::visit([](const auto& x) -> devices::Valor { return x; }, valor);
         djm_.definir(controle, v, canal.value_or(0));
     }
 
