@@ -229,3 +229,23 @@ void BM_ConvolverReverb24StereoWorstQuantum(benchmark::State& state) {
 BENCHMARK(BM_ConvolverReverb24StereoWorstQuantum)->UseManualTime()->Iterations(200);
 
 }  // namespace
+
+// Silence through units whose tails have ended: what idle effects cost.
+void BM_IdleConvolverReverb24Stereo(benchmark::State& state) {
+    AudioContext ctx;
+    Convolver conv(ctx);
+    conv.setBuffer(reverb24());
+    AudioBlock silencio, out;
+    silencio.clear(2);
+    porQuantum(state, ctx, [&] { conv.process(silencio, out); });
+}
+BENCHMARK(BM_IdleConvolverReverb24Stereo);
+
+void BM_IdleBiquad(benchmark::State& state) {
+    AudioContext ctx;
+    Biquad f(ctx, Biquad::Type::Peaking);
+    AudioBlock silencio, out;
+    silencio.clear(2);
+    porQuantum(state, ctx, [&] { f.process(silencio, out); });
+}
+BENCHMARK(BM_IdleBiquad);
