@@ -13,6 +13,8 @@
 #include "engine/Analyser.h"
 #include "engine/Biquad.h"
 #include "engine/BufferPlayer.h"
+#include "engine/ChannelMerger.h"
+#include "engine/ChannelSplitter.h"
 #include "engine/Convolver.h"
 #include "engine/DelayLine.h"
 #include "engine/DynamicsCompressor.h"
@@ -169,6 +171,16 @@ void BM_Analyser(benchmark::State& state) {
     porQuantum(state, ctx, [&] { a.process(in); });
 }
 BENCHMARK(BM_Analyser);
+
+void BM_SplitterAndMerger(benchmark::State& state) {
+    AudioContext ctx;
+    AudioBlock in = entrada(), l, r, out;
+    porQuantum(state, ctx, [&] {
+        ChannelSplitter::process(in, l, r);
+        ChannelMerger::process(r, l, out);
+    });
+}
+BENCHMARK(BM_SplitterAndMerger);
 
 void BM_BufferPlayer(benchmark::State& state) {
     AudioContext ctx;
