@@ -124,6 +124,8 @@ void Deck::onLoaded(const std::filesystem::path& file, DeckDecoder::Result resul
 
     track = t;
     pos = 0;
+    posAt = ctx.currentTime();
+    curRate = 0;  // the processor's load stops the platter
     cuePoint = 0;
     hotCues.fill(std::nullopt);
     loop.active = false;
@@ -188,6 +190,7 @@ void Deck::jump(double p, std::optional<bool> play) {
     c.play = !play ? PlayFlag::Keep : *play ? PlayFlag::Play : PlayFlag::Pause;
     send(std::move(c));
     if (play) playing = *play;
+    if (play == false) curRate = 0;  // a paused jump stops the platter at once; no need to wait for a report
     emit("transport");
 }
 
