@@ -42,7 +42,7 @@ TEST(VerboBench, TheThreeScenariosOnTheGeneratedGrooveAreValid) {
         EXPECT_EQ(cpu.back(), '%');
         // The factor and the percentage come from the same time as `ms` (which is rounded).
         const double ms = r[i]["ms"].get<double>(), x = r[i]["x tempo real"].get<double>();
-        EXPECT_NEAR(x * ms, 20000, x * 0.5 + 1) << r[i].dump();
+        EXPECT_NEAR(x * ms, 20000, x * 0.5 + ms * 0.05 + 1) << r[i].dump();  // both rounded
         EXPECT_NEAR(std::stod(cpu), ms / 200, 0.005 + 0.5 / 200) << r[i].dump();
     }
 
