@@ -385,6 +385,20 @@ bool DJM900::plugar(const std::string& jack, bool sim, bool avisar) {
     return true;
 }
 
+void DJM900::pointerDownTraseiro(const Ponteiro& p) {
+    if (opcoes_.travado || fases_.fechado("traseiro")) return;
+    for (const djm::Jack& j : djm::JACKS()) {
+        if (j.toque().contem(p.ponto())) {
+            plugar(j.id, !cabos_.at(j.id), true);
+            return;
+        }
+    }
+}
+
+void DJM900::vista(const std::string& v) {
+    if (v == "topo" || v == "traseira" || v == "ambas") opcoes_.vista = v;
+}
+
 bool DJM900::ligado() const {
     return cabos_.at("ac") && cabos_.at("power");
 }
