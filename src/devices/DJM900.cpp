@@ -177,6 +177,7 @@ DJM900::DJM900(platform::Clock& clock, OpcoesDJM900 opcoes)
     }
     for (const auto& [jack, sim] : opcoes_.cabos)
         plugar(jack, sim);
+    if (opcoes_.vista != "traseira" && opcoes_.vista != "ambas") opcoes_.vista = "topo";
 }
 
 // --- values -----------------------------------------------------------------

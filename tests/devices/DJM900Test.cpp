@@ -440,9 +440,16 @@ TEST_F(DJM900Test, RearJacksToggleFromPhaseSeven) {
     EXPECT_EQ(avisos,
               (std::vector<Aviso>{{"traseiro", Cabo{"power", false}, 0}, {"traseiro", Cabo{"ch1-line", true}, 0}}));
     EXPECT_EQ(eventos.size(), 2u);
+    EXPECT_EQ(m->vista(), "topo");
     m->vista("ambas");
     m->vista("lado");
     EXPECT_EQ(m->vista(), "ambas");
+    OpcoesDJM900 o;
+    o.vista = "de lado";
+    o.cabos = {{"power", false}, {"naoexiste", true}};
+    DJM900 outro(relogio, o);
+    EXPECT_EQ(outro.vista(), "topo");
+    EXPECT_FALSE(outro.ligado());
 }
 
 TEST_F(DJM900Test, NoPowerNoLamps) {
