@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "cli/VerboAnalisar.h"
+#include "cli/VerboBench.h"
 #include "platform/Version.h"
 
 namespace zunda::cli {
@@ -22,6 +24,8 @@ void ajuda(std::ostream& saida) {
 const std::vector<Verbo>& verbos() {
     static const std::vector<Verbo> tabela = {
         // Each verb's file adds its entry here.
+        {"analisar", "analisar ARQUIVO [--json]", "analisa um arquivo de música sem mexer na coleção", analisar},
+        verboBench(),
     };
     return tabela;
 }
