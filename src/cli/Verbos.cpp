@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/VerboAnalisar.h"
+#include "cli/VerboBench.h"
 #include "platform/Version.h"
 
 namespace zunda::cli {
@@ -24,6 +25,7 @@ const std::vector<Verbo>& verbos() {
     static const std::vector<Verbo> tabela = {
         // Each verb's file adds its entry here.
         {"analisar", "analisar ARQUIVO [--json]", "analisa um arquivo de música sem mexer na coleção", analisar},
+        verboBench(),
     };
     return tabela;
 }

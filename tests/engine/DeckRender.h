@@ -20,14 +20,14 @@ using engine::TrackPtr;
 
 inline TrackPtr faixa(std::vector<float> mono) {
     auto t = std::make_shared<Track>();
-    t->chans.push_back(std::move(mono));
+    t->channels.push_back(std::move(mono));
     return t;
 }
 
 inline TrackPtr faixa(std::vector<float> l, std::vector<float> r) {
     auto t = std::make_shared<Track>();
-    t->chans.push_back(std::move(l));
-    t->chans.push_back(std::move(r));
+    t->channels.push_back(std::move(l));
+    t->channels.push_back(std::move(r));
     return t;
 }
 

@@ -34,28 +34,37 @@ double Deck::livePos() const {
     double p = pos + curRate * dt * track->sr;
     const double len = loop.end - loop.start;
     if (loop.active && len > deck::PlayheadStep::MIN_WRAP) {
-        if (p >= loop.end || p < loop.start) p = loop.start + (p - loop.start - std::floor((p - loop.start) / len) * len);
+        if (p >= loop.end || p < loop.start)
+            p = loop.start + (p - loop.start - std::floor((p - loop.start) / len) * len);
     }
     return std::clamp(p, 0.0, std::max(0.0, static_cast<double>(track->frames - 1)));
 }
 
-double Deck::bpm() const { return track ? track->bpm * (1 + tempo / 100) : 0; }
+double Deck::bpm() const {
+    return track ? track->bpm * (1 + tempo / 100) : 0;
+}
 
-double Deck::beatLen() const { return track && track->bpm > 0 ? (60 / track->bpm) * track->sr : 0; }
+double Deck::beatLen() const {
+    return track && track->bpm > 0 ? (60 / track->bpm) * track->sr : 0;
+}
 
 double Deck::beatIndex(double p) const {
     const double len = beatLen();
     return len == 0 ? 0 : (p - track->firstBeat) / len;
 }
 
-double Deck::beatPos(double idx) const { return (track ? track->firstBeat : 0) + idx * beatLen(); }
+double Deck::beatPos(double idx) const {
+    return (track ? track->firstBeat : 0) + idx * beatLen();
+}
 
 double Deck::nearestBeat(double p) const {
     if (beatLen() == 0) return p;
     return beatPos(std::floor(beatIndex(p) + 0.5));  // halves to the later beat
 }
 
-double Deck::q(double p) const { return quantize && track && track->analyzed ? nearestBeat(p) : p; }
+double Deck::q(double p) const {
+    return quantize && track && track->analyzed ? nearestBeat(p) : p;
+}
 
 // ---- Commands and reports.
 
@@ -108,7 +117,7 @@ void Deck::onLoaded(const std::filesystem::path& file, DeckDecoder::Result resul
     t->name = nome.name;
     t->artist = nome.artist;
     t->file = file;
-    t->frames = result.audio->frames();
+    t->frames = static_cast<std::int64_t>(result.audio->length());
     t->sr = result.sr;
     t->duration = static_cast<double>(t->frames) / result.sr;
     loadAudio(std::move(result.audio));

@@ -61,8 +61,8 @@ public:
     // ---- Fields: panels read them every frame; some write them (quantize, isMaster, range).
     const std::string letter;  // "A" or "B"
     AudioContext& ctx;
-    DeckProcessor node;  // the transport processor, rendered through `out`
-    DeckOutput out;      // gain 1 after the processor: the deck's output for the mixer
+    DeckProcessor node;                // the transport processor, rendered through `out`
+    DeckOutput out;                    // gain 1 after the processor: the deck's output for the mixer
     std::shared_ptr<DeckTrack> track;  // null while no track is loaded
     double pos = 0;                    // last known playhead (frames)
     std::optional<double> posAt;       // audio-clock time (s) at which `pos` held
@@ -70,11 +70,11 @@ public:
     double curRate = 0;   // platter speed from the last report
     double slipPos = -1;  // ghost playhead from the last report; -1: no slip excursion
     double cuePoint = 0;
-    bool cueHeld = false;  // CUE held in preview
+    bool cueHeld = false;                                 // CUE held in preview
     std::array<std::optional<double>, HOT_CUES> hotCues;  // slot k is hot cue k + 1
-    double tempo = 0;      // pitch fader, percent
-    double range = 8;      // ± percent; only sync reads it
-    bool keylock = false;  // master tempo
+    double tempo = 0;                                     // pitch fader, percent
+    double range = 8;                                     // ± percent; only sync reads it
+    bool keylock = false;                                 // master tempo
     bool quantize = true;
     bool vinyl = true;  // VINYL jog mode (false: CDJ mode)
     bool slip = false;
@@ -82,8 +82,8 @@ public:
     bool isMaster = false;  // lit and toggled by panels; the Deck does not read it
     DeckLoop loop;
     LoopAdjust adjust = LoopAdjust::None;
-    double autoBeats = 4;   // auto-loop size, cycled by cicloAutoLoop
-    std::int64_t seq = 0;   // number of the last command sent; 0 = none
+    double autoBeats = 4;  // auto-loop size, cycled by cicloAutoLoop
+    std::int64_t seq = 0;  // number of the last command sent; 0 = none
 
     // ---- Derived values.
     double livePos() const;  // estimated playhead now; 0 without a track

@@ -37,12 +37,15 @@ DeckDecoder::Result DeckDecoder::prepare(const std::filesystem::path& file) cons
         return r;
     }
     auto audio = std::make_shared<Track>();
+    audio->sampleRate = d.taxa;
     const std::size_t keep = std::min<std::size_t>(2, d.canais.size());
-    for (std::size_t c = 0; c < keep; ++c) audio->chans.push_back(std::move(d.canais[c]));
-    const std::vector<float>& l = audio->chans.front();
-    const std::vector<float>& rr = audio->chans.back();  // the first again for a mono file
+    for (std::size_t c = 0; c < keep; ++c)
+        audio->channels.push_back(std::move(d.canais[c]));
+    const std::vector<float>& l = audio->channels.front();
+    const std::vector<float>& rr = audio->channels.back();  // the first again for a mono file
     r.mono.resize(l.size());
-    for (std::size_t i = 0; i < l.size(); ++i) r.mono[i] = (l[i] + rr[i]) * 0.5f;
+    for (std::size_t i = 0; i < l.size(); ++i)
+        r.mono[i] = (l[i] + rr[i]) * 0.5f;
     r.audio = std::move(audio);
     return r;
 }

@@ -1,5 +1,6 @@
 #include "engine/deck/DeckKeylock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -50,11 +51,16 @@ double DeckKeylock::searchStart(const float* x, std::int64_t frames, double nomi
         ref_[k] = sampleAt(x, frames, refAt + k);
 
     const std::int64_t lo = roundHalfUp(nominal) - REACH;
-    energy_[0] = 0;
-    for (int j = 0; j < WINDOW; ++j) {
-        window_[j] = sampleAt(x, frames, lo + j);
-        energy_[j + 1] = energy_[j] + static_cast<double>(window_[j]) * window_[j];
+    if (lo >= 0 && lo + WINDOW <= frames) {
+        std::copy(x + lo, x + lo + WINDOW, window_.begin());
+    } else {
+        for (int j = 0; j < WINDOW; ++j) window_[j] = sampleAt(x, frames, lo + j);
     }
+    // Running energy, so each candidate's energy is one subtraction.
+    float sq[WINDOW];
+    for (int j = 0; j < WINDOW; ++j) sq[j] = window_[j] * window_[j];
+    energy_[0] = 0;
+    for (int j = 0; j < WINDOW; ++j) energy_[j + 1] = energy_[j] + sq[j];
     // Normalised by the candidate's energy only: the reference is the same for all.
     auto score = [this](int offset) {
         const int j = offset + REACH;
@@ -92,14 +98,43 @@ void DeckKeylock::launch(Grain& grain, const Grain* other, const float* x, std::
     grain.start = other ? searchStart(x, frames, nominal, other->start + other->i) : nominal;
 }
 
+// Adds `len` frames of one grain, weighted by its window, into left/right.
+// The grain reads whole-frame steps from a fractional start, so one set of
+// cubic weights serves the whole run.
+void DeckKeylock::addGrain(const Grain& g, const Track& track, float* left, float* right, int len) noexcept {
+    const auto frames = static_cast<std::int64_t>(track.length());
+    const float* x0 = track.channels[0].data();
+    const bool stereo = track.channels.size() > 1;
+    const float* x1 = stereo ? track.channels[1].data() : x0;
+    const float* w = HANN.data() + g.i;
+    const double p0 = g.start + g.i;
+    if (p0 >= 1.0 && p0 + (len - 1) < static_cast<double>(frames - 2)) {
+        const double whole = std::floor(p0);
+        const auto i0 = static_cast<std::int64_t>(whole);
+        const deck::CubicWeights cw(static_cast<float>(p0 - whole));
+        float y[HOP];
+        for (int c = 0; c < (stereo ? 2 : 1); ++c) {
+            cw.run(c == 0 ? x0 : x1, i0, y, len);
+            float* __restrict out = c == 0 ? left : right;
+            for (int k = 0; k < len; ++k) out[k] += w[k] * y[k];
+        }
+        return;
+    }
+    for (int k = 0; k < len; ++k) {  // near an end of the track
+        left[k] += w[k] * deck::readCubic(x0, frames, p0 + k);
+        if (stereo) right[k] += w[k] * deck::readCubic(x1, frames, p0 + k);
+    }
+}
+
 void DeckKeylock::render(const Track& track, float* left, float* right, int n, double& pos, double r,
                          const deck::PlayheadStep& step) noexcept {
-    const std::int64_t frames = track.frames();
-    const float* x0 = track.chans[0].data();
-    const bool stereo = track.chans.size() > 1;
-    const float* x1 = stereo ? track.chans[1].data() : x0;
+    const auto frames = static_cast<std::int64_t>(track.length());
+    const float* x0 = track.channels[0].data();
+    const bool stereo = track.channels.size() > 1;
 
-    for (int f = 0; f < n; ++f) {
+    // Grains are launched only when the clock is at 0 and last 2 hops, so the
+    // set of sounding grains is fixed between two launches: render in runs.
+    for (int f = 0; f < n;) {
         if (grainClock_ == 0) {
             if (!a_.active()) {
                 launch(a_, b_.active() ? &b_ : nullptr, x0, frames, pos);
@@ -107,20 +142,20 @@ void DeckKeylock::render(const Track& track, float* left, float* right, int n, d
                 launch(b_, &a_, x0, frames, pos);
             }
         }
-        float l = 0, rr = 0;
+        const int len = std::min(n - f, HOP - grainClock_);
+        std::fill(left + f, left + f + len, 0.0f);
+        std::fill(right + f, right + f + len, 0.0f);
         for (Grain* g : {&a_, &b_}) {
             if (!g->active()) continue;
-            const float w = HANN[g->i];
-            const double p = g->start + g->i;
-            l += w * deck::readCubic(x0, frames, p);
-            if (stereo) rr += w * deck::readCubic(x1, frames, p);
-            ++g->i;
+            const int run = std::min(len, GRAIN - g->i);
+            addGrain(*g, track, left + f, right + f, run);
+            g->i += run;
         }
-        left[f] = l;
-        right[f] = stereo ? rr : l;
-        pos = step(pos, r);
-        grainClock_ = (grainClock_ + 1) % HOP;
+        for (int k = 0; k < len; ++k) pos = step(pos, r);
+        grainClock_ = (grainClock_ + len) % HOP;
+        f += len;
     }
+    if (!stereo) std::copy(left, left + n, right);
 }
 
 }  // namespace zunda::engine

@@ -50,6 +50,7 @@ private:
         bool active() const noexcept { return present && i < GRAIN; }
     };
 
+    static void addGrain(const Grain& g, const Track& track, float* left, float* right, int len) noexcept;
     void launch(Grain& grain, const Grain* other, const float* x, std::int64_t frames, double nominal) noexcept;
 
     // Candidates span nominal ± (SEARCH + fine reach), each CORR_LEN long.

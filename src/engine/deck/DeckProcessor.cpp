@@ -39,7 +39,7 @@ std::optional<DeckReport> DeckProcessor::takeReport() {
 
 void DeckProcessor::load(TrackPtr& track) noexcept {
     std::swap(track_, track);  // `track` now holds the old one, to be handed back
-    frames_ = track_ && !track_->chans.empty() ? track_->frames() : 0;
+    frames_ = track_ && !track_->channels.empty() ? static_cast<std::int64_t>(track_->length()) : 0;
     s_.pos = 0;
     s_.cur = 0;
     s_.playing = false;
@@ -207,30 +207,51 @@ void DeckProcessor::slew(int n) noexcept {
     }
 }
 
-void DeckProcessor::renderPlain(float* left, float* right, int n, double r, const deck::PlayheadStep& step) noexcept {
-    const float* x0 = track_->chans[0].data();
-    const bool stereo = track_->chans.size() > 1;
-    double p = s_.pos;
-    if (stereo) {
-        const float* x1 = track_->chans[1].data();
-        for (int f = 0; f < n; ++f) {
-            left[f] = deck::readCubic(x0, frames_, p);
-            right[f] = deck::readCubic(x1, frames_, p);
+void DeckProcessor::renderPlain(float* left, float* right, int n, double r,
+                                const deck::PlayheadStep& step) noexcept {
+    const float* x0 = track_->channels[0].data();
+    const bool stereo = track_->channels.size() > 1;
+    const float* x1 = stereo ? track_->channels[1].data() : x0;
+    const double lo = 1.0, hi = static_cast<double>(frames_ - 2);
+    double ps[QUANTUM];
+    for (int done = 0; done < n;) {
+        const int len = std::min(n - done, QUANTUM);
+        // The playhead's path first: when it stays inside the track, the reads
+        // need no edge test.
+        double p = s_.pos, minP = p, maxP = p;
+        for (int k = 0; k < len; ++k) {
+            ps[k] = p;
+            minP = std::min(minP, p);
+            maxP = std::max(maxP, p);
             p = step(p, r);
         }
-    } else {
-        for (int f = 0; f < n; ++f) {
-            left[f] = right[f] = deck::readCubic(x0, frames_, p);
-            p = step(p, r);
+        s_.pos = p;
+        float* l = left + done;
+        float* rr = right + done;
+        if (r == 1.0 && minP >= lo && maxP < hi && ps[len - 1] - ps[0] == len - 1) {
+            // Normal speed without a wrap: one fraction for the whole run.
+            const double whole = std::floor(ps[0]);
+            const deck::CubicWeights cw(static_cast<float>(ps[0] - whole));
+            cw.run(x0, static_cast<std::int64_t>(whole), l, len);
+            if (stereo) cw.run(x1, static_cast<std::int64_t>(whole), rr, len);
+        } else if (minP >= lo && maxP < hi) {
+            for (int k = 0; k < len; ++k) l[k] = deck::readCubicInterior(x0, ps[k]);
+            if (stereo)
+                for (int k = 0; k < len; ++k) rr[k] = deck::readCubicInterior(x1, ps[k]);
+        } else {
+            for (int k = 0; k < len; ++k) l[k] = deck::readCubic(x0, frames_, ps[k]);
+            if (stereo)
+                for (int k = 0; k < len; ++k) rr[k] = deck::readCubic(x1, frames_, ps[k]);
         }
+        if (!stereo) std::copy(l, l + len, rr);
+        done += len;
     }
-    s_.pos = p;
 }
 
 // After a jump the old signal (first channel, no loop wrap) fades out over 192
 // frames while the new one fades in; the first frame is the old signal alone.
 void DeckProcessor::declick(float* left, float* right, int n, double r) noexcept {
-    const float* x0 = track_->chans[0].data();
+    const float* x0 = track_->channels[0].data();
     for (int f = 0; f < n && rampOn_; ++f) {
         const float g = static_cast<float>(rampN_) / DECLICK;
         const float old = deck::readCubic(x0, frames_, rampOld_);

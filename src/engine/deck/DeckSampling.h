@@ -17,10 +17,8 @@ inline float sampleAt(const float* x, std::int64_t frames, std::int64_t i) noexc
     return (i >= 0 && i < frames) ? x[i] : 0.0f;
 }
 
-// Catmull-Rom cubic interpolation at position p. Within one frame of either end
-// there are not four neighbours, so the nearest sample stands in.
-inline float readCubic(const float* x, std::int64_t frames, double p) noexcept {
-    if (p < 1.0 || p >= static_cast<double>(frames - 2)) return sampleAt(x, frames, roundHalfUp(p));
+// Catmull-Rom cubic interpolation at p, for 1 <= p < frames - 2 (four neighbours exist).
+inline float readCubicInterior(const float* x, double p) noexcept {
     const auto i = static_cast<std::int64_t>(p);
     const float f = static_cast<float>(p - static_cast<double>(i));
     const float y0 = x[i - 1], y1 = x[i], y2 = x[i + 1], y3 = x[i + 2];
@@ -29,6 +27,35 @@ inline float readCubic(const float* x, std::int64_t frames, double p) noexcept {
     const float c = -0.5f * y0 + 0.5f * y2;
     return ((a * f + b) * f + c) * f + y1;
 }
+
+// Catmull-Rom cubic interpolation at position p. Within one frame of either end
+// there are not four neighbours, so the nearest sample stands in.
+inline float readCubic(const float* x, std::int64_t frames, double p) noexcept {
+    if (p < 1.0 || p >= static_cast<double>(frames - 2)) return sampleAt(x, frames, roundHalfUp(p));
+    return readCubicInterior(x, p);
+}
+
+// The same interpolation as four weights for a fixed fraction f, for reading a
+// run of whole-frame steps (a keylock grain) without recomputing them.
+struct CubicWeights {
+    float w0, w1, w2, w3;
+    explicit CubicWeights(float f) noexcept {
+        const float f2 = f * f, f3 = f2 * f;
+        w0 = -0.5f * f3 + f2 - 0.5f * f;
+        w1 = 1.5f * f3 - 2.5f * f2 + 1.0f;
+        w2 = -1.5f * f3 + 2.0f * f2 + 0.5f * f;
+        w3 = 0.5f * f3 - 0.5f * f2;
+    }
+    // y at x[i] + f, with x[i - 1] ... x[i + 2] inside the track.
+    float at(const float* x, std::int64_t i) const noexcept {
+        return w0 * x[i - 1] + w1 * x[i] + w2 * x[i + 1] + w3 * x[i + 2];
+    }
+    // out[k] = y at x[i0 + k] + f for k < len (contiguous reads: the loop vectorises).
+    void run(const float* __restrict x, std::int64_t i0, float* __restrict out, int len) const noexcept {
+        const float* p = x + i0;
+        for (int k = 0; k < len; ++k) out[k] = w0 * p[k - 1] + w1 * p[k] + w2 * p[k + 1] + w3 * p[k + 2];
+    }
+};
 
 }  // namespace zunda::engine::deck
 

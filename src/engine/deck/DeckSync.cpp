@@ -18,7 +18,9 @@ void Deck::setTempo(double pct) {
     emit("tempo");
 }
 
-void Deck::applyTempo() { sendRate(); }
+void Deck::applyTempo() {
+    sendRate();
+}
 
 void Deck::setKeylock(bool on) {
     keylock = on;
@@ -48,9 +50,13 @@ void Deck::jogTouch(bool on, double rate) {
     send(std::move(c));
 }
 
-void Deck::bend(double rate) { jogTouch(false, rate); }
+void Deck::bend(double rate) {
+    jogTouch(false, rate);
+}
 
-void Deck::jogMove(double rate) { jogTouch(true, rate); }
+void Deck::jogMove(double rate) {
+    jogTouch(true, rate);
+}
 
 void Deck::stopWatchdog() {
     if (watchdog_ != 0) clock_.cancel(watchdog_);

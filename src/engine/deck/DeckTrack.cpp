@@ -31,7 +31,8 @@ NomeDaFaixa parseName(const std::string& fileName) {
     parts.emplace_back(from, base.cend());
     if (parts.size() < 2) return {"", base};
     std::string rest = parts[1];
-    for (std::size_t i = 2; i < parts.size(); ++i) rest += " - " + parts[i];
+    for (std::size_t i = 2; i < parts.size(); ++i)
+        rest += " - " + parts[i];
     return {trim(parts[0]), trim(rest)};
 }
 

@@ -13,13 +13,13 @@
 namespace zunda::engine {
 
 struct DeckTrack {
-    std::string name;    // title
+    std::string name;  // title
     std::string artist;
     double duration = 0;  // seconds of decoded audio
     std::int64_t frames = 0;
     double sr = 44100;
-    double bpm = 0;        // the track's own tempo; 0 = none
-    double firstBeat = 0;  // frames
+    double bpm = 0;         // the track's own tempo; 0 = none
+    double firstBeat = 0;   // frames
     bool analyzed = false;  // the grid can be trusted: quantize and sync need it
 
     std::filesystem::path file;  // Deck::load's file; identifies the analysis result

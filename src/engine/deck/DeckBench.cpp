@@ -1,0 +1,194 @@
+#include "engine/deck/DeckBench.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <numbers>
+#include <thread>
+#include <time.h>
+
+#include "engine/AudioContext.h"
+#include "engine/Gain.h"
+#include "engine/deck/DeckOutput.h"
+#include "engine/deck/DeckProcessor.h"
+#include "platform/Decodificador.h"
+
+namespace zunda::engine {
+
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+
+double msDesde(Relogio::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Relogio::now() - t0).count();
+}
+
+// CPU time of the calling thread: on a busy or shared machine the wall clock
+// would also count other programs' turns, and the render runs on this thread alone.
+double cpuDaThreadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Deterministic noise for the hats.
+struct Ruido {
+    std::uint32_t s = 0x2545F491u;
+    float operator()() {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return static_cast<float>(s) / 2147483648.0f - 1.0f;
+    }
+};
+
+}  // namespace
+
+const std::vector<Cenario>& cenariosDoBench() {
+    static const std::vector<Cenario> lista = {
+        {"aquecimento", 1, false, 1},
+        {"1 deck, sem keylock", 1, false, 1},
+        {"2 decks, sem keylock", 2, false, 1},
+        {"2 decks + KEYLOCK (pior caso)", 2, true, 0.94},
+    };
+    return lista;
+}
+
+TrackPtr grooveDeTeste(double sr, double segundos) {
+    const auto n = static_cast<std::size_t>(segundos * sr);
+    auto t = std::make_shared<Track>(2, n, sr);
+    auto& l = t->channels[0];
+    auto& r = t->channels[1];
+    const double beat = 60.0 / 128 * sr;
+    const double pi2 = 2 * std::numbers::pi;
+    Ruido ruido;
+    // A bass line of sixteenths over four bars, A minor.
+    static constexpr double NOTAS[] = {55.0, 55.0, 65.41, 55.0, 73.42, 55.0, 82.41, 73.42};
+    for (std::size_t i = 0; i < n; ++i) {
+        const double pos = static_cast<double>(i) / beat;  // in beats
+        const double fase = pos - std::floor(pos);
+        const double tb = fase * 60.0 / 128;  // seconds since the beat
+        // Kick: a falling sine on every beat.
+        const double kick =
+            0.8 * std::exp(-tb / 0.09) * std::sin(pi2 * (50 * tb + 90 * 0.03 * (1 - std::exp(-tb / 0.03))));
+        // Hats: a noise burst on the off-beat, a little to the right.
+        const double off = fase >= 0.5 ? (fase - 0.5) * 60.0 / 128 : 1.0;
+        const double hat = 0.25 * std::exp(-off / 0.012) * ruido();
+        // Bass: a sixteenth-note line, silent under the kick.
+        const auto dezesseis = static_cast<std::int64_t>(pos * 4);
+        const double t16 = (pos * 4 - std::floor(pos * 4)) * 15.0 / 128;
+        const double f = NOTAS[dezesseis % 8];
+        const double bass = (dezesseis % 4 == 0 ? 0.0 : 0.3) * std::exp(-t16 / 0.08) * std::sin(pi2 * f * t16) +
+                            (dezesseis % 4 == 0 ? 0.0 : 0.1) * std::sin(pi2 * 2 * f * t16);
+        l[i] = static_cast<float>(kick + bass + 0.7 * hat);
+        r[i] = static_cast<float>(kick + bass + 1.0 * hat);
+    }
+    return t;
+}
+
+ResultadoCenario rodarCenario(const Cenario& c, const TrackPtr& track) {
+    const double sr = track->sampleRate;
+    AudioContext ctx(sr);
+    const auto total = static_cast<std::int64_t>(SEGUNDOS_POR_CENARIO * sr);
+    const std::int64_t quanta = (total + kQuantumFrames - 1) / kQuantumFrames;
+
+    // Everything given at construction: a command posted now would not be
+    // applied before the first quantum of an offline render.
+    std::vector<std::unique_ptr<DeckProcessor>> nodes;
+    std::vector<std::unique_ptr<DeckOutput>> outs;
+    for (int d = 0; d < c.decks; ++d) {
+        auto chans = std::make_shared<Track>();
+        chans->sampleRate = sr;
+        for (int ch = 0; ch < 2; ++ch) chans->channels.push_back(track->channels[ch % track->channels.size()]);
+        DeckProcessorOptions o;
+        o.chans = std::move(chans);
+        o.keylock = c.keylock;
+        o.play = true;
+        o.rate = d == 0 ? c.rate : 2 - c.rate;
+        nodes.push_back(std::make_unique<DeckProcessor>(sr, std::move(o)));
+        outs.push_back(std::make_unique<DeckOutput>(ctx, *nodes.back()));
+    }
+    Gain master(ctx, 1.0f / static_cast<float>(std::max(1, c.decks)));
+    std::vector<float> left(static_cast<std::size_t>(quanta * kQuantumFrames));
+    AudioBlock mix;
+    AudioBlock saida;
+
+    const double t0 = cpuDaThreadMs();
+    for (std::int64_t qi = 0; qi < quanta; ++qi) {
+        ctx.beginQuantum();
+        const Quantum q{ctx.quantumFrame(), ctx.quantumTime(), sr};
+        mix.clear(2);
+        for (auto& out : outs) mix.mixFrom(out->render(q));
+        master.process(mix, saida);
+        std::copy(saida.data[0], saida.data[0] + kQuantumFrames, left.begin() + qi * kQuantumFrames);
+        ctx.endQuantum();
+        for (auto& node : nodes)
+            while (node->takeReport()) {
+            }
+    }
+    const double ms = cpuDaThreadMs() - t0;
+
+    double soma = 0;
+    std::size_t contados = 0;
+    for (std::int64_t i = 0; i < total; i += 97) {
+        soma += static_cast<double>(left[static_cast<std::size_t>(i)]) * left[static_cast<std::size_t>(i)];
+        ++contados;
+    }
+    ResultadoCenario r;
+    r.cenario = c.cenario;
+    r.ms = ms;
+    r.xTempoReal = SEGUNDOS_POR_CENARIO * 1000 / std::max(ms, 1e-6);
+    r.cpu = 100 * ms / (SEGUNDOS_POR_CENARIO * 1000);
+    r.rms = contados ? std::sqrt(soma / static_cast<double>(contados)) : 0;
+    r.vale = r.rms > 0.01;
+    return r;
+}
+
+std::vector<ResultadoCenario> bench(const TrackPtr& track) {
+    std::vector<ResultadoCenario> resultados;
+    const auto& lista = cenariosDoBench();
+    rodarCenario(lista.front(), track);  // warm-up: caches, page faults, frequency scaling
+    for (std::size_t i = 1; i < lista.size(); ++i) resultados.push_back(rodarCenario(lista[i], track));
+    return resultados;
+}
+
+ResultadoCarregamento benchCarregamento(Deck& deck, analysis::TrackAnalyzer& analyzer,
+                                        platform::KeyValueStore& store, platform::ManualDispatcher& ui,
+                                        const std::filesystem::path& file) {
+    ResultadoCarregamento r;
+    (void)store.remove(analysis::Analyzer::CACHE_KEY);  // an error is ignored
+
+    const auto t0 = Relogio::now();
+    const platform::AudioDecodificado d =
+        platform::Decodificador(static_cast<int>(deck.ctx.sampleRate())).decodificar(file);
+    r.decodeMs = msDesde(t0);
+    if (!d.ok()) {
+        r.erro = d.erro;
+        return r;
+    }
+    r.duracao = d.duracao();
+
+    const auto t1 = Relogio::now();
+    std::optional<std::string> carregou;
+    deck.load(file, analyzer, [&](const std::string& erro) { carregou = erro; });
+    for (int i = 0; i < 400; ++i) {
+        ui.runPending();
+        if (carregou && !carregou->empty()) {
+            r.erro = *carregou;
+            return r;
+        }
+        if (deck.track && deck.track->analyzed && carregou) {
+            r.analisou = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    r.analiseMs = msDesde(t1);
+    const double escala = r.duracao > 0 ? 300 / r.duracao : 0;
+    r.decode5min = r.decodeMs * escala;
+    r.analise5min = r.analiseMs * escala;
+    return r;
+}
+
+}  // namespace zunda::engine

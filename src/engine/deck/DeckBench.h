@@ -1,0 +1,72 @@
+#pragma once
+// The engine load benchmark: could a cheap device carry the decks? It renders
+// 20 seconds through the same transport processor and deck output, offline and
+// as fast as the machine allows, and compares the time with real time ("144×
+// tempo real": one second of audio costs 1/144 s of one core). A second
+// measurement times a track load (decoding plus tempo analysis), which is what
+// the DJ waits for in front of the screen.
+//
+// Thread rules: the calling thread is the UI thread of a tool (zunda-cli); the
+// renders run on it, the load uses the deck's and the analyzer's workers.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analysis/Analyzer.h"
+#include "engine/deck/Deck.h"
+#include "engine/deck/Track.h"
+#include "platform/Dispatcher.h"
+#include "platform/KeyValueStore.h"
+
+namespace zunda::engine {
+
+struct Cenario {
+    std::string cenario;
+    int decks = 1;
+    bool keylock = false;
+    double rate = 1;  // deck 0 at this rate, every other deck at 2 - rate
+};
+
+struct ResultadoCenario {
+    std::string cenario;
+    double ms = 0;           // CPU time of the render (the record shows it rounded)
+    double xTempoReal = 0;   // seconds rendered / seconds taken
+    double cpu = 0;          // percent of one core
+    double rms = 0;          // left channel, every 97th sample
+    bool vale = false;       // rms > 0.01: a silent render means a deck did not load
+};
+
+struct ResultadoCarregamento {
+    double duracao = 0;   // seconds of the track
+    double decodeMs = 0;
+    double analiseMs = 0;  // from the start of the load until the track is analysed
+    bool analisou = false;
+    double decode5min = 0;   // scaled to a five-minute track
+    double analise5min = 0;
+    std::string erro;  // not empty: the measurement failed
+};
+
+inline constexpr double SEGUNDOS_POR_CENARIO = 20;
+
+// The warm-up ("aquecimento", discarded) and the three measured scenarios.
+const std::vector<Cenario>& cenariosDoBench();
+
+// A 128 BPM groove made in code (kick, off-beat hats, a bass line), stereo at
+// `sr`, so the benchmark runs anywhere.
+TrackPtr grooveDeTeste(double sr, double segundos = 32);
+
+// Renders one scenario for SEGUNDOS_POR_CENARIO at the track's sample rate.
+ResultadoCenario rodarCenario(const Cenario& c, const TrackPtr& track);
+
+// The warm-up, then the three scenarios; returns the three results.
+std::vector<ResultadoCenario> bench(const TrackPtr& track);
+
+// Times decoding the file and loading it on the deck until it is analysed
+// (looking every 25 ms, at most 10 s), after removing the tempo cache from
+// `store` so the analysis really runs. `ui` is the tool's UI-thread queue.
+ResultadoCarregamento benchCarregamento(Deck& deck, analysis::TrackAnalyzer& analyzer,
+                                        platform::KeyValueStore& store, platform::ManualDispatcher& ui,
+                                        const std::filesystem::path& file);
+
+}  // namespace zunda::engine
