@@ -1,0 +1,236 @@
+#include "engine/mixer/BeatFX.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "engine/mixer/MixerLaws.h"
+
+namespace zunda::engine {
+
+namespace {
+
+constexpr double kMaxEchoSeconds = 3.9;
+constexpr double kShortestSweep = 0.05;  // the flanger sweeps at most 20 times a second
+constexpr double kReverbSeconds = 2.4;
+// A loop's repeats below this (about −160 dB) count as silence, so the tail ends.
+constexpr float kTailFloor = 1e-8f;
+constexpr float kDenormalFloor = 1e-15f;
+
+}  // namespace
+
+BeatFX::BeatFX(AudioContext& context)
+    : ctx(context),
+      input(context, 1.0f),
+      output(context, 0.0f),
+      delay(context, 4.0),
+      fb(context, 0.35f),
+      tone(context, Biquad::Type::Lowpass),
+      conv(context),
+      flangeDelay(context, 0.05),
+      lfo(context, Oscillator::Type::Sine, 0.25f),
+      lfoGain(context, 0.0025f),
+      flangeFb(context, 0.6f) {
+    const double now = ctx.currentTime();
+    tone.frequency.setValueAtTime(6000, now);
+    flangeDelay.delayTime.setValueAtTime(0.004f, now);
+    flangeDelay.delayTime.connect(&lfoMod_);
+    conv.setBuffer(makeReverb(ctx, kReverbSeconds));
+    lfo.start(now);
+    x_.clear(2);
+    wet_.clear(2);
+    lfoRaw_.clear(1);
+    lfoMod_.clear(1);
+    rebuild();
+}
+
+std::shared_ptr<AudioBuffer> BeatFX::makeReverb(const AudioContext& context, double seconds) {
+    const double frames = context.sampleRate() * seconds;
+    const auto len = frames > 0 ? static_cast<std::size_t>(frames) : 0;
+    auto ir = std::make_shared<AudioBuffer>(2, len, context.sampleRate());
+    std::mt19937 gerador{std::random_device{}()};
+    std::uniform_real_distribution<float> ruido(-1.0f, 1.0f);
+    for (auto& canal : ir->channels)
+        for (std::size_t i = 0; i < len; ++i)
+            canal[i] = ruido(gerador) *
+                       static_cast<float>(std::pow(1.0 - static_cast<double>(i) / static_cast<double>(len), 2.6));
+    return ir;
+}
+
+BeatFX::Path BeatFX::pathOf(std::string_view t) noexcept {
+    if (t == "echo") return Path::Echo;
+    if (t == "delay") return Path::Delay;
+    if (t == "reverb") return Path::Reverb;
+    if (t == "flanger") return Path::Flanger;
+    return Path::None;
+}
+
+// ---- UI thread ---------------------------------------------------------------
+
+void BeatFX::setType(const std::string& t) {
+    type = t;
+    rebuild();
+}
+
+void BeatFX::setBpm(double b) {
+    if (!(b > 0) || !std::isfinite(b)) return;
+    bpm = b;
+    applyTime();
+}
+
+void BeatFX::setBeats(double b) {
+    if (!std::isfinite(b)) return;
+    beats = b;
+    applyTime();
+}
+
+void BeatFX::setDepth(double d) {
+    if (std::isnan(d)) return;
+    depth = std::clamp(d, 0.0, 1.0);
+    if (on) output.gain.setTargetAtTime(static_cast<float>(depth), ctx.currentTime(), kEffectTimeConstant);
+    applyTime();
+}
+
+void BeatFX::setOn(bool enabled) {
+    on = enabled;
+    output.gain.setTargetAtTime(on ? static_cast<float>(depth) : 0.0f, ctx.currentTime(), kEffectTimeConstant);
+}
+
+void BeatFX::rebuild() {
+    Command c;
+    c.apply = &BeatFX::applyRebuild;
+    c.target = this;
+    c.i = static_cast<std::int64_t>(pathOf(type));
+    ctx.post(c);
+    applyTime();
+}
+
+void BeatFX::applyTime() {
+    const double t = 60.0 / bpm * beats;
+    const double now = ctx.currentTime();
+    delay.delayTime.setTargetAtTime(static_cast<float>(std::min(kMaxEchoSeconds, t)), now, kEffectTimeConstant);
+    lfo.frequency.setTargetAtTime(static_cast<float>(1.0 / std::max(kShortestSweep, t)), now, kEffectTimeConstant);
+    fb.gain.setTargetAtTime(static_cast<float>(0.2 + depth * 0.55), now, kEffectTimeConstant);
+}
+
+// ---- audio thread --------------------------------------------------------------
+
+void BeatFX::applyRebuild(const Command& c) noexcept {
+    auto* fx = static_cast<BeatFX*>(c.target);
+    fx->path_ = static_cast<Path>(c.i);
+    // The old effect's tail is cut: nothing stored may sound again later.
+    if (!fx->delay.drained()) fx->delay.clear();
+    if (!fx->flangeDelay.drained()) fx->flangeDelay.clear();
+    fx->tone.reset();
+    fx->toneIdle_ = true;
+    fx->conv.reset();
+    fx->lfoMod_.clear(1);
+}
+
+void BeatFX::keepClocks(Path live) noexcept {
+    if (live != Path::Echo && live != Path::Delay) {
+        delay.delayTime.render();
+        fb.gain.render();
+        tone.frequency.render();
+        tone.Q.render();
+        tone.gain.render();
+        tone.detune.render();
+    }
+    if (live != Path::Flanger) {
+        lfo.frequency.render();
+        lfo.detune.render();
+        lfoGain.gain.render();
+        flangeDelay.delayTime.render();
+        flangeFb.gain.render();
+    }
+}
+
+void BeatFX::renderEcho(bool feedback) noexcept {
+    delay.begin();
+    fb.gain.render();
+    if (x_.silent && delay.drained()) {
+        // Nothing in, nothing left in the loop.
+        tone.frequency.render();
+        tone.Q.render();
+        tone.gain.render();
+        tone.detune.render();
+        if (!toneIdle_) tone.reset();
+        toneIdle_ = true;
+        wet_.clear(2);
+        return;
+    }
+    toneIdle_ = false;
+    tone.prepare();
+    float written = 0;
+    for (int c = 0; c < 2; ++c) {
+        const float* x = x_.data[c];
+        float* y = wet_.data[c];
+        for (int i = 0; i < kQuantumFrames; ++i) {
+            const float repeat = tone.tick(c, i, delay.read(c, i));
+            y[i] = repeat;
+            float w = feedback ? x[i] + fb.gain[i] * repeat : x[i];
+            if (std::fabs(w) < kDenormalFloor) w = 0;
+            written = std::max(written, std::fabs(w));
+            delay.write(c, i, w);
+        }
+    }
+    delay.end();
+    delay.noteInput(written < kTailFloor);
+    wet_.channels = 2;
+    wet_.silent = false;
+}
+
+void BeatFX::renderFlanger() noexcept {
+    if (x_.silent && flangeDelay.drained()) {
+        lfo.frequency.render();
+        lfo.detune.render();
+        lfoGain.gain.render();
+        lfoMod_.clear(1);
+        flangeDelay.delayTime.render();
+        flangeFb.gain.render();
+        wet_.clear(2);
+        return;
+    }
+    lfo.process(lfoRaw_);
+    lfoGain.process(lfoRaw_, lfoMod_);
+    flangeDelay.begin();  // its time now carries the sweep
+    flangeFb.gain.render();
+    float written = 0;
+    for (int c = 0; c < 2; ++c) {
+        const float* x = x_.data[c];
+        float* y = wet_.data[c];
+        for (int i = 0; i < kQuantumFrames; ++i) {
+            const float delayed = flangeDelay.read(c, i);
+            y[i] = delayed;
+            float w = x[i] + flangeFb.gain[i] * delayed;
+            if (std::fabs(w) < kDenormalFloor) w = 0;
+            written = std::max(written, std::fabs(w));
+            flangeDelay.write(c, i, w);
+        }
+    }
+    flangeDelay.end();
+    flangeDelay.noteInput(written < kTailFloor);
+    wet_.channels = 2;
+    wet_.silent = false;
+}
+
+void BeatFX::process(const AudioBlock& in, AudioBlock& out) noexcept {
+    input.process(in, x_);
+    // The effect is stereo throughout; a mono input feeds both sides.
+    if (x_.channels == 1) {
+        std::copy(x_.data[0], x_.data[0] + kQuantumFrames, x_.data[1]);
+        x_.channels = 2;
+    }
+    const Path live = path_;
+    switch (live) {
+        case Path::Echo: renderEcho(true); break;
+        case Path::Delay: renderEcho(false); break;
+        case Path::Reverb: conv.process(x_, wet_); break;
+        case Path::Flanger: renderFlanger(); break;
+        case Path::None: wet_.clear(2); break;
+    }
+    keepClocks(live);
+    output.process(wet_, out);
+}
+
+}  // namespace zunda::engine
