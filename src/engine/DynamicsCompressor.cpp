@@ -96,10 +96,13 @@ void DynamicsCompressor::process(const AudioBlock& in, AudioBlock& out) noexcept
     const int channels = in.channels;
     const int preDelayFrames = static_cast<int>(kPreDelaySeconds * static_cast<float>(sampleRate_));
 
-    // Silence in, the look-ahead flushed and the gain fully recovered: nothing to do.
+    // Silence in, the look-ahead flushed and the gain back within 0.001 dB of
+    // unity (the detector only tends to 1): settle at unity and do nothing.
     quietFrames_ = in.silent ? quietFrames_ + kQuantumFrames : 0;
-    if (quietFrames_ > preDelayFrames + kQuantumFrames && compressorGain_ >= 1.0f && detectorAverage_ >= 0.9999f) {
+    if (quietFrames_ > preDelayFrames + kQuantumFrames && std::sin(kPiOverTwo * compressorGain_) >= 0.99989f &&
+        detectorAverage_ >= 0.99989f) {
         detectorAverage_ = 1;
+        compressorGain_ = 1;
         meteringGain_ = 0;
         out.clear(channels);
         reduction_.store(0.0f, std::memory_order_relaxed);

@@ -1,0 +1,83 @@
+#include "engine/AudioEngine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/Realtime.h"
+
+namespace zunda::engine {
+
+AudioEngine::AudioEngine(AudioContext& ctx) noexcept : master(ctx, 1.0f), fone(ctx, 1.0f), ctx_(ctx) {
+    masterBlock_.clear(2);
+    foneBlock_.clear(2);
+}
+
+void AudioEngine::setSource(RenderSource* source) noexcept {
+    Command c;
+    c.apply = &AudioEngine::applySource;
+    c.target = this;
+    c.pointer = source;
+    ctx_.post(c);
+}
+
+void AudioEngine::applySource(const Command& c) noexcept {
+    auto* e = static_cast<AudioEngine*>(c.target);
+    e->source_ = static_cast<RenderSource*>(c.pointer);
+    e->inUse_.store(e->source_, std::memory_order_release);
+}
+
+void AudioEngine::renderQuantum(AudioBlock& masterOut, AudioBlock& foneOut) noexcept {
+    RealtimeScope realtime;
+    ctx_.beginQuantum();
+    masterOut.clear(2);
+    foneOut.clear(2);
+    if (source_) {
+        const Quantum q{ctx_.quantumFrame(), ctx_.quantumTime(), ctx_.sampleRate()};
+        source_->render(q, masterOut, foneOut);
+    }
+    master.process(masterOut, masterOut);
+    fone.process(foneOut, foneOut);
+    if (platform::AudioTap* tap = tap_.load(std::memory_order_acquire)) {
+        const float* right = masterOut.channels > 1 ? masterOut.data[1] : masterOut.data[0];
+        tap->captureAudio(masterOut.data[0], right, kQuantumFrames);
+    }
+    ctx_.endQuantum();
+}
+
+void AudioEngine::renderAudio(float* interleaved, int frames, int channels) noexcept {
+    if (channels < 1 || frames <= 0) return;
+    RealtimeScope realtime;
+    while (frames > 0) {
+        if (fifoRead_ == kQuantumFrames) {
+            renderQuantum(masterBlock_, foneBlock_);
+            fifoRead_ = 0;
+        }
+        const int n = std::min(frames, kQuantumFrames - fifoRead_);
+        const AudioBlock& m = masterBlock_;
+        const AudioBlock& f = foneBlock_;
+        const float* ml = m.data[0] + fifoRead_;
+        const float* mr = (m.channels > 1 ? m.data[1] : m.data[0]) + fifoRead_;
+        const float* fl = f.data[0] + fifoRead_;
+        const float* fr = (f.channels > 1 ? f.data[1] : f.data[0]) + fifoRead_;
+        const bool four = channels >= 4 && routing() == 4;
+        if (channels == 1) {
+            for (int i = 0; i < n; ++i) interleaved[i] = 0.5f * (ml[i] + mr[i]);
+        } else {
+            std::memset(interleaved, 0, sizeof(float) * static_cast<std::size_t>(n) * static_cast<std::size_t>(channels));
+            for (int i = 0; i < n; ++i) {
+                float* frame = interleaved + static_cast<std::ptrdiff_t>(i) * channels;
+                frame[0] = ml[i];
+                frame[1] = mr[i];
+                if (four) {
+                    frame[2] = fl[i];
+                    frame[3] = fr[i];
+                }
+            }
+        }
+        interleaved += static_cast<std::ptrdiff_t>(n) * channels;
+        fifoRead_ += n;
+        frames -= n;
+    }
+}
+
+}  // namespace zunda::engine

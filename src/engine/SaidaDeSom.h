@@ -1,0 +1,77 @@
+#pragma once
+// The program's sound output: picks the device (the sound card, or the null
+// device with --mudo or when no card opens), runs the engine on it, records
+// the master with --gravar, routes the buses (`rotear`) and words the #pSaida
+// pill. No sound card at start-up is not an error: the graph runs on the null
+// device and the pill says so.
+//
+// Thread rules: UI thread only.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/AudioContext.h"
+#include "engine/AudioEngine.h"
+#include "platform/AudioDevice.h"
+#include "platform/AudioWavRecorder.h"
+
+namespace zunda::engine {
+
+struct OpcoesDeSaida {
+    bool mudo = false;   // nothing reaches a sound card
+    std::string gravar;  // WAV file for the master; empty: no recording
+};
+
+class SaidaDeSom {
+public:
+    // Opens the sound card at a sample rate; nullptr and a reason when there is none.
+    using AbrirPlaca = std::function<std::unique_ptr<platform::AudioDevice>(double sampleRate, std::string& erro)>;
+    static std::unique_ptr<platform::AudioDevice> abrirPlacaDoSistema(double sampleRate, std::string& erro);
+
+    explicit SaidaDeSom(AudioContext& ctx, AbrirPlaca abrirPlaca = &SaidaDeSom::abrirPlacaDoSistema);
+    ~SaidaDeSom();
+    SaidaDeSom(const SaidaDeSom&) = delete;
+    SaidaDeSom& operator=(const SaidaDeSom&) = delete;
+
+    // Starts rendering in 2-channel mode. Returns an empty text, or why it
+    // could not start (only the recording file can stop it; nothing starts then).
+    std::string iniciar(const OpcoesDeSaida& opcoes);
+    // Stops the device and closes the recording. Call it before destroying
+    // what the engine renders.
+    void parar();
+
+    // 2: master on outputs 1-2, the headphone bus unrouted; 4: master on 1-2,
+    // headphones on 3-4, only on a device with at least 4 outputs (else 2).
+    // Returns the mode in effect.
+    int rotear(int modo);
+    int modoSaida() const noexcept { return modo_; }
+
+    // The #pSaida pill's text for the current state.
+    std::string textoDaPilula() const { return textoDaPilula(modo_, mudo_, semPlaca_); }
+    static std::string textoDaPilula(int modo, bool mudo, bool semPlaca);
+
+    bool mudo() const noexcept { return mudo_; }
+    bool semPlaca() const noexcept { return semPlaca_; }
+    int canaisDoDispositivo() const noexcept { return dispositivo_ ? dispositivo_->channels() : 0; }
+    std::string nomeDoDispositivo() const { return dispositivo_ ? dispositivo_->name() : std::string(); }
+    const std::string& erroDaPlaca() const noexcept { return erroDaPlaca_; }
+    platform::AudioDevice* dispositivo() const noexcept { return dispositivo_.get(); }
+    platform::AudioWavRecorder* gravador() const noexcept { return gravador_.get(); }
+
+    AudioEngine& engine() noexcept { return engine_; }
+    AudioContext& context() noexcept { return engine_.context(); }
+
+private:
+    AudioEngine engine_;
+    AbrirPlaca abrirPlaca_;
+    std::unique_ptr<platform::AudioDevice> dispositivo_;
+    std::unique_ptr<platform::AudioWavRecorder> gravador_;
+    int modo_ = 2;
+    bool mudo_ = false;
+    bool semPlaca_ = false;
+    bool rodando_ = false;
+    std::string erroDaPlaca_;
+};
+
+}  // namespace zunda::engine

@@ -1,0 +1,42 @@
+#include "platform/AudioNullDevice.h"
+
+#include <chrono>
+#include <vector>
+
+namespace zunda::platform {
+
+AudioNullDevice::AudioNullDevice(int channels, double sampleRate, int bufferFrames)
+    : channels_(channels), sampleRate_(sampleRate), bufferFrames_(bufferFrames) {}
+
+AudioNullDevice::~AudioNullDevice() { stop(); }
+
+bool AudioNullDevice::start(AudioCallback& callback) {
+    if (running_.load()) return true;
+    running_.store(true);
+    thread_ = std::thread(&AudioNullDevice::run, this, &callback);
+    return true;
+}
+
+void AudioNullDevice::stop() {
+    running_.store(false);
+    if (thread_.joinable()) thread_.join();
+}
+
+void AudioNullDevice::run(AudioCallback* callback) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<float> buffer(static_cast<std::size_t>(bufferFrames_) * static_cast<std::size_t>(channels_));
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bufferFrames_ / sampleRate_));
+    auto due = Clock::now();
+    long long n = 0;
+    while (running_.load(std::memory_order_relaxed)) {
+        callback->renderAudio(buffer.data(), bufferFrames_, channels_);
+        pulled_.store(++n, std::memory_order_relaxed);
+        due += period;
+        // After a long stall (a suspended machine), do not race to catch up.
+        const auto now = Clock::now();
+        if (now - due > std::chrono::milliseconds(500)) due = now;
+        std::this_thread::sleep_until(due);
+    }
+}
+
+}  // namespace zunda::platform

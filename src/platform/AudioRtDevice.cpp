@@ -1,0 +1,118 @@
+#include "platform/AudioRtDevice.h"
+
+#include <RtAudio.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace zunda::platform {
+
+namespace {
+
+// Devices that mix or re-route in software: their channel count says nothing
+// about the outputs of a card, so they are opened as stereo.
+bool dispositivoVirtual(const std::string& nome) {
+    for (const char* v : {"default", "pulse", "pipewire", "sysdefault", "dmix", "PulseAudio", "jack"})
+        if (nome.find(v) != std::string::npos) return true;
+    return false;
+}
+
+std::vector<RtAudio::Api> interfaces() {
+    const char* pedida = std::getenv("ZUNDA_AUDIO_API");
+    if (pedida && *pedida) {
+        const RtAudio::Api api = RtAudio::getCompiledApiByName(pedida);
+        if (api != RtAudio::UNSPECIFIED) return {api};
+    }
+    std::vector<RtAudio::Api> compiladas;
+    RtAudio::getCompiledApi(compiladas);
+    std::vector<RtAudio::Api> ordem;
+    for (RtAudio::Api api : {RtAudio::LINUX_ALSA, RtAudio::LINUX_PULSE, RtAudio::MACOSX_CORE,
+                             RtAudio::WINDOWS_WASAPI})
+        for (RtAudio::Api c : compiladas)
+            if (c == api) ordem.push_back(api);
+    return ordem;
+}
+
+}  // namespace
+
+std::unique_ptr<AudioRtDevice> AudioRtDevice::abrir(double sampleRate, std::string& erro) {
+    erro.clear();
+    for (RtAudio::Api api : interfaces()) {
+        try {
+            auto rt = std::make_unique<RtAudio>(api);
+            rt->showWarnings(false);
+            if (rt->getDeviceCount() == 0) {
+                erro = "nenhuma placa de som";
+                continue;
+            }
+            const unsigned int id = rt->getDefaultOutputDevice();
+            const RtAudio::DeviceInfo info = rt->getDeviceInfo(id);
+            if (!info.probed || info.outputChannels == 0) {
+                erro = "a placa de som padrão não tem saídas";
+                continue;
+            }
+            std::unique_ptr<AudioRtDevice> d(new AudioRtDevice);
+            d->channels_ = (info.outputChannels >= 4 && !dispositivoVirtual(info.name)) ? 4
+                           : info.outputChannels >= 2                                   ? 2
+                                                                                        : 1;
+            d->sampleRate_ = sampleRate;
+            d->name_ = info.name;
+            RtAudio::StreamParameters saida;
+            saida.deviceId = id;
+            saida.nChannels = static_cast<unsigned int>(d->channels_);
+            RtAudio::StreamOptions opcoes;
+            opcoes.flags = RTAUDIO_SCHEDULE_REALTIME;
+            opcoes.streamName = "Zunda DJ";
+            unsigned int frames = 512;
+            rt->openStream(&saida, nullptr, RTAUDIO_FLOAT32, static_cast<unsigned int>(sampleRate), &frames,
+                           &AudioRtDevice::callback, d.get(), &opcoes);
+            d->bufferFrames_ = frames;
+            d->rt_ = std::move(rt);
+            return d;
+        } catch (const std::exception& e) {
+            erro = e.what();
+        }
+    }
+    if (erro.empty()) erro = "nenhuma interface de áudio disponível";
+    return nullptr;
+}
+
+AudioRtDevice::~AudioRtDevice() {
+    stop();
+    try {
+        if (rt_ && rt_->isStreamOpen()) rt_->closeStream();
+    } catch (const std::exception&) {
+    }
+}
+
+bool AudioRtDevice::start(AudioCallback& callback) {
+    callback_ = &callback;
+    try {
+        if (!rt_->isStreamRunning()) rt_->startStream();
+        return true;
+    } catch (const std::exception& e) {
+        erro_ = e.what();
+        return false;
+    }
+}
+
+void AudioRtDevice::stop() {
+    try {
+        if (rt_ && rt_->isStreamRunning()) rt_->stopStream();
+    } catch (const std::exception&) {
+    }
+}
+
+int AudioRtDevice::callback(void* output, void*, unsigned int frames, double, unsigned int, void* self) {
+    auto* d = static_cast<AudioRtDevice*>(self);
+    auto* out = static_cast<float*>(output);
+    if (d->callback_) {
+        d->callback_->renderAudio(out, static_cast<int>(frames), d->channels_);
+    } else {
+        std::memset(out, 0, sizeof(float) * frames * static_cast<unsigned int>(d->channels_));
+    }
+    return 0;
+}
+
+}  // namespace zunda::platform

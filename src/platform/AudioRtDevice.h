@@ -1,0 +1,48 @@
+#pragma once
+// A sound card through RtAudio (ALSA, then PulseAudio; JACK when asked for
+// with ZUNDA_AUDIO_API=jack). The system's default output device is used, as a
+// browser would; it is opened with 4 channels when it is a real card with at
+// least 4 outputs (a controller's built-in card), else with 2. The device's
+// buffer size is whatever it gives.
+//
+// Thread rules: UI thread; the callback runs on RtAudio's thread.
+
+#include <memory>
+#include <string>
+
+#include "platform/AudioDevice.h"
+
+class RtAudio;
+
+namespace zunda::platform {
+
+class AudioRtDevice final : public AudioDevice {
+public:
+    // Opens the default output at `sampleRate`; nullptr and `erro` when there
+    // is no usable device.
+    static std::unique_ptr<AudioRtDevice> abrir(double sampleRate, std::string& erro);
+    ~AudioRtDevice() override;
+
+    bool start(AudioCallback& callback) override;
+    void stop() override;
+    int channels() const override { return channels_; }
+    double sampleRate() const override { return sampleRate_; }
+    int bufferFrames() const override { return static_cast<int>(bufferFrames_); }
+    std::string name() const override { return name_; }
+    std::string erro() const override { return erro_; }
+
+private:
+    AudioRtDevice() = default;
+    static int callback(void* output, void* input, unsigned int frames, double time, unsigned int status,
+                        void* self);
+
+    std::unique_ptr<RtAudio> rt_;
+    AudioCallback* callback_ = nullptr;
+    int channels_ = 2;
+    double sampleRate_ = 44100;
+    unsigned int bufferFrames_ = 512;
+    std::string name_;
+    std::string erro_;
+};
+
+}  // namespace zunda::platform

@@ -1,0 +1,256 @@
+// The render loop behind every device, and the program's output: the FIFO
+// of quanta under any device buffer, routing to 2 or 4 channels, the clock,
+// the recording, the null device fallbacks and the pill's words.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "Renderizar.h"
+#include "TempDir.h"
+#include "engine/SaidaDeSom.h"
+
+using namespace zunda::engine;
+using namespace zunda::engine::teste;
+namespace platform = zunda::platform;
+
+namespace {
+
+// master = (n, −n), fone = (n + 0.5, −n − 0.5) with n the frame on the audio clock, scaled down.
+FonteFn::Fn rampas() {
+    return [](const Quantum& q, AudioBlock& m, AudioBlock& f) {
+        for (int i = 0; i < kQuantumFrames; ++i) {
+            const float n = static_cast<float>(q.frame + i) / 65536.0f;
+            m.data[0][i] = n;
+            m.data[1][i] = -n;
+            f.data[0][i] = n + 0.5f;
+            f.data[1][i] = -n - 0.5f;
+        }
+        m.silent = f.silent = false;
+    };
+}
+
+// A sound card the test pulls by hand.
+class PlacaFalsa final : public platform::AudioDevice {
+public:
+    PlacaFalsa(int canais, bool aceita = true) : canais_(canais), aceita_(aceita) {}
+    bool start(platform::AudioCallback& cb) override {
+        cb_ = &cb;
+        return aceita_;
+    }
+    void stop() override { parada = true; }
+    int channels() const override { return canais_; }
+    double sampleRate() const override { return 44100; }
+    int bufferFrames() const override { return 256; }
+    std::string name() const override { return "falsa"; }
+    std::string erro() const override { return aceita_ ? "" : "ocupada"; }
+    std::vector<float> puxar(int frames) {
+        std::vector<float> v(static_cast<std::size_t>(frames * canais_), 99.0f);
+        cb_->renderAudio(v.data(), frames, canais_);
+        return v;
+    }
+    bool parada = false;
+
+private:
+    int canais_;
+    bool aceita_;
+    platform::AudioCallback* cb_ = nullptr;
+};
+
+}  // namespace
+
+TEST(AudioEngine, AnyDeviceBufferGetsTheSameStreamOfWholeQuanta) {
+    for (int buffer : {7, 100, 128, 300, 1024}) {
+        AudioContext ctx;
+        AudioEngine engine(ctx);
+        FonteFn fonte(rampas());
+        engine.setSource(&fonte);
+        engine.setRouting(4);
+        std::vector<float> saida;
+        std::vector<float> bloco(static_cast<std::size_t>(buffer) * 4);
+        while (saida.size() < 4 * 3000) {
+            engine.renderAudio(bloco.data(), buffer, 4);
+            saida.insert(saida.end(), bloco.begin(), bloco.end());
+        }
+        for (std::size_t n = 0; n < 3000; ++n) {
+            const float esperado = static_cast<float>(n) / 65536.0f;
+            ASSERT_EQ(saida[4 * n], esperado) << buffer << " " << n;
+            ASSERT_EQ(saida[4 * n + 1], -esperado);
+            ASSERT_EQ(saida[4 * n + 2], esperado + 0.5f);
+            ASSERT_EQ(saida[4 * n + 3], -esperado - 0.5f);
+        }
+        // The clock counts whole quanta rendered.
+        const std::int64_t puxados = static_cast<std::int64_t>(saida.size() / 4);
+        EXPECT_EQ(ctx.framesRendered(), (puxados + kQuantumFrames - 1) / kQuantumFrames * kQuantumFrames);
+        EXPECT_DOUBLE_EQ(ctx.currentTime(), static_cast<double>(ctx.framesRendered()) / kSampleRate);
+    }
+}
+
+TEST(AudioEngine, RoutingModesAndChannelCounts) {
+    struct Caso {
+        int canais, modo;
+        std::vector<float> quadro;  // frame 1 (n = 1/65536)
+    };
+    const float n = 1.0f / 65536.0f;
+    const Caso casos[] = {
+        {2, 2, {n, -n}},
+        {2, 4, {n, -n}},  // too few channels: the headphones stay unrouted
+        {4, 2, {n, -n, 0, 0}},
+        {4, 4, {n, -n, n + 0.5f, -n - 0.5f}},
+        {6, 4, {n, -n, n + 0.5f, -n - 0.5f, 0, 0}},
+        {1, 2, {0}},  // mono: the master's mix
+    };
+    for (const Caso& c : casos) {
+        AudioContext ctx;
+        AudioEngine engine(ctx);
+        FonteFn fonte(rampas());
+        engine.setSource(&fonte);
+        engine.setRouting(c.modo);
+        std::vector<float> v(static_cast<std::size_t>(2 * c.canais));
+        engine.renderAudio(v.data(), 2, c.canais);
+        const std::vector<float> quadro(v.begin() + c.canais, v.end());
+        EXPECT_EQ(quadro, c.quadro) << c.canais << " canais, modo " << c.modo;
+    }
+}
+
+TEST(AudioEngine, BusGainsAndSourceSwap) {
+    AudioContext ctx;
+    AudioEngine engine(ctx);
+    FonteFn fonte(rampas());
+    engine.setSource(&fonte);
+    engine.master.gain.setValue(0.5f);
+    std::vector<float> v(2 * 256);
+    engine.renderAudio(v.data(), 256, 2);
+    EXPECT_EQ(engine.sourceInUse(), &fonte);
+    EXPECT_FLOAT_EQ(v[2 * 200], 0.5f * 200 / 65536.0f);
+    engine.setSource(nullptr);
+    engine.renderAudio(v.data(), 256, 2);
+    EXPECT_EQ(engine.sourceInUse(), nullptr);
+    for (float x : v) EXPECT_EQ(x, 0.0f);
+}
+
+TEST(SaidaDeSom, PillWords) {
+    EXPECT_EQ(SaidaDeSom::textoDaPilula(2, false, false), "Saída 2 canais");
+    EXPECT_EQ(SaidaDeSom::textoDaPilula(2, true, false), "Saída 2 canais · mudo");
+    EXPECT_EQ(SaidaDeSom::textoDaPilula(2, true, true), "Saída 2 canais · mudo");
+    EXPECT_EQ(SaidaDeSom::textoDaPilula(2, false, true), "Saída 2 canais · sem placa de som");
+    EXPECT_EQ(SaidaDeSom::textoDaPilula(4, false, false), "Saída 4 canais · fone 3-4");
+}
+
+TEST(SaidaDeSom, MutedRunsOnTheNullDeviceWithoutTouchingTheCard) {
+    AudioContext ctx;
+    bool tentou = false;
+    SaidaDeSom saida(ctx, [&](double, std::string&) {
+        tentou = true;
+        return std::unique_ptr<platform::AudioDevice>(new PlacaFalsa(4));
+    });
+    ASSERT_EQ(saida.iniciar({true, ""}), "");
+    EXPECT_FALSE(tentou);
+    EXPECT_EQ(saida.nomeDoDispositivo(), "nulo");
+    EXPECT_EQ(saida.rotear(4), 2);
+    EXPECT_EQ(saida.textoDaPilula(), "Saída 2 canais · mudo");
+    // The graph runs at real-time pace: the clock moves.
+    const auto t0 = ctx.framesRendered();
+    while (ctx.framesRendered() == t0) std::this_thread::yield();
+    saida.parar();
+}
+
+TEST(SaidaDeSom, NoCardOrACardThatFailsStartsOnTheNullDevice) {
+    for (bool placaExiste : {false, true}) {
+        AudioContext ctx;
+        SaidaDeSom saida(ctx, [&](double, std::string& erro) -> std::unique_ptr<platform::AudioDevice> {
+            if (!placaExiste) {
+                erro = "nenhuma placa de som";
+                return nullptr;
+            }
+            return std::make_unique<PlacaFalsa>(4, false);
+        });
+        ASSERT_EQ(saida.iniciar({}), "");
+        EXPECT_TRUE(saida.semPlaca());
+        EXPECT_EQ(saida.nomeDoDispositivo(), "nulo");
+        EXPECT_EQ(saida.erroDaPlaca(), placaExiste ? "ocupada" : "nenhuma placa de som");
+        EXPECT_EQ(saida.textoDaPilula(), "Saída 2 canais · sem placa de som");
+    }
+}
+
+TEST(SaidaDeSom, FourChannelsOnlyOnACardWithFourOutputs) {
+    for (int canais : {2, 4}) {
+        AudioContext ctx;
+        PlacaFalsa* placa = nullptr;
+        SaidaDeSom saida(ctx, [&](double, std::string&) {
+            auto p = std::make_unique<PlacaFalsa>(canais);
+            placa = p.get();
+            return std::unique_ptr<platform::AudioDevice>(std::move(p));
+        });
+        ASSERT_EQ(saida.iniciar({}), "");
+        FonteFn fonte(rampas());
+        saida.engine().setSource(&fonte);
+        EXPECT_EQ(saida.textoDaPilula(), "Saída 2 canais");
+        EXPECT_EQ(saida.rotear(4), canais);
+        if (canais == 4) {
+            EXPECT_EQ(saida.textoDaPilula(), "Saída 4 canais · fone 3-4");
+            EXPECT_NE(placa->puxar(256)[4 * 200 + 2], 0.0f);
+            // Back to 2: the headphones go silent, the master stays on 1-2.
+            saida.rotear(2);
+            const auto v = placa->puxar(256);
+            EXPECT_EQ(v[4 * 200 + 2], 0.0f);
+            EXPECT_EQ(v[4 * 200 + 3], 0.0f);
+            EXPECT_NE(v[4 * 200], 0.0f);
+        }
+        EXPECT_EQ(saida.textoDaPilula(), "Saída 2 canais");
+        saida.parar();
+        EXPECT_TRUE(placa->parada);
+    }
+}
+
+TEST(SaidaDeSom, RecordsTheMasterToAWavFile) {
+    zunda::testing::TempDir pasta;
+    const std::string arquivo = (pasta.path() / "set.wav").string();
+    AudioContext ctx;
+    PlacaFalsa* placa = nullptr;
+    SaidaDeSom saida(ctx, [&](double, std::string&) {
+        auto p = std::make_unique<PlacaFalsa>(2);
+        placa = p.get();
+        return std::unique_ptr<platform::AudioDevice>(std::move(p));
+    });
+    ASSERT_EQ(saida.iniciar({false, arquivo}), "");
+    FonteFn fonte([](const Quantum& q, AudioBlock& m, AudioBlock&) {
+        seno(q, m, 1000, 0.5);
+        m.channels = 2;
+        for (int i = 0; i < kQuantumFrames; ++i) m.data[1][i] = -m.data[0][i];
+    });
+    saida.engine().setSource(&fonte);
+    for (int k = 0; k < 100; ++k) placa->puxar(441);  // one second
+    saida.parar();
+
+    std::ifstream in(arquivo, std::ios::binary);
+    const std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(b.size(), 44u);
+    auto u32 = [&](std::size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<unsigned>(b[at + 3]) << 24; };
+    auto i16 = [&](std::size_t at) { return static_cast<std::int16_t>(b[at] | b[at + 1] << 8); };
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+    EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(u32(24), 44100u);
+    EXPECT_EQ(b[22], 2);   // channels
+    EXPECT_EQ(b[34], 16);  // bits
+    const unsigned dados = u32(40);
+    EXPECT_EQ(dados, b.size() - 44);
+    EXPECT_EQ(u32(4), b.size() - 8);
+    // Whole quanta were rendered for 44,100 frames: all of them are in the file.
+    EXPECT_EQ(dados / 4, 44160u);
+    EXPECT_EQ(saida.gravador()->framesPerdidos(), 0u);
+    for (std::size_t n : {0ul, 11ul, 30000ul}) {
+        const double x = 0.5 * std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(n) / kSampleRate);
+        EXPECT_NEAR(i16(44 + 4 * n), x * 32767, 1.0) << n;
+        EXPECT_NEAR(i16(44 + 4 * n + 2), -x * 32767, 1.0) << n;
+    }
+}
+
+TEST(SaidaDeSom, AnUnwritableRecordingStopsTheStartWithAClearText) {
+    AudioContext ctx;
+    SaidaDeSom saida(ctx, [](double, std::string&) { return std::unique_ptr<platform::AudioDevice>(new PlacaFalsa(2)); });
+    const std::string erro = saida.iniciar({false, "/nao/existe/pasta/set.wav"});
+    EXPECT_EQ(erro.rfind("não consegui criar o arquivo /nao/existe/pasta/set.wav", 0), 0u) << erro;
+    EXPECT_EQ(saida.dispositivo(), nullptr);
+}
