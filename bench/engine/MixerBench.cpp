@@ -21,7 +21,8 @@ struct DeckSeno {
         AudioBlock block;
         int fase = 0;
         Saida() {
-            for (int i = 0; i < kCiclo; ++i) tabela[i] = std::sin(2 * std::numbers::pi_v<float> * i / kCiclo);
+            for (int i = 0; i < kCiclo; ++i)
+                tabela[i] = std::sin(2 * std::numbers::pi_v<float> * i / kCiclo);
         }
         const AudioBlock& render(const Quantum&) noexcept {
             block.channels = 2;
@@ -57,7 +58,8 @@ void MixerTwoChannels(benchmark::State& state) {
         mixer.render(Quantum{ctx.quantumFrame(), ctx.quantumTime(), ctx.sampleRate()}, master, fone);
         ctx.endQuantum();
     };
-    for (int i = 0; i < 2000; ++i) quantum();  // past every approach and the first blocks of the reverb
+    for (int i = 0; i < 2000; ++i)
+        quantum();  // past every approach and the first blocks of the reverb
     for (auto _ : state) {
         quantum();
         benchmark::DoNotOptimize(master.data[0][0]);

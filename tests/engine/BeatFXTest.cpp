@@ -24,7 +24,7 @@ protected:
 
     Captura tocar(double segundos) {
         Captura c;
-        renderizar(ctx, quantaDe(segundos), [&](const Quantum& q) {
+        porQuantum(ctx, quantaDe(segundos), [&](const Quantum& q) {
             entrada.clear(2);
             if (impulso >= q.frame && impulso < q.frame + kQuantumFrames) {
                 entrada.data[0][impulso - q.frame] = entrada.data[1][impulso - q.frame] = 1.0f;
@@ -46,7 +46,8 @@ protected:
 
 double somaAbs(const std::vector<float>& x, std::size_t from, std::size_t to) {
     double s = 0;
-    for (std::size_t n = from; n < std::min(to, x.size()); ++n) s += std::fabs(x[n]);
+    for (std::size_t n = from; n < std::min(to, x.size()); ++n)
+        s += std::fabs(x[n]);
     return s;
 }
 
@@ -79,7 +80,7 @@ TEST_F(BeatFXTest, EchoRepeatsEveryBeatAndDiesAway) {
         altura = h;
     }
     EXPECT_GT(primeira, 0.1);
-    EXPECT_LT(pico(c.l, static_cast<std::size_t>(9.5 * kSampleRate)), 1e-4 * primeira);
+    EXPECT_LT(pico(c.l, static_cast<std::size_t>(9.5 * kSampleRate), c.l.size()), 1e-4 * primeira);
 }
 
 TEST_F(BeatFXTest, TimeFollowsTheTempoWithinItsLimits) {
@@ -88,7 +89,9 @@ TEST_F(BeatFXTest, TimeFollowsTheTempoWithinItsLimits) {
     struct {
         double bpm, beats, atraso, lfo;
     } const casos[] = {
-        {128, 1, 0.46875, 128.0 / 60}, {60, 4, 3.9, 0.25}, {200, 1.0 / 16, 0.01875, 20},
+        {128, 1, 0.46875, 128.0 / 60},
+        {60, 4, 3.9, 0.25},
+        {200, 1.0 / 16, 0.01875, 20},
         {128, 0, 0, 20},  // no length: no delay, the fastest sweep
     };
     for (const auto& caso : casos) {
@@ -103,7 +106,7 @@ TEST_F(BeatFXTest, TimeFollowsTheTempoWithinItsLimits) {
         const std::size_t p = posicaoDoPico(c.l, 0, c.l.size());
         EXPECT_NEAR(static_cast<double>(p), caso.atraso * kSampleRate, 3.0) << caso.bpm << " " << caso.beats;
         // One repeat only.
-        EXPECT_LT(pico(c.l, p + 600), 1e-3 * std::fabs(c.l[p])) << caso.bpm << " " << caso.beats;
+        EXPECT_LT(pico(c.l, p + 600, c.l.size()), 1e-3 * std::fabs(c.l[p])) << caso.bpm << " " << caso.beats;
     }
 }
 
@@ -123,14 +126,14 @@ TEST_F(BeatFXTest, DepthWhileOffSetsTheFeedbackAndOnOpensToTheNewDepth) {
     tocar(0.3);
     EXPECT_NEAR(fx.fb.gain.value(), 0.64, 1e-4);
     EXPECT_EQ(fx.output.gain.value(), 0.0f);
-    EXPECT_EQ(pico(clique(1.0).l), 0.0);  // still closed
+    EXPECT_EQ(pico(clique(1.0).l, 0, SIZE_MAX), 0.0);  // still closed
 
     fx.setOn(true);
     tocar(0.3);
     EXPECT_NEAR(fx.output.gain.value(), 0.8, 1e-4);
     fx.setType("echo");  // forget the click heard while off
     const Captura c = clique(1.0);
-    EXPECT_GT(pico(c.l), 0.1);
+    EXPECT_GT(pico(c.l, 0, c.l.size()), 0.1);
 
     fx.setOn(false);
     tocar(0.5);
@@ -144,17 +147,17 @@ TEST_F(BeatFXTest, DepthWhileOffSetsTheFeedbackAndOnOpensToTheNewDepth) {
 TEST_F(BeatFXTest, UnknownTypeSilencesTheWetSignalAndTheOldTailIsCut) {
     fx.setOn(true);
     tocar(0.3);
-    EXPECT_GT(pico(clique(1.0).l), 0.1);  // the echo sounds
+    EXPECT_GT(pico(clique(1.0).l, 0, SIZE_MAX), 0.1);  // the echo sounds
     fx.setType("phaser");
     EXPECT_EQ(fx.type, "phaser");
     Captura c = clique(2.0);
-    EXPECT_EQ(pico(c.l), 0.0);
-    EXPECT_EQ(pico(c.r), 0.0);
+    EXPECT_EQ(pico(c.l, 0, c.l.size()), 0.0);
+    EXPECT_EQ(pico(c.r, 0, c.r.size()), 0.0);
     // Back to a known type: the repeats that were cut do not come back.
     fx.setType("echo");
     c = tocar(2.0);
-    EXPECT_EQ(pico(c.l), 0.0);
-    EXPECT_GT(pico(clique(1.0).l), 0.1);
+    EXPECT_EQ(pico(c.l, 0, c.l.size()), 0.0);
+    EXPECT_GT(pico(clique(1.0).l, 0, SIZE_MAX), 0.1);
 }
 
 TEST_F(BeatFXTest, FlangerRepeatsAroundFourMillisecondsWithItsFeedback) {
@@ -196,11 +199,12 @@ TEST_F(BeatFXTest, MakeReverbIsAStereoNoiseUnderAFallingCurve) {
     for (double x : {0.05, 0.3, 0.6}) {
         const auto from = static_cast<std::size_t>(x * 105840);
         double soma = 0;
-        for (std::size_t i = from; i < from + 2000; ++i) soma += l[i] * l[i];
+        for (std::size_t i = from; i < from + 2000; ++i)
+            soma += l[i] * l[i];
         const double esperado = std::pow(1 - (x + 1000.0 / 105840), 2.6) / std::sqrt(3.0);
         EXPECT_NEAR(std::sqrt(soma / 2000) / esperado, 1.0, 0.08) << x;
     }
-    EXPECT_LT(pico(l, 105840 - 200), 1e-6);
+    EXPECT_LT(pico(l, 105840 - 200, l.size()), 1e-6);
 }
 
 TEST_F(BeatFXTest, ReverbIsAWideTailThatEndsInSilence) {
@@ -220,7 +224,8 @@ TEST_F(BeatFXTest, ReverbIsAWideTailThatEndsInSilence) {
     EXPECT_LT(std::fabs(lr) / std::sqrt(ll * rr), 0.2);
     // After the response and the convolution's blocks have passed, the effect is idle.
     const auto quietos = static_cast<std::size_t>(quantaDe(3.5));
-    for (std::size_t k = quietos; k < c.silencioso.size(); ++k) ASSERT_TRUE(c.silencioso[k]) << k;
+    for (std::size_t k = quietos; k < c.silencioso.size(); ++k)
+        ASSERT_TRUE(c.silencioso[k]) << k;
 }
 
 TEST_F(BeatFXTest, IdleEffectsReportSilenceOnceTheirTailsEnd) {

@@ -6,7 +6,9 @@
 #include <complex>
 #include <numbers>
 
+#include "GuardaDeTempoReal.h"
 #include "MixerTestKit.h"
+#include "engine/OfflineRenderer.h"
 #include "engine/mixer/Mixer.h"
 
 using namespace zunda::engine;
@@ -23,7 +25,7 @@ protected:
 
     template <typename Depois>
     void tocar(double segundos, Depois&& depois) {
-        renderizar(ctx, quantaDe(segundos), [&](const Quantum& q) {
+        porQuantum(ctx, quantaDe(segundos), [&](const Quantum& q) {
             master.clear(2);
             fone.clear(2);
             mixer.render(q, master, fone);
@@ -49,7 +51,8 @@ protected:
 std::complex<double> resposta(const std::vector<float>& h, double hz) {
     std::complex<double> soma = 0;
     for (std::size_t n = 0; n < h.size(); ++n)
-        soma += static_cast<double>(h[n]) * std::polar(1.0, -2 * std::numbers::pi * hz * static_cast<double>(n) / kSampleRate);
+        soma += static_cast<double>(h[n]) *
+                std::polar(1.0, -2 * std::numbers::pi * hz * static_cast<double>(n) / kSampleRate);
     return soma;
 }
 
@@ -68,7 +71,7 @@ TEST_F(MixerTest, TrimAndMasterLevelFollowTheirLaws) {
         tocar(0.3);
         Captura eq;
         tocar(0.25, [&] { eq.add(ch.eqBlock()); });
-        EXPECT_NEAR(amplitude(eq.l, 1000) / 0.25, caso.ganho, 1e-3 * caso.ganho) << "trim " << caso.trim;
+        EXPECT_NEAR(amplitudeHann(eq.l, 1000) / 0.25, caso.ganho, 1e-3 * caso.ganho) << "trim " << caso.trim;
     }
     ch.setTrim(0.5);
     struct {
@@ -82,7 +85,7 @@ TEST_F(MixerTest, TrimAndMasterLevelFollowTheirLaws) {
             programa.add(mixer.programBlock());
             depois.add(mixer.masterLevelBlock());
         });
-        EXPECT_NEAR(amplitude(depois.r, 1000) / amplitude(programa.r, 1000), caso.ganho, 1e-3) << caso.nivel;
+        EXPECT_NEAR(amplitudeHann(depois.r, 1000) / amplitudeHann(programa.r, 1000), caso.ganho, 1e-3) << caso.nivel;
     }
 }
 
@@ -91,14 +94,14 @@ TEST_F(MixerTest, EqLawAtTheBandCentreAndKill) {
     Channel& ch = canalUnitario(deck1, 0);
     struct {
         double v, db, tolerancia;
-    } const casos[] = {{0.0, -70, 0.5}, {0.02, -70, 0.5}, {0.03, -24.44, 0.05}, {0.25, -13, 0.05},
+    } const casos[] = {{0.0, -70, 0.5}, {0.02, -70, 0.5},  {0.03, -24.44, 0.05}, {0.25, -13, 0.05},
                        {0.5, 0, 0.05},  {0.75, 4.5, 0.05}, {1.0, 9, 0.05}};
     for (const auto& caso : casos) {
         ch.setEQ("mid", caso.v);
         tocar(0.3);
         Captura eq;
         tocar(0.5, [&] { eq.add(ch.eqBlock()); });
-        EXPECT_NEAR(dB(amplitude(eq.l, 1000) / 0.25), caso.db, caso.tolerancia) << "EQ " << caso.v;
+        EXPECT_NEAR(db(amplitudeHann(eq.l, 1000) / 0.25), caso.db, caso.tolerancia) << "EQ " << caso.v;
     }
     ch.setEQ("mid", 0.5);
     ch.setEQ("bass", 0.0);  // not a band: ignored
@@ -116,8 +119,8 @@ TEST_F(MixerTest, EqLawAtTheBandCentreAndKill) {
         tocar(0.3);
         Captura depois;
         tocar(0.5, [&] { depois.add(ch.eqBlock()); });
-        EXPECT_GT(dB(amplitude(antes.l, kill.hz) / 0.25), -2.0) << kill.banda;
-        EXPECT_LT(dB(amplitude(depois.l, kill.hz) / 0.25), -60.0) << kill.banda;
+        EXPECT_GT(db(amplitudeHann(antes.l, kill.hz) / 0.25), -2.0) << kill.banda;
+        EXPECT_LT(db(amplitudeHann(depois.l, kill.hz) / 0.25), -60.0) << kill.banda;
         ch.setEQ(kill.banda, 0.5);
     }
 }
@@ -147,7 +150,7 @@ TEST_F(MixerTest, ColorFilterFrequencyAndResonanceFromTheRenderedResponse) {
         }
         const double canto = std::sqrt(a * b);
         EXPECT_NEAR(canto / caso.hz, 1.0, 0.01) << "COLOR " << caso.v;
-        EXPECT_NEAR(dB(std::abs(resposta(h.l, canto))), caso.qDb, 0.1) << "COLOR " << caso.v;
+        EXPECT_NEAR(db(std::abs(resposta(h.l, canto))), caso.qDb, 0.1) << "COLOR " << caso.v;
     }
 }
 
@@ -184,7 +187,7 @@ TEST_F(MixerTest, CrossfaderCurvesAndThru) {
         });
         for (int i = 0; i < 3; ++i) {
             const double hz = 500 + 300 * i;
-            EXPECT_NEAR(amplitude(depois[i].l, hz) / amplitude(antes[i].l, hz), caso.ganho[i], 1e-3)
+            EXPECT_NEAR(amplitudeHann(depois[i].l, hz) / amplitudeHann(antes[i].l, hz), caso.ganho[i], 1e-3)
                 << caso.curva << " " << caso.x << " channel " << i;
         }
     }
@@ -209,11 +212,11 @@ TEST_F(MixerTest, ClosedFaderWithCueIsHeardInTheHeadphonesButNotInTheEffect) {
         limitado.add(mixer.limitedBlock());
     });
     // Pre-fader cue: 0.5 × trim 0.98 × cue level 0.8, both ears.
-    EXPECT_NEAR(amplitude(fone.l, 440), 0.5 * 0.98 * 0.8, 1e-3);
-    EXPECT_NEAR(amplitude(fone.r, 440), 0.5 * 0.98 * 0.8, 1e-3);
-    EXPECT_EQ(pico(efeito.l), 0.0);
-    EXPECT_EQ(pico(efeito.r), 0.0);
-    EXPECT_EQ(pico(limitado.l), 0.0);
+    EXPECT_NEAR(amplitudeHann(fone.l, 440), 0.5 * 0.98 * 0.8, 1e-3);
+    EXPECT_NEAR(amplitudeHann(fone.r, 440), 0.5 * 0.98 * 0.8, 1e-3);
+    EXPECT_EQ(pico(efeito.l, 0, efeito.l.size()), 0.0);
+    EXPECT_EQ(pico(efeito.r, 0, efeito.r.size()), 0.0);
+    EXPECT_EQ(pico(limitado.l, 0, limitado.l.size()), 0.0);
 
     // Opening the fader sends the channel into the effect and the master.
     ch.setFader(1);
@@ -223,8 +226,8 @@ TEST_F(MixerTest, ClosedFaderWithCueIsHeardInTheHeadphonesButNotInTheEffect) {
         efeito.add(mixer.fxInputBlock());
         limitado.add(mixer.limitedBlock());
     });
-    EXPECT_GT(amplitude(efeito.l, 440, 4410), 0.3);
-    EXPECT_GT(pico(limitado.l, 22050), 0.2);
+    EXPECT_GT(amplitudeHann(efeito.l, 440, 4410), 0.3);
+    EXPECT_GT(pico(limitado.l, 22050, limitado.l.size()), 0.2);
 }
 
 TEST_F(MixerTest, SplitPutsCueLeftAndMasterRightAndIgnoresCueMix) {
@@ -241,19 +244,19 @@ TEST_F(MixerTest, SplitPutsCueLeftAndMasterRightAndIgnoresCueMix) {
         tocar(0.5, [&] { c.add(mixer.monitorBlock()); });
         return c;
     };
-    auto presente = [](const std::vector<float>& x, double hz) { return amplitude(x, hz) > 0.02; };
-    auto ausente = [](const std::vector<float>& x, double hz) { return amplitude(x, hz) < 1e-4; };
+    auto presente = [](const std::vector<float>& x, double hz) { return amplitudeHann(x, hz) > 0.02; };
+    auto ausente = [](const std::vector<float>& x, double hz) { return amplitudeHann(x, hz) < 1e-4; };
 
     mixer.setMonitor("split");
     Captura c = ouvir();
-    EXPECT_NEAR(amplitude(c.l, 300), 0.25 * 0.98 * 0.8, 1e-3);  // cue left
+    EXPECT_NEAR(amplitudeHann(c.l, 300), 0.25 * 0.98 * 0.8, 1e-3);  // cue left
     EXPECT_TRUE(ausente(c.l, 700) && ausente(c.l, 500) && ausente(c.l, 1100));
     EXPECT_TRUE(presente(c.r, 1100));  // master right
     EXPECT_TRUE(ausente(c.r, 300) && ausente(c.r, 500) && ausente(c.r, 700));
 
     mixer.setCueMix(1);  // ignored in split
     c = ouvir();
-    EXPECT_NEAR(amplitude(c.l, 300), 0.25 * 0.98 * 0.8, 1e-3);
+    EXPECT_NEAR(amplitudeHann(c.l, 300), 0.25 * 0.98 * 0.8, 1e-3);
     EXPECT_TRUE(ausente(c.r, 500));
 
     mixer.setMonitor("master");
@@ -263,13 +266,13 @@ TEST_F(MixerTest, SplitPutsCueLeftAndMasterRightAndIgnoresCueMix) {
 
     mixer.setCueMix(0);  // only the cue
     c = ouvir();
-    EXPECT_NEAR(amplitude(c.l, 300), 0.25 * 0.98 * 0.8, 1e-3);
-    EXPECT_NEAR(amplitude(c.r, 500), 0.25 * 0.98 * 0.8, 1e-3);
+    EXPECT_NEAR(amplitudeHann(c.l, 300), 0.25 * 0.98 * 0.8, 1e-3);
+    EXPECT_NEAR(amplitudeHann(c.r, 500), 0.25 * 0.98 * 0.8, 1e-3);
     EXPECT_TRUE(ausente(c.l, 700) && ausente(c.r, 1100));
 
     mixer.setCueMix(0.5);  // a linear blend
     c = ouvir();
-    EXPECT_NEAR(amplitude(c.l, 300), 0.5 * 0.25 * 0.98 * 0.8, 1e-3);
+    EXPECT_NEAR(amplitudeHann(c.l, 300), 0.5 * 0.25 * 0.98 * 0.8, 1e-3);
     EXPECT_TRUE(presente(c.l, 700));
 }
 
@@ -287,20 +290,20 @@ TEST_F(MixerTest, FxChannelSelectsOneSourceAndIgnoresUnknownKeys) {
     // Channel output: 0.25 × trim 0.98 × crossfader 0.7071 at the centre.
     const double canal = 0.25 * 0.98 * std::cos(std::numbers::pi / 4);
     Captura c = efeito();  // "master": the whole program
-    EXPECT_NEAR(amplitude(c.l, 440), canal, 1e-3);
-    EXPECT_NEAR(amplitude(c.l, 660), canal, 1e-3);
+    EXPECT_NEAR(amplitudeHann(c.l, 440), canal, 1e-3);
+    EXPECT_NEAR(amplitudeHann(c.l, 660), canal, 1e-3);
 
     mixer.setFxChannel("ch2");
     EXPECT_EQ(mixer.fxSel, "ch2");
     c = efeito();
-    EXPECT_LT(amplitude(c.l, 440), 1e-5);
-    EXPECT_NEAR(amplitude(c.l, 660), canal, 1e-3);
+    EXPECT_LT(amplitudeHann(c.l, 440), 1e-5);
+    EXPECT_NEAR(amplitudeHann(c.l, 660), canal, 1e-3);
 
     mixer.setFxChannel("ch3");  // no third channel: nothing changes
     EXPECT_EQ(mixer.fxSel, "ch2");
     c = efeito();
-    EXPECT_LT(amplitude(c.l, 440), 1e-5);
-    EXPECT_NEAR(amplitude(c.l, 660), canal, 1e-3);
+    EXPECT_LT(amplitudeHann(c.l, 440), 1e-5);
+    EXPECT_NEAR(amplitudeHann(c.l, 660), canal, 1e-3);
 }
 
 TEST_F(MixerTest, MeterReadsThePeakBeforeTheFader) {
@@ -339,11 +342,11 @@ TEST_F(MixerTest, LimiterHoldsALoudProgramUnderFullScale) {
         programa.add(mixer.programBlock());
         limitado.add(mixer.limitedBlock());
     });
-    EXPECT_NEAR(pico(programa.l), 2.0, 0.02);
+    EXPECT_NEAR(pico(programa.l, 0, programa.l.size()), 2.0, 0.02);
     // A compressor at ratio 20 with its make-up gain, not a brick wall: the
     // +6 dB program comes out within half a decibel of full scale.
-    EXPECT_LT(pico(limitado.l), 1.06);
-    EXPECT_GT(pico(limitado.l), 0.9);
+    EXPECT_LT(pico(limitado.l, 0, limitado.l.size()), 1.06);
+    EXPECT_GT(pico(limitado.l, 0, limitado.l.size()), 0.9);
 }
 
 TEST_F(MixerTest, AMonoSourceIsHeardOnBothSides) {
@@ -353,7 +356,9 @@ TEST_F(MixerTest, AMonoSourceIsHeardOnBothSides) {
             const AudioBlock& render(const Quantum& q) noexcept {
                 block.clear(1);
                 for (int i = 0; i < kQuantumFrames; ++i)
-                    block.data[0][i] = 0.25f * static_cast<float>(std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(q.frame + i) / kSampleRate));
+                    block.data[0][i] =
+                        0.25f * static_cast<float>(std::sin(2 * std::numbers::pi * 1000 *
+                                                            static_cast<double>(q.frame + i) / kSampleRate));
                 block.silent = false;
                 return block;
             }
@@ -364,6 +369,53 @@ TEST_F(MixerTest, AMonoSourceIsHeardOnBothSides) {
     tocar(0.3);
     Captura c;
     tocar(0.25, [&] { c.add(master); });
-    EXPECT_GT(amplitude(c.l, 1000), 0.1);
-    EXPECT_NEAR(amplitude(c.r, 1000), amplitude(c.l, 1000), 1e-6);
+    EXPECT_GT(amplitudeHann(c.l, 1000), 0.1);
+    EXPECT_NEAR(amplitudeHann(c.r, 1000), amplitudeHann(c.l, 1000), 1e-6);
+}
+
+TEST(MixerTempoReal, PlayingAndTurningEveryControlNeitherAllocatesNorLocks) {
+    AudioContext ctx;
+    Mixer mixer(ctx);
+    DeckDeTeste a, b, c;
+    a.seno(330, 0.5, 440, 0.5);
+    b.seno(550, 0.5, 660, 0.5);
+    c.seno(770, 0.5, 880, 0.5);
+    mixer.addChannel(a, 0);
+    mixer.addChannel(b, 1);
+    mixer.fx.setOn(true);
+    OfflineRenderer render(ctx);
+    const char* const tipos[] = {"echo", "delay", "reverb", "flanger", "nenhum"};
+    const char* const modos[] = {"master", "cue", "split"};
+    const char* const bandas[] = {"low", "mid", "high"};
+    const char* const fontes[] = {"master", "ch1", "ch2"};
+    OfflineRenderer::Result ultimo;
+    zerarContagem();
+    for (int k = 0; k < 60; ++k) {
+        Channel& ch = *mixer.channels[static_cast<std::size_t>(k) % mixer.channels.size()];
+        ch.setFader((k % 7) / 6.0);
+        ch.setTrim(0.5 + (k % 3) / 10.0);
+        ch.setEQ(bandas[k % 3], (k % 9) / 8.0);
+        ch.setColor((k % 11) / 10.0);
+        ch.setCue(k % 2 == 0);
+        mixer.setXfader((k % 5) / 4.0);
+        mixer.setXCurve(k % 4 ? "mix" : "sharp");
+        mixer.setFxChannel(fontes[k % 3]);
+        mixer.setMonitor(modos[k % 3]);
+        mixer.setCueMix((k % 4) / 3.0);
+        mixer.setMasterLevel(0.6 + (k % 3) / 10.0);
+        if (k % 6 == 0) mixer.fx.setType(tipos[(k / 6) % 5]);
+        mixer.fx.setBpm(100 + k);
+        mixer.fx.setBeats(k % 2 ? 0.5 : 2);
+        mixer.fx.setDepth((k % 5) / 4.0);
+        if (k == 30) mixer.addChannel(c, 2);  // a channel joins while playing
+        ultimo = render.render(mixer, 1000);
+        EXPECT_LE(ch.level(), 1.0);
+    }
+    EXPECT_EQ(ctx.droppedCommands(), 0u);
+    EXPECT_GT(pico(ultimo.master.channels[0], 0, SIZE_MAX) + pico(ultimo.master.channels[1], 0, SIZE_MAX), 0.01);
+    if (!guardaAtiva()) GTEST_SKIP() << "sanitizer build: the guard is off";
+    const auto contado = contagem();
+    EXPECT_EQ(contado.alocacoes, 0u);
+    EXPECT_EQ(contado.liberacoes, 0u);
+    EXPECT_EQ(contado.travas, 0u);
 }

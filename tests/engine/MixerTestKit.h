@@ -1,7 +1,8 @@
 #pragma once
-// Offline rendering helpers for the mixer and beat effect tests: a test "deck"
-// (sines per side or a single impulse), a capture of blocks, and amplitude
-// measured by correlation at a known frequency.
+// Offline rendering helpers for the mixer and beat effect tests, beside the
+// engine's (Renderizar.h): a test "deck" (sines per side or a single impulse),
+// quantum-by-quantum rendering with a capture of any block of the flow, and
+// amplitude at a known frequency among other tones.
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <numbers>
 #include <vector>
 
+#include "Renderizar.h"
 #include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
 #include "engine/Realtime.h"
@@ -28,8 +30,12 @@ struct DeckDeTeste {
             block.clear(2);
             for (int i = 0; i < kQuantumFrames; ++i) {
                 const auto n = static_cast<double>(q.frame + i);
-                if (freqL > 0) block.data[0][i] = static_cast<float>(ampL * std::sin(2 * std::numbers::pi * freqL * n / q.sampleRate));
-                if (freqR > 0) block.data[1][i] = static_cast<float>(ampR * std::sin(2 * std::numbers::pi * freqR * n / q.sampleRate));
+                if (freqL > 0)
+                    block.data[0][i] =
+                        static_cast<float>(ampL * std::sin(2 * std::numbers::pi * freqL * n / q.sampleRate));
+                if (freqR > 0)
+                    block.data[1][i] =
+                        static_cast<float>(ampR * std::sin(2 * std::numbers::pi * freqR * n / q.sampleRate));
                 if (q.frame + i == impulso) block.data[0][i] = block.data[1][i] = 1.0f;
             }
             block.updateSilent();
@@ -63,7 +69,7 @@ struct Captura {
 // Renders `quanta` quanta on the context; `passo` renders one (given the
 // quantum) and may capture what it likes. The audio-thread rules hold inside.
 template <typename Passo>
-void renderizar(AudioContext& ctx, int quanta, Passo&& passo) {
+void porQuantum(AudioContext& ctx, int quanta, Passo&& passo) {
     RealtimeScope tempoReal;
     for (int k = 0; k < quanta; ++k) {
         ctx.beginQuantum();
@@ -73,15 +79,18 @@ void renderizar(AudioContext& ctx, int quanta, Passo&& passo) {
     }
 }
 
-inline int quantaDe(double segundos) { return static_cast<int>(std::ceil(segundos * kSampleRate / kQuantumFrames)); }
+inline int quantaDe(double segundos) {
+    return static_cast<int>(std::ceil(segundos * kSampleRate / kQuantumFrames));
+}
 
 // Amplitude of the sine at `hz` in x[from, end), by correlation under a Hann
 // window (so that a neighbouring sine does not leak into the reading).
-inline double amplitude(const std::vector<float>& x, double hz, std::size_t from = 0) {
+inline double amplitudeHann(const std::vector<float>& x, double hz, std::size_t from = 0) {
     double c = 0, s = 0, pesos = 0;
     const auto count = static_cast<double>(x.size() - from);
     for (std::size_t n = from; n < x.size(); ++n) {
-        const double janela = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * (static_cast<double>(n - from) + 0.5) / count);
+        const double janela =
+            0.5 - 0.5 * std::cos(2 * std::numbers::pi * (static_cast<double>(n - from) + 0.5) / count);
         const double w = 2 * std::numbers::pi * hz * static_cast<double>(n) / kSampleRate;
         c += janela * x[n] * std::cos(w);
         s += janela * x[n] * std::sin(w);
@@ -90,19 +99,11 @@ inline double amplitude(const std::vector<float>& x, double hz, std::size_t from
     return 2 * std::hypot(c, s) / pesos;
 }
 
-inline double pico(const std::vector<float>& x, std::size_t from = 0, std::size_t to = SIZE_MAX) {
-    double p = 0;
-    for (std::size_t n = from; n < std::min(to, x.size()); ++n) p = std::max(p, static_cast<double>(std::fabs(x[n])));
-    return p;
-}
-
 inline std::size_t posicaoDoPico(const std::vector<float>& x, std::size_t from, std::size_t to) {
     std::size_t best = from;
     for (std::size_t n = from; n < std::min(to, x.size()); ++n)
         if (std::fabs(x[n]) > std::fabs(x[best])) best = n;
     return best;
 }
-
-inline double dB(double ratio) { return 20 * std::log10(ratio); }
 
 }  // namespace zunda::engine::teste

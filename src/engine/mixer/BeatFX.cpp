@@ -223,11 +223,21 @@ void BeatFX::process(const AudioBlock& in, AudioBlock& out) noexcept {
     }
     const Path live = path_;
     switch (live) {
-        case Path::Echo: renderEcho(true); break;
-        case Path::Delay: renderEcho(false); break;
-        case Path::Reverb: conv.process(x_, wet_); break;
-        case Path::Flanger: renderFlanger(); break;
-        case Path::None: wet_.clear(2); break;
+        case Path::Echo:
+            renderEcho(true);
+            break;
+        case Path::Delay:
+            renderEcho(false);
+            break;
+        case Path::Reverb:
+            conv.process(x_, wet_);
+            break;
+        case Path::Flanger:
+            renderFlanger();
+            break;
+        case Path::None:
+            wet_.clear(2);
+            break;
     }
     keepClocks(live);
     output.process(wet_, out);

@@ -75,7 +75,8 @@ double Channel::level() const noexcept {
     std::uint8_t bytes[512];
     analyser.getByteTimeDomainData(bytes, 512);
     int peak = 0;
-    for (std::uint8_t b : bytes) peak = std::max(peak, std::abs(static_cast<int>(b) - 128));
+    for (std::uint8_t b : bytes)
+        peak = std::max(peak, std::abs(static_cast<int>(b) - 128));
     return peak / 128.0;
 }
 

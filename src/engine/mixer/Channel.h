@@ -50,18 +50,18 @@ public:
     Channel(const Channel&) = delete;
     Channel& operator=(const Channel&) = delete;
 
-    Gain input;      // TRIM
-    Biquad low;      // lowshelf 200 Hz
-    Biquad mid;      // peaking 1 kHz, Q 0.8
-    Biquad high;     // highshelf 4 kHz
-    Biquad cLow;     // COLOR, left half: lowpass
-    Biquad cHigh;    // COLOR, right half: highpass
-    Gain fader;      // channel fader
-    Gain xf;         // this channel's crossfader gain
+    Gain input;    // TRIM
+    Biquad low;    // lowshelf 200 Hz
+    Biquad mid;    // peaking 1 kHz, Q 0.8
+    Biquad high;   // highshelf 4 kHz
+    Biquad cLow;   // COLOR, left half: lowpass
+    Biquad cHigh;  // COLOR, right half: highpass
+    Gain fader;    // channel fader
+    Gain xf;       // this channel's crossfader gain
     Gain output;
-    Gain cueSend;    // pre-fader cue
+    Gain cueSend;       // pre-fader cue
     Analyser analyser;  // channel meter, before the fader
-    Gain fxSend;     // send into the beat effect, after fader and crossfader (the mixer's "ch" + (idx + 1))
+    Gain fxSend;        // send into the beat effect, after fader and crossfader (the mixer's "ch" + (idx + 1))
 
     std::string xfAssign;  // "a", "b" or "thru"
     bool cue = false;

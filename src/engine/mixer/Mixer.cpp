@@ -45,7 +45,8 @@ Channel& Mixer::addChannel(ChannelSource deck, int idx) {
     channels.push_back(std::move(channel));
     fxSends["ch" + std::to_string(idx + 1)] = &ch.fxSend;
     auto list = std::make_unique<ChannelList>();
-    for (const auto& c : channels) list->push_back(c.get());
+    for (const auto& c : channels)
+        list->push_back(c.get());
     live_.set(std::move(list));
     applyCrossfader();
     return ch;
@@ -62,7 +63,8 @@ void Mixer::setFxChannel(const std::string& sel) {
     if (!fxSends.contains(sel)) return;
     fxSel = sel;
     const double now = ctx.currentTime();
-    for (auto& [key, send] : fxSends) send->gain.setTargetAtTime(key == sel ? 1.0f : 0.0f, now, kControlTimeConstant);
+    for (auto& [key, send] : fxSends)
+        send->gain.setTargetAtTime(key == sel ? 1.0f : 0.0f, now, kControlTimeConstant);
 }
 
 void Mixer::setXfader(double v) {
@@ -77,8 +79,7 @@ void Mixer::setXCurve(const std::string& c) {
 
 void Mixer::setMasterLevel(double v) {
     masterLevel = v;
-    masterGain.gain.setTargetAtTime(static_cast<float>(masterLevelGain(v)), ctx.currentTime(),
-                                    kControlTimeConstant);
+    masterGain.gain.setTargetAtTime(static_cast<float>(masterLevelGain(v)), ctx.currentTime(), kControlTimeConstant);
 }
 
 void Mixer::setCueLevel(double v) {

@@ -52,8 +52,8 @@ public:
     Gain sum;                                        // program bus
     Gain masterGain;                                 // MASTER LEVEL
     DynamicsCompressor limiter;
-    Gain cueSum;         // cue bus
-    Gain cueGain;        // headphone cue level
+    Gain cueSum;              // cue bus
+    Gain cueGain;             // headphone cue level
     Analyser masterAnalyser;  // after the limiter
     BeatFX fx;
     std::string fxSel = "master";
@@ -111,8 +111,8 @@ private:
     void applyCrossfader();
     bool splitMode() const noexcept { return monitor != "master" && monitor != "cue"; }
 
-    Gain masterSend_;                 // fxSends["master"]
-    Handoff<ChannelList> live_;       // the audio thread's list of channels
+    Gain masterSend_;            // fxSends["master"]
+    Handoff<ChannelList> live_;  // the audio thread's list of channels
     AudioBlock sumIn_, cueIn_, fxIn_, fxOut_;
     AudioBlock sum_, send_, pre_, level_, limited_, cue_;
     AudioBlock t1_, t2_, left_, right_, mixL_, mixR_, monitorOut_;

@@ -7,14 +7,22 @@
 namespace zunda::engine {
 
 namespace {
-double knob(double v) noexcept { return std::clamp(v, 0.0, 1.0); }
+double knob(double v) noexcept {
+    return std::clamp(v, 0.0, 1.0);
+}
 }  // namespace
 
-double trimGain(double v) noexcept { return 2 * knob(v) * knob(v); }
+double trimGain(double v) noexcept {
+    return 2 * knob(v) * knob(v);
+}
 
-double faderGain(double v) noexcept { return std::pow(knob(v), 1.6); }
+double faderGain(double v) noexcept {
+    return std::pow(knob(v), 1.6);
+}
 
-double masterLevelGain(double v) noexcept { return knob(v) * knob(v); }
+double masterLevelGain(double v) noexcept {
+    return knob(v) * knob(v);
+}
 
 double eqGainDb(double v) noexcept {
     v = knob(v);
@@ -23,7 +31,9 @@ double eqGainDb(double v) noexcept {
     return 9 * (v - 0.5) / 0.5;
 }
 
-double expo(double a, double b, double k) noexcept { return a * std::pow(b / a, std::clamp(k, 0.0, 1.0)); }
+double expo(double a, double b, double k) noexcept {
+    return a * std::pow(b / a, std::clamp(k, 0.0, 1.0));
+}
 
 ColorSettings colorSettings(double v) noexcept {
     v = knob(v);

@@ -9,9 +9,9 @@
 namespace zunda::engine {
 
 // Time constants of the exponential approaches (seconds).
-inline constexpr double kFaderTimeConstant = 0.005;    // channel faders and crossfader
-inline constexpr double kControlTimeConstant = 0.01;   // every other mixer control
-inline constexpr double kEffectTimeConstant = 0.02;    // the beat effect
+inline constexpr double kFaderTimeConstant = 0.005;   // channel faders and crossfader
+inline constexpr double kControlTimeConstant = 0.01;  // every other mixer control
+inline constexpr double kEffectTimeConstant = 0.02;   // the beat effect
 
 // TRIM: 2·v² (0.5 → 0.5, about −6 dB; 1 → 2, about +6 dB).
 double trimGain(double v) noexcept;
