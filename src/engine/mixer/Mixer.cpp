@@ -143,13 +143,13 @@ const AudioBlock& Mixer::renderMaster() noexcept {
     return limited_;
 }
 
-const AudioBlock& Mixer::renderMonitor() noexcept {
-    monMaster.process(limited_, t1_);
+const AudioBlock& Mixer::renderMonitor(const AudioBlock& limited, const AudioBlock& cueIn) noexcept {
+    monMaster.process(limited, t1_);
     splitM.process(t1_, left_, right_);
     mML.process(left_, mixL_);
     mMR.process(right_, mixR_);
 
-    cueSum.process(cueIn_, cue_);
+    cueSum.process(cueIn, cue_);
     cueGain.process(cue_, t1_);
     monCue.process(t1_, t2_);
     splitC.process(t2_, left_, right_);
@@ -166,7 +166,7 @@ void Mixer::render(const Quantum& q, AudioBlock& master, AudioBlock& fone) noexc
     (void)fone;  // the headphone bus is fed by whoever routes this mixer's monitor mix there
     renderChannels(q);
     renderMaster();
-    master.mixFrom(renderMonitor());
+    master.mixFrom(renderMonitor(limited_, cueIn_));
 }
 
 }  // namespace zunda::engine

@@ -94,10 +94,13 @@ public:
     void renderChannels(const Quantum& q) noexcept;
     // program bus, effect, master level, limiter;
     const AudioBlock& renderMaster() noexcept;
-    // the headphone monitor mix from the limited master and the cue bus.
-    const AudioBlock& renderMonitor() noexcept;
+    // the headphone monitor mix of a limited master and what enters the cue bus
+    // (a path of its own passes its blocks; the default flow passes its own).
+    const AudioBlock& renderMonitor(const AudioBlock& limited, const AudioBlock& cueIn) noexcept;
 
     // Audio thread: the blocks of the last quantum.
+    const AudioBlock& programInput() const noexcept { return sumIn_; }
+    const AudioBlock& cueInput() const noexcept { return cueIn_; }
     const AudioBlock& programBlock() const noexcept { return sum_; }
     const AudioBlock& fxInputBlock() const noexcept { return fxIn_; }
     const AudioBlock& fxOutputBlock() const noexcept { return fxOut_; }
