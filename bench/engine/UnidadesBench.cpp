@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -32,7 +32,8 @@ AudioBlock entrada() {
     std::mt19937 g(1);
     std::uniform_real_distribution<float> u(-0.5f, 0.5f);
     for (auto& c : b.data)
-        for (float& v : c) v = u(g);
+        for (float& v : c)
+            v = u(g);
     return b;
 }
 
@@ -118,7 +119,8 @@ void BM_DelayLineModulated(benchmark::State& state) {
     d.delayTime.connect(&mod);
     porQuantum(state, ctx, [&] {
         lfo.process(mod);
-        for (float& v : mod.data[0]) v *= 0.0025f;
+        for (float& v : mod.data[0])
+            v *= 0.0025f;
         d.process(in, out);
     });
 }
@@ -174,7 +176,8 @@ void BM_BufferPlayer(benchmark::State& state) {
     auto ruido = std::make_shared<AudioBuffer>(1, 88200);
     std::mt19937 g(2);
     std::uniform_real_distribution<float> u(-1, 1);
-    for (float& v : ruido->channels[0]) v = u(g);
+    for (float& v : ruido->channels[0])
+        v = u(g);
     p.setBuffer(ruido);
     p.setLoop(true);
     p.start();

@@ -91,6 +91,8 @@ JanelaPrincipal::JanelaPrincipal(bool mudo, QWidget* parent) : QMainWindow(paren
     pSaida_->setText(mudo ? QStringLiteral("Saída · mudo") : QStringLiteral("Saída"));
 }
 
+void JanelaPrincipal::mostrarSaida(const QString& texto) { pSaida_->setText(texto); }
+
 QWidget* JanelaPrincipal::montarTopo() {
     auto* topo = new QWidget(this);
     topo->setObjectName("topo");

@@ -24,6 +24,8 @@ public:
     QWidget* colunaDjm() const { return djm_; }
     QWidget* colunaCdj2() const { return cdj2_; }
     QLabel* pilulaSaida() const { return pSaida_; }
+    // The output pill's words, as the sound output words them.
+    void mostrarSaida(const QString& texto);
 
     // Shows one side panel and hides the others; nullptr hides them all.
     void mostrarPainel(QFrame* painel);

@@ -10,6 +10,8 @@
 
 #include "app/JanelaPrincipal.h"
 #include "app/OpcoesDeInicio.h"
+#include "engine/AudioContext.h"
+#include "engine/SaidaDeSom.h"
 
 int main(int argc, char** argv) {
     using namespace zunda::app;
@@ -28,6 +30,15 @@ int main(int argc, char** argv) {
         std::fputs("O Zunda DJ precisa de uma tela; sem ela, use o zunda-cli (zunda-cli --help).\n", stderr);
         return 2;
     }
+    // The audio context at 44,100 Hz and the output: the sound card, or the
+    // null device with --mudo or when no card opens (not an error).
+    zunda::engine::AudioContext ctx;
+    zunda::engine::SaidaDeSom saida(ctx);
+    const std::string erroDeSaida = saida.iniciar({opcoes.mudo, opcoes.gravar.value_or(std::string())});
+    if (!erroDeSaida.empty()) {
+        std::fprintf(stderr, "não consegui abrir o Zunda DJ: %s\n", erroDeSaida.c_str());
+        return 1;
+    }
     try {
         QApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Zunda DJ"));
@@ -35,6 +46,7 @@ int main(int argc, char** argv) {
         QApplication::setOrganizationName(QStringLiteral("Zunda Produções"));
 
         JanelaPrincipal janela(opcoes.mudo);
+        janela.mostrarSaida(QString::fromStdString(saida.textoDaPilula()));
         janela.show();
 
         if (opcoes.captura) {
@@ -48,7 +60,10 @@ int main(int argc, char** argv) {
                 QApplication::exit(0);
             });
         }
-        return QApplication::exec();
+        const int rc = QApplication::exec();
+        // The audio thread stops before the window and what it renders go away.
+        saida.parar();
+        return rc;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "não consegui abrir o Zunda DJ: %s\n", e.what());
         return 1;

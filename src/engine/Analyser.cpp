@@ -8,10 +8,12 @@ namespace zunda::engine {
 Analyser::Analyser(AudioContext& ctx, int fftSize) : fftSize_(std::clamp(fftSize, 32, 32768)) {
     (void)ctx;
     std::uint32_t size = 256;
-    while (size < 2u * static_cast<std::uint32_t>(fftSize_)) size <<= 1;
+    while (size < 2u * static_cast<std::uint32_t>(fftSize_))
+        size <<= 1;
     mask_ = size - 1;
     ring_ = std::make_unique<std::atomic<float>[]>(size);
-    for (std::uint32_t i = 0; i < size; ++i) ring_[i].store(0.0f, std::memory_order_relaxed);
+    for (std::uint32_t i = 0; i < size; ++i)
+        ring_[i].store(0.0f, std::memory_order_relaxed);
     silentRun_ = size;
 }
 
@@ -26,7 +28,8 @@ void Analyser::process(const AudioBlock& in) noexcept {
     const std::uint64_t w = written_.load(std::memory_order_relaxed);
     float mono[kQuantumFrames];
     in.downmixTo(mono);
-    for (int i = 0; i < kQuantumFrames; ++i) ring_[(w + i) & mask_].store(mono[i], std::memory_order_relaxed);
+    for (int i = 0; i < kQuantumFrames; ++i)
+        ring_[(w + i) & mask_].store(mono[i], std::memory_order_relaxed);
     written_.store(w + kQuantumFrames, std::memory_order_release);
 }
 

@@ -19,8 +19,8 @@
 namespace zunda::engine {
 
 struct AudioBlock {
-    int channels = 2;     // 1 or 2
-    bool silent = true;   // every sample is zero
+    int channels = 2;    // 1 or 2
+    bool silent = true;  // every sample is zero
     alignas(32) float data[kMaxChannels][kQuantumFrames] = {};
 
     float* channel(int c) noexcept { return data[c]; }
@@ -49,12 +49,15 @@ struct AudioBlock {
         silent = false;
         if (o.channels == channels) {
             for (int c = 0; c < channels; ++c)
-                for (int i = 0; i < kQuantumFrames; ++i) data[c][i] += o.data[c][i];
+                for (int i = 0; i < kQuantumFrames; ++i)
+                    data[c][i] += o.data[c][i];
         } else if (o.channels == 1) {
             for (int c = 0; c < channels; ++c)
-                for (int i = 0; i < kQuantumFrames; ++i) data[c][i] += o.data[0][i];
+                for (int i = 0; i < kQuantumFrames; ++i)
+                    data[c][i] += o.data[0][i];
         } else {
-            for (int i = 0; i < kQuantumFrames; ++i) data[0][i] += 0.5f * (o.data[0][i] + o.data[1][i]);
+            for (int i = 0; i < kQuantumFrames; ++i)
+                data[0][i] += 0.5f * (o.data[0][i] + o.data[1][i]);
         }
     }
 
@@ -63,7 +66,8 @@ struct AudioBlock {
         if (channels == 1) {
             std::copy(data[0], data[0] + kQuantumFrames, out);
         } else {
-            for (int i = 0; i < kQuantumFrames; ++i) out[i] = 0.5f * (data[0][i] + data[1][i]);
+            for (int i = 0; i < kQuantumFrames; ++i)
+                out[i] = 0.5f * (data[0][i] + data[1][i]);
         }
     }
 

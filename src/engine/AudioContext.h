@@ -9,6 +9,10 @@
 // The clock (`currentTime`) is the number of frames rendered so far divided by
 // the sample rate: the time of the next quantum to render.
 //
+// Queued commands point at their targets: units live as long as their context
+// renders (the program builds them once), or are destroyed only after
+// rendering has stopped for good.
+//
 // Thread rules: post() from one producer thread (the UI thread, or the test's
 // thread); beginQuantum()/endQuantum()/quantum*() from the audio thread only
 // (the device callback, the null device or the offline renderer, one at a time);
@@ -32,9 +36,7 @@ public:
 
     // Any thread.
     double sampleRate() const noexcept { return sampleRate_; }
-    double currentTime() const noexcept {
-        return static_cast<double>(framesRendered()) / sampleRate_;
-    }
+    double currentTime() const noexcept { return static_cast<double>(framesRendered()) / sampleRate_; }
     std::int64_t framesRendered() const noexcept { return frames_.load(std::memory_order_acquire); }
     // Commands that did not fit in the queue (it is sized so that this stays 0).
     std::uint64_t droppedCommands() const noexcept { return dropped_.load(std::memory_order_relaxed); }

@@ -61,9 +61,11 @@ void AudioEngine::renderAudio(float* interleaved, int frames, int channels) noex
         const float* fr = (f.channels > 1 ? f.data[1] : f.data[0]) + fifoRead_;
         const bool four = channels >= 4 && routing() == 4;
         if (channels == 1) {
-            for (int i = 0; i < n; ++i) interleaved[i] = 0.5f * (ml[i] + mr[i]);
+            for (int i = 0; i < n; ++i)
+                interleaved[i] = 0.5f * (ml[i] + mr[i]);
         } else {
-            std::memset(interleaved, 0, sizeof(float) * static_cast<std::size_t>(n) * static_cast<std::size_t>(channels));
+            std::memset(interleaved, 0,
+                        sizeof(float) * static_cast<std::size_t>(n) * static_cast<std::size_t>(channels));
             for (int i = 0; i < n; ++i) {
                 float* frame = interleaved + static_cast<std::ptrdiff_t>(i) * channels;
                 frame[0] = ml[i];

@@ -13,7 +13,9 @@ Biquad::Coefficients normalizar(double b0, double b1, double b2, double a0, doub
     return {b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
 }
 
-Biquad::Coefficients constante(double g) { return {g, 0, 0, 0, 0}; }
+Biquad::Coefficients constante(double g) {
+    return {g, 0, 0, 0, 0};
+}
 
 // Below this the filter's memory counts as silence (about −200 dB).
 constexpr double kQuiet = 1e-10;
@@ -160,7 +162,8 @@ bool Biquad::stateIsQuiet() const noexcept {
 }
 
 void Biquad::reset() noexcept {
-    for (State& s : state_) s = State{};
+    for (State& s : state_)
+        s = State{};
     quiet_ = true;
 }
 
@@ -193,7 +196,8 @@ void Biquad::process(const AudioBlock& in, AudioBlock& out) noexcept {
             }
             state_[c] = s;
         } else {
-            for (int i = 0; i < kQuantumFrames; ++i) y[i] = tick(c, i, x[i]);
+            for (int i = 0; i < kQuantumFrames; ++i)
+                y[i] = tick(c, i, x[i]);
         }
     }
     out.channels = channels;

@@ -7,7 +7,9 @@ namespace zunda::engine {
 
 namespace {
 enum Kind : std::int64_t { kLoop, kStart, kStop };
-std::int64_t frameOf(double time, double fs) { return static_cast<std::int64_t>(std::ceil(time * fs - 1e-6)); }
+std::int64_t frameOf(double time, double fs) {
+    return static_cast<std::int64_t>(std::ceil(time * fs - 1e-6));
+}
 }  // namespace
 
 BufferPlayer::BufferPlayer(AudioContext& ctx) noexcept
@@ -27,15 +29,23 @@ void BufferPlayer::post(std::int64_t kind, double time, double value) noexcept {
     ctx_.post(c);
 }
 
-void BufferPlayer::setLoop(bool loop) noexcept { post(kLoop, 0, loop ? 1 : 0); }
-void BufferPlayer::start(double when, double offset) noexcept { post(kStart, when, offset); }
-void BufferPlayer::stop(double when) noexcept { post(kStop, when, 0); }
+void BufferPlayer::setLoop(bool loop) noexcept {
+    post(kLoop, 0, loop ? 1 : 0);
+}
+void BufferPlayer::start(double when, double offset) noexcept {
+    post(kStart, when, offset);
+}
+void BufferPlayer::stop(double when) noexcept {
+    post(kStop, when, 0);
+}
 
 void BufferPlayer::applyCommand(const Command& c) noexcept {
     auto* p = static_cast<BufferPlayer*>(c.target);
     const double fs = p->ctx_.sampleRate();
     switch (c.i) {
-        case kLoop: p->loop_ = c.a != 0; break;
+        case kLoop:
+            p->loop_ = c.a != 0;
+            break;
         case kStart:
             p->startFrame_ = std::max(frameOf(c.time, fs), p->ctx_.quantumFrame());
             p->stopFrame_ = INT64_MAX;
@@ -45,7 +55,8 @@ void BufferPlayer::applyCommand(const Command& c) noexcept {
         case kStop:
             if (p->startFrame_ >= 0) p->stopFrame_ = std::max(frameOf(c.time, fs), p->ctx_.quantumFrame());
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -54,8 +65,7 @@ void BufferPlayer::process(AudioBlock& out) noexcept {
     const std::shared_ptr<const AudioBuffer>* holder = buffer_.acquire();
     const AudioBuffer* buffer = holder ? holder->get() : nullptr;
     const std::int64_t n0 = ctx_.quantumFrame();
-    if (!buffer || buffer->length() == 0 || startFrame_ < 0 || startFrame_ >= n0 + kQuantumFrames ||
-        stopFrame_ <= n0) {
+    if (!buffer || buffer->length() == 0 || startFrame_ < 0 || startFrame_ >= n0 + kQuantumFrames || stopFrame_ <= n0) {
         out.clear(buffer && buffer->numberOfChannels() == 1 ? 1 : 2);
         return;
     }
@@ -78,7 +88,8 @@ void BufferPlayer::process(AudioBlock& out) noexcept {
         }
         if (playing && (position_ < 0 || position_ >= length)) playing = false;
         if (!playing) {
-            for (int c = 0; c < channels; ++c) out.data[c][i] = 0.0f;
+            for (int c = 0; c < channels; ++c)
+                out.data[c][i] = 0.0f;
             continue;
         }
         const auto k = static_cast<std::size_t>(position_);

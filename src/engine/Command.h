@@ -12,10 +12,10 @@ struct Command {
     using Apply = void (*)(const Command&) noexcept;
     Apply apply = nullptr;
     void* target = nullptr;
-    double time = 0;   // seconds on the audio clock, when the command carries one
-    double a = 0;      // payload
-    double b = 0;      // payload
-    std::int64_t i = 0;  // payload
+    double time = 0;          // seconds on the audio clock, when the command carries one
+    double a = 0;             // payload
+    double b = 0;             // payload
+    std::int64_t i = 0;       // payload
     void* pointer = nullptr;  // payload (an object handed over, a connection)
 };
 

@@ -12,7 +12,8 @@ float Convolver::normalizationScale(const AudioBuffer& response) noexcept {
     const std::size_t length = response.length();
     double power = 0;
     for (const auto& c : response.channels)
-        for (float s : c) power += static_cast<double>(s) * s;
+        for (float s : c)
+            power += static_cast<double>(s) * s;
     power = channels > 0 && length > 0 ? std::sqrt(power / (static_cast<double>(channels) * length)) : 0;
     if (!std::isfinite(power) || power < kMinPower) power = kMinPower;
     double scale = 1 / power;

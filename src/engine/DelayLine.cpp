@@ -10,10 +10,12 @@ DelayLine::DelayLine(AudioContext& ctx, double maxDelaySeconds)
     : delayTime(ctx, 0.0f, 0.0f, static_cast<float>(maxDelaySeconds)), ctx_(ctx), maxSeconds_(maxDelaySeconds) {
     maxFrames_ = static_cast<std::int64_t>(std::ceil(maxDelaySeconds * ctx.sampleRate()));
     std::uint32_t size = 1;
-    while (size < static_cast<std::uint64_t>(maxFrames_) + kQuantumFrames + 4) size <<= 1;
+    while (size < static_cast<std::uint64_t>(maxFrames_) + kQuantumFrames + 4)
+        size <<= 1;
     mask_ = size - 1;
     storage_ = std::make_unique<float[]>(static_cast<std::size_t>(size) * kMaxChannels);
-    for (int c = 0; c < kMaxChannels; ++c) buffer_[c] = storage_.get() + static_cast<std::size_t>(size) * c;
+    for (int c = 0; c < kMaxChannels; ++c)
+        buffer_[c] = storage_.get() + static_cast<std::size_t>(size) * c;
     silentRun_ = maxFrames_ + 2;  // empty: nothing to ring out
 }
 
@@ -33,7 +35,9 @@ float DelayLine::readAt(int channel, std::int64_t writeIndex, double delayFrames
     return a + (c - a) * frac;
 }
 
-void DelayLine::begin() noexcept { delayTime.render(); }
+void DelayLine::begin() noexcept {
+    delayTime.render();
+}
 
 float DelayLine::read(int channel, int i) const noexcept {
     const double fs = ctx_.sampleRate();
@@ -41,7 +45,9 @@ float DelayLine::read(int channel, int i) const noexcept {
     return readAt(channel, static_cast<std::int64_t>(write_) + i, d);
 }
 
-void DelayLine::end() noexcept { write_ = (write_ + kQuantumFrames) & mask_; }
+void DelayLine::end() noexcept {
+    write_ = (write_ + kQuantumFrames) & mask_;
+}
 
 void DelayLine::process(const AudioBlock& in, AudioBlock& out) noexcept {
     delayTime.render();
@@ -56,12 +62,14 @@ void DelayLine::process(const AudioBlock& in, AudioBlock& out) noexcept {
     for (int c = 0; c < channels; ++c) {
         const float* x = in.data[c];
         float* b = buffer_[c];
-        for (int i = 0; i < kQuantumFrames; ++i) b[(write_ + i) & mask_] = x[i];
+        for (int i = 0; i < kQuantumFrames; ++i)
+            b[(write_ + i) & mask_] = x[i];
     }
     if (delayTime.isConstant()) {
         const double d = std::clamp(static_cast<double>(delayTime.constantValue()) * fs, 0.0, maxF);
         for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < kQuantumFrames; ++i) out.data[c][i] = readAt(c, static_cast<std::int64_t>(write_) + i, d);
+            for (int i = 0; i < kQuantumFrames; ++i)
+                out.data[c][i] = readAt(c, static_cast<std::int64_t>(write_) + i, d);
     } else {
         const float* t = delayTime.values();
         for (int c = 0; c < channels; ++c)

@@ -15,8 +15,12 @@ constexpr float kSpacingDb = 5.0f;
 // Adaptive release: fractions of the release time at 15, 10, 5 and 0 dB of reduction.
 constexpr float kReleaseZone1 = 0.09f, kReleaseZone2 = 0.16f, kReleaseZone3 = 0.42f, kReleaseZone4 = 0.98f;
 
-float dbToLinear(float db) { return std::pow(10.0f, 0.05f * db); }
-float linearToDb(float x) { return 20.0f * std::log10(x); }
+float dbToLinear(float db) {
+    return std::pow(10.0f, 0.05f * db);
+}
+float linearToDb(float x) {
+    return 20.0f * std::log10(x);
+}
 
 }  // namespace
 
@@ -124,14 +128,14 @@ void DynamicsCompressor::process(const AudioBlock& in, AudioBlock& out) noexcept
                 y3 = releaseFrames * kReleaseZone3, y4 = releaseFrames * kReleaseZone4;
     const float kA = 0.9999999999999998f * y1 + 1.8432219684323923e-16f * y2 - 1.9373394351676423e-16f * y3 +
                      8.824516011816245e-18f * y4;
-    const float kB = -1.5788320352845888f * y1 + 2.3305837032074286f * y2 - 0.9141194204840429f * y3 +
-                     0.1623677525612032f * y4;
-    const float kC = 0.5334142869106424f * y1 - 1.272736789213631f * y2 + 0.9258856042207512f * y3 -
-                     0.18656310191776226f * y4;
-    const float kD = 0.08783463138207234f * y1 - 0.1694162967925622f * y2 + 0.08588057951595272f * y3 -
-                     0.00429891410546283f * y4;
-    const float kE = -0.042416883008123074f * y1 + 0.1115693827987602f * y2 - 0.09764676325265872f * y3 +
-                     0.028494263462021576f * y4;
+    const float kB =
+        -1.5788320352845888f * y1 + 2.3305837032074286f * y2 - 0.9141194204840429f * y3 + 0.1623677525612032f * y4;
+    const float kC =
+        0.5334142869106424f * y1 - 1.272736789213631f * y2 + 0.9258856042207512f * y3 - 0.18656310191776226f * y4;
+    const float kD =
+        0.08783463138207234f * y1 - 0.1694162967925622f * y2 + 0.08588057951595272f * y3 - 0.00429891410546283f * y4;
+    const float kE =
+        -0.042416883008123074f * y1 + 0.1115693827987602f * y2 - 0.09764676325265872f * y3 + 0.028494263462021576f * y4;
 
     int frame = 0;
     for (int division = 0; division < kQuantumFrames / kDivision; ++division) {
@@ -189,7 +193,8 @@ void DynamicsCompressor::process(const AudioBlock& in, AudioBlock& out) noexcept
             else
                 meteringGain_ += (dbRealGain - meteringGain_) * meteringReleaseK_;
 
-            for (int c = 0; c < channels; ++c) out.data[c][frame] = preDelay_[c][readIndex_] * totalGain;
+            for (int c = 0; c < channels; ++c)
+                out.data[c][frame] = preDelay_[c][readIndex_] * totalGain;
             readIndex_ = (readIndex_ + 1) & (kPreDelayCapacity - 1);
             writeIndex_ = (writeIndex_ + 1) & (kPreDelayCapacity - 1);
         }

@@ -13,11 +13,13 @@ void Gain::process(const AudioBlock& in, AudioBlock& out) noexcept {
         const float g = gain.constantValue();
         if (g == 1.0f) return;
         for (int c = 0; c < out.channels; ++c)
-            for (int i = 0; i < kQuantumFrames; ++i) out.data[c][i] *= g;
+            for (int i = 0; i < kQuantumFrames; ++i)
+                out.data[c][i] *= g;
     } else {
         const float* g = gain.values();
         for (int c = 0; c < out.channels; ++c)
-            for (int i = 0; i < kQuantumFrames; ++i) out.data[c][i] *= g[i];
+            for (int i = 0; i < kQuantumFrames; ++i)
+                out.data[c][i] *= g[i];
     }
 }
 

@@ -63,12 +63,13 @@ public:
 
 private:
     void freeRetired() {
-        while (auto old = retired_.pop()) delete *old;
+        while (auto old = retired_.pop())
+            delete *old;
     }
 
     std::atomic<T*> pending_{nullptr};
-    T* current_ = nullptr;               // audio thread's object
-    platform::SpscQueue<T*> retired_;    // audio thread → UI thread
+    T* current_ = nullptr;             // audio thread's object
+    platform::SpscQueue<T*> retired_;  // audio thread → UI thread
 };
 
 }  // namespace zunda::engine

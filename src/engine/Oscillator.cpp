@@ -8,7 +8,9 @@ namespace zunda::engine {
 namespace {
 enum Kind : std::int64_t { kType, kStart, kStop };
 
-std::int64_t frameOf(double time, double fs) { return static_cast<std::int64_t>(std::ceil(time * fs - 1e-6)); }
+std::int64_t frameOf(double time, double fs) {
+    return static_cast<std::int64_t>(std::ceil(time * fs - 1e-6));
+}
 }  // namespace
 
 Oscillator::Oscillator(AudioContext& ctx, Type type, float initialFrequency) noexcept
@@ -49,7 +51,9 @@ void Oscillator::applyCommand(const Command& c) noexcept {
     auto* o = static_cast<Oscillator*>(c.target);
     const double fs = o->ctx_.sampleRate();
     switch (c.i) {
-        case kType: o->type_ = static_cast<Type>(static_cast<int>(c.a)); break;
+        case kType:
+            o->type_ = static_cast<Type>(static_cast<int>(c.a));
+            break;
         case kStart:
             o->startFrame_ = std::max(frameOf(c.time, fs), o->ctx_.quantumFrame());
             o->stopFrame_ = INT64_MAX;
@@ -58,7 +62,8 @@ void Oscillator::applyCommand(const Command& c) noexcept {
         case kStop:
             if (o->startFrame_ >= 0) o->stopFrame_ = std::max(frameOf(c.time, fs), o->ctx_.quantumFrame());
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -89,9 +94,15 @@ void Oscillator::process(AudioBlock& out) noexcept {
         }
         const double p = phase_;
         switch (type_) {
-            case Type::Sine: y[i] = static_cast<float>(std::sin(2 * std::numbers::pi * p)); break;
-            case Type::Square: y[i] = p < 0.5 ? 1.0f : -1.0f; break;
-            case Type::Sawtooth: y[i] = static_cast<float>(p < 0.5 ? 2 * p : 2 * p - 2); break;
+            case Type::Sine:
+                y[i] = static_cast<float>(std::sin(2 * std::numbers::pi * p));
+                break;
+            case Type::Square:
+                y[i] = p < 0.5 ? 1.0f : -1.0f;
+                break;
+            case Type::Sawtooth:
+                y[i] = static_cast<float>(p < 0.5 ? 2 * p : 2 * p - 2);
+                break;
         }
         const double step = constant ? fixedStep : frequency[i] * std::exp2(detune[i] / 1200.0) / fs;
         phase_ += step;

@@ -42,14 +42,18 @@ bool Param::post(int kind, float value, double time, double timeConstant) noexce
     return ctx_.post(c);
 }
 
-bool Param::setValueAtTime(float value, double time) noexcept { return post(kSetValue, value, time, 0); }
+bool Param::setValueAtTime(float value, double time) noexcept {
+    return post(kSetValue, value, time, 0);
+}
 bool Param::linearRampToValueAtTime(float value, double endTime) noexcept {
     return post(kLinearRamp, value, endTime, 0);
 }
 bool Param::setTargetAtTime(float target, double startTime, double timeConstant) noexcept {
     return post(kSetTarget, target, startTime, timeConstant);
 }
-bool Param::cancelScheduledValues(double cancelTime) noexcept { return post(kCancel, 0, cancelTime, 0); }
+bool Param::cancelScheduledValues(double cancelTime) noexcept {
+    return post(kCancel, 0, cancelTime, 0);
+}
 
 bool Param::connect(const AudioBlock* modulation) noexcept {
     Command c;
@@ -63,25 +67,40 @@ bool Param::connect(const AudioBlock* modulation) noexcept {
 void Param::applyCommand(const Command& c) noexcept {
     auto* p = static_cast<Param*>(c.target);
     switch (c.i) {
-        case kSetValue: p->insert(EventType::SetValue, c.a, c.time, 0); break;
-        case kLinearRamp: p->insert(EventType::LinearRamp, c.a, c.time, 0); break;
-        case kSetTarget: p->insert(EventType::SetTarget, c.a, c.time, c.b); break;
-        case kCancel: p->cancel(c.time); break;
-        case kConnect: p->modulation_ = static_cast<const AudioBlock*>(c.pointer); break;
-        default: break;
+        case kSetValue:
+            p->insert(EventType::SetValue, c.a, c.time, 0);
+            break;
+        case kLinearRamp:
+            p->insert(EventType::LinearRamp, c.a, c.time, 0);
+            break;
+        case kSetTarget:
+            p->insert(EventType::SetTarget, c.a, c.time, c.b);
+            break;
+        case kCancel:
+            p->cancel(c.time);
+            break;
+        case kConnect:
+            p->modulation_ = static_cast<const AudioBlock*>(c.pointer);
+            break;
+        default:
+            break;
     }
 }
 
 // ---- audio thread: the timeline ----------------------------------------------
 
-void Param::setValueAtTimeNow(float value, double time) noexcept { insert(EventType::SetValue, value, time, 0); }
+void Param::setValueAtTimeNow(float value, double time) noexcept {
+    insert(EventType::SetValue, value, time, 0);
+}
 void Param::linearRampToValueAtTimeNow(float value, double endTime) noexcept {
     insert(EventType::LinearRamp, value, endTime, 0);
 }
 void Param::setTargetAtTimeNow(float target, double startTime, double timeConstant) noexcept {
     insert(EventType::SetTarget, target, startTime, timeConstant);
 }
-void Param::cancelScheduledValuesNow(double cancelTime) noexcept { cancel(cancelTime); }
+void Param::cancelScheduledValuesNow(double cancelTime) noexcept {
+    cancel(cancelTime);
+}
 
 std::int64_t Param::frameOf(double time) const noexcept {
     const double f = time * ctx_.sampleRate();
@@ -92,7 +111,8 @@ std::int64_t Param::frameOf(double time) const noexcept {
 }
 
 void Param::removeAt(int index) noexcept {
-    for (int k = index; k + 1 < count_; ++k) events_[k] = events_[k + 1];
+    for (int k = index; k + 1 < count_; ++k)
+        events_[k] = events_[k + 1];
     --count_;
 }
 
@@ -106,7 +126,8 @@ void Param::insert(EventType type, double value, double time, double timeConstan
     if (!std::isfinite(value) || std::isnan(time) || !(timeConstant >= 0)) return;
     const double now = ctx_.quantumTime();
     int pos = count_;
-    while (pos > 0 && events_[pos - 1].time > time) --pos;
+    while (pos > 0 && events_[pos - 1].time > time)
+        --pos;
     if (pos > 0 && events_[pos - 1].type == type && events_[pos - 1].time == time) {
         // Same kind of event at the same time: the later call wins.
         events_[pos - 1].value = value;
@@ -132,7 +153,8 @@ void Param::insert(EventType type, double value, double time, double timeConstan
         ++dropped_;
         return;
     }
-    for (int k = count_; k > pos; --k) events_[k] = events_[k - 1];
+    for (int k = count_; k > pos; --k)
+        events_[k] = events_[k - 1];
     events_[pos] = Event{type, frameOf(time), time, value, timeConstant, false};
     ++count_;
 }
@@ -141,7 +163,8 @@ void Param::cancel(double time) noexcept {
     if (count_ == 0) return;
     const bool frontRamp = events_[0].type == EventType::LinearRamp;
     int keep = count_;
-    while (keep > 0 && events_[keep - 1].time >= time) --keep;
+    while (keep > 0 && events_[keep - 1].time >= time)
+        --keep;
     if (keep == count_) return;
     if (keep == 0 && frontRamp) {
         // The ramp in progress stops where it is.
@@ -156,7 +179,8 @@ void Param::renderIntrinsic(float* out) noexcept {
     const std::int64_t n0 = ctx_.quantumFrame();
     auto hold = [&](int from, int to) {
         const float v = static_cast<float>(current_);
-        for (int k = from; k < to; ++k) out[k] = v;
+        for (int k = from; k < to; ++k)
+            out[k] = v;
     };
     auto endBefore = [&](std::int64_t frame) {
         return static_cast<int>(std::clamp<std::int64_t>(frame - n0, 0, kQuantumFrames));
@@ -256,9 +280,11 @@ void Param::render() noexcept {
         } else {
             if (constant_) std::fill(values_ + 1, values_ + kQuantumFrames, values_[0]);
             if (mod->channels == 1) {
-                for (int i = 0; i < kQuantumFrames; ++i) values_[i] += mod->data[0][i];
+                for (int i = 0; i < kQuantumFrames; ++i)
+                    values_[i] += mod->data[0][i];
             } else {
-                for (int i = 0; i < kQuantumFrames; ++i) values_[i] += 0.5f * (mod->data[0][i] + mod->data[1][i]);
+                for (int i = 0; i < kQuantumFrames; ++i)
+                    values_[i] += 0.5f * (mod->data[0][i] + mod->data[1][i]);
             }
             constant_ = false;
             filled_ = true;
@@ -267,7 +293,8 @@ void Param::render() noexcept {
     if (constant_) {
         values_[0] = std::clamp(values_[0], min_, max_);
     } else {
-        for (int i = 0; i < kQuantumFrames; ++i) values_[i] = std::clamp(values_[i], min_, max_);
+        for (int i = 0; i < kQuantumFrames; ++i)
+            values_[i] = std::clamp(values_[i], min_, max_);
     }
     published_.store(static_cast<float>(current_), std::memory_order_relaxed);
 }

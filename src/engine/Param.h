@@ -110,8 +110,8 @@ private:
     // Audio thread state.
     Event events_[kCapacity];
     int count_ = 0;
-    double current_;           // intrinsic value at the last frame computed
-    double prevTime_ = 0;      // start of a linear ramp at the front: time and value
+    double current_;       // intrinsic value at the last frame computed
+    double prevTime_ = 0;  // start of a linear ramp at the front: time and value
     double prevValue_;
     const AudioBlock* modulation_ = nullptr;
     std::int64_t renderedFrame_ = -1;

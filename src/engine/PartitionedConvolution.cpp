@@ -11,7 +11,9 @@ constexpr int kFirstStageEnd = 2048;  // taps covered by the 128-frame partition
 constexpr int kGrowth = 8;            // each later stage's partition is 8 times larger
 constexpr int kMaxBlock = 8192;
 
-int arredondar8(int n) { return (n + 7) & ~7; }
+int arredondar8(int n) {
+    return (n + 7) & ~7;
+}
 
 }  // namespace
 
@@ -75,7 +77,8 @@ PartitionedConvolution::PartitionedConvolution(const float* response, std::size_
         stages_.push_back(std::move(s));
     }
     std::uint32_t size = 1;
-    while (size < 4u * static_cast<std::uint32_t>(maxBlock)) size <<= 1;
+    while (size < 4u * static_cast<std::uint32_t>(maxBlock))
+        size <<= 1;
     ring_.assign(size, 0.0f);
     ringMask_ = size - 1;
     idleAfter_ = total + 4LL * maxBlock + 2 * kQuantumFrames;
@@ -132,8 +135,8 @@ void PartitionedConvolution::accumulate(Stage& s, int from, int to) noexcept {
 
 void PartitionedConvolution::transformOutput(Stage& s) noexcept {
     for (int b = 0; b < s.bins; ++b)
-        s.spectrum[static_cast<std::size_t>(b)] = kiss_fft_cpx{s.accRe[static_cast<std::size_t>(b)],
-                                                               s.accIm[static_cast<std::size_t>(b)]};
+        s.spectrum[static_cast<std::size_t>(b)] =
+            kiss_fft_cpx{s.accRe[static_cast<std::size_t>(b)], s.accIm[static_cast<std::size_t>(b)]};
     kiss_fftri(s.inverse, s.spectrum.data(), s.result.data());
 }
 
@@ -167,7 +170,8 @@ bool PartitionedConvolution::process(const float* in, float* out) noexcept {
             transformInput(s, t0 - kQuantumFrames);
             accumulate(s, 0, s.partitions);
             transformOutput(s);
-            for (int i = 0; i < kQuantumFrames; ++i) out[i] += s.result[static_cast<std::size_t>(kQuantumFrames + i)];
+            for (int i = 0; i < kQuantumFrames; ++i)
+                out[i] += s.result[static_cast<std::size_t>(kQuantumFrames + i)];
             continue;
         }
         const int m = s.quanta;
@@ -189,7 +193,8 @@ bool PartitionedConvolution::process(const float* in, float* out) noexcept {
             std::memcpy(next, s.result.data() + B, sizeof(float) * static_cast<std::size_t>(B));
         }
         const float* now = s.output.data() + static_cast<std::size_t>((cycle & 1) * B + phase * kQuantumFrames);
-        for (int i = 0; i < kQuantumFrames; ++i) out[i] += now[i];
+        for (int i = 0; i < kQuantumFrames; ++i)
+            out[i] += now[i];
     }
     return true;
 }

@@ -60,11 +60,11 @@ private:
         std::vector<float> xRe, xIm;  // K × padded: ring of input spectra
         int head = 0;                 // slot of the newest input spectrum
         std::vector<float> accRe, accIm;
-        std::vector<float> frame;           // 2B time-domain input
+        std::vector<float> frame;            // 2B time-domain input
         std::vector<kiss_fft_cpx> spectrum;  // bins
-        std::vector<float> result;          // 2B time-domain output
-        std::vector<float> output;          // 2B: this block's output and the next one's
-        int done = 0;                       // partitions accumulated in this block
+        std::vector<float> result;           // 2B time-domain output
+        std::vector<float> output;           // 2B: this block's output and the next one's
+        int done = 0;                        // partitions accumulated in this block
     };
 
     void transformInput(Stage& s, std::int64_t frameStart) noexcept;
@@ -76,9 +76,9 @@ private:
     std::vector<Stage> stages_;
     std::vector<float> ring_;  // input history
     std::uint32_t ringMask_ = 0;
-    std::int64_t quantum_ = 0;     // quanta processed
-    std::int64_t silentRun_ = 0;   // silent input frames in a row
-    std::int64_t idleAfter_ = 0;   // silent frames after which everything stored is zero
+    std::int64_t quantum_ = 0;    // quanta processed
+    std::int64_t silentRun_ = 0;  // silent input frames in a row
+    std::int64_t idleAfter_ = 0;  // silent frames after which everything stored is zero
 };
 
 }  // namespace zunda::engine

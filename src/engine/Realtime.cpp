@@ -6,9 +6,15 @@ namespace {
 thread_local int profundidade = 0;
 }
 
-bool isRealtimeThread() noexcept { return profundidade > 0; }
+bool isRealtimeThread() noexcept {
+    return profundidade > 0;
+}
 
-RealtimeScope::RealtimeScope() noexcept { ++profundidade; }
-RealtimeScope::~RealtimeScope() { --profundidade; }
+RealtimeScope::RealtimeScope() noexcept {
+    ++profundidade;
+}
+RealtimeScope::~RealtimeScope() {
+    --profundidade;
+}
 
 }  // namespace zunda::engine

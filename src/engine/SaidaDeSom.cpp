@@ -13,7 +13,9 @@ std::unique_ptr<platform::AudioDevice> SaidaDeSom::abrirPlacaDoSistema(double sa
 
 SaidaDeSom::SaidaDeSom(AudioContext& ctx, AbrirPlaca abrirPlaca) : engine_(ctx), abrirPlaca_(std::move(abrirPlaca)) {}
 
-SaidaDeSom::~SaidaDeSom() { parar(); }
+SaidaDeSom::~SaidaDeSom() {
+    parar();
+}
 
 std::string SaidaDeSom::iniciar(const OpcoesDeSaida& opcoes) {
     if (rodando_) return {};

@@ -36,11 +36,13 @@ void WaveShaper::process(const AudioBlock& in, AudioBlock& out) noexcept {
         out.channels = channels;
         out.silent = false;
         for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < kQuantumFrames; ++i) out.data[c][i] = y;
+            for (int i = 0; i < kQuantumFrames; ++i)
+                out.data[c][i] = y;
         return;
     }
     for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < kQuantumFrames; ++i) out.data[c][i] = shape(*curve, in.data[c][i]);
+        for (int i = 0; i < kQuantumFrames; ++i)
+            out.data[c][i] = shape(*curve, in.data[c][i]);
     out.channels = channels;
     out.silent = false;
 }

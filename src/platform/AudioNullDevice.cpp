@@ -8,7 +8,9 @@ namespace zunda::platform {
 AudioNullDevice::AudioNullDevice(int channels, double sampleRate, int bufferFrames)
     : channels_(channels), sampleRate_(sampleRate), bufferFrames_(bufferFrames) {}
 
-AudioNullDevice::~AudioNullDevice() { stop(); }
+AudioNullDevice::~AudioNullDevice() {
+    stop();
+}
 
 bool AudioNullDevice::start(AudioCallback& callback) {
     if (running_.load()) return true;
@@ -25,7 +27,8 @@ void AudioNullDevice::stop() {
 void AudioNullDevice::run(AudioCallback* callback) {
     using Clock = std::chrono::steady_clock;
     std::vector<float> buffer(static_cast<std::size_t>(bufferFrames_) * static_cast<std::size_t>(channels_));
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bufferFrames_ / sampleRate_));
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bufferFrames_ / sampleRate_));
     auto due = Clock::now();
     long long n = 0;
     while (running_.load(std::memory_order_relaxed)) {

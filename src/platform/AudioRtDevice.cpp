@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 namespace zunda::platform {
@@ -18,6 +19,21 @@ bool dispositivoVirtual(const std::string& nome) {
     return false;
 }
 
+// Whether the kernel lists any ALSA card. Without one, ALSA's probing of its
+// "default" device only prints errors, so it is not tried.
+bool haPlacaAlsa() {
+#ifdef __linux__
+    std::ifstream cartas("/proc/asound/cards");
+    if (!cartas) return false;
+    std::string linha;
+    while (std::getline(cartas, linha))
+        if (linha.find("no soundcards") != std::string::npos) return false;
+    return true;
+#else
+    return true;
+#endif
+}
+
 std::vector<RtAudio::Api> interfaces() {
     const char* pedida = std::getenv("ZUNDA_AUDIO_API");
     if (pedida && *pedida) {
@@ -27,10 +43,9 @@ std::vector<RtAudio::Api> interfaces() {
     std::vector<RtAudio::Api> compiladas;
     RtAudio::getCompiledApi(compiladas);
     std::vector<RtAudio::Api> ordem;
-    for (RtAudio::Api api : {RtAudio::LINUX_ALSA, RtAudio::LINUX_PULSE, RtAudio::MACOSX_CORE,
-                             RtAudio::WINDOWS_WASAPI})
+    for (RtAudio::Api api : {RtAudio::LINUX_ALSA, RtAudio::LINUX_PULSE, RtAudio::MACOSX_CORE, RtAudio::WINDOWS_WASAPI})
         for (RtAudio::Api c : compiladas)
-            if (c == api) ordem.push_back(api);
+            if (c == api && (api != RtAudio::LINUX_ALSA || haPlacaAlsa())) ordem.push_back(api);
     return ordem;
 }
 

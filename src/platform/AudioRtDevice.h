@@ -33,8 +33,7 @@ public:
 
 private:
     AudioRtDevice() = default;
-    static int callback(void* output, void* input, unsigned int frames, double time, unsigned int status,
-                        void* self);
+    static int callback(void* output, void* input, unsigned int frames, double time, unsigned int status, void* self);
 
     std::unique_ptr<RtAudio> rt_;
     AudioCallback* callback_ = nullptr;

@@ -41,7 +41,9 @@ AudioWavRecorder::AudioWavRecorder(std::FILE* arquivo, std::string caminho, int 
     escritor_ = std::thread(&AudioWavRecorder::escrever, this);
 }
 
-AudioWavRecorder::~AudioWavRecorder() { fechar(); }
+AudioWavRecorder::~AudioWavRecorder() {
+    fechar();
+}
 
 void AudioWavRecorder::captureAudio(const float* left, const float* right, int frames) noexcept {
     while (frames > 0) {

@@ -23,12 +23,24 @@ double analitico(Tipo tipo, double f0, double q, double gainDb, double f) {
     const double qLin = std::pow(10.0, q / 20);  // lowpass and highpass take Q in dB
     std::complex<double> h;
     switch (tipo) {
-        case Tipo::Lowpass: h = 1.0 / (s * s + s / qLin + 1.0); break;
-        case Tipo::Highpass: h = s * s / (s * s + s / qLin + 1.0); break;
-        case Tipo::Bandpass: h = (s / q) / (s * s + s / q + 1.0); break;
-        case Tipo::Notch: h = (s * s + 1.0) / (s * s + s / q + 1.0); break;
-        case Tipo::Allpass: h = (s * s - s / q + 1.0) / (s * s + s / q + 1.0); break;
-        case Tipo::Peaking: h = (s * s + s * (A / q) + 1.0) / (s * s + s / (A * q) + 1.0); break;
+        case Tipo::Lowpass:
+            h = 1.0 / (s * s + s / qLin + 1.0);
+            break;
+        case Tipo::Highpass:
+            h = s * s / (s * s + s / qLin + 1.0);
+            break;
+        case Tipo::Bandpass:
+            h = (s / q) / (s * s + s / q + 1.0);
+            break;
+        case Tipo::Notch:
+            h = (s * s + 1.0) / (s * s + s / q + 1.0);
+            break;
+        case Tipo::Allpass:
+            h = (s * s - s / q + 1.0) / (s * s + s / q + 1.0);
+            break;
+        case Tipo::Peaking:
+            h = (s * s + s * (A / q) + 1.0) / (s * s + s / (A * q) + 1.0);
+            break;
         case Tipo::Lowshelf: {
             const double k = std::sqrt(A) * std::sqrt(2.0);  // shelf slope 1
             h = A * (s * s + k * s + A) / (A * s * s + k * s + 1.0);
@@ -53,16 +65,25 @@ struct Caso {
 
 TEST(Biquad, RenderedMagnitudeMatchesTheAnalyticResponse) {
     const Caso casos[] = {
-        {Tipo::Lowpass, 1000, 0, 0, 0, 1000},       {Tipo::Lowpass, 1000, 6.7f, 0, 0, 1000},
-        {Tipo::Lowpass, 2202, 3.7f, 0, 0, 8000},     {Tipo::Lowpass, 500, 1, 0, 0, 100},
-        {Tipo::Highpass, 424, 3.7f, 0, 0, 424},      {Tipo::Highpass, 424, 3.7f, 0, 0, 100},
-        {Tipo::Bandpass, 1000, 2, 0, 0, 1000},       {Tipo::Bandpass, 1000, 2, 0, 0, 3000},
-        {Tipo::Lowshelf, 200, 1, -26, 0, 50},        {Tipo::Lowshelf, 200, 1, 9, 0, 200},
-        {Tipo::Highshelf, 4000, 1, -70, 0, 15000},   {Tipo::Highshelf, 4000, 1, 6, 0, 1000},
-        {Tipo::Peaking, 1000, 0.8f, -13, 0, 1000},   {Tipo::Peaking, 1000, 0.8f, 4.5f, 0, 1500},
-        {Tipo::Allpass, 700, 0.6f, 0, 0, 1300},      {Tipo::Notch, 1000, 4, 0, 0, 1100},
+        {Tipo::Lowpass, 1000, 0, 0, 0, 1000},
+        {Tipo::Lowpass, 1000, 6.7f, 0, 0, 1000},
+        {Tipo::Lowpass, 2202, 3.7f, 0, 0, 8000},
+        {Tipo::Lowpass, 500, 1, 0, 0, 100},
+        {Tipo::Highpass, 424, 3.7f, 0, 0, 424},
+        {Tipo::Highpass, 424, 3.7f, 0, 0, 100},
+        {Tipo::Bandpass, 1000, 2, 0, 0, 1000},
+        {Tipo::Bandpass, 1000, 2, 0, 0, 3000},
+        {Tipo::Lowshelf, 200, 1, -26, 0, 50},
+        {Tipo::Lowshelf, 200, 1, 9, 0, 200},
+        {Tipo::Highshelf, 4000, 1, -70, 0, 15000},
+        {Tipo::Highshelf, 4000, 1, 6, 0, 1000},
+        {Tipo::Peaking, 1000, 0.8f, -13, 0, 1000},
+        {Tipo::Peaking, 1000, 0.8f, 4.5f, 0, 1500},
+        {Tipo::Allpass, 700, 0.6f, 0, 0, 1300},
+        {Tipo::Notch, 1000, 4, 0, 0, 1100},
         // Detune: 1200 cents doubles the frequency.
-        {Tipo::Lowpass, 500, 6, 0, 1200, 1000},      {Tipo::Allpass, 960, 0.6f, 0, -1800, 500},
+        {Tipo::Lowpass, 500, 6, 0, 1200, 1000},
+        {Tipo::Allpass, 960, 0.6f, 0, -1800, 500},
     };
     for (const Caso& c : casos) {
         AudioContext ctx;
@@ -129,7 +150,8 @@ TEST(Biquad, SweptFrequencyStaysStableAndSettlesOnTheTarget) {
         f.process(x, m);
     });
     const auto& y = r.master.channels[0];
-    for (float v : y) ASSERT_TRUE(std::isfinite(v));
+    for (float v : y)
+        ASSERT_TRUE(std::isfinite(v));
     EXPECT_NEAR(amplitude(y, 0, 2000, 1000) / 0.5, 1.0, 0.01);
     EXPECT_NEAR(db(amplitude(y, n / 2, n, 1000) / 0.5), db(analitico(Tipo::Lowpass, 220, 6.7, 0, 1000)), 0.02);
 }

@@ -38,7 +38,8 @@ TEST(DelayLine, DelaysByWholeAndFractionalSamples) {
         EXPECT_NEAR(y[static_cast<std::size_t>(c.em)], c.a, 1e-4) << c.amostras;
         EXPECT_NEAR(y[static_cast<std::size_t>(c.em) + 1], c.b, 1e-4) << c.amostras;
         double soma = 0;
-        for (float v : y) soma += v;
+        for (float v : y)
+            soma += v;
         EXPECT_NEAR(soma, 1.0, 1e-4);  // nothing else comes out
     }
 }
@@ -56,10 +57,12 @@ TEST(DelayLine, LfoOnTheDelayTimeSweepsTheDelay) {
     const auto r = renderizar(ctx, 44100, [&](const Quantum& q, AudioBlock& m, AudioBlock&) {
         lfo.process(lfoOut);
         lfoScaled.copyFrom(lfoOut);
-        for (float& v : lfoScaled.data[0]) v *= 0.0025f;
+        for (float& v : lfoScaled.data[0])
+            v *= 0.0025f;
         AudioBlock x;
         x.clear(1);
-        for (int i = 0; i < kQuantumFrames; ++i) x.data[0][i] = static_cast<float>(q.frame + i);  // a ramp
+        for (int i = 0; i < kQuantumFrames; ++i)
+            x.data[0][i] = static_cast<float>(q.frame + i);  // a ramp
         x.silent = false;
         d.process(x, m);
     });
@@ -96,7 +99,8 @@ TEST(DelayLine, FeedbackLoopRepeatsEveryDelayWithNoQuantumMinimum) {
     const auto& y = r.master.channels[0];
     for (int k = 1; k <= 20; ++k) {
         EXPECT_NEAR(y[static_cast<std::size_t>(3 + 10 * k)], std::pow(fb, k - 1), 1e-6) << k;
-        EXPECT_NEAR(y[static_cast<std::size_t>(3 + 10 * k + 1)], 0.0, 1e-6);  // the float delay time is 10 samples to 1e-7
+        EXPECT_NEAR(y[static_cast<std::size_t>(3 + 10 * k + 1)], 0.0,
+                    1e-6);  // the float delay time is 10 samples to 1e-7
     }
 }
 

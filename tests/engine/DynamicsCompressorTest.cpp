@@ -19,7 +19,9 @@ void limitador(DynamicsCompressor& c) {
 }
 
 // Makeup of a hard knee: the curve's output at 0 dBFS, inverted, to the power 0.6.
-double makeupDb(double thresholdDb, double ratio) { return -0.6 * (thresholdDb - thresholdDb / ratio); }
+double makeupDb(double thresholdDb, double ratio) {
+    return -0.6 * (thresholdDb - thresholdDb / ratio);
+}
 
 }  // namespace
 
@@ -59,7 +61,8 @@ TEST(DynamicsCompressor, QuietSignalPassesWithTheMakeupOnlyAfterTheLookAhead) {
     });
     const auto& y = r.master.channels[0];
     const std::size_t atraso = static_cast<std::size_t>(0.006 * kSampleRate);  // 264 frames
-    for (std::size_t i = 0; i < atraso; ++i) ASSERT_EQ(y[i], 0.0f) << i;
+    for (std::size_t i = 0; i < atraso; ++i)
+        ASSERT_EQ(y[i], 0.0f) << i;
     EXPECT_NEAR(db(y[atraso] / 0.1), makeupDb(-1.5, 20), 0.01);
 }
 

@@ -25,7 +25,9 @@ inline void contar(std::atomic<std::uint64_t>& c) {
 }  // namespace
 
 namespace zunda::engine::teste {
-bool guardaAtiva() { return ZUNDA_GUARDA != 0; }
+bool guardaAtiva() {
+    return ZUNDA_GUARDA != 0;
+}
 ContagemDeTempoReal contagem() {
     return {gAlocacoes.load(), gLiberacoes.load(), gTravas.load()};
 }
@@ -75,12 +77,12 @@ int posix_memalign(void** out, std::size_t a, std::size_t n) {
 }
 
 // The lock calls: count, then forward to the library's own.
-#define ZUNDA_TRAVA(nome, assinatura, argumentos)                                      \
-    int nome assinatura {                                                              \
-        contar(gTravas);                                                               \
-        using Fn = int(*) assinatura;                                                  \
-        static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, #nome));                \
-        return real argumentos;                                                        \
+#define ZUNDA_TRAVA(nome, assinatura, argumentos)                       \
+    int nome assinatura {                                               \
+        contar(gTravas);                                                \
+        using Fn = int(*) assinatura;                                   \
+        static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, #nome)); \
+        return real argumentos;                                         \
     }
 ZUNDA_TRAVA(pthread_mutex_lock, (pthread_mutex_t * m), (m))
 ZUNDA_TRAVA(pthread_mutex_trylock, (pthread_mutex_t * m), (m))

@@ -12,7 +12,7 @@
 namespace zunda::engine::teste {
 
 struct ContagemDeTempoReal {
-    std::uint64_t alocacoes = 0;  // malloc, calloc, realloc, aligned allocations
+    std::uint64_t alocacoes = 0;   // malloc, calloc, realloc, aligned allocations
     std::uint64_t liberacoes = 0;  // free of a non-null pointer
     std::uint64_t travas = 0;      // mutex, rwlock, condition and semaphore waits
 };

@@ -111,7 +111,8 @@ TEST(Param, ModulationIsAddedAndClampedToTheRange) {
     AudioBlock lfo;
     lfo.clear(1);
     lfo.silent = false;
-    for (int i = 0; i < kQuantumFrames; ++i) lfo.data[0][i] = (i < 64) ? 0.25f : 0.75f;
+    for (int i = 0; i < kQuantumFrames; ++i)
+        lfo.data[0][i] = (i < 64) ? 0.25f : 0.75f;
     p.connect(&lfo);
     const auto v = renderizar(ctx, p, 1);
     EXPECT_FLOAT_EQ(v[0], 0.75f);

@@ -59,11 +59,14 @@ inline double amplitude(const std::vector<float>& x, std::size_t from, std::size
     return std::hypot(a, b);
 }
 
-inline double db(double x) { return 20 * std::log10(x); }
+inline double db(double x) {
+    return 20 * std::log10(x);
+}
 
 inline double pico(const std::vector<float>& x, std::size_t from, std::size_t to) {
     double p = 0;
-    for (std::size_t n = from; n < to && n < x.size(); ++n) p = std::max(p, std::fabs(static_cast<double>(x[n])));
+    for (std::size_t n = from; n < to && n < x.size(); ++n)
+        p = std::max(p, std::fabs(static_cast<double>(x[n])));
     return p;
 }
 

@@ -127,7 +127,8 @@ TEST(AudioEngine, BusGainsAndSourceSwap) {
     engine.setSource(nullptr);
     engine.renderAudio(v.data(), 256, 2);
     EXPECT_EQ(engine.sourceInUse(), nullptr);
-    for (float x : v) EXPECT_EQ(x, 0.0f);
+    for (float x : v)
+        EXPECT_EQ(x, 0.0f);
 }
 
 TEST(SaidaDeSom, PillWords) {
@@ -152,7 +153,8 @@ TEST(SaidaDeSom, MutedRunsOnTheNullDeviceWithoutTouchingTheCard) {
     EXPECT_EQ(saida.textoDaPilula(), "Saída 2 canais · mudo");
     // The graph runs at real-time pace: the clock moves.
     const auto t0 = ctx.framesRendered();
-    while (ctx.framesRendered() == t0) std::this_thread::yield();
+    while (ctx.framesRendered() == t0)
+        std::this_thread::yield();
     saida.parar();
 }
 
@@ -218,16 +220,20 @@ TEST(SaidaDeSom, RecordsTheMasterToAWavFile) {
     FonteFn fonte([](const Quantum& q, AudioBlock& m, AudioBlock&) {
         seno(q, m, 1000, 0.5);
         m.channels = 2;
-        for (int i = 0; i < kQuantumFrames; ++i) m.data[1][i] = -m.data[0][i];
+        for (int i = 0; i < kQuantumFrames; ++i)
+            m.data[1][i] = -m.data[0][i];
     });
     saida.engine().setSource(&fonte);
-    for (int k = 0; k < 100; ++k) placa->puxar(441);  // one second
+    for (int k = 0; k < 100; ++k)
+        placa->puxar(441);  // one second
     saida.parar();
 
     std::ifstream in(arquivo, std::ios::binary);
     const std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GE(b.size(), 44u);
-    auto u32 = [&](std::size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<unsigned>(b[at + 3]) << 24; };
+    auto u32 = [&](std::size_t at) {
+        return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<unsigned>(b[at + 3]) << 24;
+    };
     auto i16 = [&](std::size_t at) { return static_cast<std::int16_t>(b[at] | b[at + 1] << 8); };
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
     EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
@@ -249,7 +255,8 @@ TEST(SaidaDeSom, RecordsTheMasterToAWavFile) {
 
 TEST(SaidaDeSom, AnUnwritableRecordingStopsTheStartWithAClearText) {
     AudioContext ctx;
-    SaidaDeSom saida(ctx, [](double, std::string&) { return std::unique_ptr<platform::AudioDevice>(new PlacaFalsa(2)); });
+    SaidaDeSom saida(ctx,
+                     [](double, std::string&) { return std::unique_ptr<platform::AudioDevice>(new PlacaFalsa(2)); });
     const std::string erro = saida.iniciar({false, "/nao/existe/pasta/set.wav"});
     EXPECT_EQ(erro.rfind("não consegui criar o arquivo /nao/existe/pasta/set.wav", 0), 0u) << erro;
     EXPECT_EQ(saida.dispositivo(), nullptr);

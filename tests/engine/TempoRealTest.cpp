@@ -38,7 +38,8 @@ std::shared_ptr<AudioBuffer> fazerRuido(int canais, std::size_t n, unsigned seme
     std::mt19937 g(semente);
     std::uniform_real_distribution<float> u(-1, 1);
     for (auto& c : b->channels)
-        for (std::size_t i = 0; i < n; ++i) c[i] = u(g) * static_cast<float>(1.0 - static_cast<double>(i) / n);
+        for (std::size_t i = 0; i < n; ++i)
+            c[i] = u(g) * static_cast<float>(1.0 - static_cast<double>(i) / n);
     return b;
 }
 
@@ -217,7 +218,8 @@ TEST(TempoReal, EveryUnitOnTheNullDeviceThreadNeitherAllocatesNorLocks) {
     float janela[2048];
     grafo.analisador.getFloatTimeDomainData(janela, 2048);
     double pico = 0;
-    for (float v : janela) pico = std::max(pico, static_cast<double>(std::fabs(v)));
+    for (float v : janela)
+        pico = std::max(pico, static_cast<double>(std::fabs(v)));
     EXPECT_GT(pico, 0.01);  // the graph really sounded
     if (!guardaAtiva()) GTEST_SKIP() << "sanitizer build: the guard is off";
     EXPECT_EQ(c.alocacoes, 0u);

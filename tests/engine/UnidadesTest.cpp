@@ -39,7 +39,8 @@ TEST(WaveShaper, ProcessesBlocksAndTurnsSilenceIntoTheCurveAtZero) {
         AudioBlock x;
         x.clear(1);
         x.silent = false;
-        for (int i = 0; i < kQuantumFrames; ++i) x.data[0][i] = -0.5f + static_cast<float>(i) / 256.0f;
+        for (int i = 0; i < kQuantumFrames; ++i)
+            x.data[0][i] = -0.5f + static_cast<float>(i) / 256.0f;
         if (q.frame == 0) w.process(x, som);
         x.clear(1);
         if (q.frame == kQuantumFrames) w.process(x, silencio);
@@ -56,9 +57,10 @@ TEST(Oscillator, FrequencyByZeroCrossingsAndDetune) {
         float freq, detune;
         double esperada;
     };
-    for (const Caso& c : {Caso{Oscillator::Type::Sine, 440, 0, 440}, Caso{Oscillator::Type::Square, 2.133f, 0, 2.133},
-                          Caso{Oscillator::Type::Sawtooth, 16.7f, 0, 16.7}, Caso{Oscillator::Type::Sine, 500, 1200, 1000},
-                          Caso{Oscillator::Type::Sine, 0.5f, -1200, 0.25}}) {
+    for (const Caso& c :
+         {Caso{Oscillator::Type::Sine, 440, 0, 440}, Caso{Oscillator::Type::Square, 2.133f, 0, 2.133},
+          Caso{Oscillator::Type::Sawtooth, 16.7f, 0, 16.7}, Caso{Oscillator::Type::Sine, 500, 1200, 1000},
+          Caso{Oscillator::Type::Sine, 0.5f, -1200, 0.25}}) {
         AudioContext ctx;
         Oscillator o(ctx, c.tipo, c.freq);
         o.detune.setValue(c.detune);
@@ -114,8 +116,8 @@ TEST(Gain, SquareWaveOnTheGainGatesTheSignal) {
         g.process(x, m);
     });
     const auto& y = r.master.channels[0];
-    EXPECT_NEAR(y[1000], 0.5f, 1e-6);   // first half of the step: open
-    EXPECT_NEAR(y[6000], 0.0f, 1e-6);   // second half: shut
+    EXPECT_NEAR(y[1000], 0.5f, 1e-6);  // first half of the step: open
+    EXPECT_NEAR(y[6000], 0.0f, 1e-6);  // second half: shut
     EXPECT_NEAR(y[12000], 0.5f, 1e-6);
 }
 
@@ -184,21 +186,24 @@ TEST(BufferPlayer, LoopsTheWholeBufferFromItsStartTime) {
     AudioContext ctx;
     BufferPlayer p(ctx);
     auto rampa = std::make_shared<AudioBuffer>(1, 100);
-    for (int i = 0; i < 100; ++i) rampa->channels[0][static_cast<std::size_t>(i)] = static_cast<float>(i);
+    for (int i = 0; i < 100; ++i)
+        rampa->channels[0][static_cast<std::size_t>(i)] = static_cast<float>(i);
     p.setBuffer(rampa);
     p.setLoop(true);
     p.start(50 / kSampleRate);
     const auto r = renderizar(ctx, 1000, [&](const Quantum&, AudioBlock& m, AudioBlock&) { p.process(m); });
     const auto& y = r.master.channels[0];
     EXPECT_EQ(y[49], 0.0f);
-    for (std::size_t n : {50ul, 149ul, 150ul, 951ul}) EXPECT_EQ(y[n], static_cast<float>((n - 50) % 100)) << n;
+    for (std::size_t n : {50ul, 149ul, 150ul, 951ul})
+        EXPECT_EQ(y[n], static_cast<float>((n - 50) % 100)) << n;
 }
 
 TEST(BufferPlayer, PlaysOnceAndStopsAtTheEnd) {
     AudioContext ctx;
     BufferPlayer p(ctx);
     auto uns = std::make_shared<AudioBuffer>(2, 200);
-    for (auto& c : uns->channels) std::fill(c.begin(), c.end(), 1.0f);
+    for (auto& c : uns->channels)
+        std::fill(c.begin(), c.end(), 1.0f);
     p.setBuffer(uns);
     p.start(0);
     bool silencioDepois = false;
