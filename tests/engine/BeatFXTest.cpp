@@ -228,6 +228,18 @@ TEST_F(BeatFXTest, ReverbIsAWideTailThatEndsInSilence) {
         ASSERT_TRUE(c.silencioso[k]) << k;
 }
 
+TEST_F(BeatFXTest, SettingTheTypeAgainCutsTheReverbTail) {
+    fx.setType("reverb");
+    fx.setOn(true);
+    tocar(0.3);
+    EXPECT_GT(pico(clique(0.5).l, 0, SIZE_MAX), 1e-3);  // the tail rings on past this
+    fx.setType("reverb");
+    const Captura c = tocar(2.0);
+    EXPECT_EQ(pico(c.l, 0, SIZE_MAX), 0.0);
+    EXPECT_EQ(pico(c.r, 0, SIZE_MAX), 0.0);
+    EXPECT_GT(pico(clique(0.5).l, 0, SIZE_MAX), 1e-3);  // and it still works
+}
+
 TEST_F(BeatFXTest, IdleEffectsReportSilenceOnceTheirTailsEnd) {
     fx.setOn(true);
     for (const char* tipo : {"echo", "delay", "flanger"}) {
