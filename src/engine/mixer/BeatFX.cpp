@@ -127,22 +127,54 @@ void BeatFX::applyRebuild(const Command& c) noexcept {
     fx->lfoMod_.clear(1);
 }
 
+namespace {
+
+// One quantum of a loop closed sample by sample: the delayed signal, shaped by
+// `forma`, goes out as the wet signal, and the input plus `retorno` times it
+// goes back into the line (no `retorno`: the input alone, one repeat).
+template <typename Forma>
+void fecharLaco(DelayLine& linha, const AudioBlock& x, AudioBlock& wet, const Param* retorno, Forma forma) noexcept {
+    float written = 0;
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < kQuantumFrames; ++i) {
+            const float y = forma(c, i, linha.read(c, i));
+            wet.data[c][i] = y;
+            float w = retorno ? x.data[c][i] + (*retorno)[i] * y : x.data[c][i];
+            if (std::fabs(w) < kDenormalFloor) w = 0;
+            written = std::max(written, std::fabs(w));
+            linha.write(c, i, w);
+        }
+    }
+    linha.end();
+    linha.noteInput(written < kTailFloor);
+    wet.channels = 2;
+    wet.silent = false;
+}
+
+}  // namespace
+
+void BeatFX::toneClocks() noexcept {
+    tone.frequency.render();
+    tone.Q.render();
+    tone.gain.render();
+    tone.detune.render();
+}
+
+void BeatFX::flangerClocks() noexcept {
+    lfo.frequency.render();
+    lfo.detune.render();
+    lfoGain.gain.render();
+    flangeDelay.delayTime.render();
+    flangeFb.gain.render();
+}
+
 void BeatFX::keepClocks(Path live) noexcept {
     if (live != Path::Echo && live != Path::Delay) {
         delay.delayTime.render();
         fb.gain.render();
-        tone.frequency.render();
-        tone.Q.render();
-        tone.gain.render();
-        tone.detune.render();
+        toneClocks();
     }
-    if (live != Path::Flanger) {
-        lfo.frequency.render();
-        lfo.detune.render();
-        lfoGain.gain.render();
-        flangeDelay.delayTime.render();
-        flangeFb.gain.render();
-    }
+    if (live != Path::Flanger) flangerClocks();
 }
 
 void BeatFX::renderEcho(bool feedback) noexcept {
@@ -150,10 +182,7 @@ void BeatFX::renderEcho(bool feedback) noexcept {
     fb.gain.render();
     if (x_.silent && delay.drained()) {
         // Nothing in, nothing left in the loop.
-        tone.frequency.render();
-        tone.Q.render();
-        tone.gain.render();
-        tone.detune.render();
+        toneClocks();
         if (!toneIdle_) tone.reset();
         toneIdle_ = true;
         wet_.clear(2);
@@ -161,33 +190,14 @@ void BeatFX::renderEcho(bool feedback) noexcept {
     }
     toneIdle_ = false;
     tone.prepare();
-    float written = 0;
-    for (int c = 0; c < 2; ++c) {
-        const float* x = x_.data[c];
-        float* y = wet_.data[c];
-        for (int i = 0; i < kQuantumFrames; ++i) {
-            const float repeat = tone.tick(c, i, delay.read(c, i));
-            y[i] = repeat;
-            float w = feedback ? x[i] + fb.gain[i] * repeat : x[i];
-            if (std::fabs(w) < kDenormalFloor) w = 0;
-            written = std::max(written, std::fabs(w));
-            delay.write(c, i, w);
-        }
-    }
-    delay.end();
-    delay.noteInput(written < kTailFloor);
-    wet_.channels = 2;
-    wet_.silent = false;
+    fecharLaco(delay, x_, wet_, feedback ? &fb.gain : nullptr,
+               [this](int c, int i, float d) noexcept { return tone.tick(c, i, d); });
 }
 
 void BeatFX::renderFlanger() noexcept {
     if (x_.silent && flangeDelay.drained()) {
-        lfo.frequency.render();
-        lfo.detune.render();
-        lfoGain.gain.render();
         lfoMod_.clear(1);
-        flangeDelay.delayTime.render();
-        flangeFb.gain.render();
+        flangerClocks();
         wet_.clear(2);
         return;
     }
@@ -195,23 +205,7 @@ void BeatFX::renderFlanger() noexcept {
     lfoGain.process(lfoRaw_, lfoMod_);
     flangeDelay.begin();  // its time now carries the sweep
     flangeFb.gain.render();
-    float written = 0;
-    for (int c = 0; c < 2; ++c) {
-        const float* x = x_.data[c];
-        float* y = wet_.data[c];
-        for (int i = 0; i < kQuantumFrames; ++i) {
-            const float delayed = flangeDelay.read(c, i);
-            y[i] = delayed;
-            float w = x[i] + flangeFb.gain[i] * delayed;
-            if (std::fabs(w) < kDenormalFloor) w = 0;
-            written = std::max(written, std::fabs(w));
-            flangeDelay.write(c, i, w);
-        }
-    }
-    flangeDelay.end();
-    flangeDelay.noteInput(written < kTailFloor);
-    wet_.channels = 2;
-    wet_.silent = false;
+    fecharLaco(flangeDelay, x_, wet_, &flangeFb.gain, [](int, int, float d) noexcept { return d; });
 }
 
 void BeatFX::process(const AudioBlock& in, AudioBlock& out) noexcept {

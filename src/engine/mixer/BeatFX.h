@@ -91,6 +91,8 @@ private:
     void renderEcho(bool feedback) noexcept;
     void renderFlanger() noexcept;
     void keepClocks(Path live) noexcept;
+    void toneClocks() noexcept;
+    void flangerClocks() noexcept;
 
     Path path_ = Path::None;  // audio thread's live path
     bool toneIdle_ = true;
