@@ -9,7 +9,10 @@
 #include "GuardaDeTempoReal.h"
 #include "MixerTestKit.h"
 #include "engine/OfflineRenderer.h"
+#include "engine/deck/Deck.h"
 #include "engine/mixer/Mixer.h"
+#include "platform/Clock.h"
+#include "platform/Dispatcher.h"
 
 using namespace zunda::engine;
 using namespace zunda::engine::teste;
@@ -371,6 +374,28 @@ TEST_F(MixerTest, AMonoSourceIsHeardOnBothSides) {
     tocar(0.25, [&] { c.add(master); });
     EXPECT_GT(amplitudeHann(c.l, 1000), 0.1);
     EXPECT_NEAR(amplitudeHann(c.r, 1000), amplitudeHann(c.l, 1000), 1e-6);
+}
+
+TEST_F(MixerTest, ADeckPlaysThroughItsChannel) {
+    zunda::platform::ManualClock relogio;
+    zunda::platform::ManualDispatcher despacho;
+    Deck deck(ctx, "A", relogio, despacho);
+    auto faixa = std::make_shared<Track>();
+    for (int c = 0; c < 2; ++c) {
+        faixa->chans.emplace_back(static_cast<std::size_t>(kSampleRate * 2));
+        for (std::size_t i = 0; i < faixa->chans.back().size(); ++i)
+            faixa->chans.back()[i] =
+                0.25f *
+                static_cast<float>(std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(i) / kSampleRate));
+    }
+    deck.loadAudio(faixa);
+    Channel& ch = mixer.addChannel(deck, 0);
+    ch.setTrim(std::sqrt(0.5));
+    tocar(0.1);
+    EXPECT_EQ(ch.level(), 0.0);                           // loaded, not playing
+    deck.send(DeckCommand::of(DeckCommand::Type::Play));  // no track record: play the audio as it is
+    tocar(0.3);
+    EXPECT_NEAR(ch.level(), 0.25, 2.0 / 128);
 }
 
 TEST(MixerTempoReal, PlayingAndTurningEveryControlNeitherAllocatesNorLocks) {
