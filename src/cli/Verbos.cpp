@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "cli/VerboAnalisar.h"
 #include "platform/Version.h"
 
 namespace zunda::cli {
@@ -22,6 +23,7 @@ void ajuda(std::ostream& saida) {
 const std::vector<Verbo>& verbos() {
     static const std::vector<Verbo> tabela = {
         // Each verb's file adds its entry here.
+        {"analisar", "analisar ARQUIVO [--json]", "analisa um arquivo de música sem mexer na coleção", analisar},
     };
     return tabela;
 }
