@@ -10,45 +10,22 @@
 //
 // Thread rules: a plain value; the collection's copies live on the UI thread.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "analysis/EnergiaESecoes.h"
+#include "analysis/OndasCdj.h"
+#include "analysis/Tom.h"
+
 namespace zunda::library {
 
-// ---- Analysis types. Provisional copies until the analysis layer's headers
-// land; then these become aliases of those types with the same field names.
-
-// Musical key: `nome` "Am", "C#"…; `tonica` 0 = C; `camelot` "8A"…; `confianca` 0…1.
-struct Tom {
-    std::string nome;
-    int tonica = 0;
-    bool menor = false;
-    std::string camelot;
-    double confianca = 0;
-};
-
-// CDJ waveform set. D = detail points, 150 per second of audio.
-struct OndasCdj {
-    struct Preview {
-        std::vector<std::uint8_t> h;  // heights
-        std::vector<std::uint8_t> w;  // brightness 0…7 (empty for prev100)
-    };
-    Preview prev400;                                    // h 0…31, w 0…7, 400 columns
-    Preview prev100;                                    // h 0…15, 100 columns, no w
-    std::vector<std::array<std::uint8_t, 6>> prev1200;  // brightness, low+mid, low, mid, high, height
-    Preview detalhe;                                    // D points: h 0…31, w 0…7
-    std::vector<std::array<std::uint8_t, 4>> cor;       // D points: red, green, blue 0…7, height 0…31
-};
-
-// A section of the track found on the beat grid: "Intro", "Break", "Drop", "Subida", "Outro".
-struct Secao {
-    double ms = 0;
-    std::string nome;
-};
+// The analysis's own records, under the names the collection's readers use.
+using Tom = analysis::Tom;            // nome, tonica, menor, camelot, confianca
+using OndasCdj = analysis::OndasCdj;  // prev400, prev100, prev1200, detalhe, cor
+using Secao = analysis::Secao;        // ms, nome
 
 // ---- Cues.
 
