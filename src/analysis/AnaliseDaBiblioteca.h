@@ -1,0 +1,36 @@
+#pragma once
+// The collection's analysis of one decoded track, as one pure function: tempo
+// (with the decks' own `detectTempo`), key, CDJ waveforms, energy and sections.
+// The collection runs it on its worker thread, one track at a time.
+//
+// Thread rules: pure, any thread.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "analysis/EnergiaESecoes.h"
+#include "analysis/OndasCdj.h"
+#include "analysis/Tom.h"
+
+namespace zunda::analysis {
+
+// The worker's reply. On failure only `erro` is meaningful.
+struct RespostaAnalise {
+    std::optional<std::string> erro;  // the failure's message, or nothing on success
+    double bpm = 0;
+    double primeiroMs = 0;  // first beat, milliseconds (fractional)
+    double confianca = 0;   // the tempo's confidence
+    Tom tom;
+    OndasCdj ondas;
+    int energia = 0;
+    std::vector<Secao> secoes;
+
+    bool ok() const { return !erro.has_value(); }
+};
+
+// Never throws: any failure inside becomes the failure reply.
+RespostaAnalise analisarFaixa(std::span<const float> mono, double sr);
+
+}  // namespace zunda::analysis

@@ -1,0 +1,92 @@
+#pragma once
+// Test signals with known properties: sines, chords, click tracks and grooves
+// at a known tempo and first beat. Deterministic (fixed seeds).
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace zunda::testing {
+
+inline std::vector<float> seno(double freq, double segundos, double sr, double amplitude = 0.5) {
+    std::vector<float> x(static_cast<std::size_t>(segundos * sr));
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * freq * static_cast<double>(i) / sr));
+    return x;
+}
+
+inline double frequenciaDaNota(int midi) {
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
+
+// Adds a tone with a few decaying harmonics (a plucked or piano-like note) at `inicio` seconds.
+inline void somarNota(std::vector<float>& x, double sr, int midi, double inicio, double duracao, double amplitude) {
+    const double f0 = frequenciaDaNota(midi);
+    const auto a = static_cast<std::size_t>(inicio * sr);
+    const auto n = static_cast<std::size_t>(duracao * sr);
+    static constexpr double kHarmonicos[] = {1.0, 0.5, 0.3, 0.2, 0.12, 0.08};
+    for (std::size_t i = 0; i < n && a + i < x.size(); ++i) {
+        const double t = static_cast<double>(i) / sr;
+        const double env = std::exp(-1.5 * t) * std::min(1.0, t / 0.01);
+        double v = 0;
+        for (int h = 0; h < 6; ++h) {
+            const double f = f0 * (h + 1);
+            if (f < sr / 2) v += kHarmonicos[h] * std::sin(2 * std::numbers::pi * f * t);
+        }
+        x[a + i] += static_cast<float>(amplitude * env * v);
+    }
+}
+
+// A short click (a decaying noise burst and a 60 Hz thump) on every beat.
+inline std::vector<float> clickTrack(double bpm, double segundos, double sr, double primeiroSeg = 0.0) {
+    std::vector<float> x(static_cast<std::size_t>(segundos * sr));
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> ruido(-1.0, 1.0);
+    const double periodo = 60.0 / bpm;
+    for (int k = 0;; ++k) {
+        const double t0 = primeiroSeg + k * periodo;
+        const auto a = static_cast<std::size_t>(std::llround(t0 * sr));
+        if (a >= x.size()) break;
+        const auto n = static_cast<std::size_t>(0.03 * sr);
+        for (std::size_t i = 0; i < n && a + i < x.size(); ++i) {
+            const double t = static_cast<double>(i) / sr;
+            const double env = std::exp(-t / 0.006);
+            x[a + i] += static_cast<float>(env * (0.5 * ruido(rng) + 0.5 * std::sin(2 * std::numbers::pi * 60 * t)));
+        }
+    }
+    return x;
+}
+
+// Kick on every beat, closed hat on the off-beats, snare on 2 and 4: what a
+// dance track's onsets look like.
+inline std::vector<float> groove(double bpm, double segundos, double sr, double primeiroSeg = 0.0) {
+    std::vector<float> x(static_cast<std::size_t>(segundos * sr));
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> ruido(-1.0, 1.0);
+    const double periodo = 60.0 / bpm;
+    auto somar = [&](double t0, double dur, auto&& f) {
+        if (t0 < 0) return;
+        const auto a = static_cast<std::size_t>(std::llround(t0 * sr));
+        const auto n = static_cast<std::size_t>(dur * sr);
+        for (std::size_t i = 0; i < n && a + i < x.size(); ++i)
+            x[a + i] += static_cast<float>(f(i / sr));
+    };
+    for (int k = 0;; ++k) {
+        const double t0 = primeiroSeg + k * periodo;
+        if (t0 * sr >= static_cast<double>(x.size())) break;
+        somar(t0, 0.25, [&](double t) {
+            const double f = 50 + 100 * std::exp(-t / 0.03);  // falling pitch
+            return 0.7 * std::exp(-t / 0.08) * std::sin(2 * std::numbers::pi * f * t);
+        });
+        somar(t0 + periodo / 2, 0.05, [&](double t) { return 0.25 * std::exp(-t / 0.01) * ruido(rng); });
+        if (k % 2 == 1)
+            somar(t0, 0.15, [&](double t) {
+                return 0.3 * std::exp(-t / 0.04) * (ruido(rng) + std::sin(2 * std::numbers::pi * 200 * t));
+            });
+    }
+    return x;
+}
+
+}  // namespace zunda::testing
