@@ -164,7 +164,8 @@ bool Biblioteca::guardarVarias(const std::vector<Faixa*>& faixas) {
 
 bool Biblioteca::guardar(Faixa& f) { return guardarVarias({&f}); }
 
-void Biblioteca::remover(const std::shared_ptr<Faixa>& f) {
+void Biblioteca::remover(std::shared_ptr<Faixa> f) {
+    // By value: `f` may be a reference into the list it is erased from.
     const auto it = std::find(faixas_.begin(), faixas_.end(), f);
     if (it == faixas_.end()) return;
     faixas_.erase(it);
