@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MesmasOndas.h"
 #include "TempDir.h"
 #include "platform/KeyValueStore.h"
 
@@ -75,7 +76,8 @@ void esperarIgual(const Faixa& a, const Faixa& b) {
         EXPECT_EQ(a.hotCues[i].nome, b.hotCues[i].nome);
     }
     ASSERT_EQ(a.memoria.size(), b.memoria.size());
-    for (std::size_t i = 0; i < a.memoria.size(); ++i) EXPECT_EQ(a.memoria[i].ms, b.memoria[i].ms);
+    for (std::size_t i = 0; i < a.memoria.size(); ++i)
+        EXPECT_EQ(a.memoria[i].ms, b.memoria[i].ms);
     EXPECT_EQ(a.cuesAuto, b.cuesAuto);
     EXPECT_EQ(a.energia, b.energia);
     EXPECT_EQ(a.secoes, b.secoes);
@@ -105,7 +107,7 @@ TEST(BancoDeFaixas, EveryFieldComesBackExactlyAndWaveformsOnlyWhenAsked) {
     EXPECT_TRUE(lidas[0].temOndas);
     const auto ondas = banco.lerOndas("a");
     ASSERT_TRUE(ondas);
-    EXPECT_TRUE(*ondas == *f.ondas);
+    EXPECT_TRUE(zunda::testing::mesmasOndas(*ondas, *f.ondas));
 
     esperarIgual(lidas[1], semNada);
     EXPECT_FALSE(lidas[1].tom);

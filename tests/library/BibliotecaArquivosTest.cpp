@@ -80,8 +80,12 @@ TEST(BibliotecaArquivos, TagsWinOverTheFileNameWhenTheyGiveATitle) {
         Tags tags;
         const char *titulo, *artista, *album, *genero;
     } casos[] = {
-        {"01 - Faixa.mp3", {"Faixa Certa", "Artista Certo", "Disco", "House"}, "Faixa Certa", "Artista Certo",
-         "Disco", "House"},
+        {"01 - Faixa.mp3",
+         {"Faixa Certa", "Artista Certo", "Disco", "House"},
+         "Faixa Certa",
+         "Artista Certo",
+         "Disco",
+         "House"},
         {"02 - Faixa.flac", {"Título FLAC"}, "Título FLAC", "", "", ""},  // not the artist "02"
         {"Nome - Do Arquivo.wav", {"Título WAV", "Quem"}, "Título WAV", "Quem", "", ""},
         {"Nome - Sem Tags.wav", {}, "Sem Tags", "Nome", "", ""},

@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "AmbienteDaBiblioteca.h"
+#include "MesmasOndas.h"
 
 using namespace zunda::library;
 using namespace zunda::testing;
@@ -33,7 +34,8 @@ protected:
 
 std::vector<std::string> titulos(const Biblioteca& b) {
     std::vector<std::string> r;
-    for (const auto& f : b.faixas()) r.push_back(f->titulo);
+    for (const auto& f : b.faixas())
+        r.push_back(f->titulo);
     return r;
 }
 
@@ -46,9 +48,9 @@ TEST_F(BibliotecaTest, ImportTakesEachMusicFileOnceInTheGivenOrder) {
     const auto novas = b.adicionar({a, musica("song.MP3"), musica("song.wma"), musica("song.opus"), a,
                                     dir.path() / "nao-existe.mp3", musica("Title.flac")});
     ASSERT_EQ(novas.size(), 3u);
-    EXPECT_EQ(eventos.mudou, 1) << "one change event for the whole import";
+    EXPECT_EQ(eventos.mudou, 2) << "one for the whole import, one for the first analysis starting";
     EXPECT_EQ(b.adicionar({a}).size(), 0u) << "dropping the same file again adds nothing";
-    EXPECT_EQ(eventos.mudou, 1);
+    EXPECT_EQ(eventos.mudou, 2);
 
     ASSERT_EQ(b.faixas().size(), 3u);
     const Faixa& f = *b.faixas()[0];
@@ -83,7 +85,8 @@ TEST_F(BibliotecaTest, OneAnalysisAtATimeInQueueOrderWithItsEvents) {
     int maisDeUma = 0;
     b.on("mudou", [&] {
         int n = 0;
-        for (const auto& f : b.faixas()) n += f->estado == kAnalisando;
+        for (const auto& f : b.faixas())
+            n += f->estado == kAnalisando;
         maisDeUma += n > 1;
     });
     b.adicionar({musica("1.mp3"), musica("2.mp3"), musica("3.mp3")});
@@ -114,7 +117,8 @@ TEST_F(BibliotecaTest, OneAnalysisAtATimeInQueueOrderWithItsEvents) {
 TEST_F(BibliotecaTest, AutomaticHotCuesComeFromTheSections) {
     auto secoes = [](int n) {
         std::vector<Secao> s;
-        for (int i = 0; i < n; ++i) s.push_back({1000.0 * i + 0.5, i == 0 ? "Intro" : "Drop"});
+        for (int i = 0; i < n; ++i)
+            s.push_back({1000.0 * i + 0.5, i == 0 ? "Intro" : "Drop"});
         return s;
     };
     analise.porNome["dez.mp3"] = analise.padrao;
@@ -167,7 +171,8 @@ TEST_F(BibliotecaTest, HandSetCuesSurviveReanalysisAndAutomaticOnesAreReplaced) 
     analise.padrao.resposta.primeiroMs = 500;
     Biblioteca b(ui, opcoes());
     b.restaurar();
-    for (const auto& f : b.faixas()) b.analisar(f);
+    for (const auto& f : b.faixas())
+        b.analisar(f);
     esperarFila(b, ui);
 
     const Faixa& mao = *b.faixas()[0];
@@ -207,7 +212,8 @@ TEST_F(BibliotecaTest, AFailedAnalysisMarksItsTrackAndTheQueueGoesOn) {
     // The failures were not stored: they come back queued and are tried again.
     Biblioteca b(ui, opcoes());
     EXPECT_EQ(b.restaurar(), 4);
-    EXPECT_EQ(b.faixas()[1]->estado, kNaFila);
+    EXPECT_EQ(b.faixas()[1]->estado, kAnalisando) << "queued again, and first in line";
+    EXPECT_EQ(b.faixas()[2]->estado, kNaFila);
     EXPECT_EQ(b.pendentes(), 2);
     esperarFila(b, ui);
     const auto vistos = analise.vistos();
@@ -243,15 +249,15 @@ TEST_F(BibliotecaTest, RestoreBringsBackOrderCuesAndAnalysisWithoutAnalysingAgai
     EXPECT_EQ(c.ondas, nullptr);
     const auto ondas = b.ondas(c);
     ASSERT_TRUE(ondas);
-    EXPECT_TRUE(*ondas == analise.padrao.resposta.ondas);
+    EXPECT_TRUE(mesmasOndas(*ondas, analise.padrao.resposta.ondas));
     EXPECT_EQ(b.faixas()[3]->estado, kNaFila);
     EXPECT_EQ(b.pendentes(), 2) << "the re-imported a.mp3 and the unfinished one; nothing ready is redone";
     EXPECT_EQ(analise.vistos().size(), antes);
 }
 
 TEST_F(BibliotecaTest, RemovalRenumbersAndForgetsTheStoredRecordButNotTheFile) {
-    const auto arquivos = std::vector{musica("1.mp3"), musica("2.mp3"), musica("3.mp3"), musica("4.mp3"),
-                                      musica("5.mp3")};
+    const auto arquivos =
+        std::vector{musica("1.mp3"), musica("2.mp3"), musica("3.mp3"), musica("4.mp3"), musica("5.mp3")};
     {
         Biblioteca b(ui, opcoes());
         b.adicionar(arquivos);
@@ -281,8 +287,8 @@ TEST_F(BibliotecaTest, RemovalRenumbersAndForgetsTheStoredRecordButNotTheFile) {
 
 TEST_F(BibliotecaTest, AnUnopenableDatabaseLeavesTheCollectionWorkingInMemory) {
     std::filesystem::create_directories(dir.path() / "pasta.sqlite3");
-    for (const auto& banco : {dir.path() / "pasta.sqlite3", arquivoFalso(dir.path(), "lixo.sqlite3",
-                                                                          std::string(4096, 'x'))}) {
+    for (const auto& banco :
+         {dir.path() / "pasta.sqlite3", arquivoFalso(dir.path(), "lixo.sqlite3", std::string(4096, 'x'))}) {
         Biblioteca::Opcoes o = opcoes();
         o.banco = banco;
         Biblioteca b(ui, o);
@@ -358,7 +364,7 @@ TEST_F(BibliotecaTest, AProcessKilledDuringAnAnalysisLosesNothingAlreadySaved) {
     EXPECT_EQ(b.restaurar(), 3);
     EXPECT_EQ(b.faixas()[0]->estado, kPronta);
     EXPECT_EQ(b.faixas()[0]->hotCues.size(), 3u);
-    EXPECT_EQ(b.faixas()[1]->estado, kNaFila);
+    EXPECT_EQ(b.faixas()[1]->estado, kAnalisando) << "stored as queued, and queued again";
     EXPECT_EQ(b.faixas()[2]->estado, kNaFila);
     esperarFila(b, ui);
     EXPECT_EQ(analise.vistos(), (std::vector<std::string>{"2.mp3", "3.mp3"}));

@@ -49,7 +49,8 @@ TEST(NotaDeMix, ScoresKeyTempoAndEnergy) {
         {faixa(128, "8A", 6, "r"), faixa(0, "8A", 6, "f"), 0, "no tempo on the candidate"},
         {faixa(128, "8A", 6, "x"), faixa(128, "8A", 6, "x"), 0, "the same track under another copy"},
     };
-    for (const auto& c : casos) EXPECT_EQ(notaDeMix(&c.ref, &c.f), c.nota) << c.porque;
+    for (const auto& c : casos)
+        EXPECT_EQ(notaDeMix(&c.ref, &c.f), c.nota) << c.porque;
 
     const Faixa a = faixa(128, "8A", 6, "a");
     EXPECT_EQ(notaDeMix(&a, &a), 0);
@@ -62,9 +63,10 @@ TEST(Compativel, TheCamelotWheel) {
         const char *a, *b;
         bool ok;
     } casos[] = {
-        {"12A", "1A", true}, {"1A", "12A", true}, {"8A", "8B", true},  {"8A", "9A", true},
+        {"12A", "1A", true}, {"1A", "12A", true}, {"8A", "8B", true},   {"8A", "9A", true},
         {"8A", "7A", true},  {"8A", "9B", false}, {"8A", "10A", false}, {"8B", "8B", true},
         {"", "8A", false},   {"8A", "", false},   {"13A", "1A", false}, {"8C", "8C", false},
     };
-    for (const auto& c : casos) EXPECT_EQ(compativel(c.a, c.b), c.ok) << c.a << " " << c.b;
+    for (const auto& c : casos)
+        EXPECT_EQ(compativel(c.a, c.b), c.ok) << c.a << " " << c.b;
 }

@@ -14,12 +14,13 @@ TEST(Importacao, OnlyTheKnownMusicExtensionsInAnyCase) {
         const char* nome;
         bool aceita;
     } casos[] = {
-        {"song.mp3", true},   {"song.MP3", true},   {"a.wav", true},       {"a.aif", true},
-        {"a.AiFf", true},     {"a.m4a", true},      {"a.aac", true},       {"a.flac", true},
-        {"a.ogg", true},      {"song.wma", false},  {"song.opus", false},  {"mp3", false},
-        {"a.mp3.txt", false}, {"a.tar.mp3", true},  {"semextensao", false}, {"a.mp", false},
+        {"song.mp3", true},   {"song.MP3", true},  {"a.wav", true},        {"a.aif", true},
+        {"a.AiFf", true},     {"a.m4a", true},     {"a.aac", true},        {"a.flac", true},
+        {"a.ogg", true},      {"song.wma", false}, {"song.opus", false},   {"mp3", false},
+        {"a.mp3.txt", false}, {"a.tar.mp3", true}, {"semextensao", false}, {"a.mp", false},
     };
-    for (const auto& c : casos) EXPECT_EQ(extensaoAceita(c.nome), c.aceita) << c.nome;
+    for (const auto& c : casos)
+        EXPECT_EQ(extensaoAceita(c.nome), c.aceita) << c.nome;
 }
 
 TEST(Importacao, TitleAndArtistFromTheFileName) {

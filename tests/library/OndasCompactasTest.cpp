@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "MesmasOndas.h"
+
 using namespace zunda::library;
 
 namespace {
@@ -17,8 +19,10 @@ OndasCdj ondasAleatorias(std::size_t d, unsigned semente) {
         o.prev400.h.push_back(ate(31));
         o.prev400.w.push_back(ate(7));
     }
-    for (int i = 0; i < 100; ++i) o.prev100.h.push_back(ate(15));
-    for (int i = 0; i < 1200; ++i) o.prev1200.push_back({ate(7), ate(31), ate(31), ate(31), ate(31), ate(31)});
+    for (int i = 0; i < 100; ++i)
+        o.prev100.h.push_back(ate(15));
+    for (int i = 0; i < 1200; ++i)
+        o.prev1200.push_back({ate(7), ate(31), ate(31), ate(31), ate(31), ate(31)});
     for (std::size_t i = 0; i < d; ++i) {
         o.detalhe.h.push_back(ate(31));
         o.detalhe.w.push_back(ate(7));
@@ -36,7 +40,7 @@ TEST(OndasCompactas, RoundTripAtThreeBytesPerDetailPoint) {
         EXPECT_EQ(blob.size(), 3 + 4 * 5 + 400 * 2 + 100 + 1200 * 6 + 3 * d);
         const auto volta = expandirOndas(blob);
         ASSERT_TRUE(volta) << d;
-        EXPECT_TRUE(*volta == o) << d;
+        EXPECT_TRUE(zunda::testing::mesmasOndas(*volta, o)) << d;
     }
 }
 
