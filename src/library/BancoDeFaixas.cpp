@@ -7,10 +7,10 @@
 
 namespace zunda::library {
 
+using nlohmann::json;
 using platform::Database;
 using platform::DatabaseError;
 using platform::Statement;
-using nlohmann::json;
 
 namespace {
 
@@ -62,19 +62,22 @@ const std::vector<std::function<void(Database&)>>& migracoes() {
 
 std::string hotCuesJson(const std::vector<HotCue>& cues) {
     json a = json::array();
-    for (const HotCue& c : cues) a.push_back({{"hot", c.hot}, {"ms", c.ms}, {"nome", c.nome}});
+    for (const HotCue& c : cues)
+        a.push_back({{"hot", c.hot}, {"ms", c.ms}, {"nome", c.nome}});
     return a.dump();
 }
 
 std::string memoriaJson(const std::vector<MemoriaCue>& cues) {
     json a = json::array();
-    for (const MemoriaCue& c : cues) a.push_back({{"ms", c.ms}});
+    for (const MemoriaCue& c : cues)
+        a.push_back({{"ms", c.ms}});
     return a.dump();
 }
 
 std::string secoesJson(const std::vector<Secao>& secoes) {
     json a = json::array();
-    for (const Secao& s : secoes) a.push_back({{"ms", s.ms}, {"nome", s.nome}});
+    for (const Secao& s : secoes)
+        a.push_back({{"ms", s.ms}, {"nome", s.nome}});
     return a.dump();
 }
 
@@ -107,7 +110,9 @@ constexpr const char* kColunas =
 
 }  // namespace
 
-BancoDeFaixas::BancoDeFaixas(const std::filesystem::path& arquivo) : db_(arquivo) { migrar(); }
+BancoDeFaixas::BancoDeFaixas(const std::filesystem::path& arquivo) : db_(arquivo) {
+    migrar();
+}
 
 void BancoDeFaixas::migrar() {
     int versao = db_.userVersion();
@@ -168,7 +173,8 @@ void BancoDeFaixas::guardar(std::span<const Faixa* const> faixas) {
                     .bind(19, f->tom->camelot)
                     .bind(20, f->tom->confianca);
             } else {
-                for (int i = 16; i <= 20; ++i) linha.bindNull(i);
+                for (int i = 16; i <= 20; ++i)
+                    linha.bindNull(i);
             }
             linha.bind(21, f->duracao).bind(22, hotCuesJson(f->hotCues)).bind(23, memoriaJson(f->memoria));
             if (f->cuesAuto) {
@@ -236,7 +242,8 @@ std::vector<Faixa> BancoDeFaixas::lerTodas() {
         for (const json& c : lista(st.text(21))) {
             f.hotCues.push_back({campo(c, "hot", 1), campo(c, "ms", 0.0), campo(c, "nome", std::string())});
         }
-        for (const json& c : lista(st.text(22))) f.memoria.push_back({campo(c, "ms", 0.0)});
+        for (const json& c : lista(st.text(22)))
+            f.memoria.push_back({campo(c, "ms", 0.0)});
         if (!st.isNull(23)) f.cuesAuto = st.integer(23) != 0;
         f.energia = static_cast<int>(st.integer(24));
         for (const json& s : lista(st.text(25))) {

@@ -83,7 +83,9 @@ Biblioteca::Biblioteca(platform::Dispatcher& ui, Opcoes opcoes) : ui_(ui), anali
         ui_, opcoes.analise ? std::move(opcoes.analise) : TrabalhadorDaBiblioteca::Analise(analisarArquivo));
 }
 
-Biblioteca::~Biblioteca() { trabalhador_.reset(); }
+Biblioteca::~Biblioteca() {
+    trabalhador_.reset();
+}
 
 int Biblioteca::restaurar() {
     if (!banco_) return 0;
@@ -105,7 +107,8 @@ int Biblioteca::restaurar() {
         if (!f->pronta()) refazer.push_back(f);
     }
     emit("mudou");
-    for (const auto& f : refazer) enfileirar(f);
+    for (const auto& f : refazer)
+        enfileirar(f);
     return static_cast<int>(guardadas.size());
 }
 
@@ -141,11 +144,13 @@ std::vector<std::shared_ptr<Faixa>> Biblioteca::adicionar(const std::vector<std:
         novas.push_back(f);
     }
     std::vector<Faixa*> guardar;
-    for (const auto& f : novas) guardar.push_back(f.get());
+    for (const auto& f : novas)
+        guardar.push_back(f.get());
     guardar.insert(guardar.end(), religadas.begin(), religadas.end());
     if (!guardar.empty()) guardarVarias(guardar);
     if (!novas.empty() || !religadas.empty()) emit("mudou");
-    for (const auto& f : novas) enfileirar(f);
+    for (const auto& f : novas)
+        enfileirar(f);
     return novas;
 }
 
@@ -158,13 +163,17 @@ bool Biblioteca::guardarVarias(const std::vector<Faixa*>& faixas) {
         return false;
     }
     // Stored waveforms leave memory; ondas() reads them back when needed.
-    for (Faixa* f : faixas) f->ondas.reset();
+    for (Faixa* f : faixas)
+        f->ondas.reset();
     return true;
 }
 
-bool Biblioteca::guardar(Faixa& f) { return guardarVarias({&f}); }
+bool Biblioteca::guardar(Faixa& f) {
+    return guardarVarias({&f});
+}
 
-void Biblioteca::remover(const std::shared_ptr<Faixa>& f) {
+void Biblioteca::remover(std::shared_ptr<Faixa> f) {
+    // By value: `f` may be a reference into the list it is erased from.
     const auto it = std::find(faixas_.begin(), faixas_.end(), f);
     if (it == faixas_.end()) return;
     faixas_.erase(it);
@@ -184,7 +193,8 @@ void Biblioteca::remover(const std::shared_ptr<Faixa>& f) {
 
 void Biblioteca::renumerar() {
     int id = 0;
-    for (const auto& f : faixas_) f->id = ++id;
+    for (const auto& f : faixas_)
+        f->id = ++id;
 }
 
 void Biblioteca::analisar(const std::shared_ptr<Faixa>& f) {
@@ -236,8 +246,7 @@ void Biblioteca::proxima() {
         emAnalise_ = f;
         f->estado = kAnalisando;
         const int numero = ++numeroAtual_;
-        trabalhador_->enviar(numero, f->caminho,
-                             [this](int n, AnaliseDoArquivo r) { concluir(n, std::move(r)); });
+        trabalhador_->enviar(numero, f->caminho, [this](int n, AnaliseDoArquivo r) { concluir(n, std::move(r)); });
         emit("mudou");
         return;
     }

@@ -65,7 +65,7 @@ public:
     bool guardar(Faixa& f);
 
     // Takes the track out of the list and the store; the music file stays.
-    void remover(const std::shared_ptr<Faixa>& f);
+    void remover(std::shared_ptr<Faixa> f);
 
     // Queues a new analysis of a track in the collection. Hand-set hot cues survive it.
     void analisar(const std::shared_ptr<Faixa>& f);

@@ -45,8 +45,8 @@ double parteDoTom(const Faixa& ref, const Faixa& f) {
 
 double parteDoAndamento(double refBpm, double bpm) {
     // Half and double tempo count as a match.
-    const double dif = std::min({std::abs(bpm / refBpm - 1), std::abs(2 * bpm / refBpm - 1),
-                                 std::abs(bpm / (2 * refBpm) - 1)});
+    const double dif =
+        std::min({std::abs(bpm / refBpm - 1), std::abs(2 * bpm / refBpm - 1), std::abs(bpm / (2 * refBpm) - 1)});
     if (dif <= 0.03) return 35;
     if (dif <= 0.06) return 35 * (1 - (dif - 0.03) / 0.03);
     return 0;
@@ -64,7 +64,8 @@ double parteDaEnergia(int refEnergia, int energia) {
 int notaDeMix(const Faixa* ref, const Faixa* f) {
     if (!ref || !f || ref == f || ref->bpm == 0 || f->bpm == 0) return 0;
     if (!ref->chave.empty() && ref->chave == f->chave) return 0;
-    const double nota = parteDoTom(*ref, *f) + parteDoAndamento(ref->bpm, f->bpm) + parteDaEnergia(ref->energia, f->energia);
+    const double nota =
+        parteDoTom(*ref, *f) + parteDoAndamento(ref->bpm, f->bpm) + parteDaEnergia(ref->energia, f->energia);
     return static_cast<int>(std::floor(nota + 0.5));
 }
 

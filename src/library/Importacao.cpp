@@ -12,15 +12,17 @@ namespace {
 
 std::string aparar(std::string_view s) {
     const auto branco = [](unsigned char c) { return std::isspace(c) != 0; };
-    while (!s.empty() && branco(s.front())) s.remove_prefix(1);
-    while (!s.empty() && branco(s.back())) s.remove_suffix(1);
+    while (!s.empty() && branco(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && branco(s.back()))
+        s.remove_suffix(1);
     return std::string(s);
 }
 
 }  // namespace
 
 bool extensaoAceita(std::string_view nome) {
-    static constexpr std::array<std::string_view, 8> aceitas = {"mp3", "wav", "aif", "aiff",
+    static constexpr std::array<std::string_view, 8> aceitas = {"mp3", "wav", "aif",  "aiff",
                                                                 "m4a", "aac", "flac", "ogg"};
     const auto ponto = nome.rfind('.');
     if (ponto == std::string_view::npos) return false;

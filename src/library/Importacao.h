@@ -20,9 +20,9 @@ std::string montarChave(std::string_view nome, std::int64_t tamanho, std::int64_
 
 struct Identidade {
     std::string chave;
-    std::string nome;                // file name with extension
-    std::int64_t tamanho = 0;        // bytes
-    std::int64_t modificadoMs = 0;   // ms since the epoch, whole
+    std::string nome;               // file name with extension
+    std::int64_t tamanho = 0;       // bytes
+    std::int64_t modificadoMs = 0;  // ms since the epoch, whole
 };
 
 // The key and what it is made of, read from the file system. Nothing when the

@@ -9,7 +9,9 @@ namespace {
 
 constexpr std::uint8_t kVersao = 1;
 
-std::uint8_t limitar(std::uint8_t v, std::uint8_t max) { return std::min(v, max); }
+std::uint8_t limitar(std::uint8_t v, std::uint8_t max) {
+    return std::min(v, max);
+}
 
 class Escritor {
 public:
@@ -19,7 +21,8 @@ public:
         u8(static_cast<std::uint8_t>(v >> 8));
     }
     void u32(std::size_t n) {
-        for (int i = 0; i < 4; ++i) u8(static_cast<std::uint8_t>(n >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            u8(static_cast<std::uint8_t>(n >> (8 * i)));
     }
     void bloco(const std::vector<std::uint8_t>& v) { bytes.insert(bytes.end(), v.begin(), v.end()); }
     std::vector<std::uint8_t> bytes;
@@ -36,7 +39,8 @@ public:
     bool u32(std::size_t& n) {
         if (b_.size() - pos_ < 4) return false;
         n = 0;
-        for (int i = 0; i < 4; ++i) n |= static_cast<std::size_t>(b_[pos_ + i]) << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            n |= static_cast<std::size_t>(b_[pos_ + i]) << (8 * i);
         pos_ += 4;
         return true;
     }
@@ -73,12 +77,15 @@ std::vector<std::uint8_t> compactarOndas(const OndasCdj& o) {
     // The two halves of a pair always have one length; a shorter one is padded with zeros.
     const std::size_t n400 = std::max(o.prev400.h.size(), o.prev400.w.size());
     e.u32(n400);
-    for (std::size_t i = 0; i < n400; ++i) e.u8(i < o.prev400.h.size() ? o.prev400.h[i] : 0);
-    for (std::size_t i = 0; i < n400; ++i) e.u8(i < o.prev400.w.size() ? o.prev400.w[i] : 0);
+    for (std::size_t i = 0; i < n400; ++i)
+        e.u8(i < o.prev400.h.size() ? o.prev400.h[i] : 0);
+    for (std::size_t i = 0; i < n400; ++i)
+        e.u8(i < o.prev400.w.size() ? o.prev400.w[i] : 0);
     e.u32(o.prev100.h.size());
     e.bloco(o.prev100.h);
     e.u32(o.prev1200.size());
-    for (const auto& c : o.prev1200) e.bytes.insert(e.bytes.end(), c.begin(), c.end());
+    for (const auto& c : o.prev1200)
+        e.bytes.insert(e.bytes.end(), c.begin(), c.end());
     const std::size_t nd = std::max(d, o.detalhe.w.size());
     e.u32(nd);
     for (std::size_t i = 0; i < nd; ++i) {
@@ -105,7 +112,8 @@ std::optional<OndasCdj> expandirOndas(std::span<const std::uint8_t> blob) {
     std::span<const std::uint8_t> p;
     if (!l.u32(n) || !l.pedaco(n, 6, p)) return std::nullopt;
     r.prev1200.resize(n);
-    for (std::size_t i = 0; i < n; ++i) std::memcpy(r.prev1200[i].data(), p.data() + 6 * i, 6);
+    for (std::size_t i = 0; i < n; ++i)
+        std::memcpy(r.prev1200[i].data(), p.data() + 6 * i, 6);
     if (!l.u32(n) || !l.pedaco(n, 1, p)) return std::nullopt;
     r.detalhe.h.resize(n);
     r.detalhe.w.resize(n);

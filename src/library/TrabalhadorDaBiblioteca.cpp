@@ -24,8 +24,8 @@ AnaliseDoArquivo analisarArquivo(const std::filesystem::path& arquivo) {
         }  // the decoded channels go before the analysis allocates its own arrays
         const auto inicio = std::chrono::steady_clock::now();
         r.resposta = analysis::analisarFaixa(mono, 44100);
-        r.ms = static_cast<int>(std::lround(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count()));
+        r.ms = static_cast<int>(
+            std::lround(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count()));
         if (r.resposta.erro) r.erro = *r.resposta.erro;
     } catch (const std::bad_alloc&) {
         r.erro = "memória insuficiente para analisar " + arquivo.filename().string();

@@ -27,7 +27,7 @@ struct AnaliseDoArquivo {
     std::optional<std::string> erro;  // the failure's message; nothing on success
     double duracao = 0;               // seconds of decoded audio
     analysis::RespostaAnalise resposta;
-    int ms = 0;                       // how long the analysis took (decoding excluded)
+    int ms = 0;  // how long the analysis took (decoding excluded)
 };
 
 // The whole job for one file: decode, mono, analysis. Any thread; never throws.
