@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "cli/Importar.h"
+#include "cli/Listar.h"
 #include "platform/Version.h"
 
 namespace zunda::cli {
@@ -11,7 +13,8 @@ namespace {
 void ajuda(std::ostream& saida) {
     saida << "zunda-cli " << platform::versao() << ": o Zunda DJ sem janela\n\n"
           << "uso: zunda-cli VERBO [opções]\n\n";
-    for (const Verbo& v : verbos()) saida << "  " << v.uso << "\n      " << v.resumo << "\n";
+    for (const Verbo& v : verbos())
+        saida << "  " << v.uso << "\n      " << v.resumo << "\n";
     saida << "\n  --help      esta ajuda\n  --version   a versão\n"
           << "\nOs dados saem na saída padrão; progresso e erros, na saída de erros.\n"
           << "Todo verbo que imprime dados aceita --json.\n";
@@ -22,6 +25,9 @@ void ajuda(std::ostream& saida) {
 const std::vector<Verbo>& verbos() {
     static const std::vector<Verbo> tabela = {
         // Each verb's file adds its entry here.
+        {"importar", "importar [--banco ARQ] ARQUIVOS…", "importa músicas (ou pastas) para a coleção e as analisa",
+         importar},
+        {"listar", "listar [--banco ARQ] [--json]", "mostra a coleção, na ordem de importação", listar},
     };
     return tabela;
 }
@@ -43,7 +49,8 @@ int executarCli(const std::vector<std::string>& args, std::ostream& saida, std::
     for (const Verbo& v : verbos()) {
         if (v.nome == primeiro) return v.executar({args.begin() + 1, args.end()}, saida, erros);
     }
-    erros << "verbo desconhecido: " << primeiro << "\nuso: zunda-cli VERBO [opções] (zunda-cli --help lista os verbos)\n";
+    erros << "verbo desconhecido: " << primeiro
+          << "\nuso: zunda-cli VERBO [opções] (zunda-cli --help lista os verbos)\n";
     return 2;
 }
 
