@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "cli/Importar.h"
+#include "cli/Listar.h"
 #include "platform/Version.h"
 
 namespace zunda::cli {
@@ -22,6 +24,9 @@ void ajuda(std::ostream& saida) {
 const std::vector<Verbo>& verbos() {
     static const std::vector<Verbo> tabela = {
         // Each verb's file adds its entry here.
+        {"importar", "importar [--banco ARQ] ARQUIVOS…", "importa músicas (ou pastas) para a coleção e as analisa",
+         importar},
+        {"listar", "listar [--banco ARQ] [--json]", "mostra a coleção, na ordem de importação", listar},
     };
     return tabela;
 }
