@@ -34,6 +34,13 @@ void fechar(Bytes& b, std::size_t inicio) {
     escreverU32BE(&b[inicio + 8], static_cast<std::uint32_t>(b.size() - inicio));
 }
 
+// The detail sections hold tens of thousands of points: sized once, then filled.
+std::uint8_t* crescer(Bytes& b, std::size_t n) {
+    const std::size_t antes = b.size();
+    b.resize(antes + n);
+    return b.data() + antes;
+}
+
 void anexarUtf16BE(Bytes& b, const std::u16string& u) {
     for (char16_t c : u) anexarU16BE(b, c);
     anexarU16BE(b, 0);
@@ -59,10 +66,15 @@ void pqtz(Bytes& b, const std::vector<Batida>& grade) {
     anexarU32BE(b, 0);
     anexarU32BE(b, 0x00080000);
     anexarU32BE(b, static_cast<std::uint32_t>(grade.size()));
+    std::uint8_t* p = crescer(b, 8 * grade.size());
     for (const Batida& x : grade) {
-        anexarU16BE(b, static_cast<std::uint16_t>(x.n));
-        anexarU16BE(b, static_cast<std::uint16_t>(std::min<std::uint32_t>(maisProximo(x.bpm * 100), 0xFFFF)));
-        anexarU32BE(b, maisProximo(x.ms));
+        const auto tempo = static_cast<std::uint16_t>(std::min<std::uint32_t>(maisProximo(x.bpm * 100), 0xFFFF));
+        p[0] = 0;
+        p[1] = static_cast<std::uint8_t>(x.n);
+        p[2] = static_cast<std::uint8_t>(tempo >> 8);
+        p[3] = static_cast<std::uint8_t>(tempo);
+        escreverU32BE(p + 4, maisProximo(x.ms));
+        p += 8;
     }
     fechar(b, s);
 }
@@ -83,24 +95,37 @@ void preview(Bytes& b, const char (&tag)[5], std::uint32_t colunas, const std::v
 
 void pwv3(Bytes& b, const analysis::OndasCdj::Detalhe& d) {
     const std::size_t s = abrir(b, "PWV3", 24);
+    const std::size_t n = d.h.size();
     anexarU32BE(b, 1);
-    anexarU32BE(b, static_cast<std::uint32_t>(d.h.size()));
+    anexarU32BE(b, static_cast<std::uint32_t>(n));
     anexarU32BE(b, 0x00960000);
-    for (std::size_t p = 0; p < d.h.size(); ++p) {
-        const std::uint8_t brilho = p < d.w.size() ? ate(d.w[p], 7) : 0;
-        anexarU8(b, static_cast<std::uint8_t>(ate(d.h[p], 31) | brilho << 5));
+    // Local restrict pointers: byte stores may alias anything, and without them
+    // the loops reload the vectors' data pointers on every point.
+    std::uint8_t* __restrict p = crescer(b, n);
+    const std::uint8_t* __restrict h = d.h.data();
+    const std::uint8_t* __restrict w = d.w.data();
+    const std::size_t comBrilho = std::min(n, d.w.size());
+    for (std::size_t i = 0; i < comBrilho; ++i) {
+        p[i] = static_cast<std::uint8_t>(std::min<unsigned>(h[i], 31) | std::min<unsigned>(w[i], 7) << 5);
     }
+    for (std::size_t i = comBrilho; i < n; ++i) p[i] = static_cast<std::uint8_t>(std::min<unsigned>(h[i], 31));
     fechar(b, s);
 }
 
 void pwv5(Bytes& b, const std::vector<std::array<std::uint8_t, 4>>& cor) {
     const std::size_t s = abrir(b, "PWV5", 24);
+    const std::size_t n = cor.size();
     anexarU32BE(b, 2);
-    anexarU32BE(b, static_cast<std::uint32_t>(cor.size()));
+    anexarU32BE(b, static_cast<std::uint32_t>(n));
     anexarU32BE(b, 0x00960305);
-    for (const auto& p : cor) {
-        anexarU16BE(b, static_cast<std::uint16_t>(ate(p[0], 7) << 13 | ate(p[1], 7) << 10 | ate(p[2], 7) << 7 |
-                                                  ate(p[3], 31) << 2));
+    static_assert(sizeof(std::array<std::uint8_t, 4>) == 4, "colour points are read as a flat byte array");
+    std::uint8_t* __restrict p = crescer(b, 2 * n);
+    const std::uint8_t* __restrict c = cor.empty() ? nullptr : cor.front().data();
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned v = std::min<unsigned>(c[4 * i], 7) << 13 | std::min<unsigned>(c[4 * i + 1], 7) << 10 |
+                           std::min<unsigned>(c[4 * i + 2], 7) << 7 | std::min<unsigned>(c[4 * i + 3], 31) << 2;
+        p[2 * i] = static_cast<std::uint8_t>(v >> 8);
+        p[2 * i + 1] = static_cast<std::uint8_t>(v);
     }
     fechar(b, s);
 }
@@ -110,9 +135,8 @@ void pwv4(Bytes& b, const std::vector<std::array<std::uint8_t, 6>>& colunas) {
     anexarU32BE(b, 6);
     anexarU32BE(b, kColunasPwv4);
     anexarU32BE(b, 0);
-    for (std::uint32_t c = 0; c < kColunasPwv4; ++c) {
-        for (int k = 0; k < 6; ++k) anexarU8(b, c < colunas.size() ? colunas[c][k] : 0);
-    }
+    std::uint8_t* p = crescer(b, 6 * kColunasPwv4);
+    for (std::size_t c = 0; c < kColunasPwv4 && c < colunas.size(); ++c) std::copy(colunas[c].begin(), colunas[c].end(), p + 6 * c);
     fechar(b, s);
 }
 
@@ -228,7 +252,8 @@ Bytes montarDat(const EntradaAnlz& f) {
 Bytes montarExt(const EntradaAnlz& f) {
     const analysis::OndasCdj& o = ondasOuVazias(f);
     Bytes b = cabecalho();
-    b.reserve(o.detalhe.h.size() * 3 + 4096 + (o.prev1200.empty() ? 0 : 6 * kColunasPwv4));
+    b.reserve(3 * o.detalhe.h.size() + 8192 + (o.prev1200.empty() ? 0 : 6 * kColunasPwv4) +
+              200 * (f.hotCues.size() + f.memoria.size()));
     ppth(b, f.caminho);
     pwv3(b, o.detalhe);
     pcob(b, kListaHot, f.hotCues);
