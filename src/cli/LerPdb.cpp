@@ -29,7 +29,8 @@ int lerPdbVerbo(const std::vector<std::string>& args, std::ostream& saida, std::
         imprimirPdb(r, saida);
     }
     // What could be read is shown, but a damaged database is a failure.
-    if (r.incompleto) erros << "ler-pdb: " << arquivo << " está danificado ou incompleto; mostrei o que deu para ler.\n";
+    if (r.incompleto)
+        erros << "ler-pdb: " << arquivo << " está danificado ou incompleto; mostrei o que deu para ler.\n";
     return r.incompleto ? 1 : 0;
 }
 

@@ -35,14 +35,16 @@ drive::Bytes lerArquivoInteiro(const std::filesystem::path& arquivo) {
     auto entrada = fs.abrir(arquivo);
     drive::Bytes bytes;
     std::vector<std::uint8_t> bloco(1 << 16);
-    while (const std::size_t n = entrada->ler(bloco)) bytes.insert(bytes.end(), bloco.begin(), bloco.begin() + n);
+    while (const std::size_t n = entrada->ler(bloco))
+        bytes.insert(bytes.end(), bloco.begin(), bloco.begin() + n);
     return bytes;
 }
 
 nlohmann::json pdbComoJson(const drive::ResumoPdb& r) {
     using nlohmann::json;
     json tabelas = json::object();
-    for (const auto& [t, n] : r.tabelas) tabelas[nomeDaTabela(t)] = n;
+    for (const auto& [t, n] : r.tabelas)
+        tabelas[nomeDaTabela(t)] = n;
     json faixas = json::array();
     for (const drive::FaixaLida& f : r.faixas) {
         faixas.push_back({{"id", f.id},
@@ -57,13 +59,17 @@ nlohmann::json pdbComoJson(const drive::ResumoPdb& r) {
                           {"analyzePath", f.analyzePath}});
     }
     json artistas = json::object(), tons = json::object();
-    for (const auto& [id, nome] : r.artistas) artistas[std::to_string(id)] = nome;
-    for (const auto& [id, nome] : r.tons) tons[std::to_string(id)] = nome;
+    for (const auto& [id, nome] : r.artistas)
+        artistas[std::to_string(id)] = nome;
+    for (const auto& [id, nome] : r.tons)
+        tons[std::to_string(id)] = nome;
     json playlists = json::array(), itens = json::array();
-    for (const auto& p : r.playlists) playlists.push_back({{"id", p.id}, {"name", p.name}});
-    for (const auto& i : r.itens) itens.push_back({{"index", i.index}, {"trackId", i.trackId}, {"playlistId", i.playlistId}});
-    return {{"tabelas", tabelas}, {"faixas", faixas},       {"artistas", artistas}, {"tons", tons},
-            {"playlists", playlists}, {"itens", itens}, {"incompleto", r.incompleto}};
+    for (const auto& p : r.playlists)
+        playlists.push_back({{"id", p.id}, {"name", p.name}});
+    for (const auto& i : r.itens)
+        itens.push_back({{"index", i.index}, {"trackId", i.trackId}, {"playlistId", i.playlistId}});
+    return {{"tabelas", tabelas},     {"faixas", faixas}, {"artistas", artistas},      {"tons", tons},
+            {"playlists", playlists}, {"itens", itens},   {"incompleto", r.incompleto}};
 }
 
 void imprimirPdb(const drive::ResumoPdb& r, std::ostream& saida) {
@@ -78,11 +84,13 @@ void imprimirPdb(const drive::ResumoPdb& r, std::ostream& saida) {
     }
     for (const drive::PlaylistLida& p : r.playlists) {
         std::size_t n = 0;
-        for (const drive::ItemPdb& i : r.itens) n += i.playlistId == p.id;
+        for (const drive::ItemPdb& i : r.itens)
+            n += i.playlistId == p.id;
         saida << "playlist " << p.id << " \"" << p.name << "\": " << n << (n == 1 ? " faixa" : " faixas") << "\n";
     }
     saida << "linhas por tabela:";
-    for (const auto& [t, n] : r.tabelas) saida << " " << nomeDaTabela(t) << " " << n;
+    for (const auto& [t, n] : r.tabelas)
+        saida << " " << nomeDaTabela(t) << " " << n;
     saida << "\n";
 }
 
@@ -111,7 +119,8 @@ void imprimirAnlz(const std::vector<drive::SecaoAnlz>& secoes, std::ostream& sai
         if (s.primeiroMs) saida << ", primeira em " << *s.primeiroMs << " ms";
         if (s.cues) {
             const bool um = *s.cues == 1;
-            saida << "  " << *s.cues << (*s.tipo == 1 ? (um ? " hot cue" : " hot cues") : (um ? " cue de memória" : " cues de memória"));
+            saida << "  " << *s.cues
+                  << (*s.tipo == 1 ? (um ? " hot cue" : " hot cues") : (um ? " cue de memória" : " cues de memória"));
         }
         if (s.entradas) saida << "  " << *s.entradas << " pontos";
         saida << "\n";

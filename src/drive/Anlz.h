@@ -53,14 +53,14 @@ Bytes montarExt(const EntradaAnlz& f);
 
 struct SecaoAnlz {
     std::string tag;
-    std::uint32_t tamanho = 0;  // section length
-    std::optional<std::uint32_t> beats;      // PQTZ
-    std::optional<double> bpm;               // PQTZ, from its first beat
-    std::optional<double> primeiroMs;        // PQTZ, from its first beat
-    std::optional<std::uint32_t> tipo;       // PCOB, PCO2: 1 hot cues, 0 memory cues
-    std::optional<std::uint32_t> cues;       // PCOB, PCO2
-    std::optional<std::string> caminho;      // PPTH
-    std::optional<std::uint32_t> entradas;   // PWV3, PWV5, PWV4: entries (D) or columns
+    std::uint32_t tamanho = 0;              // section length
+    std::optional<std::uint32_t> beats;     // PQTZ
+    std::optional<double> bpm;              // PQTZ, from its first beat
+    std::optional<double> primeiroMs;       // PQTZ, from its first beat
+    std::optional<std::uint32_t> tipo;      // PCOB, PCO2: 1 hot cues, 0 memory cues
+    std::optional<std::uint32_t> cues;      // PCOB, PCO2
+    std::optional<std::string> caminho;     // PPTH
+    std::optional<std::uint32_t> entradas;  // PWV3, PWV5, PWV4: entries (D) or columns
 };
 
 struct ErroDeAnlz : std::runtime_error {

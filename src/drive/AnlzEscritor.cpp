@@ -19,7 +19,9 @@ std::uint32_t maisProximo(double v) {
     return static_cast<std::uint32_t>(std::floor(v + 0.5));
 }
 
-std::uint8_t ate(std::uint8_t v, std::uint8_t maximo) { return std::min(v, maximo); }
+std::uint8_t ate(std::uint8_t v, std::uint8_t maximo) {
+    return std::min(v, maximo);
+}
 
 // Opens a section: tag, header length, a placeholder for the section length.
 std::size_t abrir(Bytes& b, const char (&tag)[5], std::uint32_t cabecalho) {
@@ -42,7 +44,8 @@ std::uint8_t* crescer(Bytes& b, std::size_t n) {
 }
 
 void anexarUtf16BE(Bytes& b, const std::u16string& u) {
-    for (char16_t c : u) anexarU16BE(b, c);
+    for (char16_t c : u)
+        anexarU16BE(b, c);
     anexarU16BE(b, 0);
 }
 
@@ -57,7 +60,8 @@ void ppth(Bytes& b, const std::string& caminho) {
 void pvbr(Bytes& b, const std::optional<std::vector<std::uint32_t>>& vbr) {
     const std::size_t s = abrir(b, "PVBR", 16);
     anexarU32BE(b, 0);
-    for (std::uint32_t k = 0; k < kEntradasVbr; ++k) anexarU32BE(b, vbr && k < vbr->size() ? (*vbr)[k] : 0);
+    for (std::uint32_t k = 0; k < kEntradasVbr; ++k)
+        anexarU32BE(b, vbr && k < vbr->size() ? (*vbr)[k] : 0);
     fechar(b, s);
 }
 
@@ -108,7 +112,8 @@ void pwv3(Bytes& b, const analysis::OndasCdj::Detalhe& d) {
     for (std::size_t i = 0; i < comBrilho; ++i) {
         p[i] = static_cast<std::uint8_t>(std::min<unsigned>(h[i], 31) | std::min<unsigned>(w[i], 7) << 5);
     }
-    for (std::size_t i = comBrilho; i < n; ++i) p[i] = static_cast<std::uint8_t>(std::min<unsigned>(h[i], 31));
+    for (std::size_t i = comBrilho; i < n; ++i)
+        p[i] = static_cast<std::uint8_t>(std::min<unsigned>(h[i], 31));
     fechar(b, s);
 }
 
@@ -136,12 +141,17 @@ void pwv4(Bytes& b, const std::vector<std::array<std::uint8_t, 6>>& colunas) {
     anexarU32BE(b, kColunasPwv4);
     anexarU32BE(b, 0);
     std::uint8_t* p = crescer(b, 6 * kColunasPwv4);
-    for (std::size_t c = 0; c < kColunasPwv4 && c < colunas.size(); ++c) std::copy(colunas[c].begin(), colunas[c].end(), p + 6 * c);
+    for (std::size_t c = 0; c < kColunasPwv4 && c < colunas.size(); ++c)
+        std::copy(colunas[c].begin(), colunas[c].end(), p + 6 * c);
     fechar(b, s);
 }
 
-std::uint8_t tipoDoCue(const CueAnlz& c) { return c.loopMs > 0 ? 2 : 1; }
-std::uint32_t fimDoLoop(const CueAnlz& c) { return tipoDoCue(c) == 2 ? maisProximo(c.loopMs) : kSemLoop; }
+std::uint8_t tipoDoCue(const CueAnlz& c) {
+    return c.loopMs > 0 ? 2 : 1;
+}
+std::uint32_t fimDoLoop(const CueAnlz& c) {
+    return tipoDoCue(c) == 2 ? maisProximo(c.loopMs) : kSemLoop;
+}
 std::uint32_t numeroHot(const CueAnlz& c, std::uint32_t lista) {
     return lista == kListaHot ? static_cast<std::uint32_t>(std::max(0, c.hot)) : 0;
 }
@@ -212,7 +222,9 @@ Bytes cabecalho() {
     return b;
 }
 
-void concluir(Bytes& b) { escreverU32BE(&b[8], static_cast<std::uint32_t>(b.size())); }
+void concluir(Bytes& b) {
+    escreverU32BE(&b[8], static_cast<std::uint32_t>(b.size()));
+}
 
 const analysis::OndasCdj& ondasOuVazias(const EntradaAnlz& f) {
     static const analysis::OndasCdj vazias;

@@ -16,7 +16,8 @@ namespace {
 
 std::string textoDoTag(const std::uint8_t* p) {
     std::string tag;
-    for (int i = 0; i < 4; ++i) tag += (p[i] >= 0x20 && p[i] < 0x7F) ? static_cast<char>(p[i]) : '?';
+    for (int i = 0; i < 4; ++i)
+        tag += (p[i] >= 0x20 && p[i] < 0x7F) ? static_cast<char>(p[i]) : '?';
     return tag;
 }
 
@@ -29,8 +30,8 @@ std::vector<SecaoAnlz> lerAnlz(std::span<const std::uint8_t> d) {
     const std::uint32_t inicio = lerU32BE(&d[4]);
     const std::uint32_t declarado = lerU32BE(&d[8]);
     if (inicio < 12 || inicio > d.size()) danificado("PMAI", 0);
-    if (declarado > d.size()) throw ErroDeAnlz("ANLZ truncado: " + std::to_string(d.size()) + " de " +
-                                               std::to_string(declarado) + " bytes");
+    if (declarado > d.size())
+        throw ErroDeAnlz("ANLZ truncado: " + std::to_string(d.size()) + " de " + std::to_string(declarado) + " bytes");
 
     std::vector<SecaoAnlz> secoes;
     for (std::size_t o = inicio; d.size() - o >= 12;) {
@@ -66,7 +67,8 @@ std::vector<SecaoAnlz> lerAnlz(std::span<const std::uint8_t> d) {
             const std::size_t corpo = lerU32BE(&sec[0x0C]);
             if (corpo > sec.size() - cab) danificado(s.tag, o);
             std::u16string u;
-            for (std::size_t i = cab; i + 2 <= cab + corpo; i += 2) u += static_cast<char16_t>(lerU16BE(&sec[i]));
+            for (std::size_t i = cab; i + 2 <= cab + corpo; i += 2)
+                u += static_cast<char16_t>(lerU16BE(&sec[i]));
             if (!u.empty() && u.back() == 0) u.pop_back();
             s.caminho = deUtf16(u);
         } else if (s.tag == "PWV3" || s.tag == "PWV5" || s.tag == "PWV4") {

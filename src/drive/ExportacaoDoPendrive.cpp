@@ -71,7 +71,8 @@ bool ExportacaoDoPendrive::exportar(const std::filesystem::path& destino) {
     if (trabalhador_.joinable()) trabalhador_.join();  // the previous export, already over
 
     auto t = std::make_shared<Trabalho>();
-    for (const auto& f : faixas) t->faixas.push_back(*f);
+    for (const auto& f : faixas)
+        t->faixas.push_back(*f);
     t->destino = destino;
     t->opcoes.playlist = nomeDaPlaylist.empty() ? "Zunda DJ" : nomeDaPlaylist;
     t->opcoes.data = dataUtc(agora_());
@@ -150,8 +151,9 @@ void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
         }
         if (tamanho > kMaxArquivoFat32) {
             terminar(Estado::falhou, "",
-                     f.arquivo + " tem 4 GB ou mais, e um pendrive em FAT32 não guarda um arquivo desse tamanho. "
-                                 "Nada foi gravado.");
+                     f.arquivo +
+                         " tem 4 GB ou mais, e um pendrive em FAT32 não guarda um arquivo desse tamanho. "
+                         "Nada foi gravado.");
             return;
         }
         f.tamanho = static_cast<std::int64_t>(tamanho);
@@ -181,7 +183,8 @@ void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
                         comOndas->ondas = ondas;
                         entrada = std::move(comOndas);
                     }
-                    const Bytes bytes = a.tipo == ArquivoDoPendrive::Tipo::dat ? montarDat(*entrada) : montarExt(*entrada);
+                    const Bytes bytes =
+                        a.tipo == ArquivoDoPendrive::Tipo::dat ? montarDat(*entrada) : montarExt(*entrada);
                     gravador.gravar(a.caminho, bytes);
                     break;
                 }

@@ -76,10 +76,10 @@ public:
     Estado estado = Estado::parado;
     std::string destaque;  // shown in bold before the log ("Pendrive pronto.")
     std::string log;
-    int feitos = 0;  // files written so far
-    int total = 0;   // files to write
-    std::optional<ResumoPdb> lido;                            // the database read back
-    std::optional<std::filesystem::path> copiaDeSeguranca;    // the old export.pdb's backup
+    int feitos = 0;                                         // files written so far
+    int total = 0;                                          // files to write
+    std::optional<ResumoPdb> lido;                          // the database read back
+    std::optional<std::filesystem::path> copiaDeSeguranca;  // the old export.pdb's backup
 
 private:
     struct Trabalho;

@@ -76,7 +76,8 @@ void GravadorDePendrive::guardarCopia(const std::filesystem::path& banco) {
     const std::string base = nomeDaCopiaDeSeguranca(agora_());
     // Two exports within one second must not replace the first one's backup.
     std::filesystem::path copia = pasta / base;
-    for (int n = 2; fs_.existe(copia); ++n) copia = pasta / (base + "-" + std::to_string(n));
+    for (int n = 2; fs_.existe(copia); ++n)
+        copia = pasta / (base + "-" + std::to_string(n));
     const std::uint64_t tamanho = fs_.tamanho(banco);
     gravarComSeguranca(copia, [&](ArquivoDeSaida& saida) {
         std::unique_ptr<ArquivoDeEntrada> entrada = fs_.abrir(banco);
@@ -102,7 +103,8 @@ Bytes GravadorDePendrive::ler(std::string_view caminho) {
     std::unique_ptr<ArquivoDeEntrada> entrada = fs_.abrir(*arquivo);
     Bytes bytes;
     std::vector<std::uint8_t> bloco(1 << 16);
-    while (const std::size_t n = entrada->ler(bloco)) bytes.insert(bytes.end(), bloco.begin(), bloco.begin() + n);
+    while (const std::size_t n = entrada->ler(bloco))
+        bytes.insert(bytes.end(), bloco.begin(), bloco.begin() + n);
     return bytes;
 }
 

@@ -11,7 +11,15 @@ namespace {
 
 bool proibido(char16_t c) {
     switch (c) {
-        case u'\\': case u'/': case u':': case u'*': case u'?': case u'"': case u'<': case u'>': case u'|':
+        case u'\\':
+        case u'/':
+        case u':':
+        case u'*':
+        case u'?':
+        case u'"':
+        case u'<':
+        case u'>':
+        case u'|':
             return true;
         default:
             return c < 0x20;
@@ -24,14 +32,17 @@ bool espaco(char16_t c) {
            c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
-char16_t maiuscula(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+char16_t maiuscula(char16_t c) {
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+}
 
 bool reservado(std::u16string_view nome) {
     static const std::array<std::u16string_view, 4> fixos = {u"CON", u"PRN", u"AUX", u"NUL"};
     const std::size_t ponto = nome.find(u'.');
     const std::u16string_view base = nome.substr(0, ponto);
     std::u16string b;
-    for (char16_t c : base) b += maiuscula(c);
+    for (char16_t c : base)
+        b += maiuscula(c);
     for (auto f : fixos) {
         if (b == f) return true;
     }
@@ -58,7 +69,8 @@ std::string limpar(std::string_view nome) {
     }
     // Windows and FAT32 drop trailing dots and spaces themselves, so "a." and "a"
     // would be one file; spaces at the front went with the white-space rule.
-    while (!s.empty() && (s.back() == u' ' || s.back() == u'.')) s.pop_back();
+    while (!s.empty() && (s.back() == u' ' || s.back() == u'.'))
+        s.pop_back();
     if (s.empty()) return "Sem nome";
     if (reservado(s)) s.insert(std::min(s.find(u'.'), s.size()), 1, u'_');
     return deUtf16(s);
@@ -67,8 +79,8 @@ std::string limpar(std::string_view nome) {
 std::u16string dobrarCaixa(std::string_view texto) {
     std::u16string u = paraUtf16(texto);
     for (char16_t& c : u) {
-        if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
-            (c >= 0x410 && c <= 0x42F)) {
+        if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ||
+            (c >= 0x391 && c <= 0x3AB && c != 0x3A2) || (c >= 0x410 && c <= 0x42F)) {
             c = static_cast<char16_t>(c + 0x20);
         } else if (c == 0x178) {
             c = 0xFF;

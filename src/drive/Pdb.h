@@ -107,7 +107,7 @@ struct PlaylistLida {
 
 struct ResumoPdb {
     std::map<std::uint32_t, std::size_t> tabelas;  // table number -> rows found
-    std::vector<FaixaLida> faixas;                  // in page order
+    std::vector<FaixaLida> faixas;                 // in page order
     std::map<std::uint32_t, std::string> artistas;
     std::map<std::uint32_t, std::string> tons;
     std::vector<PlaylistLida> playlists;

@@ -22,8 +22,12 @@ std::uint32_t inteiroMaisProximo(double v) {
     return static_cast<std::uint32_t>(std::floor(v + 0.5));
 }
 
-std::uint16_t u16(std::uint64_t v) { return static_cast<std::uint16_t>(std::min<std::uint64_t>(v, 0xFFFF)); }
-std::uint32_t u32(std::uint64_t v) { return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, 0xFFFFFFFF)); }
+std::uint16_t u16(std::uint64_t v) {
+    return static_cast<std::uint16_t>(std::min<std::uint64_t>(v, 0xFFFF));
+}
+std::uint32_t u32(std::uint64_t v) {
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, 0xFFFFFFFF));
+}
 
 // Track row: 0x88 bytes of fixed fields, then 21 DeviceSQL strings whose offsets
 // from the row's start sit in the u16 table at 0x5E.
@@ -77,8 +81,8 @@ Bytes linhaFaixa(const FaixaPdb& t) {
     r.resize(kFaixaFixa, 0);
 
     const std::array<std::string_view, kFaixaStrings> strings = {
-        "", "", "1", "1", "1", "", "", "ON", "", "", t.dateAdded, "", "", "", t.analyzePath, t.analyzeDate,
-        t.comment, t.title, "", t.filename, t.filePath};
+        "", "", "1", "1",           "1",           "",        "",      "ON", "",         "",        t.dateAdded,
+        "", "", "",  t.analyzePath, t.analyzeDate, t.comment, t.title, "",   t.filename, t.filePath};
     for (std::size_t i = 0; i < strings.size(); ++i) {
         if (!soAscii(strings[i])) alinhar(r, 4);
         escreverU16LE(&r[kFaixaOffsets + 2 * i], u16(r.size()));
@@ -180,7 +184,8 @@ Bytes linhaColuna(const Coluna& c) {
 Bytes deHex(std::string_view hex) {
     auto digito = [](char c) { return static_cast<std::uint8_t>(c <= '9' ? c - '0' : c - 'a' + 10); };
     Bytes r;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) r.push_back(digito(hex[i]) << 4 | digito(hex[i + 1]));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        r.push_back(digito(hex[i]) << 4 | digito(hex[i + 1]));
     return r;
 }
 
@@ -199,7 +204,9 @@ Bytes linhaPropriedades(const EntradaPdb& b) {
     return r;
 }
 
-std::size_t arredondar4(std::size_t n) { return (n + 3) & ~std::size_t{3}; }
+std::size_t arredondar4(std::size_t n) {
+    return (n + 3) & ~std::size_t{3};
+}
 
 struct PaginaDeDados {
     std::size_t primeira = 0;  // rows [primeira, fim) of the table
@@ -257,7 +264,8 @@ void paginaDeIndice(std::uint8_t* p, std::uint32_t tabela, const Tabela& t) {
     escreverU32LE(p + 0x2C, t.paginas.empty() ? kSemPagina : primeiraDeDados);
     escreverU32LE(p + 0x30, kSemPagina);
     escreverU16LE(p + 0x3A, 0x1FFF);
-    for (std::uint32_t i = 0; i < kEntradasDoIndice; ++i) escreverU32LE(p + 0x3C + 4 * i, 0x1FFFFFF8);
+    for (std::uint32_t i = 0; i < kEntradasDoIndice; ++i)
+        escreverU32LE(p + 0x3C + 4 * i, 0x1FFFFFF8);
 }
 
 void paginaDeDados(std::uint8_t* p, std::uint32_t tabela, const Tabela& t, std::size_t qual) {
@@ -292,7 +300,8 @@ void paginaDeDados(std::uint8_t* p, std::uint32_t tabela, const Tabela& t, std::
 template <typename T, typename F>
 void linhasDe(Tabela& t, const std::vector<T>& itens, F construir) {
     t.linhas.reserve(itens.size());
-    for (const T& item : itens) t.linhas.push_back(construir(item));
+    for (const T& item : itens)
+        t.linhas.push_back(construir(item));
 }
 
 }  // namespace
@@ -306,12 +315,16 @@ Bytes montarPdb(const EntradaPdb& b) {
     linhasDe(tab(TABELA::albuns), b.albums, linhaAlbum);
     linhasDe(tab(TABELA::selos), b.labels, linhaNome);
     linhasDe(tab(TABELA::tons), b.keys, linhaTom);
-    for (const Cor& c : CORES) tab(TABELA::cores).linhas.push_back(linhaCor(c));
+    for (const Cor& c : CORES)
+        tab(TABELA::cores).linhas.push_back(linhaCor(c));
     linhasDe(tab(TABELA::playlists), b.playlists, linhaPlaylist);
     linhasDe(tab(TABELA::playlist_itens), b.entries, linhaItem);
-    for (const Coluna& c : COLUNAS) tab(TABELA::colunas).linhas.push_back(linhaColuna(c));
-    for (std::string_view h : MENU_17) tab(TABELA::t17).linhas.push_back(deHex(h));
-    for (std::string_view h : MENU_18) tab(TABELA::t18).linhas.push_back(deHex(h));
+    for (const Coluna& c : COLUNAS)
+        tab(TABELA::colunas).linhas.push_back(linhaColuna(c));
+    for (std::string_view h : MENU_17)
+        tab(TABELA::t17).linhas.push_back(deHex(h));
+    for (std::string_view h : MENU_18)
+        tab(TABELA::t18).linhas.push_back(deHex(h));
     tab(TABELA::propriedades).linhas.push_back(linhaPropriedades(b));
     tab(TABELA::faixas).temDeslocamento = true;
     tab(TABELA::artistas).temDeslocamento = true;
@@ -323,7 +336,8 @@ Bytes montarPdb(const EntradaPdb& b) {
     for (Tabela& t : tabelas) {
         repartir(t);
         t.indice = proxima++;
-        for (PaginaDeDados& pg : t.paginas) pg.numero = proxima++;
+        for (PaginaDeDados& pg : t.paginas)
+            pg.numero = proxima++;
         if (t.paginas.empty()) t.candidata = proxima++;
     }
     const std::uint32_t paginas = proxima;

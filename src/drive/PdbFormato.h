@@ -72,23 +72,19 @@ enum class TABELA : std::uint32_t {
 };
 inline constexpr std::uint32_t kTabelas = 20;
 inline constexpr std::array<std::string_view, kTabelas> NOMES_DAS_TABELAS = {
-    "faixas", "generos", "artistas", "albuns", "selos", "tons", "cores", "playlists", "playlist_itens", "t9",
-    "t10", "historico_playlists", "historico_itens", "capas", "t14", "t15", "colunas", "t17", "t18",
-    "propriedades"};
+    "faixas",          "generos", "artistas", "albuns",
+    "selos",           "tons",    "cores",    "playlists",
+    "playlist_itens",  "t9",      "t10",      "historico_playlists",
+    "historico_itens", "capas",   "t14",      "t15",
+    "colunas",         "t17",     "t18",      "propriedades"};
 
 struct Cor {
     std::uint8_t id;
     std::string_view nome;
 };
 // The eight colours rekordbox writes on every drive.
-inline constexpr std::array<Cor, 8> CORES = {{{1, "Pink"},
-                                              {2, "Red"},
-                                              {3, "Orange"},
-                                              {4, "Yellow"},
-                                              {5, "Green"},
-                                              {6, "Aqua"},
-                                              {7, "Blue"},
-                                              {8, "Purple"}}};
+inline constexpr std::array<Cor, 8> CORES = {
+    {{1, "Pink"}, {2, "Red"}, {3, "Orange"}, {4, "Yellow"}, {5, "Green"}, {6, "Aqua"}, {7, "Blue"}, {8, "Purple"}}};
 
 namespace pdb {
 
@@ -126,8 +122,27 @@ inline constexpr std::uint32_t kFaixaFixa = 0x88;
 inline constexpr std::uint32_t kFaixaOffsets = 0x5E;
 inline constexpr std::uint32_t kFaixaStrings = 21;
 enum StringDaFaixa : std::uint32_t {
-    isrc = 0, texter, u2, u3, u4, message, kuvo, autoload, u5, u6, date_added, release_date, mix_name, u7,
-    analyze_path, analyze_date, comment, title, u8, filename, file_path
+    isrc = 0,
+    texter,
+    u2,
+    u3,
+    u4,
+    message,
+    kuvo,
+    autoload,
+    u5,
+    u6,
+    date_added,
+    release_date,
+    mix_name,
+    u7,
+    analyze_path,
+    analyze_date,
+    comment,
+    title,
+    u8,
+    filename,
+    file_path
 };
 
 struct Coluna {
@@ -137,13 +152,33 @@ struct Coluna {
 };
 // The browse-menu columns (table 16), in file order.
 inline constexpr std::array<Coluna, 27> COLUNAS = {{
-    {1, 128, "GENRE"},   {2, 129, "ARTIST"},        {3, 130, "ALBUM"},       {4, 131, "TRACK"},
-    {5, 133, "BPM"},     {6, 134, "RATING"},        {7, 135, "YEAR"},        {8, 136, "REMIXER"},
-    {9, 137, "LABEL"},   {10, 138, "ORIGINAL ARTIST"}, {11, 139, "KEY"},     {12, 141, "CUE"},
-    {13, 142, "COLOR"},  {14, 146, "TIME"},         {15, 147, "BITRATE"},    {16, 148, "FILE NAME"},
-    {17, 132, "PLAYLIST"}, {18, 152, "HOT CUE BANK"}, {19, 149, "HISTORY"},  {20, 145, "SEARCH"},
-    {21, 150, "COMMENTS"}, {22, 140, "DATE ADDED"},  {23, 151, "DJ PLAY COUNT"}, {24, 144, "FOLDER"},
-    {25, 161, "DEFAULT"}, {26, 162, "ALPHABET"},     {27, 170, "MATCHING"},
+    {1, 128, "GENRE"},
+    {2, 129, "ARTIST"},
+    {3, 130, "ALBUM"},
+    {4, 131, "TRACK"},
+    {5, 133, "BPM"},
+    {6, 134, "RATING"},
+    {7, 135, "YEAR"},
+    {8, 136, "REMIXER"},
+    {9, 137, "LABEL"},
+    {10, 138, "ORIGINAL ARTIST"},
+    {11, 139, "KEY"},
+    {12, 141, "CUE"},
+    {13, 142, "COLOR"},
+    {14, 146, "TIME"},
+    {15, 147, "BITRATE"},
+    {16, 148, "FILE NAME"},
+    {17, 132, "PLAYLIST"},
+    {18, 152, "HOT CUE BANK"},
+    {19, 149, "HISTORY"},
+    {20, 145, "SEARCH"},
+    {21, 150, "COMMENTS"},
+    {22, 140, "DATE ADDED"},
+    {23, 151, "DJ PLAY COUNT"},
+    {24, 144, "FOLDER"},
+    {25, 161, "DEFAULT"},
+    {26, 162, "ALPHABET"},
+    {27, 170, "MATCHING"},
 }};
 
 // The two menu tables (17 and 18): fixed 8-byte rows, as the hex of their bytes.

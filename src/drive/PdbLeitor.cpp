@@ -90,7 +90,8 @@ bool lerPaginaDeDados(std::span<const std::uint8_t> pagina, std::uint32_t tabela
 ResumoPdb lerPdb(std::span<const std::uint8_t> arquivo) {
     if (arquivo.size() < kPonteiros) throw ErroDePdb("não é um export.pdb: curto demais");
     const std::uint32_t tamanho = lerU32LE(&arquivo[kTamanhoDaPagina]);
-    if (tamanho < kHeap + 2 * kGrupo || tamanho > 0x10000) throw ErroDePdb("não é um export.pdb: página de tamanho impossível");
+    if (tamanho < kHeap + 2 * kGrupo || tamanho > 0x10000)
+        throw ErroDePdb("não é um export.pdb: página de tamanho impossível");
     const std::uint32_t nTabelas = lerU32LE(&arquivo[kNumeroDeTabelas]);
     const std::size_t fimDosPonteiros = kPonteiros + std::size_t{kPonteiro} * nTabelas;
     if (fimDosPonteiros > tamanho || fimDosPonteiros > arquivo.size()) {
@@ -123,12 +124,23 @@ ResumoPdb lerPdb(std::span<const std::uint8_t> arquivo) {
     for (auto& [tabela, p] : porTabela) {
         r.tabelas[tabela] = p.linhas;
         switch (static_cast<TABELA>(tabela)) {
-            case TABELA::faixas: r.faixas = std::move(p.faixas); break;
-            case TABELA::artistas: r.artistas = std::move(p.nomes); break;
-            case TABELA::tons: r.tons = std::move(p.nomes); break;
-            case TABELA::playlists: r.playlists = std::move(p.playlists); break;
-            case TABELA::playlist_itens: r.itens = std::move(p.itens); break;
-            default: break;
+            case TABELA::faixas:
+                r.faixas = std::move(p.faixas);
+                break;
+            case TABELA::artistas:
+                r.artistas = std::move(p.nomes);
+                break;
+            case TABELA::tons:
+                r.tons = std::move(p.nomes);
+                break;
+            case TABELA::playlists:
+                r.playlists = std::move(p.playlists);
+                break;
+            case TABELA::playlist_itens:
+                r.itens = std::move(p.itens);
+                break;
+            default:
+                break;
         }
     }
     return r;

@@ -33,7 +33,8 @@ std::string extensaoMinuscula(const std::string& arquivo) {
     const std::size_t ponto = arquivo.rfind('.');
     if (ponto == std::string::npos) return {};
     std::string ext = arquivo.substr(ponto + 1);
-    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    for (char& c : ext)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
     return ext;
 }
 
@@ -78,12 +79,15 @@ std::shared_ptr<const EntradaAnlz> entradaAnlz(const library::Faixa& f, const st
     e->primeiroMs = f.primeiroMs;
     e->duracao = f.duracao;
     e->ondas = f.ondas;
-    for (const library::HotCue& c : f.hotCues) e->hotCues.push_back({c.hot, c.ms, 0, 0, c.nome});
-    for (const library::MemoriaCue& c : f.memoria) e->memoria.push_back({0, c.ms, 0, 0, {}});
+    for (const library::HotCue& c : f.hotCues)
+        e->hotCues.push_back({c.hot, c.ms, 0, 0, c.nome});
+    for (const library::MemoriaCue& c : f.memoria)
+        e->memoria.push_back({0, c.ms, 0, 0, {}});
     if (temMusica && extensaoMinuscula(f.arquivo) == "mp3") {
         // A byte-position index: the player seeks to a fraction of the file.
         std::vector<std::uint32_t> vbr(400);
-        for (std::uint64_t k = 0; k < 400; ++k) vbr[k] = static_cast<std::uint32_t>(k * tamanho / 400);
+        for (std::uint64_t k = 0; k < 400; ++k)
+            vbr[k] = static_cast<std::uint32_t>(k * tamanho / 400);
         e->vbr = std::move(vbr);
     }
     return e;
@@ -130,7 +134,8 @@ std::vector<ArquivoDoPendrive> montarPendrive(const std::vector<library::Faixa>&
         auto anlz = entradaAnlz(f, musica, tamanho, temMusica);
         arquivos.push_back({ArquivoDoPendrive::Tipo::dat, analise + "/ANLZ0000.DAT", {}, anlz, i, {}, 0});
         arquivos.push_back({ArquivoDoPendrive::Tipo::ext, analise + "/ANLZ0000.EXT", {}, anlz, i, {}, 0});
-        if (temMusica) arquivos.push_back({ArquivoDoPendrive::Tipo::musica, musica, {}, nullptr, i, f.caminho, tamanho});
+        if (temMusica)
+            arquivos.push_back({ArquivoDoPendrive::Tipo::musica, musica, {}, nullptr, i, f.caminho, tamanho});
 
         FaixaPdb r;
         r.id = t;
@@ -168,10 +173,14 @@ std::vector<ArquivoDoPendrive> montarPendrive(const std::vector<library::Faixa>&
 
 Bytes conteudo(const ArquivoDoPendrive& a) {
     switch (a.tipo) {
-        case ArquivoDoPendrive::Tipo::banco: return a.bytes;
-        case ArquivoDoPendrive::Tipo::dat: return montarDat(*a.anlz);
-        case ArquivoDoPendrive::Tipo::ext: return montarExt(*a.anlz);
-        case ArquivoDoPendrive::Tipo::musica: break;
+        case ArquivoDoPendrive::Tipo::banco:
+            return a.bytes;
+        case ArquivoDoPendrive::Tipo::dat:
+            return montarDat(*a.anlz);
+        case ArquivoDoPendrive::Tipo::ext:
+            return montarExt(*a.anlz);
+        case ArquivoDoPendrive::Tipo::musica:
+            break;
     }
     throw std::logic_error("o conteúdo de uma música vem do arquivo dela");
 }

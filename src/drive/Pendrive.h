@@ -32,12 +32,12 @@ struct OpcoesPendrive {
 struct ArquivoDoPendrive {
     enum class Tipo { banco, dat, ext, musica };
     Tipo tipo = Tipo::banco;
-    std::string caminho;  // from the drive root, starting with "/"
-    Bytes bytes;          // banco: the whole file
+    std::string caminho;                      // from the drive root, starting with "/"
+    Bytes bytes;                              // banco: the whole file
     std::shared_ptr<const EntradaAnlz> anlz;  // dat, ext: the analysis input
-    std::size_t faixa = 0;     // dat, ext, musica: the track's position in the export (from 0)
-    std::string origem;        // musica: the music file on this computer
-    std::uint64_t tamanho = 0;  // musica: its size in bytes
+    std::size_t faixa = 0;                    // dat, ext, musica: the track's position in the export (from 0)
+    std::string origem;                       // musica: the music file on this computer
+    std::uint64_t tamanho = 0;                // musica: its size in bytes
 };
 
 // The largest music file FAT32 holds is 4 GiB - 1 byte.

@@ -5,7 +5,7 @@
 namespace zunda::drive {
 
 std::vector<std::shared_ptr<library::Faixa>> faixasParaExportar(const SelecaoDeExportacao& s,
-                                                                 const library::Biblioteca& b) {
+                                                                const library::Biblioteca& b) {
     if (!s.playlist) return b.prontas();
     std::vector<std::shared_ptr<library::Faixa>> faixas;
     std::set<std::string> vistas;
@@ -18,7 +18,8 @@ std::vector<std::shared_ptr<library::Faixa>> faixasParaExportar(const SelecaoDeE
 
 std::string resumoDaSelecao(const SelecaoDeExportacao& s, const library::Biblioteca& b) {
     const std::size_t n = faixasParaExportar(s, b).size();
-    if (s.playlist) return std::to_string(n) + " músicas da playlist do Spotify " + *s.playlist + " vão para o pendrive.";
+    if (s.playlist)
+        return std::to_string(n) + " músicas da playlist do Spotify " + *s.playlist + " vão para o pendrive.";
     return std::to_string(n) + " de " + std::to_string(b.faixas().size()) + " músicas analisadas vão para o pendrive.";
 }
 

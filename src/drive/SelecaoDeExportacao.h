@@ -20,7 +20,7 @@ struct SelecaoDeExportacao {
 
 // The selection's ready tracks, in order, each once.
 std::vector<std::shared_ptr<library::Faixa>> faixasParaExportar(const SelecaoDeExportacao& s,
-                                                                 const library::Biblioteca& b);
+                                                                const library::Biblioteca& b);
 
 // The panel's summary line, as plain text:
 // "{n} de {total} músicas analisadas vão para o pendrive." or

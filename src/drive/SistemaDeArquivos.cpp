@@ -12,7 +12,9 @@ namespace zunda::drive {
 
 namespace {
 
-[[noreturn]] void falhar(int numero) { throw ErroDeArquivo(descricaoDoErro(numero)); }
+[[noreturn]] void falhar(int numero) {
+    throw ErroDeArquivo(descricaoDoErro(numero));
+}
 
 class SaidaPosix final : public ArquivoDeSaida {
 public:
@@ -115,6 +117,8 @@ void SistemaDeArquivosReal::sincronizarPasta(const std::filesystem::path& pasta)
     if (r != 0 && erro != EINVAL && erro != ENOTSUP) falhar(erro);
 }
 
-void SistemaDeArquivosReal::remover(const std::filesystem::path& arquivo) noexcept { ::unlink(arquivo.c_str()); }
+void SistemaDeArquivosReal::remover(const std::filesystem::path& arquivo) noexcept {
+    ::unlink(arquivo.c_str());
+}
 
 }  // namespace zunda::drive

@@ -13,7 +13,8 @@ void anexarUtf16(Bytes& b, std::u16string_view unidades) {
     anexarU8(b, kStringUtf16);
     anexarU16LE(b, total);
     anexarU8(b, 0);
-    for (std::size_t i = 0; 4 + 2 * (i + 1) <= total; ++i) anexarU16LE(b, unidades[i]);
+    for (std::size_t i = 0; 4 + 2 * (i + 1) <= total; ++i)
+        anexarU16LE(b, unidades[i]);
 }
 
 }  // namespace
@@ -56,7 +57,8 @@ std::string lerStrDS(std::span<const std::uint8_t> d, std::size_t o) {
         if (tipo < 3) return {};
         const std::size_t n = tipo / 2 - 1;
         if (o + 1 + n > d.size()) return {};
-        for (std::size_t i = 0; i < n; ++i) anexarUtf8(texto, d[o + 1 + i]);
+        for (std::size_t i = 0; i < n; ++i)
+            anexarUtf8(texto, d[o + 1 + i]);
         return texto;
     }
     if (tipo != kStringLonga && tipo != kStringUtf16) return {};
@@ -64,7 +66,8 @@ std::string lerStrDS(std::span<const std::uint8_t> d, std::size_t o) {
     const std::size_t total = lerU16LE(&d[o + 1]);
     if (total < 4 || o + total > d.size()) return {};
     if (tipo == kStringLonga) {
-        for (std::size_t i = o + 4; i < o + total; ++i) anexarUtf8(texto, d[i]);
+        for (std::size_t i = o + 4; i < o + total; ++i)
+            anexarUtf8(texto, d[i]);
         return texto;
     }
     std::u16string u;

@@ -18,7 +18,8 @@ std::shared_ptr<const OndasCdj> ondas(std::size_t pontos, bool comPrev1200) {
         o->prev400.h.push_back(static_cast<std::uint8_t>(c % 40));  // up to 39: clamped to 31
         o->prev400.w.push_back(static_cast<std::uint8_t>(c % 9));   // up to 8: clamped to 7
     }
-    for (int c = 0; c < 100; ++c) o->prev100.h.push_back(static_cast<std::uint8_t>(c % 20));
+    for (int c = 0; c < 100; ++c)
+        o->prev100.h.push_back(static_cast<std::uint8_t>(c % 20));
     for (std::size_t p = 0; p < pontos; ++p) {
         o->detalhe.h.push_back(static_cast<std::uint8_t>(p % 32));
         o->detalhe.w.push_back(static_cast<std::uint8_t>(p % 8));
@@ -52,7 +53,8 @@ Bytes secao(const Bytes& arquivo, const std::string& tag, int qual = 0) {
 
 std::vector<std::string> tags(const Bytes& arquivo) {
     std::vector<std::string> t;
-    for (const SecaoAnlz& s : lerAnlz(arquivo)) t.push_back(s.tag);
+    for (const SecaoAnlz& s : lerAnlz(arquivo))
+        t.push_back(s.tag);
     return t;
 }
 
@@ -90,8 +92,7 @@ TEST(Anlz, FilesHoldTheirSectionsInOrder) {
 
     const Bytes ext = montarExt(f);
     EXPECT_EQ(lerU32BE(&ext[8]), ext.size());
-    EXPECT_EQ(tags(ext),
-              (std::vector<std::string>{"PPTH", "PWV3", "PCOB", "PCOB", "PCO2", "PCO2", "PWV5", "PWV4"}));
+    EXPECT_EQ(tags(ext), (std::vector<std::string>{"PPTH", "PWV3", "PCOB", "PCOB", "PCO2", "PCO2", "PWV5", "PWV4"}));
     auto semPrev1200 = std::make_shared<OndasCdj>(*f.ondas);
     semPrev1200->prev1200.clear();
     f.ondas = semPrev1200;
@@ -195,7 +196,8 @@ TEST(Anlz, PathAndSeekIndex) {
     EntradaAnlz f = entrada();
     f.caminho = "/Contents/Zé/Música.mp3";
     f.vbr = std::vector<std::uint32_t>(400);
-    for (std::uint32_t k = 0; k < 400; ++k) (*f.vbr)[k] = k * 10000;
+    for (std::uint32_t k = 0; k < 400; ++k)
+        (*f.vbr)[k] = k * 10000;
     const Bytes dat = montarDat(f);
     const std::vector<SecaoAnlz> s = lerAnlz(dat);
     EXPECT_EQ(s.at(0).caminho, f.caminho);
@@ -257,11 +259,13 @@ TEST(AnlzLeitor, RejectsDamagedInput) {
     const Bytes ext = montarExt(entrada());
     for (int rodada = 0; rodada < 500; ++rodada) {
         Bytes x = ext;
-        for (int k = 0; k < 6; ++k) x[28 + rng() % (x.size() - 28)] = static_cast<std::uint8_t>(rng());
+        for (int k = 0; k < 6; ++k)
+            x[28 + rng() % (x.size() - 28)] = static_cast<std::uint8_t>(rng());
         x.resize(x.size() - rng() % 64);
         escreverU32BE(&x[8], static_cast<std::uint32_t>(x.size()));
         try {
-            for (const SecaoAnlz& s : lerAnlz(x)) EXPECT_LE(s.tamanho, x.size());
+            for (const SecaoAnlz& s : lerAnlz(x))
+                EXPECT_LE(s.tamanho, x.size());
         } catch (const ErroDeAnlz&) {
         }
     }

@@ -106,13 +106,12 @@ TEST_F(Exportacao, WritesTheWholeDriveAndReadsItBack) {
     EXPECT_EQ(progresso.back(), "Gravando 10 de 10 arquivos...");
 
     EXPECT_EQ(arquivosEm(drive()),
-              (std::vector<std::string>{"Contents/Ana/Ana - Um.mp3", "Contents/Beto/Beto - Dois.wav",
-                                        "Contents/Sem artista/Tres.flac", "PIONEER/USBANLZ/P000/00000001/ANLZ0000.DAT",
-                                        "PIONEER/USBANLZ/P000/00000001/ANLZ0000.EXT",
-                                        "PIONEER/USBANLZ/P000/00000002/ANLZ0000.DAT",
-                                        "PIONEER/USBANLZ/P000/00000002/ANLZ0000.EXT",
-                                        "PIONEER/USBANLZ/P000/00000003/ANLZ0000.DAT",
-                                        "PIONEER/USBANLZ/P000/00000003/ANLZ0000.EXT", "PIONEER/rekordbox/export.pdb"}));
+              (std::vector<std::string>{
+                  "Contents/Ana/Ana - Um.mp3", "Contents/Beto/Beto - Dois.wav", "Contents/Sem artista/Tres.flac",
+                  "PIONEER/USBANLZ/P000/00000001/ANLZ0000.DAT", "PIONEER/USBANLZ/P000/00000001/ANLZ0000.EXT",
+                  "PIONEER/USBANLZ/P000/00000002/ANLZ0000.DAT", "PIONEER/USBANLZ/P000/00000002/ANLZ0000.EXT",
+                  "PIONEER/USBANLZ/P000/00000003/ANLZ0000.DAT", "PIONEER/USBANLZ/P000/00000003/ANLZ0000.EXT",
+                  "PIONEER/rekordbox/export.pdb"}));
     EXPECT_EQ(conteudoDe(drive() / "Contents/Ana/Ana - Um.mp3"), conteudoDe(dir.path() / "musica/Ana - Um.mp3"));
 
     // The waveforms came back from the store for the analysis files.
@@ -188,7 +187,8 @@ TEST_F(Exportacao, AFailedWriteReportsThePathAndKeepsTheOldDatabase) {
              f.erro = EIO;
          },
          musica},
-        {"flush", [](SistemaComFalhas& f) { f.falharAoSincronizar = 5; }, "/PIONEER/USBANLZ/P000/00000002/ANLZ0000.EXT"},
+        {"flush", [](SistemaComFalhas& f) { f.falharAoSincronizar = 5; },
+         "/PIONEER/USBANLZ/P000/00000002/ANLZ0000.EXT"},
         {"rename", [](SistemaComFalhas& f) { f.falharAoRenomear = 1; }, "/PIONEER/USBANLZ/P000/00000001/ANLZ0000.DAT"},
         // File 13 is the backup of the old database, 14 the new one.
         {"database itself", [](SistemaComFalhas& f) { f.falharAoCriar = 14; }, "/PIONEER/rekordbox/export.pdb"},
@@ -207,7 +207,8 @@ TEST_F(Exportacao, AFailedWriteReportsThePathAndKeepsTheOldDatabase) {
         EXPECT_FALSE(e->lido);
         EXPECT_EQ(conteudoDe(drive() / "PIONEER/rekordbox/export.pdb"), antigo);
         EXPECT_EQ(lerPdb(antigo).faixas.size(), 3u);
-        for (const std::string& nome : arquivosEm(drive())) EXPECT_EQ(nome.find(".zunda-tmp"), std::string::npos) << nome;
+        for (const std::string& nome : arquivosEm(drive()))
+            EXPECT_EQ(nome.find(".zunda-tmp"), std::string::npos) << nome;
     }
 }
 

@@ -20,12 +20,14 @@ Bytes conteudoDe(const fs::path& p) {
 
 void escreverArquivo(const fs::path& p, const Bytes& b) {
     fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 std::vector<std::string> nomesEm(const fs::path& pasta) {
     std::vector<std::string> nomes;
-    for (const auto& e : fs::directory_iterator(pasta)) nomes.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(pasta))
+        nomes.push_back(e.path().filename().string());
     std::sort(nomes.begin(), nomes.end());
     return nomes;
 }
@@ -127,7 +129,8 @@ TEST(Gravador, AFailureAtAnyStepLeavesTheOldFileWhole) {
 TEST(Gravador, CopiesLargeFilesInBlocksAndNoticesAChangedSource) {
     TempDir dir;
     Bytes musica(3 * 1024 * 1024 + 17);
-    for (std::size_t i = 0; i < musica.size(); ++i) musica[i] = static_cast<std::uint8_t>(i * 31 + i / 4096);
+    for (std::size_t i = 0; i < musica.size(); ++i)
+        musica[i] = static_cast<std::uint8_t>(i * 31 + i / 4096);
     escreverArquivo(dir.path() / "origem/faixa.mp3", musica);
     SistemaDeArquivosReal real;
     GravadorDePendrive g(real, dir.path() / "drive", [] { return 1; });

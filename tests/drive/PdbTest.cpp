@@ -21,7 +21,9 @@ Ponteiro ponteiro(const Bytes& f, std::uint32_t t) {
     return {lerU32LE(p), lerU32LE(p + 4), lerU32LE(p + 8), lerU32LE(p + 12)};
 }
 
-const std::uint8_t* pagina(const Bytes& f, std::uint32_t n) { return &f[std::size_t{n} * PAGINA]; }
+const std::uint8_t* pagina(const Bytes& f, std::uint32_t n) {
+    return &f[std::size_t{n} * PAGINA];
+}
 
 // The one-track drive that the format's worked example describes.
 EntradaPdb umaFaixa() {
@@ -60,8 +62,8 @@ TEST(Pdb, WorkedExampleOfOneTrackHasTheDocumentedPages) {
     struct Linha {
         std::uint32_t indice, dados, candidata, ultima;
     };
-    const Linha esperado[20] = {{1, 2, 41, 2},   {3, 4, 4, 3},     {5, 6, 42, 6},    {7, 8, 8, 7},
-                                {9, 10, 10, 9},  {11, 12, 43, 12}, {13, 14, 44, 14}, {15, 16, 45, 16},
+    const Linha esperado[20] = {{1, 2, 41, 2},    {3, 4, 4, 3},     {5, 6, 42, 6},    {7, 8, 8, 7},
+                                {9, 10, 10, 9},   {11, 12, 43, 12}, {13, 14, 44, 14}, {15, 16, 45, 16},
                                 {17, 18, 46, 18}, {19, 20, 20, 19}, {21, 22, 22, 21}, {23, 24, 24, 23},
                                 {25, 26, 26, 25}, {27, 28, 28, 27}, {29, 30, 30, 29}, {31, 32, 32, 31},
                                 {33, 34, 47, 34}, {35, 36, 48, 36}, {37, 38, 49, 38}, {39, 40, 50, 40}};
@@ -241,7 +243,8 @@ TEST(Pdb, IndexShiftFollowsTheRowsPositionInItsPage) {
 TEST(Pdb, EntriesBeyondOnePageStartANewPageAndRowGroup) {
     EntradaPdb b;
     b.playlists.push_back({1, "Longa"});
-    for (std::uint32_t i = 1; i <= 285; ++i) b.entries.push_back({i, i, 1});
+    for (std::uint32_t i = 1; i <= 285; ++i)
+        b.entries.push_back({i, i, 1});
     const Bytes f = montarPdb(b);
     const Ponteiro p = ponteiro(f, 8);
     const std::uint8_t* primeira = pagina(f, lerU32LE(pagina(f, p.primeira) + 0x0C));
@@ -332,7 +335,8 @@ TEST(PdbLeitor, SurvivesRandomDamage) {
     std::mt19937 rng(7);
     for (int rodada = 0; rodada < 300; ++rodada) {
         Bytes f = original;
-        for (int k = 0; k < 40; ++k) f[rng() % f.size()] = static_cast<std::uint8_t>(rng());
+        for (int k = 0; k < 40; ++k)
+            f[rng() % f.size()] = static_cast<std::uint8_t>(rng());
         // Damage the places that steer the reader more often than chance would.
         escreverU32LE(&f[0x1C + 16 * (rng() % 20) + 8 + 4 * (rng() % 2)], rng() % 60);
         f[(1 + rng() % 40) * PAGINA + 0x18 + rng() % 4] = static_cast<std::uint8_t>(rng());

@@ -15,7 +15,9 @@ namespace {
 
 using Tipo = ArquivoDoPendrive::Tipo;
 
-const ArquivoDoPendrive& banco(const std::vector<ArquivoDoPendrive>& a) { return a.back(); }
+const ArquivoDoPendrive& banco(const std::vector<ArquivoDoPendrive>& a) {
+    return a.back();
+}
 
 std::vector<std::string> musicas(const std::vector<ArquivoDoPendrive>& arquivos) {
     std::vector<std::string> m;
@@ -30,7 +32,8 @@ std::vector<std::uint32_t> indiceVbr(const ArquivoDoPendrive& dat) {
     std::size_t o = 28;
     o += lerU32BE(&b[o + 8]);  // skip PPTH
     std::vector<std::uint32_t> v;
-    for (std::size_t k = 0; k < 400; ++k) v.push_back(lerU32BE(&b[o + 16 + 4 * k]));
+    for (std::size_t k = 0; k < 400; ++k)
+        v.push_back(lerU32BE(&b[o + 16 + 4 * k]));
     return v;
 }
 
@@ -60,7 +63,8 @@ TEST(Limpar, CleansNamesForFat32) {
         {"CONCERTO.mp3", "CONCERTO.mp3"},
         {"Beyoncé", "Beyoncé"},
     };
-    for (const Caso& c : casos) EXPECT_EQ(limpar(c.entrada), c.esperado) << c.entrada;
+    for (const Caso& c : casos)
+        EXPECT_EQ(limpar(c.entrada), c.esperado) << c.entrada;
 
     const std::string cem = std::string(96, 'x') + ".mp3";
     EXPECT_EQ(limpar(cem), std::string(80, 'x')) << "cut at 80 units, extension included";
@@ -78,8 +82,7 @@ TEST(Pendrive, AnalysisFoldersNumberTracksInHex) {
 }
 
 TEST(Pendrive, LayoutOrderAndArtistFolders) {
-    const std::vector<Faixa> faixas = {faixaDeTeste("Um", "Ana", "Ana - Um.mp3"),
-                                       faixaDeTeste("Dois", "", "Dois.wav"),
+    const std::vector<Faixa> faixas = {faixaDeTeste("Um", "Ana", "Ana - Um.mp3"), faixaDeTeste("Dois", "", "Dois.wav"),
                                        faixaDeTeste("Três", "AC/DC: Live", "Três.flac"),
                                        faixaDeTeste("Quatro", "Ana", "Ana - Quatro.mp3")};
     const auto arquivos = montarPendrive(faixas, {});
@@ -140,12 +143,14 @@ TEST(Pendrive, CommentKeyAndEnergy) {
         int energia;
         std::string comentario;
     };
-    const Caso casos[] = {{"8A", 7, "8A - Energia 7"}, {"8A", 0, "8A"}, {std::nullopt, 7, "Energia 7"},
-                          {std::nullopt, 0, ""}};
+    const Caso casos[] = {
+        {"8A", 7, "8A - Energia 7"}, {"8A", 0, "8A"}, {std::nullopt, 7, "Energia 7"}, {std::nullopt, 0, ""}};
     for (const Caso& c : casos) {
         Faixa f = faixaDeTeste("T", "A", "t.mp3");
-        if (c.camelot) f.tom->camelot = *c.camelot;
-        else f.tom.reset();
+        if (c.camelot)
+            f.tom->camelot = *c.camelot;
+        else
+            f.tom.reset();
         f.energia = c.energia;
         const Bytes b = banco(montarPendrive({f}, {})).bytes;
         // The comment is string 16 of the one track row, the first row of page 2.
@@ -165,7 +170,8 @@ TEST(Pendrive, SeekIndexOfMp3OnlyAndCuesInTheAnalysisFiles) {
     Faixa wav = faixaDeTeste("B", "X", "b.wav", 4000000);
     const auto arquivos = montarPendrive({mp3, wav}, {});
     const std::vector<std::uint32_t> v = indiceVbr(arquivos[0]);
-    for (std::uint32_t k = 0; k < 400; ++k) ASSERT_EQ(v[k], k * 10000) << k;
+    for (std::uint32_t k = 0; k < 400; ++k)
+        ASSERT_EQ(v[k], k * 10000) << k;
     EXPECT_EQ(indiceVbr(arquivos[3]), std::vector<std::uint32_t>(400, 0));
 
     const std::vector<SecaoAnlz> dat = lerAnlz(conteudo(arquivos[0]));
@@ -177,13 +183,11 @@ TEST(Pendrive, SeekIndexOfMp3OnlyAndCuesInTheAnalysisFiles) {
 }
 
 TEST(Pendrive, CoincidingPathsGetNumberedNames) {
-    const std::vector<Faixa> faixas = {faixaDeTeste("1", "ABBA", "Mamma Mia.mp3"),
-                                       faixaDeTeste("2", "Abba", "mamma mia.MP3"),
-                                       faixaDeTeste("3", "ABBA", "Mamma Mia.mp3"),
-                                       faixaDeTeste("4", "ABBA", "Sem extensao"),
-                                       faixaDeTeste("5", "abba", "sem extensao"),
-                                       faixaDeTeste("6", "AC/DC", "x.mp3"),
-                                       faixaDeTeste("7", "AC_DC", "x.mp3")};
+    const std::vector<Faixa> faixas = {
+        faixaDeTeste("1", "ABBA", "Mamma Mia.mp3"), faixaDeTeste("2", "Abba", "mamma mia.MP3"),
+        faixaDeTeste("3", "ABBA", "Mamma Mia.mp3"), faixaDeTeste("4", "ABBA", "Sem extensao"),
+        faixaDeTeste("5", "abba", "sem extensao"),  faixaDeTeste("6", "AC/DC", "x.mp3"),
+        faixaDeTeste("7", "AC_DC", "x.mp3")};
     const auto arquivos = montarPendrive(faixas, {});
     EXPECT_EQ(musicas(arquivos),
               (std::vector<std::string>{"/Contents/ABBA/Mamma Mia.mp3", "/Contents/ABBA/mamma mia (2).MP3",

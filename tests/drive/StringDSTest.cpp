@@ -50,7 +50,9 @@ TEST(StringDS, ReadsShortBytesAsLatin1AndDamageAsEmpty) {
 
 TEST(Utf16, InvalidInputBecomesReplacementCharacters) {
     EXPECT_EQ(paraUtf16("\xC3"), u"\uFFFD");
-    EXPECT_EQ(paraUtf16("a\xFF" "b"), u"a\uFFFDb");
+    EXPECT_EQ(paraUtf16("a\xFF"
+                        "b"),
+              u"a\uFFFDb");
     EXPECT_EQ(paraUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD") << "an encoded surrogate is not text";
     EXPECT_EQ(deUtf16(u"\xD800x"), "\xEF\xBF\xBDx");
     // Cutting never leaves half a surrogate pair behind.
