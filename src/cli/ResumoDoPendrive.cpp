@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "cli/Argumentos.h"
 #include "drive/PdbFormato.h"
 #include "drive/SistemaDeArquivos.h"
 
@@ -124,6 +125,23 @@ void imprimirAnlz(const std::vector<drive::SecaoAnlz>& secoes, std::ostream& sai
         }
         if (s.entradas) saida << "  " << *s.entradas << " pontos";
         saida << "\n";
+    }
+}
+
+int verboDeLeitura(const std::string& verbo, const std::string& oQue, const std::vector<std::string>& args,
+                   std::ostream& saida, std::ostream& erros, const Leitor& ler) {
+    const Argumentos a = lerArgumentos(args, {}, {"json"});
+    if (!a.erro.empty() || a.posicionais.size() != 1) {
+        erros << verbo << ": " << (a.erro.empty() ? "diga " + oQue : a.erro) << "\nuso: zunda-cli " << verbo
+              << " ARQUIVO [--json]\n";
+        return 2;
+    }
+    const std::string& arquivo = a.posicionais.front();
+    try {
+        return ler(lerArquivoInteiro(arquivo), a.tem("json"), saida, erros);
+    } catch (const std::exception& e) {
+        erros << verbo << ": " << arquivo << ": " << e.what() << "\n";
+        return 1;
     }
 }
 

@@ -3,8 +3,10 @@
 // contents or an analysis file's sections, as text or JSON.
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 #include <vector>
 
 #include "drive/Anlz.h"
@@ -22,5 +24,12 @@ void imprimirPdb(const drive::ResumoPdb& r, std::ostream& saida);
 
 nlohmann::json anlzComoJson(const std::vector<drive::SecaoAnlz>& secoes);
 void imprimirAnlz(const std::vector<drive::SecaoAnlz>& secoes, std::ostream& saida);
+
+// The body both reader verbs share: one file argument and --json. `ler` decodes
+// the file's bytes (throwing on what it cannot read) and prints them as JSON or
+// text; it returns the exit status.
+using Leitor = std::function<int(const drive::Bytes& bytes, bool json, std::ostream& saida, std::ostream& erros)>;
+int verboDeLeitura(const std::string& verbo, const std::string& oQue, const std::vector<std::string>& args,
+                   std::ostream& saida, std::ostream& erros, const Leitor& ler);
 
 }  // namespace zunda::cli

@@ -1,31 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "ArquivosDeAudio.h"
+#include "RodarCli.h"
 #include "Sinais.h"
 #include "TempDir.h"
-#include "cli/Verbos.h"
 
-using zunda::cli::executarCli;
 using namespace zunda::testing;
 namespace fs = std::filesystem;
-
-namespace {
-
-struct Saida {
-    int status;
-    std::string out, err;
-};
-
-Saida rodar(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = executarCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
-}  // namespace
 
 TEST(CliExportar, WritesADriveThatLerPdbReadsBackCompletely) {
     TempDir dir;
