@@ -85,6 +85,12 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
             erros << "\r" << ultimo << std::flush;
         }
     });
+    // The folder named on the command line is created when missing (a drive's own
+    // folder never is, by the export itself).
+    if (!drive::faixasParaExportar(exportacao.selecao, biblioteca).empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(*a.opcao("destino"), ec);
+    }
     if (!exportacao.exportar(*a.opcao("destino"))) {
         erros << "exportar: " << exportacao.log << "\n";
         return 1;

@@ -50,6 +50,9 @@ GravadorDePendrive::GravadorDePendrive(SistemaDeArquivos& fs, std::filesystem::p
 std::filesystem::path GravadorDePendrive::preparar(std::string_view caminho) {
     const std::optional<std::filesystem::path> destino = comporCaminho(raiz_, caminho);
     if (!destino) throw ErroDeArquivo("caminho inválido");
+    // Folders below the drive are created, never the drive's own folder: when the
+    // drive is gone, its mount point must not become a folder on the computer's disk.
+    if (!fs_.existe(raiz_)) throw ErroDeArquivo("a pasta " + raiz_.string() + " não existe (o pendrive foi tirado?)");
     if (destino->has_parent_path()) fs_.criarPastas(destino->parent_path());
     if (destino->filename() == "export.pdb" && fs_.existe(*destino)) guardarCopia(*destino);
     return *destino;

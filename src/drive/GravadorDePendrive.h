@@ -37,8 +37,9 @@ public:
 
     GravadorDePendrive(SistemaDeArquivos& fs, std::filesystem::path raiz, Relogio agora);
 
-    // Writes the bytes at `caminho`, creating its folders. Throws ErroDeArquivo
-    // with "caminho inválido" or the system's description of the failure.
+    // Writes the bytes at `caminho`, creating its folders below the drive's folder,
+    // which must exist. Throws ErroDeArquivo with "caminho inválido", a missing
+    // drive folder, or the system's description of the failure.
     void gravar(std::string_view caminho, std::span<const std::uint8_t> bytes);
     // The same, streaming the content from `origem` in small blocks; fails when the
     // source does not hold exactly `tamanho` bytes (it changed since it was measured).

@@ -73,7 +73,10 @@ protected:
         ASSERT_FALSE(e.gravando()) << "the export did not end";
     }
 
-    fs::path drive() const { return dir.path() / "pendrive"; }
+    fs::path drive() const {
+        fs::create_directories(dir.path() / "pendrive");
+        return dir.path() / "pendrive";
+    }
 
     TempDir dir;
     zunda::platform::ManualDispatcher ui;
@@ -141,7 +144,7 @@ TEST_F(Exportacao, NothingReadyNothingWritten) {
     EXPECT_FALSE(e.exportar(drive()));
     EXPECT_EQ(e.log, "Importe e espere analisar pelo menos uma música.");
     EXPECT_EQ(e.estado, ExportacaoDoPendrive::Estado::parado);
-    EXPECT_FALSE(fs::exists(drive()));
+    EXPECT_TRUE(arquivosEm(drive()).empty());
 }
 
 TEST_F(Exportacao, ASecondExportKeepsTheFirstDatabase) {

@@ -126,6 +126,16 @@ TEST(Gravador, AFailureAtAnyStepLeavesTheOldFileWhole) {
     }
 }
 
+TEST(Gravador, NeverCreatesTheDrivesOwnFolder) {
+    TempDir dir;
+    SistemaDeArquivosReal real;
+    const fs::path sumiu = dir.path() / "media" / "USB";
+    GravadorDePendrive g(real, sumiu, [] { return 1; });
+    EXPECT_EQ(texto([&] { g.gravar("/PIONEER/rekordbox/export.pdb", Bytes{1}); }),
+              "a pasta " + sumiu.string() + " não existe (o pendrive foi tirado?)");
+    EXPECT_FALSE(fs::exists(dir.path() / "media"));
+}
+
 TEST(Gravador, CopiesLargeFilesInBlocksAndNoticesAChangedSource) {
     TempDir dir;
     Bytes musica(3 * 1024 * 1024 + 17);
@@ -133,6 +143,7 @@ TEST(Gravador, CopiesLargeFilesInBlocksAndNoticesAChangedSource) {
         musica[i] = static_cast<std::uint8_t>(i * 31 + i / 4096);
     escreverArquivo(dir.path() / "origem/faixa.mp3", musica);
     SistemaDeArquivosReal real;
+    fs::create_directories(dir.path() / "drive");
     GravadorDePendrive g(real, dir.path() / "drive", [] { return 1; });
     g.copiar("/Contents/A/faixa.mp3", dir.path() / "origem/faixa.mp3", musica.size());
     EXPECT_EQ(conteudoDe(dir.path() / "drive/Contents/A/faixa.mp3"), musica);
