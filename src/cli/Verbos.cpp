@@ -7,6 +7,7 @@
 #include "cli/LerAnlz.h"
 #include "cli/LerPdb.h"
 #include "cli/Listar.h"
+#include "cli/VerboAnalisar.h"
 #include "platform/Version.h"
 
 namespace zunda::cli {
@@ -34,6 +35,7 @@ const std::vector<Verbo>& verbos() {
          "grava as músicas analisadas (ou só os ARQUIVOS) num pendrive para CDJ e confere o export.pdb", exportar},
         {"ler-pdb", "ler-pdb ARQUIVO [--json]", "mostra o que um export.pdb contém", lerPdbVerbo},
         {"ler-anlz", "ler-anlz ARQUIVO [--json]", "mostra as seções de um ANLZ0000.DAT ou .EXT", lerAnlzVerbo},
+        {"analisar", "analisar ARQUIVO [--json]", "analisa um arquivo de música sem mexer na coleção", analisar},
     };
     return tabela;
 }
