@@ -104,6 +104,7 @@ int Biblioteca::restaurar() {
         f->id = static_cast<int>(faixas_.size()) + 1;
         f->faltando = !existe(f->caminho);
         faixas_.push_back(f);
+        porChave_.emplace(f->chave, f);
         if (!f->pronta()) refazer.push_back(f);
     }
     emit("mudou");
@@ -141,6 +142,7 @@ std::vector<std::shared_ptr<Faixa>> Biblioteca::adicionar(const std::vector<std:
         nomear(*f, platform::lerEtiquetas(absoluto));
         maiorOrdem_ = std::max(maiorOrdem_, f->ordem);
         faixas_.push_back(f);
+        porChave_.emplace(f->chave, f);
         novas.push_back(f);
     }
     std::vector<Faixa*> guardar;
@@ -177,6 +179,7 @@ void Biblioteca::remover(std::shared_ptr<Faixa> f) {
     const auto it = std::find(faixas_.begin(), faixas_.end(), f);
     if (it == faixas_.end()) return;
     faixas_.erase(it);
+    porChave_.erase(f->chave);
     // A queued analysis of it is dropped when its turn comes; a running one is
     // not stored (it would bring the deleted row back).
     std::erase(fila_, f);
@@ -222,14 +225,13 @@ std::vector<std::shared_ptr<Faixa>> Biblioteca::prontas() const {
 }
 
 std::shared_ptr<Faixa> Biblioteca::porChave(const std::string& chave) const {
-    for (const auto& f : faixas_) {
-        if (f->chave == chave) return f;
-    }
-    return nullptr;
+    const auto it = porChave_.find(chave);
+    return it == porChave_.end() ? nullptr : it->second;
 }
 
 bool Biblioteca::naColecao(const Faixa* f) const {
-    return std::any_of(faixas_.begin(), faixas_.end(), [f](const auto& g) { return g.get() == f; });
+    const auto it = porChave_.find(f->chave);
+    return it != porChave_.end() && it->second.get() == f;
 }
 
 void Biblioteca::enfileirar(const std::shared_ptr<Faixa>& f) {

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "library/BancoDeFaixas.h"
@@ -102,6 +103,7 @@ private:
     std::string aviso_;
     std::string erroDoBanco_;
     std::vector<std::shared_ptr<Faixa>> faixas_;
+    std::unordered_map<std::string, std::shared_ptr<Faixa>> porChave_;  // the same tracks by key
     std::deque<std::shared_ptr<Faixa>> fila_;
     std::shared_ptr<Faixa> emAnalise_;
     int numeroAtual_ = 0;
