@@ -121,7 +121,9 @@ std::vector<std::shared_ptr<Faixa>> Biblioteca::adicionar(const std::vector<std:
         if (!extensaoAceita(arquivo.filename().string())) continue;
         const std::optional<Identidade> id = identificar(arquivo);
         if (!id) continue;
-        const std::filesystem::path absoluto = std::filesystem::absolute(arquivo).lexically_normal();
+        std::error_code ec;
+        const std::filesystem::path absoluto = std::filesystem::absolute(arquivo, ec).lexically_normal();
+        if (ec) continue;
         if (const auto ja = porChave(id->chave)) {
             // The same file seen at a new place: the user moved the music folder.
             if (ja->faltando) {
@@ -171,6 +173,8 @@ bool Biblioteca::guardarVarias(const std::vector<Faixa*>& faixas) {
 }
 
 bool Biblioteca::guardar(Faixa& f) {
+    // A record that left the list (still held by a deck, say) must not come back into the store.
+    if (!naColecao(&f)) return false;
     return guardarVarias({&f});
 }
 
@@ -264,7 +268,7 @@ void Biblioteca::concluir(int numero, AnaliseDoArquivo r) {
     } else {
         aplicar(*f, std::move(r));
         f->faltando = false;
-        if (naColecao(f.get())) guardar(*f);
+        guardar(*f);  // not when it left the collection meanwhile
     }
     ultimaAnalisada = f;
     emit("analisada");

@@ -61,8 +61,9 @@ public:
     // a readable file. A missing track whose file turns up again is relinked.
     std::vector<std::shared_ptr<Faixa>> adicionar(const std::vector<std::filesystem::path>& arquivos);
 
-    // Writes one track to the store (after a cue edit, for instance). False when
-    // it could not (no store, or the write failed: `erroDoBanco` says why).
+    // Writes one track of the collection to the store (after a cue edit, for
+    // instance). False when it could not: no store, a track no longer in the
+    // collection, or a failed write (`erroDoBanco` says why).
     bool guardar(Faixa& f);
 
     // Takes the track out of the list and the store; the music file stays.

@@ -263,8 +263,11 @@ TEST_F(BibliotecaTest, RemovalRenumbersAndForgetsTheStoredRecordButNotTheFile) {
         b.adicionar(arquivos);
         esperarFila(b, ui);
         Contador eventos(b);
-        b.remover(b.faixas()[2]);
+        const auto terceira = b.faixas()[2];
+        b.remover(terceira);
         EXPECT_EQ(eventos.mudou, 1);
+        terceira->hotCues.clear();  // a deck still holding it edits its cues
+        EXPECT_FALSE(b.guardar(*terceira)) << "a removed track does not come back into the store";
         EXPECT_EQ(titulos(b), (std::vector<std::string>{"1", "2", "4", "5"}));
         EXPECT_EQ(b.faixas()[2]->id, 3);
         EXPECT_EQ(b.faixas()[3]->id, 4);
