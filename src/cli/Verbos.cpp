@@ -4,6 +4,7 @@
 
 #include "cli/Importar.h"
 #include "cli/Listar.h"
+#include "cli/VerboAnalisar.h"
 #include "platform/Version.h"
 
 namespace zunda::cli {
@@ -24,6 +25,7 @@ void ajuda(std::ostream& saida) {
 const std::vector<Verbo>& verbos() {
     static const std::vector<Verbo> tabela = {
         // Each verb's file adds its entry here.
+        {"analisar", "analisar ARQUIVO [--json]", "analisa um arquivo de música sem mexer na coleção", analisar},
         {"importar", "importar [--banco ARQ] ARQUIVOS…", "importa músicas (ou pastas) para a coleção e as analisa",
          importar},
         {"listar", "listar [--banco ARQ] [--json]", "mostra a coleção, na ordem de importação", listar},

@@ -3,6 +3,7 @@
 // at a known tempo and first beat. Deterministic (fixed seeds).
 
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <numbers>
 #include <random>
@@ -27,16 +28,43 @@ inline void somarNota(std::vector<float>& x, double sr, int midi, double inicio,
     const auto a = static_cast<std::size_t>(inicio * sr);
     const auto n = static_cast<std::size_t>(duracao * sr);
     static constexpr double kHarmonicos[] = {1.0, 0.5, 0.3, 0.2, 0.12, 0.08};
+    // Each harmonic as a rotating phasor: a complex multiply per sample instead of a sine.
+    std::complex<double> fasor[6], passo[6];
+    for (int h = 0; h < 6; ++h) {
+        fasor[h] = 1.0;
+        passo[h] = std::polar(1.0, 2 * std::numbers::pi * f0 * (h + 1) / sr);
+    }
+    const double decaimento = std::exp(-1.5 / sr);
+    double env = 1;
     for (std::size_t i = 0; i < n && a + i < x.size(); ++i) {
         const double t = static_cast<double>(i) / sr;
-        const double env = std::exp(-1.5 * t) * std::min(1.0, t / 0.01);
         double v = 0;
         for (int h = 0; h < 6; ++h) {
-            const double f = f0 * (h + 1);
-            if (f < sr / 2) v += kHarmonicos[h] * std::sin(2 * std::numbers::pi * f * t);
+            if (f0 * (h + 1) < sr / 2) v += kHarmonicos[h] * fasor[h].imag();
+            fasor[h] *= passo[h];
         }
-        x[a + i] += static_cast<float>(amplitude * env * v);
+        x[a + i] += static_cast<float>(amplitude * env * std::min(1.0, t / 0.01) * v);
+        env *= decaimento;
     }
+}
+
+// A cadence in a key, two seconds a chord with a bass note under each: I IV V I
+// vi IV V I in major, i iv V i VI III iv i in minor (the V from harmonic minor).
+inline std::vector<float> progressao(int tonica, bool menor, double sr, double amplitude = 0.15) {
+    static const std::vector<std::vector<int>> kMaior = {{0, 4, 7},   {5, 9, 12}, {7, 11, 14}, {0, 4, 7},
+                                                         {9, 12, 16}, {5, 9, 12}, {7, 11, 14}, {0, 4, 7}};
+    static const std::vector<std::vector<int>> kMenor = {{0, 3, 7},   {5, 8, 12}, {7, 11, 14}, {0, 3, 7},
+                                                         {8, 12, 15}, {3, 7, 10}, {5, 8, 12},  {0, 3, 7}};
+    const auto& acordes = menor ? kMenor : kMaior;
+    std::vector<float> x(static_cast<std::size_t>(2.0 * static_cast<double>(acordes.size()) * sr));
+    const int base = 48 + tonica;
+    for (std::size_t c = 0; c < acordes.size(); ++c) {
+        const double t = 2.0 * static_cast<double>(c);
+        for (int intervalo : acordes[c])
+            somarNota(x, sr, base + intervalo, t, 2.0, amplitude);
+        somarNota(x, sr, base - 12 + acordes[c][0], t, 2.0, amplitude * 1.3);
+    }
+    return x;
 }
 
 // A short click (a decaying noise burst and a 60 Hz thump) on every beat.

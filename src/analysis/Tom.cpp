@@ -1,0 +1,183 @@
+#include "analysis/Tom.h"
+
+// Zunda Key: a chromagram from an 8192-point FFT of the signal decimated to
+// about 11 kHz, where each note's strength takes its harmonics in and gives up
+// what is itself a harmonic of a lower note. A plain chromagram counts the
+// third harmonic of a C as a real G and so confuses a key with its dominant or
+// its relative; the salience step keeps that from happening.
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/Fft.h"
+#include "analysis/Numeros.h"
+
+namespace zunda::analysis {
+
+const std::array<const char*, 12> NOMES_DAS_NOTAS = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+const std::array<double, 12> MAIOR = {6.35, 2.23, 3.48, 2.33, 4.38, 4.09, 2.52, 5.19, 2.39, 3.66, 2.29, 2.88};
+const std::array<double, 12> MENOR = {6.33, 2.68, 3.52, 5.38, 2.60, 3.53, 2.54, 4.75, 3.98, 2.69, 3.34, 3.17};
+
+namespace {
+
+// Camelot numbers by tonic.
+constexpr int kCamelotMaior[12] = {8, 3, 10, 5, 12, 7, 2, 9, 4, 11, 6, 1};
+constexpr int kCamelotMenor[12] = {5, 12, 7, 2, 9, 4, 11, 6, 1, 8, 3, 10};
+
+double correlacao(const std::array<double, 12>& a, const std::array<double, 12>& b) {
+    double ma = 0, mb = 0;
+    for (int i = 0; i < 12; ++i) {
+        ma += a[i];
+        mb += b[i];
+    }
+    ma /= 12;
+    mb /= 12;
+    double num = 0, da = 0, db = 0;
+    for (int i = 0; i < 12; ++i) {
+        num += (a[i] - ma) * (b[i] - mb);
+        da += (a[i] - ma) * (a[i] - ma);
+        db += (b[i] - mb) * (b[i] - mb);
+    }
+    const double produto = da * db;
+    return num / std::sqrt(produto == 0 ? 1 : produto);
+}
+
+double frequenciaDoBin(std::size_t k, double taxa, std::size_t n) {
+    return static_cast<double>(k) * taxa / static_cast<double>(n);
+}
+
+double notaExata(double f) {
+    return 69 + 12 * std::log2(f / 440);
+}
+
+// Windowed frame `inicio` of `x` into `re` (imaginary part zeroed), transformed,
+// magnitudes of bins 1..N/2-1 into `mag` (index = bin).
+void espectro(std::span<const float> x, std::size_t inicio, const std::vector<double>& janela, std::vector<float>& re,
+              std::vector<float>& im, std::vector<double>& mag) {
+    const std::size_t n = janela.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        re[i] = static_cast<float>(x[inicio + i] * janela[i]);
+        im[i] = 0;
+    }
+    fft(re, im);
+    for (std::size_t k = 1; k < n / 2; ++k)
+        mag[k] = std::sqrt(static_cast<double>(re[k]) * re[k] + static_cast<double>(im[k]) * im[k]);
+}
+
+}  // namespace
+
+std::string camelotDe(int tonica, bool menor) {
+    const int t = ((tonica % 12) + 12) % 12;
+    return std::to_string(menor ? kCamelotMenor[t] : kCamelotMaior[t]) + (menor ? "A" : "B");
+}
+
+Tom escolherTom(const std::array<double, 12>& chroma) {
+    double melhor = -2, segundo = -2;
+    int tonica = 0;
+    bool menor = false;
+    for (int t = 0; t < 12; ++t) {
+        for (bool m : {false, true}) {
+            const std::array<double, 12>& perfil = m ? MENOR : MAIOR;
+            std::array<double, 12> girado{};
+            for (int i = 0; i < 12; ++i)
+                girado[i] = perfil[(i - t + 12) % 12];
+            const double r = correlacao(girado, chroma);
+            if (r > melhor) {
+                segundo = melhor;
+                melhor = r;
+                tonica = t;
+                menor = m;
+            } else if (r > segundo) {
+                segundo = r;
+            }
+        }
+    }
+    Tom tom;
+    tom.tonica = tonica;
+    tom.menor = menor;
+    tom.nome = std::string(NOMES_DAS_NOTAS[tonica]) + (menor ? "m" : "");
+    tom.camelot = camelotDe(tonica, menor);
+    tom.confianca = std::clamp((melhor - segundo) * 5, 0.0, 1.0);
+    return tom;
+}
+
+Tom detectarTomZunda(std::span<const float> x, double sr) {
+    std::array<double, 12> chroma{};
+    if (!(sr > 0)) return escolherTom(chroma);
+    const int fator = std::max(1, arredondarInt(sr / 11025));
+    const std::vector<float> y = decimar(x, fator);
+    const double taxa = sr / fator;
+    constexpr std::size_t N = 8192;
+    if (y.size() < N) return escolherTom(chroma);
+
+    // The note of each bin, or -1 when the bin counts for nothing.
+    std::vector<int> notaDoBin(N / 2, -1);
+    for (std::size_t k = 1; k < N / 2; ++k) {
+        const double f = frequenciaDoBin(k, taxa, N);
+        const int m = arredondarInt(notaExata(f));
+        if (m >= 36 && m <= 108 && f > 90) notaDoBin[k] = m;
+    }
+    const std::size_t hop = std::max(N / 2, (y.size() - N) / 300);
+    const std::vector<double> janela = janelaHann(N);
+    std::vector<float> re(N), im(N);
+    std::vector<double> mag(N / 2);
+    // Room above 108 + 24 and below 36 - 19 so the salience reads zeros there.
+    std::array<double, 140> S{};
+    std::array<double, 85> sal{};
+    for (std::size_t inicio = 0; inicio + N <= y.size(); inicio += hop) {
+        espectro(y, inicio, janela, re, im, mag);
+        S.fill(0);
+        for (std::size_t k = 1; k < N / 2; ++k)
+            if (notaDoBin[k] >= 0) S[notaDoBin[k]] = std::max(S[notaDoBin[k]], mag[k]);
+        double total = 0;
+        for (int m = 36; m <= 84; ++m) {
+            const double v = S[m] + 0.6 * S[m + 12] + 0.45 * S[m + 19] + 0.35 * S[m + 24];
+            sal[m] = std::max(0.0, v - 0.5 * S[m - 12] - 0.3 * S[m - 19]);
+            total += sal[m];
+        }
+        if (total <= 0) continue;
+        for (int m = 36; m <= 84; ++m)
+            chroma[m % 12] += sal[m] / total;
+    }
+    return escolherTom(chroma);
+}
+
+Tom detectarTom(std::span<const float> x, double sr) {
+    std::array<double, 12> chroma{};
+    if (!(sr > 0)) return escolherTom(chroma);
+    const int fator = std::max(1, static_cast<int>(std::floor(sr / 11025)));
+    const std::vector<float> y = decimar(x, fator);
+    const double taxa = sr / fator;
+    constexpr std::size_t N = 4096;
+    if (y.size() < N) return escolherTom(chroma);
+
+    std::vector<int> classe(N / 2, -1);
+    std::vector<double> peso(N / 2, 0);
+    for (std::size_t k = 1; k < N / 2; ++k) {
+        const double f = frequenciaDoBin(k, taxa, N);
+        if (f < 55 || f > 2000) continue;
+        const double exata = notaExata(f);
+        const double inteira = arredondar(exata);
+        if (std::abs(exata - inteira) > 0.35) continue;
+        classe[k] = static_cast<int>(inteira) % 12;
+        peso[k] = 1 / std::sqrt(f / 55);
+    }
+    const std::vector<double> janela = janelaHann(N);
+    std::vector<float> re(N), im(N);
+    std::vector<double> mag(N / 2);
+    for (std::size_t inicio = 0; inicio + N <= y.size(); inicio += N) {
+        espectro(y, inicio, janela, re, im, mag);
+        std::array<double, 12> c{};
+        for (std::size_t k = 1; k < N / 2; ++k)
+            if (classe[k] >= 0) c[classe[k]] += mag[k] * peso[k];
+        double total = 0;
+        for (double v : c)
+            total += v;
+        if (total == 0) total = 1;
+        for (int i = 0; i < 12; ++i)
+            chroma[i] += c[i] / total;
+    }
+    return escolherTom(chroma);
+}
+
+}  // namespace zunda::analysis

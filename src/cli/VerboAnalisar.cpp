@@ -1,0 +1,106 @@
+#include "cli/VerboAnalisar.h"
+
+#include <chrono>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+#include "analysis/AnaliseDaBiblioteca.h"
+#include "analysis/Mono.h"
+#include "cli/Argumentos.h"
+#include "platform/Decodificador.h"
+
+namespace zunda::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kUso = "uso: zunda-cli analisar ARQUIVO [--json]\n";
+
+Json comoJson(const std::string& arquivo, double duracao, const analysis::RespostaAnalise& r) {
+    Json secoes = Json::array();
+    for (const auto& s : r.secoes)
+        secoes.push_back({{"ms", s.ms}, {"nome", s.nome}});
+    return {{"arquivo", arquivo},
+            {"duracao", duracao},
+            {"bpm", r.bpm},
+            {"primeiroMs", r.primeiroMs},
+            {"confianca", r.confianca},
+            {"tom",
+             {{"nome", r.tom.nome},
+              {"tonica", r.tom.tonica},
+              {"menor", r.tom.menor},
+              {"camelot", r.tom.camelot},
+              {"confianca", r.tom.confianca}}},
+            {"energia", r.energia},
+            {"secoes", secoes}};
+}
+
+std::string mmss(double segundos) {
+    const auto s = static_cast<long>(segundos);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%ld:%02ld", s / 60, s % 60);
+    return buf;
+}
+
+void comoTexto(std::ostream& saida, const std::string& arquivo, double duracao, const analysis::RespostaAnalise& r) {
+    char linha[160];
+    saida << arquivo << "\n";
+    saida << "  duração   " << mmss(duracao) << "\n";
+    if (r.bpm > 0) {
+        std::snprintf(linha, sizeof linha, "  bpm       %.2f (primeiro tempo em %.1f ms, confiança %.2f)\n", r.bpm,
+                      r.primeiroMs, r.confianca);
+        saida << linha;
+    } else {
+        saida << "  bpm       sem andamento (faixa curta demais ou sem batidas)\n";
+    }
+    std::snprintf(linha, sizeof linha, "  tom       %s (%s, confiança %.2f)\n", r.tom.nome.c_str(),
+                  r.tom.camelot.c_str(), r.tom.confianca);
+    saida << linha;
+    saida << "  energia   " << r.energia << "\n";
+    for (const auto& s : r.secoes)
+        saida << "  " << mmss(s.ms / 1000) << "      " << s.nome << "\n";
+}
+
+}  // namespace
+
+int analisar(const std::vector<std::string>& args, std::ostream& saida, std::ostream& erros) {
+    const Argumentos a = lerArgumentos(args, {}, {"json"});
+    if (!a.erro.empty()) {
+        erros << a.erro << "\n" << kUso;
+        return 2;
+    }
+    if (a.posicionais.size() != 1) {
+        erros << kUso;
+        return 2;
+    }
+    const std::filesystem::path caminho = a.posicionais.front();
+    const std::string nome = caminho.filename().string();
+    const auto inicio = std::chrono::steady_clock::now();
+
+    erros << "decodificando " << nome << "…\n" << std::flush;
+    const platform::AudioDecodificado audio = platform::Decodificador().decodificar(caminho);
+    if (!audio.ok()) {
+        erros << audio.erro << "\n";
+        return 1;
+    }
+    erros << "analisando " << mmss(audio.duracao()) << " de áudio…\n" << std::flush;
+    const std::vector<float> mono = analysis::monoEsquerdaDireita(audio.canais);
+    const analysis::RespostaAnalise r = analysis::analisarFaixa(mono, audio.taxa);
+    if (!r.ok()) {
+        erros << "não consegui analisar " << nome << ": " << *r.erro << "\n";
+        return 1;
+    }
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+    erros << "pronto em " << ms << " ms\n";
+
+    if (a.tem("json"))
+        saida << comoJson(nome, audio.duracao(), r).dump(2) << "\n";
+    else
+        comoTexto(saida, nome, audio.duracao(), r);
+    return 0;
+}
+
+}  // namespace zunda::cli

@@ -1,0 +1,116 @@
+#include "analysis/EnergiaESecoes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <random>
+
+#include "Sinais.h"
+
+using namespace zunda::analysis;
+
+namespace {
+
+constexpr double kSr = 44100;
+
+// A 1 kHz tone whose level is set per 8-bar phrase of 120 BPM (16 s) from the first beat.
+std::vector<float> porFrase(const std::vector<double>& niveisDb, double primeiroSeg) {
+    const double frase = 16.0;
+    std::vector<float> x(static_cast<std::size_t>((primeiroSeg + frase * static_cast<double>(niveisDb.size())) * kSr));
+    const std::complex<double> passo = std::polar(1.0, 2 * std::numbers::pi * 1000 / kSr);
+    std::complex<double> fasor = 1.0;
+    for (std::size_t i = 0; i < x.size(); ++i, fasor *= passo) {
+        const double t = static_cast<double>(i) / kSr;
+        const auto f = static_cast<std::size_t>(std::max(0.0, (t - primeiroSeg) / frase));
+        const double db = niveisDb[std::min(f, niveisDb.size() - 1)];
+        // Amplitude for that RMS level.
+        x[i] = static_cast<float>(std::pow(10, db / 20) * std::sqrt(2.0) * fasor.imag());
+    }
+    return x;
+}
+
+std::vector<std::string> nomes(const EnergiaESecoes& e) {
+    std::vector<std::string> n;
+    for (const auto& s : e.secoes)
+        n.push_back(s.nome);
+    return n;
+}
+
+}  // namespace
+
+TEST(EnergiaESecoes, NoTempoOrNoBlockGivesNothing) {
+    const std::vector<float> x(static_cast<std::size_t>(20 * kSr), 0.5f);
+    const EnergiaESecoes semTempo = energiaESecoes(x, kSr, 0, 0);
+    EXPECT_EQ(semTempo.energia, 0);
+    EXPECT_TRUE(semTempo.secoes.empty());
+    const EnergiaESecoes curto = energiaESecoes(std::span(x).first(2204), kSr, 128, 0);
+    EXPECT_EQ(curto.energia, 0);
+    EXPECT_TRUE(curto.secoes.empty());
+}
+
+// Loud, bright bursts faster than eighth notes at 150 BPM: every component at its ceiling.
+TEST(EnergiaESecoes, EnergyCeilings) {
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> ruido(-1, 1);
+    const std::size_t bl = 2205;
+    std::vector<float> forte(400 * bl, 0.0f);
+    for (std::size_t b = 0; b < 400; ++b)
+        if (b % 3 != 0)
+            for (std::size_t i = 0; i < bl; ++i)
+                forte[b * bl + i] = ruido(rng);
+    EXPECT_EQ(energiaESecoes(forte, kSr, 150, 0).energia, 10);
+
+    // Quiet, steady, dark and slow: the floor.
+    const auto fraco = zunda::testing::seno(50, 20, kSr, 0.1);
+    EXPECT_EQ(energiaESecoes(fraco, kSr, 100, 0).energia, 1);
+    EXPECT_EQ(energiaESecoes(fraco, kSr, 90, 0).energia, 1);
+
+    // Between them, each component moves it: the same bursts slower and quieter score less.
+    std::vector<float> medio = forte;
+    for (float& v : medio)
+        v *= 0.2f;
+    const int e = energiaESecoes(medio, kSr, 118, 0).energia;
+    EXPECT_GT(e, 1);
+    EXPECT_LT(e, 10);
+}
+
+TEST(EnergiaESecoes, SectionsFollowThePhraseLevels) {
+    const double primeiro = 0.5;
+    // Intro, same, drop, same, break, rise, drop, fall into the last phrase.
+    const auto x = porFrase({-20, -20, -8, -8, -17, -14, -8, -11}, primeiro);
+    const EnergiaESecoes e = energiaESecoes(x, kSr, 120, primeiro * 1000);
+    EXPECT_EQ(nomes(e), (std::vector<std::string>{"Intro", "Drop", "Break", "Subida", "Drop", "Outro"}));
+    ASSERT_EQ(e.secoes.size(), 6u);
+    const double inicios[] = {0, 2, 4, 5, 6, 7};
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_NEAR(e.secoes[i].ms, (primeiro + 16 * inicios[i]) * 1000, 1e-6) << i;
+}
+
+TEST(EnergiaESecoes, QuietFallsAreOutrosAndSmallChangesAreNothing) {
+    // More than 12 dB below the loudest: an Outro even before the last phrase.
+    EXPECT_EQ(nomes(energiaESecoes(porFrase({-6, -6, -20, -20}, 0), kSr, 120, 0)),
+              (std::vector<std::string>{"Intro", "Outro"}));
+    // Changes under 2.5 dB never make a section.
+    const EnergiaESecoes plano = energiaESecoes(porFrase({-10, -8, -10, -7.6, -9}, 1.25), kSr, 120, 1250);
+    ASSERT_EQ(nomes(plano), std::vector<std::string>{"Intro"});
+    EXPECT_NEAR(plano.secoes[0].ms, 1250, 1e-9);
+}
+
+TEST(EnergiaESecoes, NoMoreThanEightSections) {
+    const auto x = porFrase({-20, -8, -20, -8, -20, -8, -20, -8, -20, -8, -20, -8}, 0);
+    const EnergiaESecoes e = energiaESecoes(x, kSr, 120, 0);
+    EXPECT_EQ(e.secoes.size(), 8u);
+    EXPECT_EQ(nomes(e), (std::vector<std::string>{"Intro", "Drop", "Break", "Drop", "Break", "Drop", "Break", "Drop"}));
+}
+
+// A phrase counts only while its first half lies inside the track.
+TEST(EnergiaESecoes, ALastPhraseNeedsHalfItsLength) {
+    auto x = porFrase({-20, -20, -6}, 0);
+    x.resize(static_cast<std::size_t>((32 + 7.9) * kSr));  // the loud phrase's first 7.9 s only
+    EXPECT_EQ(nomes(energiaESecoes(x, kSr, 120, 0)), std::vector<std::string>{"Intro"});
+    x = porFrase({-20, -20, -6}, 0);
+    x.resize(static_cast<std::size_t>((32 + 8.1) * kSr));
+    EXPECT_EQ(nomes(energiaESecoes(x, kSr, 120, 0)), (std::vector<std::string>{"Intro", "Drop"}));
+}

@@ -1,0 +1,136 @@
+#include "analysis/Tom.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <random>
+
+#include "Sinais.h"
+#include "analysis/Fft.h"
+
+using namespace zunda::analysis;
+using zunda::testing::progressao;
+using zunda::testing::somarNota;
+
+namespace {
+
+constexpr double kSr = 44100;
+
+}  // namespace
+
+TEST(Fft, MatchesTheDefinitionOfTheTransform) {
+    constexpr std::size_t n = 256;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-1, 1);
+    std::vector<float> re(n), im(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        re[i] = u(rng);
+        im[i] = u(rng);
+    }
+    std::vector<std::complex<double>> esperado(n);
+    for (std::size_t k = 0; k < n; ++k)
+        for (std::size_t t = 0; t < n; ++t)
+            esperado[k] +=
+                std::complex<double>(re[t], im[t]) * std::polar(1.0, -2 * std::numbers::pi * double(k * t) / n);
+    fft(re, im);
+    for (std::size_t k = 0; k < n; ++k) {
+        ASSERT_NEAR(re[k], esperado[k].real(), 1e-3) << k;
+        ASSERT_NEAR(im[k], esperado[k].imag(), 1e-3) << k;
+    }
+}
+
+TEST(Fft, HannWindowAndDecimation) {
+    const auto w = janelaHann(8);
+    EXPECT_DOUBLE_EQ(w[0], 0);
+    EXPECT_NEAR(w[2], 0.5, 1e-15);
+    EXPECT_DOUBLE_EQ(w[4], 1);  // periodic: the peak sits at n/2, and w[n-1] is not 0
+    EXPECT_GT(w[7], 0.1);
+
+    const float x[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    EXPECT_EQ(decimar(x, 4), (std::vector<float>{2.5f, 6.5f}));
+    EXPECT_EQ(decimar(x, 1).size(), 10u);
+}
+
+TEST(Tom, CamelotWheel) {
+    const char* maior[] = {"8B", "3B", "10B", "5B", "12B", "7B", "2B", "9B", "4B", "11B", "6B", "1B"};
+    const char* menor[] = {"5A", "12A", "7A", "2A", "9A", "4A", "11A", "6A", "1A", "8A", "3A", "10A"};
+    for (int t = 0; t < 12; ++t) {
+        EXPECT_EQ(camelotDe(t, false), maior[t]);
+        EXPECT_EQ(camelotDe(t, true), menor[t]);
+    }
+}
+
+// Equal correlations: the lower tonic wins, and major wins over minor. A flat
+// chroma correlates 0 with every key.
+TEST(Tom, TiesGoToTheLowerTonicThenMajor) {
+    for (double v : {0.0, 1.0}) {
+        std::array<double, 12> plano;
+        plano.fill(v);
+        const Tom t = escolherTom(plano);
+        EXPECT_EQ(t, (Tom{"C", 0, false, "8B", 0}));
+    }
+    // The profile itself, rotated to a tonic, is that key with full confidence.
+    std::array<double, 12> fa{};
+    for (int i = 0; i < 12; ++i)
+        fa[i] = MENOR[(i - 5 + 12) % 12];
+    const Tom t = escolherTom(fa);
+    EXPECT_EQ(t.nome, "Fm");
+    EXPECT_EQ(t.camelot, "4A");
+    EXPECT_EQ(t.confianca, 1);
+}
+
+// Cadences in several tonics, major and minor (the minor ones with the harmonic V,
+// the case that makes a plain chromagram drift to the relative major).
+TEST(Tom, FindsTheKeyOfAProgression) {
+    struct Caso {
+        int tonica;
+        bool menor;
+        const char* nome;
+        const char* camelot;
+    };
+    const Caso casos[] = {{0, false, "C", "8B"}, {7, false, "G", "9B"}, {6, false, "F#", "2B"}, {10, false, "A#", "6B"},
+                          {9, true, "Am", "8A"}, {2, true, "Dm", "7A"}, {8, true, "G#m", "1A"}, {4, true, "Em", "9A"}};
+    for (const Caso& c : casos) {
+        const auto x = progressao(c.tonica, c.menor, kSr);
+        const Tom t = detectarTomZunda(x, kSr);
+        EXPECT_EQ(t.nome, c.nome);
+        EXPECT_EQ(t.tonica, c.tonica);
+        EXPECT_EQ(t.menor, c.menor);
+        EXPECT_EQ(t.camelot, c.camelot);
+        EXPECT_GT(t.confianca, 0.5) << c.nome;
+    }
+    // The plain detector also gets a clear cadence right.
+    EXPECT_EQ(detectarTom(progressao(7, false, kSr), kSr).nome, "G");
+    EXPECT_EQ(detectarTom(progressao(9, true, kSr), kSr).nome, "Am");
+}
+
+TEST(Tom, FindsTheKeyOfASustainedChord) {
+    struct Caso {
+        std::vector<int> notas;  // MIDI, bass last
+        const char* nome;
+    };
+    const Caso casos[] = {{{57, 60, 64, 45}, "Am"}, {{54, 58, 61, 42}, "F#"}, {{51, 54, 58, 39}, "D#m"}};
+    for (const Caso& c : casos) {
+        std::vector<float> x(static_cast<std::size_t>(4 * kSr));
+        for (int k = 0; k < 4; ++k)
+            for (int n : c.notas)
+                somarNota(x, kSr, n, k, 1.0, 0.15);
+        EXPECT_EQ(detectarTomZunda(x, kSr).nome, c.nome);
+    }
+}
+
+// Too short for one FFT frame, or silent: every correlation is 0 and C major wins.
+TEST(Tom, SilenceAndShortInputGiveCMajorWithNoConfidence) {
+    const Tom cMaior{"C", 0, false, "8B", 0};
+    const std::vector<float> silencio(static_cast<std::size_t>(10 * kSr), 0.0f);
+    EXPECT_EQ(detectarTomZunda(silencio, kSr), cMaior);
+    EXPECT_EQ(detectarTom(silencio, kSr), cMaior);
+    // 8191 reduced samples (x4 at 44.1 kHz) is one short of a frame.
+    const auto curto = progressao(9, true, kSr);
+    EXPECT_EQ(detectarTomZunda(std::span(curto).first(8191 * 4 + 3), kSr), cMaior);
+    EXPECT_EQ(detectarTomZunda({}, kSr), cMaior);
+    EXPECT_EQ(detectarTom(std::span(curto).first(4095 * 4), kSr), cMaior);
+    EXPECT_NE(detectarTomZunda(std::span(curto).first(8192 * 4), kSr).confianca, 0);
+}
