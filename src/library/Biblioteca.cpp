@@ -115,7 +115,7 @@ int Biblioteca::restaurar() {
 
 std::vector<std::shared_ptr<Faixa>> Biblioteca::adicionar(const std::vector<std::filesystem::path>& arquivos) {
     std::vector<std::shared_ptr<Faixa>> novas;
-    std::vector<Faixa*> religadas;
+    std::vector<std::shared_ptr<Faixa>> religadas;
     const std::int64_t base = std::max(agoraMs(), maiorOrdem_ + 1);
     for (const std::filesystem::path& arquivo : arquivos) {
         if (!extensaoAceita(arquivo.filename().string())) continue;
@@ -129,7 +129,7 @@ std::vector<std::shared_ptr<Faixa>> Biblioteca::adicionar(const std::vector<std:
             if (ja->faltando) {
                 ja->caminho = absoluto.string();
                 ja->faltando = false;
-                religadas.push_back(ja.get());
+                religadas.push_back(ja);
             }
             continue;
         }
@@ -150,11 +150,17 @@ std::vector<std::shared_ptr<Faixa>> Biblioteca::adicionar(const std::vector<std:
     std::vector<Faixa*> guardar;
     for (const auto& f : novas)
         guardar.push_back(f.get());
-    guardar.insert(guardar.end(), religadas.begin(), religadas.end());
+    for (const auto& f : religadas)
+        guardar.push_back(f.get());
     if (!guardar.empty()) guardarVarias(guardar);
     if (!novas.empty() || !religadas.empty()) emit("mudou");
     for (const auto& f : novas)
         enfileirar(f);
+    // A relinked track that never got its analysis (its file was missing) gets it now.
+    for (const auto& f : religadas) {
+        const bool naFila = f == emAnalise_ || std::find(fila_.begin(), fila_.end(), f) != fila_.end();
+        if (!f->pronta() && !naFila) enfileirar(f);
+    }
     return novas;
 }
 
