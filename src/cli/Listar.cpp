@@ -22,6 +22,14 @@ std::string mmss(double segundos) {
     return b;
 }
 
+// Pads to a width in characters, not bytes (the texts are UTF-8).
+std::string preencher(const std::string& texto, std::size_t largura) {
+    std::size_t n = 0;
+    for (unsigned char c : texto)
+        n += (c & 0xC0) != 0x80;
+    return n >= largura ? texto : texto + std::string(largura - n, ' ');
+}
+
 nlohmann::json comoJson(const library::Faixa& f) {
     using nlohmann::json;
     json hot = json::array();
@@ -78,7 +86,7 @@ void comoTexto(const library::Biblioteca& b, std::ostream& saida) {
         const std::string tempo = f->duracao > 0 ? mmss(f->duracao) : "";
         std::snprintf(linha, sizeof linha, "%5d  %7s  %-4s  %-3s  %6s  %4zu  ", f->id, bpm,
                       f->tom ? f->tom->camelot.c_str() : "", en.c_str(), tempo.c_str(), f->hotCues.size());
-        saida << linha << (f->pronta() ? "analisada" : f->estado) << "  "
+        saida << linha << preencher(f->pronta() ? "analisada" : f->estado, 10) << "  "
               << (f->artista.empty() ? "" : f->artista + " - ") << f->titulo
               << (f->faltando ? "  (arquivo não encontrado: " + f->caminho + ")" : "") << "\n";
     }

@@ -28,6 +28,7 @@ void ajuda(std::ostream& saida) {
 const std::vector<Verbo>& verbos() {
     static const std::vector<Verbo> tabela = {
         // Each verb's file adds its entry here.
+        {"analisar", "analisar ARQUIVO [--json]", "analisa um arquivo de música sem mexer na coleção", analisar},
         {"importar", "importar [--banco ARQ] ARQUIVOS…", "importa músicas (ou pastas) para a coleção e as analisa",
          importar},
         {"listar", "listar [--banco ARQ] [--json]", "mostra a coleção, na ordem de importação", listar},
@@ -35,7 +36,6 @@ const std::vector<Verbo>& verbos() {
          "grava as músicas analisadas (ou só os ARQUIVOS) num pendrive para CDJ e confere o export.pdb", exportar},
         {"ler-pdb", "ler-pdb ARQUIVO [--json]", "mostra o que um export.pdb contém", lerPdbVerbo},
         {"ler-anlz", "ler-anlz ARQUIVO [--json]", "mostra as seções de um ANLZ0000.DAT ou .EXT", lerAnlzVerbo},
-        {"analisar", "analisar ARQUIVO [--json]", "analisa um arquivo de música sem mexer na coleção", analisar},
     };
     return tabela;
 }

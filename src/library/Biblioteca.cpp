@@ -104,6 +104,7 @@ int Biblioteca::restaurar() {
         f->id = static_cast<int>(faixas_.size()) + 1;
         f->faltando = !existe(f->caminho);
         faixas_.push_back(f);
+        porChave_.emplace(f->chave, f);
         if (!f->pronta()) refazer.push_back(f);
     }
     emit("mudou");
@@ -114,19 +115,21 @@ int Biblioteca::restaurar() {
 
 std::vector<std::shared_ptr<Faixa>> Biblioteca::adicionar(const std::vector<std::filesystem::path>& arquivos) {
     std::vector<std::shared_ptr<Faixa>> novas;
-    std::vector<Faixa*> religadas;
+    std::vector<std::shared_ptr<Faixa>> religadas;
     const std::int64_t base = std::max(agoraMs(), maiorOrdem_ + 1);
     for (const std::filesystem::path& arquivo : arquivos) {
         if (!extensaoAceita(arquivo.filename().string())) continue;
         const std::optional<Identidade> id = identificar(arquivo);
         if (!id) continue;
-        const std::filesystem::path absoluto = std::filesystem::absolute(arquivo).lexically_normal();
+        std::error_code ec;
+        const std::filesystem::path absoluto = std::filesystem::absolute(arquivo, ec).lexically_normal();
+        if (ec) continue;
         if (const auto ja = porChave(id->chave)) {
             // The same file seen at a new place: the user moved the music folder.
             if (ja->faltando) {
                 ja->caminho = absoluto.string();
                 ja->faltando = false;
-                religadas.push_back(ja.get());
+                religadas.push_back(ja);
             }
             continue;
         }
@@ -141,16 +144,23 @@ std::vector<std::shared_ptr<Faixa>> Biblioteca::adicionar(const std::vector<std:
         nomear(*f, platform::lerEtiquetas(absoluto));
         maiorOrdem_ = std::max(maiorOrdem_, f->ordem);
         faixas_.push_back(f);
+        porChave_.emplace(f->chave, f);
         novas.push_back(f);
     }
     std::vector<Faixa*> guardar;
     for (const auto& f : novas)
         guardar.push_back(f.get());
-    guardar.insert(guardar.end(), religadas.begin(), religadas.end());
+    for (const auto& f : religadas)
+        guardar.push_back(f.get());
     if (!guardar.empty()) guardarVarias(guardar);
     if (!novas.empty() || !religadas.empty()) emit("mudou");
     for (const auto& f : novas)
         enfileirar(f);
+    // A relinked track that never got its analysis (its file was missing) gets it now.
+    for (const auto& f : religadas) {
+        const bool naFila = f == emAnalise_ || std::find(fila_.begin(), fila_.end(), f) != fila_.end();
+        if (!f->pronta() && !naFila) enfileirar(f);
+    }
     return novas;
 }
 
@@ -169,6 +179,8 @@ bool Biblioteca::guardarVarias(const std::vector<Faixa*>& faixas) {
 }
 
 bool Biblioteca::guardar(Faixa& f) {
+    // A record that left the list (still held by a deck, say) must not come back into the store.
+    if (!naColecao(&f)) return false;
     return guardarVarias({&f});
 }
 
@@ -177,6 +189,7 @@ void Biblioteca::remover(std::shared_ptr<Faixa> f) {
     const auto it = std::find(faixas_.begin(), faixas_.end(), f);
     if (it == faixas_.end()) return;
     faixas_.erase(it);
+    porChave_.erase(f->chave);
     // A queued analysis of it is dropped when its turn comes; a running one is
     // not stored (it would bring the deleted row back).
     std::erase(fila_, f);
@@ -222,14 +235,13 @@ std::vector<std::shared_ptr<Faixa>> Biblioteca::prontas() const {
 }
 
 std::shared_ptr<Faixa> Biblioteca::porChave(const std::string& chave) const {
-    for (const auto& f : faixas_) {
-        if (f->chave == chave) return f;
-    }
-    return nullptr;
+    const auto it = porChave_.find(chave);
+    return it == porChave_.end() ? nullptr : it->second;
 }
 
 bool Biblioteca::naColecao(const Faixa* f) const {
-    return std::any_of(faixas_.begin(), faixas_.end(), [f](const auto& g) { return g.get() == f; });
+    const auto it = porChave_.find(f->chave);
+    return it != porChave_.end() && it->second.get() == f;
 }
 
 void Biblioteca::enfileirar(const std::shared_ptr<Faixa>& f) {
@@ -262,7 +274,7 @@ void Biblioteca::concluir(int numero, AnaliseDoArquivo r) {
     } else {
         aplicar(*f, std::move(r));
         f->faltando = false;
-        if (naColecao(f.get())) guardar(*f);
+        guardar(*f);  // not when it left the collection meanwhile
     }
     ultimaAnalisada = f;
     emit("analisada");

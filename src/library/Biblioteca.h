@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "library/BancoDeFaixas.h"
@@ -60,8 +61,9 @@ public:
     // a readable file. A missing track whose file turns up again is relinked.
     std::vector<std::shared_ptr<Faixa>> adicionar(const std::vector<std::filesystem::path>& arquivos);
 
-    // Writes one track to the store (after a cue edit, for instance). False when
-    // it could not (no store, or the write failed: `erroDoBanco` says why).
+    // Writes one track of the collection to the store (after a cue edit, for
+    // instance). False when it could not: no store, a track no longer in the
+    // collection, or a failed write (`erroDoBanco` says why).
     bool guardar(Faixa& f);
 
     // Takes the track out of the list and the store; the music file stays.
@@ -102,6 +104,7 @@ private:
     std::string aviso_;
     std::string erroDoBanco_;
     std::vector<std::shared_ptr<Faixa>> faixas_;
+    std::unordered_map<std::string, std::shared_ptr<Faixa>> porChave_;  // the same tracks by key
     std::deque<std::shared_ptr<Faixa>> fila_;
     std::shared_ptr<Faixa> emAnalise_;
     int numeroAtual_ = 0;

@@ -78,8 +78,8 @@ struct Faixa {
     std::vector<Secao> secoes;     // the analysis's sections (the source of the automatic hot cues)
     int ms = 0;                    // how long the analysis took
 
-    // The CDJ waveform set. Large (a few hundred KB per track), so a restored
-    // track leaves it in the store: `temOndas` says the track has one and
+    // The CDJ waveform set. Large (a few hundred KB per track), so once stored
+    // it leaves memory: `temOndas` says the track has one and
     // `Biblioteca::ondas(f)` gives it, reading the store when `ondas` is null.
     std::shared_ptr<const OndasCdj> ondas;
     bool temOndas = false;

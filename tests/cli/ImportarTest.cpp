@@ -45,7 +45,7 @@ TEST(CliImportar, ImportsAnalysesAndListsWhatItKept) {
     EXPECT_EQ(lista[1]["id"], 2);
 
     r = rodar({"listar", "--banco", banco});
-    EXPECT_NE(r.out.find("analisada  DJ Um - Batida"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("analisada   DJ Um - Batida"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("2 músicas · 1 analisadas"), std::string::npos) << r.out;
 }
 

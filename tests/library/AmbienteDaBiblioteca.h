@@ -45,6 +45,11 @@ public:
         const std::string nome = p.filename().string();
         vistos_.push_back(nome);
         if (nome.find("explode") != std::string::npos) throw std::runtime_error("explodiu");
+        if (!std::filesystem::exists(p)) {
+            library::AnaliseDoArquivo r;
+            r.erro = "não encontrei " + nome;
+            return r;
+        }
         if (nome.find("ruim") != std::string::npos) {
             library::AnaliseDoArquivo r;
             r.erro = "não decodifica";

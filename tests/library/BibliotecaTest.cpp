@@ -263,8 +263,11 @@ TEST_F(BibliotecaTest, RemovalRenumbersAndForgetsTheStoredRecordButNotTheFile) {
         b.adicionar(arquivos);
         esperarFila(b, ui);
         Contador eventos(b);
-        b.remover(b.faixas()[2]);
+        const auto terceira = b.faixas()[2];
+        b.remover(terceira);
         EXPECT_EQ(eventos.mudou, 1);
+        terceira->hotCues.clear();  // a deck still holding it edits its cues
+        EXPECT_FALSE(b.guardar(*terceira)) << "a removed track does not come back into the store";
         EXPECT_EQ(titulos(b), (std::vector<std::string>{"1", "2", "4", "5"}));
         EXPECT_EQ(b.faixas()[2]->id, 3);
         EXPECT_EQ(b.faixas()[3]->id, 4);
@@ -307,35 +310,51 @@ TEST_F(BibliotecaTest, AnUnopenableDatabaseLeavesTheCollectionWorkingInMemory) {
 }
 
 TEST_F(BibliotecaTest, AMissingFileKeepsItsTrackAndIsRelinkedWhenItTurnsUp) {
-    const auto original = musica("Some - Faixa.mp3");
-    const auto novoLugar = dir.path() / "outro disco" / "Some - Faixa.mp3";
+    const std::vector<std::filesystem::path> originais = {musica("Some - Faixa.mp3"), musica("Nunca Analisada.mp3")};
+    std::vector<std::filesystem::path> novosLugares;
     {
         Biblioteca b(ui, opcoes());
-        b.adicionar({original});
+        b.adicionar({originais[0]});
         esperarFila(b, ui);
     }
-    std::filesystem::create_directories(novoLugar.parent_path());
-    std::filesystem::copy_file(original, novoLugar);
-    std::filesystem::last_write_time(novoLugar, std::filesystem::last_write_time(original));
-    std::filesystem::remove(original);
+    {
+        Biblioteca::Opcoes o = opcoes();
+        o.analisarFila = false;
+        Biblioteca b(ui, o);
+        b.adicionar({originais[1]});
+    }
+    for (const auto& original : originais) {
+        novosLugares.push_back(dir.path() / "outro disco" / original.filename());
+        std::filesystem::create_directories(novosLugares.back().parent_path());
+        std::filesystem::copy_file(original, novosLugares.back());
+        std::filesystem::last_write_time(novosLugares.back(), std::filesystem::last_write_time(original));
+        std::filesystem::remove(original);
+    }
     {
         Biblioteca b(ui, opcoes());
         b.restaurar();
+        esperarFila(b, ui);
         const Faixa& f = *b.faixas()[0];
         EXPECT_TRUE(f.faltando);
-        EXPECT_EQ(f.estado, kPronta);
+        EXPECT_EQ(f.estado, kPronta) << "its analysis and cues stay";
         EXPECT_EQ(f.hotCues.size(), 3u);
         EXPECT_TRUE(b.ondas(f));
-        EXPECT_EQ(b.pendentes(), 0);
+        const Faixa& nunca = *b.faixas()[1];
+        EXPECT_TRUE(nunca.faltando);
+        EXPECT_EQ(nunca.estado, "erro: não encontrei Nunca Analisada.mp3");
 
-        EXPECT_TRUE(b.adicionar({novoLugar}).empty()) << "the same track, not a new one";
+        EXPECT_TRUE(b.adicionar(novosLugares).empty()) << "the same tracks, not new ones";
         EXPECT_FALSE(f.faltando);
-        EXPECT_EQ(f.caminho, novoLugar.string());
+        EXPECT_EQ(f.caminho, novosLugares[0].string());
+        EXPECT_EQ(b.pendentes(), 1) << "only the one never analysed is queued again";
+        esperarFila(b, ui);
+        EXPECT_EQ(nunca.estado, kPronta);
     }
     Biblioteca b(ui, opcoes());
     b.restaurar();
-    EXPECT_EQ(b.faixas()[0]->caminho, novoLugar.string());
+    EXPECT_EQ(b.faixas()[0]->caminho, novosLugares[0].string());
     EXPECT_FALSE(b.faixas()[0]->faltando);
+    EXPECT_EQ(b.faixas()[1]->estado, kPronta);
 }
 
 TEST_F(BibliotecaTest, AProcessKilledDuringAnAnalysisLosesNothingAlreadySaved) {
