@@ -79,33 +79,23 @@ OndasCdj ondasCdj(std::span<const float> x, double sr) {
         o.cor[p] = {cor7(pt.grave), cor7(pt.medio), cor7(pt.agudo), altura31(pt.pico)};
     }
 
-    // Largest peak and mean brightness of columns of n.
-    auto coluna = [&](std::size_t c, std::size_t n, double& altura, int& brilho) {
-        const auto [p0, p1] = faixaDaColuna(c, n, D);
-        double maior = 0, somaBrilho = 0;
-        for (std::size_t p = p0; p < p1; ++p) {
-            maior = std::max(maior, pontos[p].pico);
-            somaBrilho += pontos[p].brilho;
+    // n columns: height = largest peak / maxP × escala, brightness = mean of the points'.
+    auto preview = [&](std::size_t n, double escala, std::vector<std::uint8_t>& h, std::vector<std::uint8_t>* w) {
+        h.resize(n);
+        if (w) w->resize(n);
+        for (std::size_t c = 0; c < n; ++c) {
+            const auto [p0, p1] = faixaDaColuna(c, n, D);
+            double maior = 0, somaBrilho = 0;
+            for (std::size_t p = p0; p < p1; ++p) {
+                maior = std::max(maior, pontos[p].pico);
+                somaBrilho += pontos[p].brilho;
+            }
+            h[c] = u8(arredondarInt(maior / maxP * escala));
+            if (w) (*w)[c] = u8(arredondarInt(somaBrilho / static_cast<double>(p1 - p0)));
         }
-        altura = maior / maxP;
-        brilho = arredondarInt(somaBrilho / static_cast<double>(p1 - p0));
     };
-    o.prev400.h.resize(400);
-    o.prev400.w.resize(400);
-    for (std::size_t c = 0; c < 400; ++c) {
-        double altura;
-        int brilho;
-        coluna(c, 400, altura, brilho);
-        o.prev400.h[c] = u8(arredondarInt(altura * 31));
-        o.prev400.w[c] = u8(brilho);
-    }
-    o.prev100.h.resize(100);
-    for (std::size_t c = 0; c < 100; ++c) {
-        double altura;
-        int brilho;
-        coluna(c, 100, altura, brilho);
-        o.prev100.h[c] = u8(arredondarInt(altura * 15));
-    }
+    preview(400, 31, o.prev400.h, &o.prev400.w);
+    preview(100, 15, o.prev100.h, nullptr);
     o.prev1200.resize(1200);
     for (std::size_t c = 0; c < 1200; ++c) {
         const auto [p0, p1] = faixaDaColuna(c, 1200, D);

@@ -267,12 +267,15 @@ private:
         const int cabe = swr_get_out_samples(rec_.swr, n);
         if (cabe <= 0) return;
         const std::size_t necessario = quadros_ + static_cast<std::size_t>(cabe);
-        std::vector<std::uint8_t*> saida(canais_.size());
+        saida_.resize(canais_.size());
         for (std::size_t c = 0; c < canais_.size(); ++c) {
-            if (canais_[c].size() < necessario) canais_[c].resize(std::max(necessario, canais_[c].size() * 3 / 2));
-            saida[c] = reinterpret_cast<std::uint8_t*>(canais_[c].data() + quadros_);
+            auto& v = canais_[c];
+            // Fill what is reserved before growing: every reallocation copies and touches fresh pages.
+            if (v.size() < necessario)
+                v.resize(necessario <= v.capacity() ? v.capacity() : std::max(necessario, v.capacity() * 3 / 2));
+            saida_[c] = reinterpret_cast<std::uint8_t*>(v.data() + quadros_);
         }
-        const int feitos = swr_convert(rec_.swr, saida.data(), cabe, entrada, n);
+        const int feitos = swr_convert(rec_.swr, saida_.data(), cabe, entrada, n);
         if (feitos < 0) throw Falha("arquivo danificado");
         quadros_ += static_cast<std::size_t>(feitos);
         if (quadros_ > maxQuadros_) throw Falha("áudio longo demais");
@@ -286,7 +289,8 @@ private:
     int fluxo_ = -1;
     Formato entrada_;
     std::vector<std::vector<float>> canais_;
-    std::size_t quadros_ = 0;  // frames written; the vectors may be longer
+    std::vector<std::uint8_t*> saida_;  // where the resampler writes next, per channel
+    std::size_t quadros_ = 0;           // frames written; the vectors may be longer
     std::size_t maxQuadros_ = 0;
     std::size_t reserva_ = 0;
 };

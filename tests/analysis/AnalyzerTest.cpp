@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "Sinais.h"
+#include "TempDir.h"
 
 using namespace zunda::analysis;
 using zunda::platform::ManualDispatcher;
@@ -171,4 +173,14 @@ TEST(Analyzer, DestroyedWithJobsPending) {
     }
     ui.runPending();
     EXPECT_EQ(chamadas, 0);
+}
+
+TEST(Analyzer, FileKeyFromDisk) {
+    zunda::testing::TempDir dir;
+    const auto arquivo = dir.path() / "Artista - Faixa.mp3";
+    { std::ofstream(arquivo) << "12345"; }
+    const auto quando = std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(1700000000123));
+    std::filesystem::last_write_time(arquivo, std::chrono::file_clock::from_sys(quando));
+    EXPECT_EQ(Analyzer::key(arquivo), "Artista - Faixa.mp3|5|1700000000123");
+    EXPECT_FALSE(Analyzer::key(dir.path() / "nao-existe.mp3"));
 }

@@ -26,41 +26,50 @@ inline std::int16_t paraPcm16(float v) {
     return static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
 }
 
+// Bytes of a header in either byte order.
+struct Bytes {
+    bool bigEndian = false;
+    std::vector<std::uint8_t> b;
+
+    void u(std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            b.push_back(static_cast<std::uint8_t>(v >> (8 * (bigEndian ? n - 1 - i : i))));
+    }
+    void u16(std::uint32_t v) { u(v, 2); }
+    void u32(std::uint32_t v) { u(v, 4); }
+    void tag(const char* t) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<std::uint8_t>(t[i]));
+    }
+    void pcm16(const Canais& canais) {
+        const std::size_t quadros = canais.empty() ? 0 : canais[0].size();
+        for (std::size_t i = 0; i < quadros; ++i)
+            for (const auto& c : canais)
+                u16(static_cast<std::uint16_t>(paraPcm16(c[i])));
+    }
+};
+
 // 16-bit PCM WAV, channels interleaved.
 inline std::vector<std::uint8_t> wav16(const Canais& canais, int taxa) {
     const auto nc = static_cast<std::uint32_t>(canais.size());
     const auto quadros = static_cast<std::uint32_t>(canais.empty() ? 0 : canais[0].size());
     const std::uint32_t dados = quadros * nc * 2;
-    std::vector<std::uint8_t> b;
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    auto u16 = [&](std::uint32_t v) {
-        b.push_back(static_cast<std::uint8_t>(v));
-        b.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    auto tag = [&](const char* t) {
-        for (int i = 0; i < 4; ++i)
-            b.push_back(static_cast<std::uint8_t>(t[i]));
-    };
-    tag("RIFF");
-    u32(36 + dados);
-    tag("WAVE");
-    tag("fmt ");
-    u32(16);
-    u16(1);
-    u16(nc);
-    u32(static_cast<std::uint32_t>(taxa));
-    u32(static_cast<std::uint32_t>(taxa) * nc * 2);
-    u16(nc * 2);
-    u16(16);
-    tag("data");
-    u32(dados);
-    for (std::uint32_t i = 0; i < quadros; ++i)
-        for (const auto& c : canais)
-            u16(static_cast<std::uint16_t>(paraPcm16(c[i])));
-    return b;
+    Bytes w;
+    w.tag("RIFF");
+    w.u32(36 + dados);
+    w.tag("WAVE");
+    w.tag("fmt ");
+    w.u32(16);
+    w.u16(1);
+    w.u16(nc);
+    w.u32(static_cast<std::uint32_t>(taxa));
+    w.u32(static_cast<std::uint32_t>(taxa) * nc * 2);
+    w.u16(nc * 2);
+    w.u16(16);
+    w.tag("data");
+    w.u32(dados);
+    w.pcm16(canais);
+    return w.b;
 }
 
 // 16-bit AIFF (big-endian, the rate as an 80-bit extended float).
@@ -68,44 +77,30 @@ inline std::vector<std::uint8_t> aiff16(const Canais& canais, int taxa) {
     const auto nc = static_cast<std::uint32_t>(canais.size());
     const auto quadros = static_cast<std::uint32_t>(canais.empty() ? 0 : canais[0].size());
     const std::uint32_t dados = quadros * nc * 2;
-    std::vector<std::uint8_t> b;
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 3; i >= 0; --i)
-            b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    auto u16 = [&](std::uint32_t v) {
-        b.push_back(static_cast<std::uint8_t>(v >> 8));
-        b.push_back(static_cast<std::uint8_t>(v));
-    };
-    auto tag = [&](const char* t) {
-        for (int i = 0; i < 4; ++i)
-            b.push_back(static_cast<std::uint8_t>(t[i]));
-    };
-    tag("FORM");
-    u32(4 + 26 + 16 + dados);
-    tag("AIFF");
-    tag("COMM");
-    u32(18);
-    u16(nc);
-    u32(quadros);
-    u16(16);
+    Bytes w{true, {}};
+    w.tag("FORM");
+    w.u32(4 + 26 + 16 + dados);
+    w.tag("AIFF");
+    w.tag("COMM");
+    w.u32(18);
+    w.u16(nc);
+    w.u32(quadros);
+    w.u16(16);
     // 80-bit extended: sign+exponent (bias 16383), then a 64-bit mantissa with explicit leading 1.
     int expoente = 0;
     auto t = static_cast<std::uint64_t>(taxa);
     while ((t >> expoente) > 1)
         ++expoente;
-    u16(static_cast<std::uint32_t>(16383 + expoente));
+    w.u16(static_cast<std::uint32_t>(16383 + expoente));
     const std::uint64_t mantissa = t << (63 - expoente);
-    u32(static_cast<std::uint32_t>(mantissa >> 32));
-    u32(static_cast<std::uint32_t>(mantissa));
-    tag("SSND");
-    u32(8 + dados);
-    u32(0);
-    u32(0);
-    for (std::uint32_t i = 0; i < quadros; ++i)
-        for (const auto& c : canais)
-            u16(static_cast<std::uint16_t>(paraPcm16(c[i])));
-    return b;
+    w.u32(static_cast<std::uint32_t>(mantissa >> 32));
+    w.u32(static_cast<std::uint32_t>(mantissa));
+    w.tag("SSND");
+    w.u32(8 + dados);
+    w.u32(0);
+    w.u32(0);
+    w.pcm16(canais);
+    return w.b;
 }
 
 inline void gravar(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes) {

@@ -67,22 +67,26 @@ inline std::vector<float> progressao(int tonica, bool menor, double sr, double a
     return x;
 }
 
+// Adds f(t) for `dur` seconds from `t0` (t in seconds from the event's start).
+template <typename F>
+void somarEvento(std::vector<float>& x, double sr, double t0, double dur, F&& f) {
+    if (t0 < 0) return;
+    const auto a = static_cast<std::size_t>(std::llround(t0 * sr));
+    const auto n = static_cast<std::size_t>(dur * sr);
+    for (std::size_t i = 0; i < n && a + i < x.size(); ++i)
+        x[a + i] += static_cast<float>(f(static_cast<double>(i) / sr));
+}
+
 // A short click (a decaying noise burst and a 60 Hz thump) on every beat.
 inline std::vector<float> clickTrack(double bpm, double segundos, double sr, double primeiroSeg = 0.0) {
     std::vector<float> x(static_cast<std::size_t>(segundos * sr));
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> ruido(-1.0, 1.0);
     const double periodo = 60.0 / bpm;
-    for (int k = 0;; ++k) {
-        const double t0 = primeiroSeg + k * periodo;
-        const auto a = static_cast<std::size_t>(std::llround(t0 * sr));
-        if (a >= x.size()) break;
-        const auto n = static_cast<std::size_t>(0.03 * sr);
-        for (std::size_t i = 0; i < n && a + i < x.size(); ++i) {
-            const double t = static_cast<double>(i) / sr;
-            const double env = std::exp(-t / 0.006);
-            x[a + i] += static_cast<float>(env * (0.5 * ruido(rng) + 0.5 * std::sin(2 * std::numbers::pi * 60 * t)));
-        }
+    for (int k = 0; (primeiroSeg + k * periodo) * sr < static_cast<double>(x.size()); ++k) {
+        somarEvento(x, sr, primeiroSeg + k * periodo, 0.03, [&](double t) {
+            return std::exp(-t / 0.006) * (0.5 * ruido(rng) + 0.5 * std::sin(2 * std::numbers::pi * 60 * t));
+        });
     }
     return x;
 }
@@ -94,25 +98,18 @@ inline std::vector<float> groove(double bpm, double segundos, double sr, double 
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> ruido(-1.0, 1.0);
     const double periodo = 60.0 / bpm;
-    auto somar = [&](double t0, double dur, auto&& f) {
-        if (t0 < 0) return;
-        const auto a = static_cast<std::size_t>(std::llround(t0 * sr));
-        const auto n = static_cast<std::size_t>(dur * sr);
-        for (std::size_t i = 0; i < n && a + i < x.size(); ++i)
-            x[a + i] += static_cast<float>(f(i / sr));
-    };
-    for (int k = 0;; ++k) {
+    for (int k = 0; (primeiroSeg + k * periodo) * sr < static_cast<double>(x.size()); ++k) {
         const double t0 = primeiroSeg + k * periodo;
-        if (t0 * sr >= static_cast<double>(x.size())) break;
-        somar(t0, 0.25, [&](double t) {
+        somarEvento(x, sr, t0, 0.25, [&](double t) {
             const double f = 50 + 100 * std::exp(-t / 0.03);  // falling pitch
             return 0.7 * std::exp(-t / 0.08) * std::sin(2 * std::numbers::pi * f * t);
         });
-        somar(t0 + periodo / 2, 0.05, [&](double t) { return 0.25 * std::exp(-t / 0.01) * ruido(rng); });
-        if (k % 2 == 1)
-            somar(t0, 0.15, [&](double t) {
+        somarEvento(x, sr, t0 + periodo / 2, 0.05, [&](double t) { return 0.25 * std::exp(-t / 0.01) * ruido(rng); });
+        if (k % 2 == 1) {
+            somarEvento(x, sr, t0, 0.15, [&](double t) {
                 return 0.3 * std::exp(-t / 0.04) * (ruido(rng) + std::sin(2 * std::numbers::pi * 200 * t));
             });
+        }
     }
     return x;
 }

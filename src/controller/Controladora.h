@@ -1,0 +1,141 @@
+#pragma once
+// The USB MIDI DJ controller: recognises it by its port's name, decodes each
+// message through the active mapping into one number and calls the action
+// bound to that control. Keeps a 30-entry monitor log, learns new bindings
+// (LEARN: the next message binds to the armed action) into a mapping that
+// survives a restart, and lights a button's LED by a note sent back.
+//
+// An event source: `portas` (the port lists changed), `mapa` (a mapping was
+// made active), `midi` (a message was looked up; it is `log().front()`),
+// `aprendendo` (LEARN armed), `aprendeu` (a binding learned; `ultimoAprendido`).
+//
+// Thread rules: UI thread only. MIDI input reaches it there through MidiHost.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "controller/Mapa.h"
+#include "platform/EventSource.h"
+#include "platform/KeyValueStore.h"
+#include "platform/MidiHost.h"
+
+namespace zunda::controller {
+
+// One accepted message, as logged and as given to an action.
+struct Mensagem {
+    std::string porta;  // "teste" when fed without a port
+    int st = 0;         // first byte AND 0xF0
+    int ch = 0;         // first byte AND 0x0F
+    int d1 = 0;
+    int d2 = 0;  // 0 for a two-byte message
+    std::vector<std::uint8_t> bytes;
+    std::optional<std::string> acao;  // the matched control's action
+};
+
+// A controller action: (decoded value, message).
+using Acao = std::function<void(double valor, const Mensagem& msg)>;
+using Acoes = std::unordered_map<std::string, Acao>;
+
+struct PortaMidi {
+    std::string name;
+    std::string manufacturer;
+};
+
+inline constexpr const char* kChaveMapaAprendido = "rezodiz.mapa-aprendido";
+inline constexpr std::size_t kTamanhoDoLog = 30;
+
+class Controladora final : public platform::EventSource {
+public:
+    struct Aprendendo {
+        std::string acao;
+        std::optional<std::string> tipo;  // nothing: inferred from the message
+    };
+    struct Aprendizado {
+        std::string acao;
+        Mensagem msg;
+    };
+
+    // Reads the learned mapping from the store (unreadable text counts as none).
+    // `loja` and `host` must outlive the controller.
+    Controladora(Acoes acoes, std::vector<Mapa> mapasDeFabrica, platform::KeyValueStore& loja,
+                 platform::MidiHost& host);
+    ~Controladora();
+    Controladora(const Controladora&) = delete;
+    Controladora& operator=(const Controladora&) = delete;
+
+    // Reopens every MIDI port, runs recognition and returns the input ports.
+    // Throws what the host throws (its plain text in what()); the state stays.
+    const std::vector<PortaMidi>& conectar();
+
+    // Whether a mapping serves a port: some fragment inside the name, in upper case.
+    static bool casa(const Mapa& mapa, const std::string& nomePorta);
+    // The first port, in order, served by some mapping of `todos()`: made active.
+    const Mapa* reconhecer();
+    // Makes a mapping (one of `todos()`, or none) active for a port name.
+    void usar(const Mapa* mapa, std::optional<std::string> porta = std::nullopt);
+
+    // Feeds one message; `porta` empty for a message without a port (tests).
+    void receber(const std::optional<std::string>& porta, std::span<const std::uint8_t> dados);
+
+    // Arms LEARN for an action; `tipo` empty infers the type from the message.
+    void aprender(const std::string& acao, std::optional<std::string> tipo = std::nullopt);
+    // Lights or darkens the LED of the button bound to an action on the active port.
+    void led(const std::string& acao, bool aceso);
+
+    // Keeps an imported mapping for this session (after the factory ones) and
+    // returns it, ready for `usar`.
+    const Mapa* adicionarImportado(Mapa mapa);
+
+    // Factory, then imported, then the learned mapping: recognition's order and
+    // the map selector's.
+    std::vector<const Mapa*> todos() const;
+    const Mapa* mapa() const { return mapa_; }
+    const std::optional<std::string>& porta() const { return porta_; }
+    const std::vector<PortaMidi>& portas() const { return portas_; }
+    const std::vector<std::string>& saidas() const { return saidas_; }
+    const Mapa* aprendido() const { return aprendido_.get(); }
+    const std::optional<Aprendendo>& aprendendo() const { return aprendendo_; }
+    const std::optional<Aprendizado>& ultimoAprendido() const { return ultimoAprendido_; }
+    const std::deque<Mensagem>& log() const { return log_; }
+    bool conectada() const { return acesso_; }
+    // Why the last learned mapping could not be stored; empty when it was.
+    const std::string& erroAoGuardar() const { return erroAoGuardar_; }
+
+private:
+    struct Entrada {
+        Controle controle;
+        bool ehLsb = false;
+    };
+    static std::uint64_t chave(int status, int dado);
+    void reconhecerSeFaltar();
+    void aprenderCom(const Mensagem& msg);
+
+    Acoes acoes_;
+    std::vector<Mapa> fabrica_;
+    std::vector<std::unique_ptr<Mapa>> importados_;
+    std::unique_ptr<Mapa> aprendido_;
+    platform::KeyValueStore& loja_;
+    platform::MidiHost& host_;
+    std::optional<platform::MidiHost::Token> ouvindo_;
+
+    const Mapa* mapa_ = nullptr;
+    std::optional<std::string> porta_;
+    std::vector<PortaMidi> portas_;
+    std::vector<std::string> saidas_;
+    std::unordered_map<std::uint64_t, Entrada> indice_;
+    std::unordered_map<std::uint64_t, int> msb_;  // never cleared
+    std::optional<Aprendendo> aprendendo_;
+    std::optional<Aprendizado> ultimoAprendido_;
+    std::deque<Mensagem> log_;
+    bool acesso_ = false;
+    std::string erroAoGuardar_;
+};
+
+}  // namespace zunda::controller

@@ -1,0 +1,36 @@
+#pragma once
+// Turning a mapping file into a mapping: the program's own JSON files and
+// Mixxx MIDI presets (.midi.xml). The file is the user's, so it is untrusted:
+// whatever it holds ends in a mapping or in a refusal with a clear message.
+//
+// Thread rules: pure functions; any thread.
+
+#include <string>
+#include <vector>
+
+#include "controller/Mapa.h"
+
+namespace zunda::controller {
+
+struct MapaImportado {
+    Mapa mapa;
+    std::vector<std::string> fora;  // entries left out, one text each
+};
+
+inline constexpr const char* kXmlInvalido = "XML inválido";
+inline constexpr const char* kTsi =
+    "Mapa .tsi do Traktor: leitura ainda não feita nesta versão (veja o documento de viabilidade).";
+inline constexpr const char* kCsv = "Mapa .csv do rekordbox: leitura ainda não feita nesta versão.";
+inline constexpr const char* kFormatoDesconhecido =
+    "Formato não reconhecido. Aceita: mapa do Mixxx (.xml) e mapa do Zunda DJ (.json).";
+
+// Tells the format by the content first, then by the name. Throws ErroDeMapa.
+MapaImportado importarMapa(const std::string& nomeArquivo, const std::string& texto);
+
+// Reads a Mixxx MIDI preset. Throws ErroDeMapa(kXmlInvalido) on unreadable XML.
+MapaImportado importarMixxx(const std::string& texto);
+
+// The action a Mixxx (group, key) drives here; empty when there is none.
+std::string acaoMixxx(const std::string& grupo, const std::string& chave);
+
+}  // namespace zunda::controller

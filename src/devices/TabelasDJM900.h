@@ -1,0 +1,134 @@
+#pragma once
+// The mixer's top panel as data, in millimetres (330.6 × 385.1, origin top
+// left): the control registry (one entry per drawn control, with its touch
+// area), the vocabularies, the meters and the silkscreen with explicit owners.
+// The painters and the hit-tests read these same tables.
+//
+// Thread rules: constant data, any thread.
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "devices/Fases.h"
+#include "devices/Geometria.h"
+#include "devices/ValorDJM.h"
+
+namespace zunda::devices::djm {
+
+inline constexpr double LARGURA = 330.6;
+inline constexpr double ALTURA = 385.1;
+inline constexpr double LARGURA_TRASEIRA = 330.6;
+inline constexpr double ALTURA_TRASEIRA = 92;
+
+// Body and dividers.
+inline constexpr double FAIXA_FRONTAL_Y = 366;
+inline constexpr double DIVISORES_X[] = {62.5, 270.5};                 // y 20 to 336
+inline constexpr double DIVISOR_FX_X = 236.5;                          // y 20 to 362
+inline constexpr double DIVISORES_CANAIS_X[] = {106.2, 149.4, 192.8};  // y 160 to 228
+inline constexpr Caixa PORTA_USB{42, 31, 57, 49};
+
+// Channels 1 to 4.
+inline constexpr std::array<double, 4> EIXO{84.5, 127.8, 171, 214.5};
+inline constexpr std::array<double, 4> MEDIDOR_X{66, 109.2, 152.5, 195.8};
+
+// Channel faders: value 1 at the top of the travel, 0 at the bottom.
+inline constexpr double FADER_TOPO = 241;
+inline constexpr double FADER_BASE = 292;
+inline constexpr double FADER_CURSO = 51;
+// Crossfader: value 0 at side A (left).
+inline constexpr double XF_Y = 353;
+inline constexpr double XF_ESQ = 124.5;
+inline constexpr double XF_CURSO = 51;
+
+// Level meters: 15 segments between y 57 and 155, 2.8 wide.
+inline constexpr double MEDIDOR_TOPO = 57;
+inline constexpr double MEDIDOR_BASE = 155;
+inline constexpr double MEDIDOR_LARGURA = 2.8;
+inline constexpr double MEDIDOR_MASTER_X[] = {246.5, 262};  // L, R
+inline constexpr Ponto LAMPADA_MIC{45.5, 147};
+inline constexpr double LAMPADA_MIC_RAIO = 1;
+inline constexpr Caixa TELA_FX{276, 49, 318.5, 101};
+inline constexpr Caixa PLACA_FX{272.5, 44, 321.5, 176};
+
+enum class Tipo { knob, seletor, botao, botaoRedondo, chave, fader, crossfader };
+
+struct Entrada {
+    std::string id;
+    int canal = 0;  // 1 to 4, or 0 for none
+    Tipo tipo = Tipo::knob;
+    Ponto centro;  // knobs, selectors, round buttons, switches; a button's middle
+    double r = 0;  // knobs, selectors, round buttons
+    Caixa caixa;   // buttons: the lens; switches: the slot; faders: the rail's travel
+    Caixa toque;   // where the pointer takes it
+    bool toqueRedondo = false;
+    double raioToque = 0;
+    bool serrilhado = false;     // COLOR knobs
+    std::string rotulo;          // label (knobs above; buttons on the lens)
+    std::string fimEsq, fimDir;  // end texts under a knob
+    std::string luz;             // a button's light colour
+    Valor valorDoBotao;          // the value a button of a row stands for
+    int seta = 0;                // BEAT arrows: −1 or +1
+    // Selectors and switches: the values in order, their printed names, the
+    // selector's angles (0° at twelve o'clock, clockwise) or the switch's x.
+    std::vector<Valor> posicoes;
+    std::vector<std::string> nomes;
+    std::vector<double> angulos;
+    std::vector<double> xs;
+    std::string titulo;  // a switch's title below it
+
+    bool contem(Ponto p) const { return toqueRedondo ? distancia(p, centro) <= raioToque : toque.contem(p); }
+};
+
+// Every drawn control; an id may have several entries (per channel, rows of buttons).
+const std::vector<Entrada>& REGISTRO();
+
+const TabelaDeFases& FASE_DO_CONTROLE();
+
+// INPUT SELECT positions, left to right, for channel 1 to 4.
+std::span<const std::string_view> ENTRADAS(int canal);
+
+struct EfeitoCor {
+    std::string_view id;
+    std::string_view texto;
+};
+inline constexpr std::array<EfeitoCor, 6> EFEITOS_COR{{{"space", "SPACE"},
+                                                       {"dubecho", "DUB ECHO"},
+                                                       {"sweep", "SWEEP"},
+                                                       {"noise", "NOISE"},
+                                                       {"crush", "CRUSH"},
+                                                       {"filter", "FILTER"}}};
+
+inline constexpr std::array<std::string_view, 8> FX_CANAIS{"1", "2", "3", "4", "MIC", "XF-A", "XF-B", "MASTER"};
+
+// Meter scale in panel dB, bottom to top, and the marks printed beside it.
+inline constexpr std::array<double, 15> SEGMENTOS{-24, -18, -15, -12, -9, -6, -4, -2, 0, 1, 2, 4, 6, 8, 10};
+// The y of a segment's centre (0 at the bottom).
+double ySegmento(int i);
+
+enum class Ancora { centro, esquerda, direita };
+
+struct TextoSerig {
+    std::string texto;
+    double x;
+    double y;
+    double tamanho;
+    std::string dono;  // empty: never closed
+    bool negrito = false;
+    Ancora ancora = Ancora::centro;
+};
+// Section titles, meter marks, channel numbers, curve icons' places and the
+// prints that belong to no control. A control's own label, ends, position names,
+// ticks and scale are drawn from its registry entry and share its owner.
+const std::vector<TextoSerig>& SERIG();
+
+struct IconeDeCurva {
+    Ponto centro;
+    int curva;         // 0, 1 or 2
+    std::string dono;  // `curvafader` or `curvacross`
+};
+std::span<const IconeDeCurva> ICONES_DE_CURVA();
+
+}  // namespace zunda::devices::djm

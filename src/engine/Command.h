@@ -1,0 +1,22 @@
+#pragma once
+// A small plain record carrying one change from the UI thread to the audio
+// thread. The audio thread calls `apply` at the start of the quantum in which
+// it drains the record; `target` is the object to change and the rest is
+// payload whose meaning belongs to `apply`.
+
+#include <cstdint>
+
+namespace zunda::engine {
+
+struct Command {
+    using Apply = void (*)(const Command&) noexcept;
+    Apply apply = nullptr;
+    void* target = nullptr;
+    double time = 0;   // seconds on the audio clock, when the command carries one
+    double a = 0;      // payload
+    double b = 0;      // payload
+    std::int64_t i = 0;  // payload
+    void* pointer = nullptr;  // payload (an object handed over, a connection)
+};
+
+}  // namespace zunda::engine

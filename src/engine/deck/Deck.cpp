@@ -1,0 +1,185 @@
+// Deck: construction, reports, the live playhead, loading and the transport.
+// Cues, loops and tempo/sync live in DeckCue.cpp, DeckLoops.cpp, DeckSync.cpp.
+#include "engine/deck/Deck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace zunda::engine {
+
+Deck::Deck(AudioContext& context, std::string deckLetter, platform::Clock& clock, platform::Dispatcher& dispatcher)
+    : letter(std::move(deckLetter)),
+      ctx(context),
+      node(context.sampleRate()),
+      out(context, node),
+      clock_(clock),
+      dispatcher_(dispatcher),
+      decoder_(dispatcher, static_cast<int>(context.sampleRate())),
+      alive_(std::make_shared<bool>(true)) {
+    poll_ = clock_.setInterval(REPORT_POLL_MS, [this] { receberRelatorios(); });
+}
+
+Deck::~Deck() {
+    *alive_ = false;
+    clock_.cancel(poll_);
+    stopWatchdog();
+}
+
+// ---- Derived values.
+
+double Deck::livePos() const {
+    if (!track) return 0;
+    const double dt = ctx.currentTime() - posAt.value_or(0);
+    double p = pos + curRate * dt * track->sr;
+    const double len = loop.end - loop.start;
+    if (loop.active && len > deck::PlayheadStep::MIN_WRAP) {
+        if (p >= loop.end || p < loop.start) p = loop.start + (p - loop.start - std::floor((p - loop.start) / len) * len);
+    }
+    return std::clamp(p, 0.0, std::max(0.0, static_cast<double>(track->frames - 1)));
+}
+
+double Deck::bpm() const { return track ? track->bpm * (1 + tempo / 100) : 0; }
+
+double Deck::beatLen() const { return track && track->bpm > 0 ? (60 / track->bpm) * track->sr : 0; }
+
+double Deck::beatIndex(double p) const {
+    const double len = beatLen();
+    return len == 0 ? 0 : (p - track->firstBeat) / len;
+}
+
+double Deck::beatPos(double idx) const { return (track ? track->firstBeat : 0) + idx * beatLen(); }
+
+double Deck::nearestBeat(double p) const {
+    if (beatLen() == 0) return p;
+    return beatPos(std::floor(beatIndex(p) + 0.5));  // halves to the later beat
+}
+
+double Deck::q(double p) const { return quantize && track && track->analyzed ? nearestBeat(p) : p; }
+
+// ---- Commands and reports.
+
+void Deck::send(DeckCommand message) {
+    message.seq = ++seq;
+    node.post(std::move(message));
+}
+
+void Deck::receberRelatorios() {
+    while (auto r = node.takeReport()) {
+        if (r->type == DeckReport::Type::Pos) onReport(*r);
+        // A released track is simply dropped here, off the audio thread.
+    }
+}
+
+void Deck::onReport(const DeckReport& r) {
+    if (r.seq >= seq) {
+        pos = r.pos;
+        posAt = r.t;
+        playing = r.playing;
+        curRate = r.rate;
+        slipPos = r.slipPos;
+    }
+    if (r.ended) emit("ended");
+}
+
+// ---- Loading.
+
+void Deck::loadAudio(TrackPtr audio) {
+    auto c = DeckCommand::of(DeckCommand::Type::Load);
+    c.track = std::move(audio);
+    node.post(std::move(c));  // not numbered: it changes no state the Deck mirrors by number
+}
+
+void Deck::load(const std::filesystem::path& file, analysis::TrackAnalyzer& analyzer,
+                std::function<void(const std::string& erro)> done) {
+    decoder_.decode(file, [this, file, &analyzer, done = std::move(done)](DeckDecoder::Result result) {
+        onLoaded(file, std::move(result), analyzer, done);
+    });
+}
+
+void Deck::onLoaded(const std::filesystem::path& file, DeckDecoder::Result result, analysis::TrackAnalyzer& analyzer,
+                    const std::function<void(const std::string&)>& done) {
+    if (!result.erro.empty()) {
+        if (done) done(result.erro);
+        return;
+    }
+    auto t = std::make_shared<DeckTrack>();
+    const NomeDaFaixa nome = parseName(file.filename().string());
+    t->name = nome.name;
+    t->artist = nome.artist;
+    t->file = file;
+    t->frames = result.audio->frames();
+    t->sr = result.sr;
+    t->duration = static_cast<double>(t->frames) / result.sr;
+    loadAudio(std::move(result.audio));
+
+    track = t;
+    pos = 0;
+    cuePoint = 0;
+    hotCues.fill(std::nullopt);
+    loop.active = false;
+    adjust = LoopAdjust::None;
+    playing = false;
+    emit("load");
+
+    std::weak_ptr<bool> alive = alive_;
+    std::weak_ptr<DeckTrack> loaded = t;
+    analyzer.analyze(std::move(result.mono), result.sr, analysis::Analyzer::key(file),
+                     [this, alive, loaded](analysis::AnalysisResult r) {
+                         const auto still = loaded.lock();
+                         if (alive.expired() || !*alive.lock() || !still || still != track) return;
+                         if (r.erro) return;  // the analysis failed: the track stays unanalysed
+                         still->bpm = r.bpm;
+                         still->firstBeat = r.firstBeat;
+                         still->confidence = r.confidence;
+                         still->bucket = r.bucket;
+                         still->n = r.n;
+                         still->peaks = std::move(r.peaks);
+                         still->bands = std::move(r.bands);
+                         still->analyzed = true;
+                         applyTempo();
+                         emit("analyzed");
+                     });
+    if (done) done("");
+}
+
+// ---- Transport.
+
+void Deck::play() {
+    if (!track) return;
+    pos = livePos();
+    posAt = ctx.currentTime();
+    send(DeckCommand::of(DeckCommand::Type::Play));
+    playing = true;
+    emit("transport");
+}
+
+void Deck::pause() {
+    pos = livePos();
+    posAt = ctx.currentTime();
+    send(DeckCommand::of(DeckCommand::Type::Pause));
+    playing = false;
+    emit("transport");
+}
+
+void Deck::togglePlay() {
+    if (playing) {
+        pause();
+    } else {
+        play();
+    }
+}
+
+void Deck::jump(double p, std::optional<bool> play) {
+    const double last = static_cast<double>((track ? track->frames : 1) - 1);
+    pos = std::max(0.0, std::min(p, last));
+    posAt = ctx.currentTime();
+    auto c = DeckCommand::of(DeckCommand::Type::Jump);
+    c.pos = pos;
+    c.play = !play ? PlayFlag::Keep : *play ? PlayFlag::Play : PlayFlag::Pause;
+    send(std::move(c));
+    if (play) playing = *play;
+    emit("transport");
+}
+
+}  // namespace zunda::engine

@@ -1,0 +1,161 @@
+#pragma once
+// Deck: the CDJ logic above one transport processor. CUE with CDJ behaviour,
+// eight hot cues, beat loops, loop in/out with edge adjustment, beat jump,
+// tempo, keylock, quantize, VINYL/CDJ jog mode, slip, and beat sync with a
+// phase-holding watchdog.
+//
+// It lives on the UI thread and talks to its processor only by numbered
+// commands (`seq`); it mirrors the processor from its position reports and
+// extrapolates the playhead between them (`livePos`), so waveforms scroll
+// smoothly and sync does not miss the phase. A report produced before the
+// latest command is stale: only its `ended` flag counts, otherwise a late
+// "stopped" would undo a PLAY just given.
+//
+// Events (listeners read the public fields): "load", "analyzed", "transport",
+// "cue", "loop", "tempo", "ended".
+//
+// Thread rules: UI thread only, except `out`, which the audio thread renders.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "analysis/Analyzer.h"
+#include "engine/AudioContext.h"
+#include "engine/deck/DeckDecoder.h"
+#include "engine/deck/DeckOutput.h"
+#include "engine/deck/DeckProcessor.h"
+#include "engine/deck/DeckTrack.h"
+#include "platform/Clock.h"
+#include "platform/Dispatcher.h"
+#include "platform/EventSource.h"
+
+namespace zunda::engine {
+
+struct DeckLoop {
+    bool active = false;
+    double start = 0;  // frames; start and end are remembered after exit for RELOOP
+    double end = 0;
+    double beats = 4;
+};
+
+// The loop edge the platter moves while a loop plays.
+enum class LoopAdjust { None, In, Out };
+
+class Deck : public platform::EventSource {
+public:
+    static constexpr int HOT_CUES = 8;
+    static constexpr double CUE_PREVIEW_FRAMES = 64;  // CUE closer than this previews
+    static constexpr double SYNC_WATCHDOG_MS = 300;
+    static constexpr double REPORT_POLL_MS = 10;
+
+    Deck(AudioContext& ctx, std::string letter, platform::Clock& clock, platform::Dispatcher& dispatcher);
+    ~Deck();
+    Deck(const Deck&) = delete;
+    Deck& operator=(const Deck&) = delete;
+
+    // ---- Fields: panels read them every frame; some write them (quantize, isMaster, range).
+    const std::string letter;  // "A" or "B"
+    AudioContext& ctx;
+    DeckProcessor node;  // the transport processor, rendered through `out`
+    DeckOutput out;      // gain 1 after the processor: the deck's output for the mixer
+    std::shared_ptr<DeckTrack> track;  // null while no track is loaded
+    double pos = 0;                    // last known playhead (frames)
+    std::optional<double> posAt;       // audio-clock time (s) at which `pos` held
+    bool playing = false;
+    double curRate = 0;   // platter speed from the last report
+    double slipPos = -1;  // ghost playhead from the last report; -1: no slip excursion
+    double cuePoint = 0;
+    bool cueHeld = false;  // CUE held in preview
+    std::array<std::optional<double>, HOT_CUES> hotCues;  // slot k is hot cue k + 1
+    double tempo = 0;      // pitch fader, percent
+    double range = 8;      // ± percent; only sync reads it
+    bool keylock = false;  // master tempo
+    bool quantize = true;
+    bool vinyl = true;  // VINYL jog mode (false: CDJ mode)
+    bool slip = false;
+    bool synced = false;
+    bool isMaster = false;  // lit and toggled by panels; the Deck does not read it
+    DeckLoop loop;
+    LoopAdjust adjust = LoopAdjust::None;
+    double autoBeats = 4;   // auto-loop size, cycled by cicloAutoLoop
+    std::int64_t seq = 0;   // number of the last command sent; 0 = none
+
+    // ---- Derived values.
+    double livePos() const;  // estimated playhead now; 0 without a track
+    double bpm() const;      // the track's tempo at the fader; 0 without one
+    double beatLen() const;  // frames per beat at the track's own speed; 0 without a tempo
+    double beatIndex() const { return beatIndex(livePos()); }
+    double beatIndex(double p) const;
+    double beatPos(double idx) const;
+    double nearestBeat() const { return nearestBeat(livePos()); }
+    double nearestBeat(double p) const;
+    double q(double p) const;  // nearestBeat when quantize is on and the grid is analysed, else p
+
+    // ---- Operations.
+    // Decodes the file off the UI thread, then loads it and starts its analysis.
+    // `done` gets "" on success or a short Portuguese text naming the file and the
+    // cause; on failure nothing on the deck changes.
+    void load(const std::filesystem::path& file, analysis::TrackAnalyzer& analyzer,
+              std::function<void(const std::string& erro)> done = {});
+    // Hands decoded audio to the processor (a load command, not numbered).
+    void loadAudio(TrackPtr audio);
+    // Numbers the command and posts it to the processor.
+    void send(DeckCommand message);
+
+    void play();
+    void pause();
+    void togglePlay();
+    void jump(double p, std::optional<bool> play = std::nullopt);
+    void cueDown();
+    void cueUp();
+    void setCueHere();
+    void hotCue(int i, bool shift = false);
+    void beatLoop(double beats);
+    void setLoop(double start, double end, std::optional<double> beats = std::nullopt);
+    void exitLoop();
+    void reloop();
+    void loopScale(double f);
+    void loopIn();
+    void loopOut();
+    void loopInOuAjuste();
+    void loopOutOuAjuste();
+    void setAdjust(LoopAdjust which);
+    bool ajustaLoop(double delta);
+    void cicloAutoLoop();
+    void beatJump(double beats);
+    void setTempo(double pct);
+    void applyTempo();
+    void setKeylock(bool on);
+    void setVinyl(bool on);
+    void setSlip(bool on);
+    void bend(double rate);
+    void jogTouch(bool on, double rate = 0);
+    void jogMove(double rate);
+    void syncTo(Deck& other);
+    void alinharFase(Deck& other, double toleranciaMs = 0);
+
+    // Takes the processor's reports (the Deck also polls every 10 ms on its clock).
+    void receberRelatorios();
+
+private:
+    void onReport(const DeckReport& r);
+    void onLoaded(const std::filesystem::path& file, DeckDecoder::Result result, analysis::TrackAnalyzer& analyzer,
+                  const std::function<void(const std::string&)>& done);
+    void sendRate();
+    void sendLoop();  // the loop as it stands
+    void stopWatchdog();
+
+    platform::Clock& clock_;
+    platform::Dispatcher& dispatcher_;
+    DeckDecoder decoder_;
+    platform::Clock::TimerId poll_ = 0;
+    platform::Clock::TimerId watchdog_ = 0;
+    std::shared_ptr<bool> alive_;  // analysis results arriving after destruction find it false
+};
+
+}  // namespace zunda::engine

@@ -1,0 +1,50 @@
+// Deck: CUE with CDJ behaviour and the hot cues.
+#include <cmath>
+
+#include "engine/deck/Deck.h"
+
+namespace zunda::engine {
+
+void Deck::cueDown() {
+    if (!track) return;
+    if (playing) {
+        jump(cuePoint, false);  // back cue: the release does nothing
+        return;
+    }
+    const double here = livePos();
+    if (std::fabs(here - cuePoint) >= CUE_PREVIEW_FRAMES) {
+        cuePoint = q(here);
+        jump(cuePoint, false);
+        emit("cue");
+        return;
+    }
+    cueHeld = true;  // preview: plays from the cue while held
+    play();
+}
+
+void Deck::cueUp() {
+    if (!cueHeld) return;
+    cueHeld = false;
+    jump(cuePoint, false);
+}
+
+void Deck::setCueHere() {
+    cuePoint = q(livePos());
+    emit("cue");
+}
+
+void Deck::hotCue(int i, bool shift) {
+    if (!track || i < 0 || i >= HOT_CUES) return;
+    auto& slot = hotCues[static_cast<std::size_t>(i)];
+    if (shift) {
+        slot.reset();
+        emit("cue");
+    } else if (!slot) {
+        slot = q(livePos());
+        emit("cue");
+    } else {
+        jump(*slot, true);
+    }
+}
+
+}  // namespace zunda::engine

@@ -1,0 +1,68 @@
+#include "engine/deck/DeckDecoder.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zunda::engine {
+
+DeckDecoder::DeckDecoder(platform::Dispatcher& dispatcher, int sampleRate)
+    : dispatcher_(dispatcher), decodificador_(sampleRate), alive_(std::make_shared<bool>(true)) {}
+
+DeckDecoder::~DeckDecoder() {
+    *alive_ = false;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        queue_.clear();
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+void DeckDecoder::decode(std::filesystem::path file, Done done) {
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back({std::move(file), std::move(done)});
+    }
+    if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+    wake_.notify_one();
+}
+
+DeckDecoder::Result DeckDecoder::prepare(const std::filesystem::path& file) const {
+    platform::AudioDecodificado d = decodificador_.decodificar(file);
+    Result r;
+    r.sr = d.taxa;
+    if (!d.ok() || d.quadros() == 0) {
+        r.erro = d.ok() ? "não consegui decodificar " + file.filename().string() + ": o arquivo não tem áudio" : d.erro;
+        return r;
+    }
+    auto audio = std::make_shared<Track>();
+    const std::size_t keep = std::min<std::size_t>(2, d.canais.size());
+    for (std::size_t c = 0; c < keep; ++c) audio->chans.push_back(std::move(d.canais[c]));
+    const std::vector<float>& l = audio->chans.front();
+    const std::vector<float>& rr = audio->chans.back();  // the first again for a mono file
+    r.mono.resize(l.size());
+    for (std::size_t i = 0; i < l.size(); ++i) r.mono[i] = (l[i] + rr[i]) * 0.5f;
+    r.audio = std::move(audio);
+    return r;
+}
+
+void DeckDecoder::run() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            job = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        auto result = std::make_shared<Result>(prepare(job.file));
+        // The flag is read on the UI thread, where the destructor also runs.
+        dispatcher_.post([alive = alive_, done = std::move(job.done), result] {
+            if (*alive) done(std::move(*result));
+        });
+    }
+}
+
+}  // namespace zunda::engine

@@ -1,0 +1,64 @@
+#pragma once
+// Decoding for deck loads, off the UI thread: one worker thread (started on the
+// first load) decodes files in order and posts each result back to the UI
+// thread. A five-minute MP3 takes a fraction of a second; the UI never waits.
+//
+// Thread rules: construction, decode() and destruction on the UI thread; the
+// callbacks run on the UI thread through the dispatcher, never after destruction.
+
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/deck/Track.h"
+#include "platform/Decodificador.h"
+#include "platform/Dispatcher.h"
+
+namespace zunda::engine {
+
+class DeckDecoder {
+public:
+    // A decoded file ready for a deck: the processor's channels (the first two)
+    // and the mono mix for the analysis, both made on the worker.
+    struct Result {
+        TrackPtr audio;
+        std::vector<float> mono;  // (L + R) / 2 per frame
+        double sr = 44100;
+        std::string erro;  // empty on success
+    };
+    using Done = std::function<void(Result)>;
+
+    DeckDecoder(platform::Dispatcher& dispatcher, int sampleRate);
+    // Lets the file in progress finish, drops the queued ones, joins the worker.
+    ~DeckDecoder();
+    DeckDecoder(const DeckDecoder&) = delete;
+    DeckDecoder& operator=(const DeckDecoder&) = delete;
+
+    void decode(std::filesystem::path file, Done done);
+
+private:
+    struct Job {
+        std::filesystem::path file;
+        Done done;
+    };
+    void run();
+    Result prepare(const std::filesystem::path& file) const;
+
+    platform::Dispatcher& dispatcher_;
+    platform::Decodificador decodificador_;
+    std::shared_ptr<bool> alive_;  // UI thread only: false once destroyed
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> queue_;
+    bool stopping_ = false;
+    std::thread worker_;
+};
+
+}  // namespace zunda::engine

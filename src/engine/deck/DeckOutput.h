@@ -1,0 +1,35 @@
+#pragma once
+// The deck's output: the transport processor's stereo block through a gain
+// (1 by default). Whatever takes the deck (the mixer's channel, a headphone cue
+// path, the benchmark) pulls it; the processor renders once per quantum however
+// many pull it.
+//
+// Thread rules: gain scheduling from the UI thread (see Param); render() on the
+// audio thread only.
+
+#include <cstdint>
+
+#include "engine/AudioBlock.h"
+#include "engine/AudioContext.h"
+#include "engine/Param.h"
+#include "engine/RenderSource.h"
+#include "engine/deck/DeckProcessor.h"
+
+namespace zunda::engine {
+
+class DeckOutput {
+public:
+    DeckOutput(AudioContext& ctx, DeckProcessor& node) noexcept;
+
+    Param gain;
+
+    // Audio thread. This quantum's output (rendered on the first pull).
+    const AudioBlock& render(const Quantum& q) noexcept;
+
+private:
+    DeckProcessor& node_;
+    AudioBlock block_;
+    std::int64_t renderedFrame_ = -1;
+};
+
+}  // namespace zunda::engine

@@ -1,0 +1,325 @@
+#include "engine/deck/DeckProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace zunda::engine {
+
+namespace {
+
+constexpr std::size_t COMMAND_CAPACITY = 1024;  // jog moves arrive at controller rate
+constexpr std::size_t REPORT_CAPACITY = 256;    // ~6 s of reports if the UI stalls
+
+// Keylock only in the range where time stretching sounds right: not near normal
+// speed (it would only cost), not for scratching or fast search.
+bool keylockApplies(const DeckProcessor::State& s, double r) noexcept {
+    const double a = std::fabs(r);
+    return s.keylock && !s.jogTouch && a > 0.5 && a < 1.6 && std::fabs(r - 1) > 0.0008;
+}
+
+}  // namespace
+
+DeckProcessor::DeckProcessor(double sampleRate, DeckProcessorOptions options)
+    : commands_(COMMAND_CAPACITY), reports_(REPORT_CAPACITY) {
+    s_.sr = sampleRate;
+    if (options.chans) load(options.chans);
+    s_.keylock = options.keylock;
+    if (options.rate) s_.rate = *options.rate;
+    if (options.play && frames_ > 0) s_.playing = true;
+}
+
+bool DeckProcessor::post(DeckCommand command) {
+    return commands_.push(std::move(command));
+}
+
+std::optional<DeckReport> DeckProcessor::takeReport() {
+    return reports_.pop();
+}
+
+void DeckProcessor::load(TrackPtr& track) noexcept {
+    std::swap(track_, track);  // `track` now holds the old one, to be handed back
+    frames_ = track_ && !track_->chans.empty() ? track_->frames() : 0;
+    s_.pos = 0;
+    s_.cur = 0;
+    s_.playing = false;
+    s_.ended = false;
+    s_.loopActive = false;
+    keylock_.reset();
+    rampOn_ = false;  // the old signal belonged to the old track
+}
+
+void DeckProcessor::flushReleased() noexcept {
+    for (TrackPtr& t : graveyard_) {
+        if (!t) continue;
+        DeckReport r;
+        r.type = DeckReport::Type::Released;
+        r.released = std::move(t);
+        if (!reports_.push(std::move(r))) {
+            t = std::move(r.released);  // a failed push leaves the record untouched
+            return;
+        }
+    }
+}
+
+void DeckProcessor::applyPending() noexcept {
+    flushReleased();
+    if (deferred_) {
+        apply(*deferred_);
+        if (deferred_) return;  // still no room for the old track
+    }
+    while (auto c = commands_.pop()) {
+        deferred_ = std::move(*c);
+        apply(*deferred_);
+        if (deferred_) return;
+    }
+}
+
+// Applies one command and clears deferred_, unless it is a load whose old track
+// has nowhere to go yet.
+void DeckProcessor::apply(DeckCommand& c) noexcept {
+    if (c.seq != 0) s_.seq = c.seq;
+    if (c.type == DeckCommand::Type::Load) {
+        TrackPtr* slot = nullptr;
+        if (track_) {
+            for (TrackPtr& t : graveyard_) {
+                if (!t) {
+                    slot = &t;
+                    break;
+                }
+            }
+            if (!slot) return;
+        }
+        load(c.track);
+        if (slot) *slot = std::move(c.track);
+        deferred_.reset();
+        flushReleased();
+        return;
+    }
+    switch (c.type) {
+        case DeckCommand::Type::Load:
+            break;
+        case DeckCommand::Type::Play:
+            if (frames_ > 0) {
+                s_.playing = true;
+                s_.ended = false;
+            }
+            break;
+        case DeckCommand::Type::Pause:
+            s_.playing = false;
+            break;
+        case DeckCommand::Type::Jump:
+            jumpTo(c.pos, c.play);
+            break;
+        case DeckCommand::Type::JumpRel:
+            jumpTo(s_.pos + c.delta, c.play);
+            break;
+        case DeckCommand::Type::Rate:
+            s_.rate = c.rate;
+            break;
+        case DeckCommand::Type::Jog:
+            s_.jogTouch = c.touch;
+            s_.jogRate = c.rate;
+            if (!c.touch && s_.slip) endSlip();
+            if (c.touch && s_.slip && s_.vinyl) beginSlip();
+            break;
+        case DeckCommand::Type::Loop:
+            if (c.active) {
+                s_.loopActive = true;
+                s_.loopStart = c.start;
+                s_.loopEnd = c.end;
+                if (s_.slip) beginSlip();
+                if (s_.pos > c.end || s_.pos < c.start) jumpTo(c.start, PlayFlag::Keep);
+            } else {
+                s_.loopActive = false;
+                if (s_.slip) endSlip();
+            }
+            break;
+        case DeckCommand::Type::Cfg:
+            if (c.vinyl) s_.vinyl = *c.vinyl;
+            if (c.keylock) {
+                s_.keylock = *c.keylock;
+                keylock_.reset();
+            }
+            if (c.slip) {
+                s_.slip = *c.slip;
+                if (!s_.slip) endSlip();
+            }
+            if (c.startT) s_.startT = *c.startT;
+            if (c.brakeT) s_.brakeT = *c.brakeT;
+            break;
+    }
+    deferred_.reset();
+}
+
+void DeckProcessor::jumpTo(double p, PlayFlag play) noexcept {
+    rampOn_ = true;
+    rampOld_ = s_.pos;
+    rampN_ = 0;
+    s_.pos = std::max(0.0, std::min(p, static_cast<double>(frames_ - 1)));
+    s_.ended = false;
+    if (play == PlayFlag::Play && frames_ > 0) {
+        s_.playing = true;
+    } else if (play == PlayFlag::Pause) {
+        s_.playing = false;
+        s_.cur = 0;  // CUE during playback stops exactly at the point, no slide
+    }
+    keylock_.reset();
+}
+
+void DeckProcessor::beginSlip() noexcept {
+    if (s_.slipping) return;
+    s_.slipping = true;
+    s_.slipPos = s_.pos;
+}
+
+void DeckProcessor::endSlip() noexcept {
+    if (!s_.slipping) return;
+    s_.slipping = false;
+    jumpTo(s_.slipPos, PlayFlag::Keep);
+}
+
+void DeckProcessor::slew(int n) noexcept {
+    const bool hand = s_.jogTouch && s_.vinyl;
+    double target;
+    if (hand) {
+        target = s_.jogRate;  // the hand drives the record
+    } else if (!s_.playing) {
+        target = 0;
+    } else {
+        target = s_.jogTouch ? s_.rate : s_.rate + s_.jogRate;  // a released jog bends
+    }
+    if (hand) {
+        s_.cur = target;
+        return;
+    }
+    const double d = target - s_.cur;
+    const bool accelerating =
+        s_.cur == 0 ? target != 0 : std::fabs(target) > std::fabs(s_.cur) && (target > 0) == (s_.cur > 0);
+    const double t = accelerating ? s_.startT : s_.brakeT;
+    // Linear for a distance up to 1; beyond, a fixed fraction per block, so a
+    // jog let go at -3x comes back in ln 4 ≈ 1.39 T, not 4 T.
+    const double step = (n / std::max(0.001, t * s_.sr)) * std::max(1.0, std::fabs(d));
+    if (std::fabs(d) <= step) {
+        s_.cur = target;
+    } else {
+        s_.cur += d > 0 ? step : -step;
+    }
+}
+
+void DeckProcessor::renderPlain(float* left, float* right, int n, double r, const deck::PlayheadStep& step) noexcept {
+    const float* x0 = track_->chans[0].data();
+    const bool stereo = track_->chans.size() > 1;
+    double p = s_.pos;
+    if (stereo) {
+        const float* x1 = track_->chans[1].data();
+        for (int f = 0; f < n; ++f) {
+            left[f] = deck::readCubic(x0, frames_, p);
+            right[f] = deck::readCubic(x1, frames_, p);
+            p = step(p, r);
+        }
+    } else {
+        for (int f = 0; f < n; ++f) {
+            left[f] = right[f] = deck::readCubic(x0, frames_, p);
+            p = step(p, r);
+        }
+    }
+    s_.pos = p;
+}
+
+// After a jump the old signal (first channel, no loop wrap) fades out over 192
+// frames while the new one fades in; the first frame is the old signal alone.
+void DeckProcessor::declick(float* left, float* right, int n, double r) noexcept {
+    const float* x0 = track_->chans[0].data();
+    for (int f = 0; f < n && rampOn_; ++f) {
+        const float g = static_cast<float>(rampN_) / DECLICK;
+        const float old = deck::readCubic(x0, frames_, rampOld_);
+        left[f] = left[f] * g + old * (1 - g);
+        right[f] = right[f] * g + old * (1 - g);
+        rampOld_ += r;
+        if (++rampN_ >= DECLICK) rampOn_ = false;
+    }
+}
+
+// A record at a standstill is silent: the sample under a still playhead would
+// otherwise sit at the output as a constant offset (meters lit on a paused deck).
+// False when the whole block came out silent.
+bool DeckProcessor::restFade(float* left, float* right, int n, double r) noexcept {
+    const int target = r != 0 ? DECLICK : 0;
+    if (restN_ == target) {
+        if (target != 0) return true;
+        std::fill(left, left + n, 0.0f);
+        std::fill(right, right + n, 0.0f);
+        return false;
+    }
+    const int dir = target > restN_ ? 1 : -1;
+    for (int f = 0; f < n; ++f) {
+        if (restN_ != target) restN_ += dir;
+        const float g = static_cast<float>(restN_) / DECLICK;
+        left[f] *= g;
+        right[f] *= g;
+    }
+    return true;
+}
+
+void DeckProcessor::report(double t) noexcept {
+    DeckReport r;
+    r.pos = s_.pos;
+    r.t = t;
+    r.rate = s_.cur;
+    r.playing = s_.playing;
+    r.slipPos = s_.slipping ? s_.slipPos : -1;
+    r.ended = s_.ended;
+    r.seq = s_.seq;
+    // A full queue means the UI thread is not reading; the next report will do.
+    if (reports_.push(std::move(r))) s_.ended = false;
+}
+
+bool DeckProcessor::process(float* left, float* right, int n, double blockStart) noexcept {
+    applyPending();
+    const double blockEnd = blockStart + n / s_.sr;
+    auto count = [&] {
+        if (++s_.tick % REPORT_PERIOD == 0) report(blockEnd);
+    };
+
+    if (frames_ == 0) {
+        std::fill(left, left + n, 0.0f);
+        std::fill(right, right + n, 0.0f);
+        s_.keylockUsed = false;
+        count();
+        return false;
+    }
+
+    slew(n);
+    const double r = s_.cur;
+    const auto step = deck::PlayheadStep::of(s_.loopActive, s_.loopStart, s_.loopEnd);
+    s_.keylockUsed = keylockApplies(s_, r);
+    if (s_.keylockUsed) {
+        keylock_.render(*track_, left, right, n, s_.pos, r, step);
+    } else {
+        if (keylock_.hasGrains()) keylock_.reset();
+        renderPlain(left, right, n, r, step);
+    }
+    if (rampOn_) declick(left, right, n, r);
+    const bool sound = restFade(left, right, n, r);
+
+    if (s_.slipping && s_.playing) {
+        s_.slipPos = std::min(s_.slipPos + s_.rate * n, static_cast<double>(frames_ - 1));
+    }
+    if (s_.pos >= frames_ - 1 && !s_.loopActive) {
+        s_.pos = static_cast<double>(frames_ - 1);
+        if (s_.playing) {
+            s_.playing = false;
+            s_.cur = 0;
+            s_.ended = true;
+        }
+    }
+    if (s_.pos < 0) {
+        s_.pos = 0;
+        if (s_.cur < 0 && !s_.jogTouch) s_.cur = 0;
+    }
+    count();
+    return sound;
+}
+
+}  // namespace zunda::engine

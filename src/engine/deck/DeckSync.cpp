@@ -1,0 +1,105 @@
+// Deck: tempo, configuration, jog, and beat sync with its phase watchdog.
+#include <cmath>
+
+#include "engine/deck/Deck.h"
+
+namespace zunda::engine {
+
+void Deck::sendRate() {
+    auto c = DeckCommand::of(DeckCommand::Type::Rate);
+    c.rate = 1 + tempo / 100;
+    send(std::move(c));
+}
+
+void Deck::setTempo(double pct) {
+    tempo = pct;
+    synced = false;  // the watchdog stops at its next tick
+    sendRate();
+    emit("tempo");
+}
+
+void Deck::applyTempo() { sendRate(); }
+
+void Deck::setKeylock(bool on) {
+    keylock = on;
+    auto c = DeckCommand::of(DeckCommand::Type::Cfg);
+    c.keylock = on;
+    send(std::move(c));
+}
+
+void Deck::setVinyl(bool on) {
+    vinyl = on;
+    auto c = DeckCommand::of(DeckCommand::Type::Cfg);
+    c.vinyl = on;
+    send(std::move(c));
+}
+
+void Deck::setSlip(bool on) {
+    slip = on;
+    auto c = DeckCommand::of(DeckCommand::Type::Cfg);
+    c.slip = on;
+    send(std::move(c));
+}
+
+void Deck::jogTouch(bool on, double rate) {
+    auto c = DeckCommand::of(DeckCommand::Type::Jog);
+    c.touch = on;
+    c.rate = rate;
+    send(std::move(c));
+}
+
+void Deck::bend(double rate) { jogTouch(false, rate); }
+
+void Deck::jogMove(double rate) { jogTouch(true, rate); }
+
+void Deck::stopWatchdog() {
+    if (watchdog_ != 0) clock_.cancel(watchdog_);
+    watchdog_ = 0;
+}
+
+void Deck::syncTo(Deck& other) {
+    if (!track || !track->analyzed || !other.track || !other.track->analyzed) return;
+    // Without a tempo on either side there is nothing to match.
+    if (track->bpm <= 0 || other.bpm() <= 0) return;
+    const double pct = (other.bpm() / track->bpm - 1) * 100;
+    if (std::fabs(pct) > range) return;  // outside the fader's range; no half or double tempo
+    tempo = pct;
+    sendRate();
+    synced = true;
+    alinharFase(other, 0);
+    stopWatchdog();
+    // Right after a release the estimated position is still settling; the
+    // watchdog corrects the first alignment and then holds the phase.
+    watchdog_ = clock_.setInterval(SYNC_WATCHDOG_MS, [this, &other] {
+        if (!synced) {
+            stopWatchdog();
+            return;
+        }
+        if (!playing || !other.playing) return;
+        alinharFase(other, 5);
+    });
+    emit("tempo");
+}
+
+void Deck::alinharFase(Deck& other, double toleranciaMs) {
+    if (!track || !other.track) return;
+    const double len = beatLen();
+    const double theirs = other.beatIndex();
+    const double phase = theirs - std::floor(theirs);
+    const double mine = beatIndex();
+    // The nearest beat position with the other deck's beat fraction: rounding to
+    // a whole beat would lose the fraction, which decides whether kicks flam.
+    const double target = std::floor(mine - phase + 0.5) + phase;
+    const double here = livePos();
+    const double delta = beatPos(target) - here;
+    if (std::fabs(delta) >= len || std::fabs(delta) / track->sr * 1000 <= toleranciaMs) return;
+    pos = here + delta;
+    posAt = ctx.currentTime();
+    auto c = DeckCommand::of(DeckCommand::Type::JumpRel);
+    c.delta = delta;
+    c.play = playing ? PlayFlag::Play : PlayFlag::Pause;
+    send(std::move(c));
+    emit("transport");
+}
+
+}  // namespace zunda::engine

@@ -1,0 +1,19 @@
+#pragma once
+// The MIDI port library over RtMidi: CoreMIDI on macOS, the ALSA sequencer on
+// Linux. Every client is named "Zunda DJ" and every port "zunda-dj".
+//
+// Thread rules: as MidiBackend.
+
+#include "platform/MidiBackend.h"
+
+namespace zunda::platform {
+
+class RtMidiBackend final : public MidiBackend {
+public:
+    std::optional<std::vector<PortaListada>> listarFontes() override;
+    std::optional<std::vector<PortaListada>> listarDestinos() override;
+    EntradaAberta abrirEntrada(const PortaListada& porta, Chegada aoChegar) override;
+    std::unique_ptr<ConexaoSaida> abrirSaida(const PortaListada& porta) override;
+};
+
+}  // namespace zunda::platform

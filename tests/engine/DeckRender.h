@@ -1,0 +1,135 @@
+#pragma once
+// Offline rendering of a transport processor for the deck tests: quanta of 128
+// frames with the audio-clock time of each block, output and reports collected.
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/deck/DeckProcessor.h"
+
+namespace zunda::testing {
+
+using engine::DeckCommand;
+using engine::DeckProcessor;
+using engine::DeckReport;
+using engine::PlayFlag;
+using engine::Track;
+using engine::TrackPtr;
+
+inline TrackPtr faixa(std::vector<float> mono) {
+    auto t = std::make_shared<Track>();
+    t->chans.push_back(std::move(mono));
+    return t;
+}
+
+inline TrackPtr faixa(std::vector<float> l, std::vector<float> r) {
+    auto t = std::make_shared<Track>();
+    t->chans.push_back(std::move(l));
+    t->chans.push_back(std::move(r));
+    return t;
+}
+
+// x[i] = f(i) for i < n.
+template <typename F>
+std::vector<float> amostras(std::int64_t n, F f) {
+    std::vector<float> x(static_cast<std::size_t>(n));
+    for (std::int64_t i = 0; i < n; ++i)
+        x[static_cast<std::size_t>(i)] = static_cast<float>(f(i));
+    return x;
+}
+
+struct Render {
+    std::vector<float> l, r;
+    std::vector<DeckReport> reports;  // position reports only
+};
+
+class Toca {
+public:
+    explicit Toca(DeckProcessor& p, double sr = 44100) : p_(p), sr_(sr) {}
+
+    // Renders `quanta` blocks of 128 frames.
+    Render quanta(int quanta) {
+        Render out;
+        float l[DeckProcessor::QUANTUM], r[DeckProcessor::QUANTUM];
+        for (int q = 0; q < quanta; ++q) {
+            p_.process(l, r, DeckProcessor::QUANTUM, static_cast<double>(rendered_) / sr_);
+            rendered_ += DeckProcessor::QUANTUM;
+            out.l.insert(out.l.end(), l, l + DeckProcessor::QUANTUM);
+            out.r.insert(out.r.end(), r, r + DeckProcessor::QUANTUM);
+            while (auto rep = p_.takeReport()) {
+                if (rep->type == DeckReport::Type::Pos) out.reports.push_back(*rep);
+            }
+        }
+        return out;
+    }
+    Render frames(std::int64_t n) { return quanta(static_cast<int>((n + 127) / 128)); }
+
+    void send(DeckCommand c) {
+        c.seq = ++seq_;
+        p_.post(std::move(c));
+    }
+    std::int64_t rendered() const { return rendered_; }
+
+private:
+    DeckProcessor& p_;
+    double sr_;
+    std::int64_t rendered_ = 0;
+    std::int64_t seq_ = 0;
+};
+
+inline DeckCommand cmd(DeckCommand::Type t) {
+    DeckCommand c;
+    c.type = t;
+    return c;
+}
+inline DeckCommand jump(double pos, PlayFlag play = PlayFlag::Keep) {
+    auto c = cmd(DeckCommand::Type::Jump);
+    c.pos = pos;
+    c.play = play;
+    return c;
+}
+inline DeckCommand jog(bool touch, double rate) {
+    auto c = cmd(DeckCommand::Type::Jog);
+    c.touch = touch;
+    c.rate = rate;
+    return c;
+}
+inline DeckCommand loop(bool active, double start = 0, double end = 0) {
+    auto c = cmd(DeckCommand::Type::Loop);
+    c.active = active;
+    c.start = start;
+    c.end = end;
+    return c;
+}
+inline DeckCommand rate(double r) {
+    auto c = cmd(DeckCommand::Type::Rate);
+    c.rate = r;
+    return c;
+}
+
+inline double rms(const std::vector<float>& x, std::size_t from = 0, std::size_t to = SIZE_MAX) {
+    to = std::min(to, x.size());
+    double s = 0;
+    for (std::size_t i = from; i < to; ++i)
+        s += double(x[i]) * x[i];
+    return to > from ? std::sqrt(s / double(to - from)) : 0;
+}
+
+// Frequency from rising zero crossings, interpolated between samples.
+inline double frequencia(const std::vector<float>& x, std::size_t from, std::size_t to, double sr) {
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (std::size_t i = from + 1; i < std::min(to, x.size()); ++i) {
+        if (x[i - 1] < 0 && x[i] >= 0) {
+            const double at = double(i - 1) + x[i - 1] / (x[i - 1] - x[i]);
+            if (first < 0) first = at;
+            last = at;
+            ++crossings;
+        }
+    }
+    return crossings > 1 ? (crossings - 1) * sr / (last - first) : 0;
+}
+
+}  // namespace zunda::testing
