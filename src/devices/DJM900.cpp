@@ -177,6 +177,7 @@ DJM900::DJM900(platform::Clock& clock, OpcoesDJM900 opcoes)
     }
     for (const auto& [jack, sim] : opcoes_.cabos)
         plugar(jack, sim);
+    if (opcoes_.vista != "traseira" && opcoes_.vista != "ambas") opcoes_.vista = "topo";
 }
 
 // --- values -----------------------------------------------------------------
@@ -383,6 +384,20 @@ bool DJM900::plugar(const std::string& jack, bool sim, bool avisar) {
         emit("mexer");
     }
     return true;
+}
+
+void DJM900::pointerDownTraseiro(const Ponteiro& p) {
+    if (opcoes_.travado || fases_.fechado("traseiro")) return;
+    for (const djm::Jack& j : djm::JACKS()) {
+        if (j.toque().contem(p.ponto())) {
+            plugar(j.id, !cabos_.at(j.id), true);
+            return;
+        }
+    }
+}
+
+void DJM900::vista(const std::string& v) {
+    if (v == "topo" || v == "traseira" || v == "ambas") opcoes_.vista = v;
 }
 
 bool DJM900::ligado() const {

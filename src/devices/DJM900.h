@@ -49,6 +49,7 @@ struct OpcoesDJM900 {
     // The music's BPM for a CH SELECT value.
     std::function<double(const std::string& canal)> bpmDe;
     std::function<void(const std::string& controle, const Valor& valor, int canal)> aoMexer;
+    std::string vista = "topo";  // "topo", "traseira" or "ambas"
 };
 
 // Mixer pointer laws.
@@ -184,12 +185,18 @@ public:
     void baterTap();
     TelaFx telaFx() const;
 
-    // Cables and power.
+    // Cables and power. A press on the rear panel (millimetres of the rear)
+    // toggles the jack under it, when `traseiro` is open.
+    void pointerDownTraseiro(const Ponteiro& p);
     bool plugar(const std::string& jack, bool sim, bool avisar = false);
     bool ligado() const;
     const std::map<std::string, bool>& cabos() const { return cabos_; }
 
     EstadoDJM estado() const;
+
+    // Which panels show: "topo", "traseira" or "ambas"; anything else is ignored.
+    void vista(const std::string& v);
+    const std::string& vista() const { return opcoes_.vista; }
 
 private:
     struct Gesto {

@@ -59,4 +59,29 @@ struct Ponteiro {
     Ponto ponto() const { return {x, y}; }
 };
 
+// The panel's rectangle on screen, in pixels.
+struct RetanguloNaTela {
+    double esquerda = 0;
+    double topo = 0;
+    double largura = 0;
+    double altura = 0;
+};
+
+// A pointer position on screen in panel units: the panel is drawn scaled
+// uniformly over its rectangle, so x and y map linearly through it.
+inline Ponteiro paraOPainel(double xTela, double yTela, const RetanguloNaTela& r, double larguraPainel,
+                            double alturaPainel) {
+    Ponteiro p;
+    p.x = (xTela - r.esquerda) / r.largura * larguraPainel;
+    p.y = (yTela - r.topo) / r.altura * alturaPainel;
+    p.pxPorUnidade = r.largura / larguraPainel;
+    return p;
+}
+
+// An overlay's place as fractions of the panel's width and height, so that it
+// scales with the panel.
+inline Caixa emFracoes(const Caixa& c, double larguraPainel, double alturaPainel) {
+    return {c.x0 / larguraPainel, c.y0 / alturaPainel, c.x1 / larguraPainel, c.y1 / alturaPainel};
+}
+
 }  // namespace zunda::devices

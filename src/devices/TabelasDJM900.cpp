@@ -283,6 +283,35 @@ const std::vector<TextoSerig>& SERIG() {
     return serig;
 }
 
+const std::vector<Jack>& JACKS() {
+    static const std::vector<Jack> jacks = [] {
+        std::vector<Jack> j = {
+            {"ac", "AC IN", 13, 16},
+            {"power", "POWER", 28, 10},
+            {"master1", "MASTER 1", 46, 26},
+            {"master2", "MASTER 2", 66, 10},
+            {"booth", "BOOTH", 79, 10},
+            {"rec", "REC OUT", 91, 10},
+            {"digout", "DIGITAL OUT", 103, 10},
+            {"send", "SEND", 115, 10},
+            {"return", "RETURN", 127, 10},
+            {"mic2", "MIC 2", 139, 10},
+            {"mic1", "MIC 1", 152, 13},
+        };
+        for (int c = 1; c <= 4; ++c) {
+            const double x0 = GRUPO_X0[static_cast<size_t>(c - 1)];
+            const std::string base = "ch" + std::to_string(c) + "-";
+            const bool phono = c == 2 || c == 3;
+            j.push_back({base + (phono ? "phono" : "line"), phono ? "PHONO" : "LINE", x0, 10});
+            j.push_back({base + "cd", "CD", x0 + 11.5, 10});
+            j.push_back({base + "digital", "DIGITAL", x0 + 23, 10});
+        }
+        j.push_back({"gnd", "SIGNAL GND", 320.5, 8});
+        return j;
+    }();
+    return jacks;
+}
+
 std::span<const IconeDeCurva> ICONES_DE_CURVA() {
     static const std::vector<IconeDeCurva> icones = [] {
         std::vector<IconeDeCurva> v;

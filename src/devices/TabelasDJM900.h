@@ -131,4 +131,23 @@ struct IconeDeCurva {
 };
 std::span<const IconeDeCurva> ICONES_DE_CURVA();
 
+// Rear panel, seen from behind (channel 1 on the right). Each jack is a
+// touchable group 52 mm high from y 13, centred on its x; its label under it.
+inline constexpr double JACK_TOPO = 13;
+inline constexpr double JACK_ALTURA = 52;
+inline constexpr double JACK_ROTULO_Y = 71;
+
+struct Jack {
+    std::string id;
+    std::string rotulo;
+    double x;
+    double largura;
+
+    Caixa toque() const { return {x - largura / 2, JACK_TOPO, x + largura / 2, JACK_TOPO + JACK_ALTURA}; }
+};
+const std::vector<Jack>& JACKS();
+
+// Channel groups on the rear: the x of each channel's first jack.
+inline constexpr std::array<double, 4> GRUPO_X0{279, 242, 205, 168};  // channels 1 to 4
+
 }  // namespace zunda::devices::djm

@@ -1,5 +1,6 @@
 #include "devices/TabelasNXS2.h"
 
+#include <cmath>
 #include <limits>
 
 namespace zunda::devices::nxs2 {
@@ -174,6 +175,19 @@ constexpr double kAlcanceDoDono = 75;
 constexpr double kLimiteDoJog = 1070;
 
 }  // namespace
+
+bool noArco(Ponto p, Quadrante q) {
+    const double dx = p.x - ARCO_CENTRO.x;
+    const double dy = p.y - ARCO_CENTRO.y;
+    const double r = std::hypot(dx, dy);
+    if (r < ARCO_RAIO_INTERNO || r > ARCO_RAIO_EXTERNO) return false;
+    const bool esquerda = q == Quadrante::superiorEsquerdo || q == Quadrante::inferiorEsquerdo;
+    const bool acima = q == Quadrante::superiorEsquerdo || q == Quadrante::superiorDireito;
+    if (q == Quadrante::nenhum || (dx < 0) != esquerda || (dy < 0) != acima) return false;
+    // Mirrored into the first quadrant: the angle off the horizontal.
+    const double angulo = std::atan2(std::abs(dy), std::abs(dx));
+    return angulo >= ARCO_ANGULO_DE && angulo <= ARCO_ANGULO_ATE;
+}
 
 std::span<const Controle> CONTROLES() {
     return kControles;

@@ -125,6 +125,10 @@ inline constexpr double ARCO_RAIO_EXTERNO = 78;
 inline constexpr double ARCO_ANGULO_DE = 0.3;  // radians off the horizontal
 inline constexpr double ARCO_ANGULO_ATE = 1.27;
 
+// Whether a point lies on the quarter ring a browse key draws in its quadrant
+// (the key itself is touched anywhere in its box).
+bool noArco(Ponto p, Quadrante q);
+
 std::span<const Controle> CONTROLES();
 const TabelaDeFases& FASE_DO_CONTROLE();
 

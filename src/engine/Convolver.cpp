@@ -41,6 +41,11 @@ void Convolver::setBuffer(std::shared_ptr<const AudioBuffer> response) {
     kernel_.set(std::move(kernel));
 }
 
+void Convolver::reset() noexcept {
+    if (Kernel* k = kernel_.acquire())
+        for (auto& path : k->paths) path->reset();
+}
+
 void Convolver::process(const AudioBlock& in, AudioBlock& out) noexcept {
     Kernel* k = kernel_.acquire();
     if (!k || k->paths.empty()) {

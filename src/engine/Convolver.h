@@ -12,7 +12,7 @@
 // handed over; a new response starts with no tail.
 //
 // Thread rules: construction, setNormalize() and setBuffer() on the UI thread;
-// process() on the audio thread only.
+// process() and reset() on the audio thread only.
 
 #include <memory>
 #include <vector>
@@ -35,6 +35,8 @@ public:
     void setBuffer(std::shared_ptr<const AudioBuffer> response);
 
     void process(const AudioBlock& in, AudioBlock& out) noexcept;
+    // Audio thread: cuts the tail still sounding.
+    void reset() noexcept;
 
     // The W3C normalisation scale of a response.
     static float normalizationScale(const AudioBuffer& response) noexcept;

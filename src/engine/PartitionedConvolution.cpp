@@ -140,6 +140,20 @@ void PartitionedConvolution::transformOutput(Stage& s) noexcept {
     kiss_fftri(s.inverse, s.spectrum.data(), s.result.data());
 }
 
+void PartitionedConvolution::reset() noexcept {
+    if (silentRun_ > idleAfter_) return;  // already nothing but zeros
+    for (Stage& st : stages_) {
+        std::fill(st.xRe.begin(), st.xRe.end(), 0.0f);
+        std::fill(st.xIm.begin(), st.xIm.end(), 0.0f);
+        std::fill(st.accRe.begin(), st.accRe.end(), 0.0f);
+        std::fill(st.accIm.begin(), st.accIm.end(), 0.0f);
+        std::fill(st.result.begin(), st.result.end(), 0.0f);
+        std::fill(st.output.begin(), st.output.end(), 0.0f);
+    }
+    std::fill(ring_.begin(), ring_.end(), 0.0f);
+    silentRun_ = idleAfter_ + 1;
+}
+
 bool PartitionedConvolution::process(const float* in, float* out) noexcept {
     silentRun_ = in ? 0 : silentRun_ + kQuantumFrames;
     const std::int64_t q = quantum_++;

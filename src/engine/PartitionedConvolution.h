@@ -41,6 +41,8 @@ public:
     // Audio thread: one quantum; `in` nullptr means silence. Adds nothing and
     // returns false when the output is silent; otherwise writes `out`.
     bool process(const float* in, float* out) noexcept;
+    // Audio thread: forgets the input heard so far (a cut tail); nothing allocates.
+    void reset() noexcept;
 
     std::size_t length() const noexcept { return length_; }
 

@@ -426,6 +426,32 @@ TEST_F(DJM900Test, BeatFxScreen) {
     EXPECT_EQ(m->telaFx().bpm, "");
 }
 
+TEST_F(DJM900Test, RearJacksToggleFromPhaseSeven) {
+    auto m = criar(6);
+    m->pointerDownTraseiro({28, 30});  // POWER, closed at phase 6
+    EXPECT_TRUE(m->ligado());
+    EXPECT_TRUE(avisos.empty());
+    m->definirFase(7);
+    m->pointerDownTraseiro({28, 30});
+    EXPECT_FALSE(m->ligado());
+    m->pointerDownTraseiro({279, 30});  // channel 1's LINE
+    EXPECT_TRUE(m->cabos().at("ch1-line"));
+    m->pointerDownTraseiro({240, 80});  // the LINK port is drawn only
+    EXPECT_EQ(avisos,
+              (std::vector<Aviso>{{"traseiro", Cabo{"power", false}, 0}, {"traseiro", Cabo{"ch1-line", true}, 0}}));
+    EXPECT_EQ(eventos.size(), 2u);
+    EXPECT_EQ(m->vista(), "topo");
+    m->vista("ambas");
+    m->vista("lado");
+    EXPECT_EQ(m->vista(), "ambas");
+    OpcoesDJM900 o;
+    o.vista = "de lado";
+    o.cabos = {{"power", false}, {"naoexiste", true}};
+    DJM900 outro(relogio, o);
+    EXPECT_EQ(outro.vista(), "topo");
+    EXPECT_FALSE(outro.ligado());
+}
+
 TEST_F(DJM900Test, NoPowerNoLamps) {
     auto m = criar(99);
     m->definir("mastercue", true);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -140,6 +141,29 @@ TEST(TabelasNXS2, QuarterRingKeysAreTouchedInTheirBoxes) {
     EXPECT_FALSE(back->contem({783, 130}));  // the neighbour's box
     EXPECT_EQ(back->quadrante, Quadrante::superiorEsquerdo);
     EXPECT_EQ(back->luz(), LUZ_PADRAO);
+}
+
+TEST(TabelasNXS2, QuarterRingShape) {
+    // 64 units up-left of the selector at 45°: on the upper-left ring only.
+    const Ponto p{783 - 64 * std::cos(0.785), 198 - 64 * std::sin(0.785)};
+    EXPECT_TRUE(noArco(p, Quadrante::superiorEsquerdo));
+    EXPECT_FALSE(noArco(p, Quadrante::superiorDireito));
+    EXPECT_FALSE(noArco(p, Quadrante::inferiorEsquerdo));
+    EXPECT_FALSE(noArco({783 - 45, 198 - 20}, Quadrante::superiorEsquerdo));  // inside radius 50
+    EXPECT_FALSE(noArco({783 - 64, 198 - 5}, Quadrante::superiorEsquerdo));   // below 0.3 rad
+    EXPECT_FALSE(noArco({783 - 10, 198 - 64}, Quadrante::superiorEsquerdo));  // beyond 1.27 rad
+}
+
+TEST(Geometria, ScreenToPanelUnits) {
+    // The player drawn 486 pixels wide from (100, 50): half a pixel per unit.
+    const RetanguloNaTela r{100, 50, 486, 626};
+    const Ponteiro p = paraOPainel(100 + 450, 50 + 407.5, r, LARGURA, ALTURA);
+    EXPECT_DOUBLE_EQ(p.x, 900);
+    EXPECT_DOUBLE_EQ(p.y, 815);
+    EXPECT_DOUBLE_EQ(p.pxPorUnidade, 0.5);
+    const Caixa lcd = emFracoes(LCD, LARGURA, ALTURA);
+    EXPECT_DOUBLE_EQ(lcd.x0, 246 / 972.0);
+    EXPECT_DOUBLE_EQ(lcd.y1, 392 / 1252.0);
 }
 
 }  // namespace
