@@ -13,6 +13,8 @@
 #include "engine/Analyser.h"
 #include "engine/Biquad.h"
 #include "engine/BufferPlayer.h"
+#include "engine/ChannelMerger.h"
+#include "engine/ChannelSplitter.h"
 #include "engine/Convolver.h"
 #include "engine/DelayLine.h"
 #include "engine/DynamicsCompressor.h"
@@ -170,6 +172,16 @@ void BM_Analyser(benchmark::State& state) {
 }
 BENCHMARK(BM_Analyser);
 
+void BM_SplitterAndMerger(benchmark::State& state) {
+    AudioContext ctx;
+    AudioBlock in = entrada(), l, r, out;
+    porQuantum(state, ctx, [&] {
+        ChannelSplitter::process(in, l, r);
+        ChannelMerger::process(r, l, out);
+    });
+}
+BENCHMARK(BM_SplitterAndMerger);
+
 void BM_BufferPlayer(benchmark::State& state) {
     AudioContext ctx;
     BufferPlayer p(ctx);
@@ -229,3 +241,23 @@ void BM_ConvolverReverb24StereoWorstQuantum(benchmark::State& state) {
 BENCHMARK(BM_ConvolverReverb24StereoWorstQuantum)->UseManualTime()->Iterations(200);
 
 }  // namespace
+
+// Silence through units whose tails have ended: what idle effects cost.
+void BM_IdleConvolverReverb24Stereo(benchmark::State& state) {
+    AudioContext ctx;
+    Convolver conv(ctx);
+    conv.setBuffer(reverb24());
+    AudioBlock silencio, out;
+    silencio.clear(2);
+    porQuantum(state, ctx, [&] { conv.process(silencio, out); });
+}
+BENCHMARK(BM_IdleConvolverReverb24Stereo);
+
+void BM_IdleBiquad(benchmark::State& state) {
+    AudioContext ctx;
+    Biquad f(ctx, Biquad::Type::Peaking);
+    AudioBlock silencio, out;
+    silencio.clear(2);
+    porQuantum(state, ctx, [&] { f.process(silencio, out); });
+}
+BENCHMARK(BM_IdleBiquad);

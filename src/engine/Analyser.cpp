@@ -40,9 +40,9 @@ void Analyser::copyWindow(Out* out, int count, Convert convert) const noexcept {
         const std::uint64_t w = written_.load(std::memory_order_acquire);
         // Before enough was written the older part of the window is the ring's initial silence.
         const std::uint64_t from = w - static_cast<std::uint64_t>(count);
+        // Acquire loads keep the re-check of the writer below after the copy.
         for (int i = 0; i < count; ++i)
-            out[i] = convert(ring_[(from + static_cast<std::uint64_t>(i)) & mask_].load(std::memory_order_relaxed));
-        std::atomic_thread_fence(std::memory_order_acquire);
+            out[i] = convert(ring_[(from + static_cast<std::uint64_t>(i)) & mask_].load(std::memory_order_acquire));
         if (written_.load(std::memory_order_relaxed) - w <= room) return;
     }
 }

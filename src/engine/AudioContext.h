@@ -51,6 +51,9 @@ public:
     void endQuantum() noexcept;
     // Audio thread: first frame, and its time, of the quantum being rendered.
     std::int64_t quantumFrame() const noexcept { return quantumFrame_; }
+    // Any thread: the first frame at or after `time` (a time on a frame, to
+    // rounding, is that frame).
+    std::int64_t frameOf(double time) const noexcept;
     double quantumTime() const noexcept { return static_cast<double>(quantumFrame_) / sampleRate_; }
 
 private:

@@ -13,11 +13,7 @@ AudioEngine::AudioEngine(AudioContext& ctx) noexcept : master(ctx, 1.0f), fone(c
 }
 
 void AudioEngine::setSource(RenderSource* source) noexcept {
-    Command c;
-    c.apply = &AudioEngine::applySource;
-    c.target = this;
-    c.pointer = source;
-    ctx_.post(c);
+    ctx_.post(command(&AudioEngine::applySource, this, 0, 0, 0, 0, source));
 }
 
 void AudioEngine::applySource(const Command& c) noexcept {

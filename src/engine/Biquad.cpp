@@ -33,11 +33,7 @@ Biquad::Biquad(AudioContext& ctx, Type type) noexcept
 
 void Biquad::setType(Type type) noexcept {
     uiType_ = type;
-    Command c;
-    c.apply = &Biquad::applyType;
-    c.target = this;
-    c.i = static_cast<std::int64_t>(type);
-    ctx_.post(c);
+    ctx_.post(command(&Biquad::applyType, this, static_cast<std::int64_t>(type)));
 }
 
 void Biquad::applyType(const Command& c) noexcept {

@@ -7,9 +7,6 @@ namespace zunda::engine {
 
 namespace {
 enum Kind : std::int64_t { kLoop, kStart, kStop };
-std::int64_t frameOf(double time, double fs) {
-    return static_cast<std::int64_t>(std::ceil(time * fs - 1e-6));
-}
 }  // namespace
 
 BufferPlayer::BufferPlayer(AudioContext& ctx) noexcept
@@ -20,13 +17,7 @@ void BufferPlayer::setBuffer(std::shared_ptr<const AudioBuffer> buffer) {
 }
 
 void BufferPlayer::post(std::int64_t kind, double time, double value) noexcept {
-    Command c;
-    c.apply = &BufferPlayer::applyCommand;
-    c.target = this;
-    c.i = kind;
-    c.time = time;
-    c.a = value;
-    ctx_.post(c);
+    ctx_.post(command(&BufferPlayer::applyCommand, this, kind, time, value));
 }
 
 void BufferPlayer::setLoop(bool loop) noexcept {
@@ -41,19 +32,17 @@ void BufferPlayer::stop(double when) noexcept {
 
 void BufferPlayer::applyCommand(const Command& c) noexcept {
     auto* p = static_cast<BufferPlayer*>(c.target);
-    const double fs = p->ctx_.sampleRate();
+    const std::int64_t now = p->ctx_.quantumFrame();
     switch (c.i) {
         case kLoop:
             p->loop_ = c.a != 0;
             break;
         case kStart:
-            p->startFrame_ = std::max(frameOf(c.time, fs), p->ctx_.quantumFrame());
-            p->stopFrame_ = INT64_MAX;
+            p->schedule_.start(p->ctx_.frameOf(c.time), now);
             p->startOffset_ = std::max(0.0, c.a);
-            p->running_ = false;
             break;
         case kStop:
-            if (p->startFrame_ >= 0) p->stopFrame_ = std::max(frameOf(c.time, fs), p->ctx_.quantumFrame());
+            p->schedule_.stop(p->ctx_.frameOf(c.time), now);
             break;
         default:
             break;
@@ -65,7 +54,7 @@ void BufferPlayer::process(AudioBlock& out) noexcept {
     const std::shared_ptr<const AudioBuffer>* holder = buffer_.acquire();
     const AudioBuffer* buffer = holder ? holder->get() : nullptr;
     const std::int64_t n0 = ctx_.quantumFrame();
-    if (!buffer || buffer->length() == 0 || startFrame_ < 0 || startFrame_ >= n0 + kQuantumFrames || stopFrame_ <= n0) {
+    if (!buffer || buffer->length() == 0 || schedule_.silentFrom(n0)) {
         out.clear(buffer && buffer->numberOfChannels() == 1 ? 1 : 2);
         return;
     }
@@ -76,9 +65,9 @@ void BufferPlayer::process(AudioBlock& out) noexcept {
     bool sounded = false;
     for (int i = 0; i < kQuantumFrames; ++i) {
         const std::int64_t n = n0 + i;
-        bool playing = n >= startFrame_ && n < stopFrame_;
-        if (playing && !running_) {
-            running_ = true;
+        bool playing = schedule_.sounds(n);
+        if (playing && !schedule_.begun) {
+            schedule_.begun = true;
             position_ = startOffset_ * buffer->sampleRate;
             if (loop_) position_ = std::fmod(position_, length);
         }

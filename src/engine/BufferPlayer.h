@@ -15,6 +15,7 @@
 #include "engine/AudioContext.h"
 #include "engine/Handoff.h"
 #include "engine/Param.h"
+#include "engine/StartStop.h"
 
 namespace zunda::engine {
 
@@ -39,11 +40,9 @@ private:
     AudioContext& ctx_;
     Handoff<std::shared_ptr<const AudioBuffer>> buffer_;
     bool loop_ = false;
-    std::int64_t startFrame_ = -1;
-    std::int64_t stopFrame_ = INT64_MAX;
+    StartStop schedule_;
     double startOffset_ = 0;  // seconds
-    bool running_ = false;
-    double position_ = 0;  // frames of the buffer
+    double position_ = 0;     // frames of the buffer
 };
 
 }  // namespace zunda::engine

@@ -19,4 +19,10 @@ struct Command {
     void* pointer = nullptr;  // payload (an object handed over, a connection)
 };
 
+// A command for `target`, its kind in `i`.
+inline Command command(Command::Apply apply, void* target, std::int64_t kind, double time = 0, double a = 0,
+                       double b = 0, void* pointer = nullptr) noexcept {
+    return Command{apply, target, time, a, b, kind, pointer};
+}
+
 }  // namespace zunda::engine

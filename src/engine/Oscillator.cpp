@@ -7,10 +7,6 @@ namespace zunda::engine {
 
 namespace {
 enum Kind : std::int64_t { kType, kStart, kStop };
-
-std::int64_t frameOf(double time, double fs) {
-    return static_cast<std::int64_t>(std::ceil(time * fs - 1e-6));
-}
 }  // namespace
 
 Oscillator::Oscillator(AudioContext& ctx, Type type, float initialFrequency) noexcept
@@ -20,47 +16,32 @@ Oscillator::Oscillator(AudioContext& ctx, Type type, float initialFrequency) noe
       ctx_(ctx),
       type_(type) {}
 
+void Oscillator::post(std::int64_t kind, double time, double value) noexcept {
+    ctx_.post(command(&Oscillator::applyCommand, this, kind, time, value));
+}
+
 void Oscillator::setType(Type type) noexcept {
-    Command c;
-    c.apply = &Oscillator::applyCommand;
-    c.target = this;
-    c.i = kType;
-    c.a = static_cast<double>(type);
-    ctx_.post(c);
+    post(kType, 0, static_cast<double>(type));
 }
-
 void Oscillator::start(double when) noexcept {
-    Command c;
-    c.apply = &Oscillator::applyCommand;
-    c.target = this;
-    c.i = kStart;
-    c.time = when;
-    ctx_.post(c);
+    post(kStart, when, 0);
 }
-
 void Oscillator::stop(double when) noexcept {
-    Command c;
-    c.apply = &Oscillator::applyCommand;
-    c.target = this;
-    c.i = kStop;
-    c.time = when;
-    ctx_.post(c);
+    post(kStop, when, 0);
 }
 
 void Oscillator::applyCommand(const Command& c) noexcept {
     auto* o = static_cast<Oscillator*>(c.target);
-    const double fs = o->ctx_.sampleRate();
+    const std::int64_t now = o->ctx_.quantumFrame();
     switch (c.i) {
         case kType:
             o->type_ = static_cast<Type>(static_cast<int>(c.a));
             break;
         case kStart:
-            o->startFrame_ = std::max(frameOf(c.time, fs), o->ctx_.quantumFrame());
-            o->stopFrame_ = INT64_MAX;
-            o->running_ = false;
+            o->schedule_.start(o->ctx_.frameOf(c.time), now);
             break;
         case kStop:
-            if (o->startFrame_ >= 0) o->stopFrame_ = std::max(frameOf(c.time, fs), o->ctx_.quantumFrame());
+            o->schedule_.stop(o->ctx_.frameOf(c.time), now);
             break;
         default:
             break;
@@ -71,8 +52,7 @@ void Oscillator::process(AudioBlock& out) noexcept {
     frequency.render();
     detune.render();
     const std::int64_t n0 = ctx_.quantumFrame();
-    const std::int64_t n1 = n0 + kQuantumFrames;
-    if (startFrame_ < 0 || startFrame_ >= n1 || stopFrame_ <= n0) {
+    if (schedule_.silentFrom(n0)) {
         out.clear(1);
         return;
     }
@@ -84,12 +64,12 @@ void Oscillator::process(AudioBlock& out) noexcept {
     const double fixedStep = constant ? frequency.constantValue() * std::exp2(detune.constantValue() / 1200.0) / fs : 0;
     for (int i = 0; i < kQuantumFrames; ++i) {
         const std::int64_t n = n0 + i;
-        if (n < startFrame_ || n >= stopFrame_) {
+        if (!schedule_.sounds(n)) {
             y[i] = 0.0f;
             continue;
         }
-        if (!running_) {
-            running_ = true;
+        if (!schedule_.begun) {
+            schedule_.begun = true;
             phase_ = 0;
         }
         const double p = phase_;

@@ -18,6 +18,7 @@
 #include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
 #include "engine/Param.h"
+#include "engine/StartStop.h"
 
 namespace zunda::engine {
 
@@ -39,12 +40,11 @@ public:
 
 private:
     static void applyCommand(const Command& c) noexcept;
+    void post(std::int64_t kind, double time, double value) noexcept;
 
     AudioContext& ctx_;
     Type type_;
-    std::int64_t startFrame_ = -1;  // -1: not started
-    std::int64_t stopFrame_ = INT64_MAX;
-    bool running_ = false;
+    StartStop schedule_;
     double phase_ = 0;  // cycles, 0..1
 };
 

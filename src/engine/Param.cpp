@@ -32,14 +32,7 @@ Param::Param(AudioContext& ctx, float defaultValue, float minValue, float maxVal
 // ---- UI thread -------------------------------------------------------------
 
 bool Param::post(int kind, float value, double time, double timeConstant) noexcept {
-    Command c;
-    c.apply = &Param::applyCommand;
-    c.target = this;
-    c.i = kind;
-    c.a = value;
-    c.time = time;
-    c.b = timeConstant;
-    return ctx_.post(c);
+    return ctx_.post(command(&Param::applyCommand, this, kind, time, value, timeConstant));
 }
 
 bool Param::setValueAtTime(float value, double time) noexcept {
@@ -56,12 +49,7 @@ bool Param::cancelScheduledValues(double cancelTime) noexcept {
 }
 
 bool Param::connect(const AudioBlock* modulation) noexcept {
-    Command c;
-    c.apply = &Param::applyCommand;
-    c.target = this;
-    c.i = kConnect;
-    c.pointer = const_cast<AudioBlock*>(modulation);
-    return ctx_.post(c);
+    return ctx_.post(command(&Param::applyCommand, this, kConnect, 0, 0, 0, const_cast<AudioBlock*>(modulation)));
 }
 
 void Param::applyCommand(const Command& c) noexcept {
@@ -100,14 +88,6 @@ void Param::setTargetAtTimeNow(float target, double startTime, double timeConsta
 }
 void Param::cancelScheduledValuesNow(double cancelTime) noexcept {
     cancel(cancelTime);
-}
-
-std::int64_t Param::frameOf(double time) const noexcept {
-    const double f = time * ctx_.sampleRate();
-    if (!(f < 9e18)) return std::numeric_limits<std::int64_t>::max();
-    if (!(f > -9e18)) return std::numeric_limits<std::int64_t>::min();
-    // A time that lands on a frame (to rounding) belongs to that frame.
-    return static_cast<std::int64_t>(std::ceil(f - 1e-6));
 }
 
 void Param::removeAt(int index) noexcept {
@@ -155,7 +135,7 @@ void Param::insert(EventType type, double value, double time, double timeConstan
     }
     for (int k = count_; k > pos; --k)
         events_[k] = events_[k - 1];
-    events_[pos] = Event{type, frameOf(time), time, value, timeConstant, false};
+    events_[pos] = Event{type, ctx_.frameOf(time), time, value, timeConstant, false};
     ++count_;
 }
 

@@ -101,7 +101,6 @@ private:
     void removeAt(int index) noexcept;
     void consumeFront(double time, double value) noexcept;
     void renderIntrinsic(float* out) noexcept;
-    std::int64_t frameOf(double time) const noexcept;
 
     AudioContext& ctx_;
     const float default_, min_, max_;

@@ -14,6 +14,19 @@ namespace zunda::platform {
 namespace {
 constexpr std::size_t kFila = 1024;  // blocks of 128 frames: about 3 s at 44,100 Hz
 
+// The usual reasons, in the program's words.
+std::string motivo(int erro) {
+    switch (erro) {
+        case ENOENT: return "a pasta não existe";
+        case EACCES:
+        case EPERM: return "sem permissão para gravar ali";
+        case ENOSPC: return "o disco está cheio";
+        case EROFS: return "o disco é somente leitura";
+        case EISDIR: return "é uma pasta";
+        default: return std::strerror(erro);
+    }
+}
+
 std::int16_t amostra16(float x) {
     const float v = std::clamp(x, -1.0f, 1.0f) * 32767.0f;
     return static_cast<std::int16_t>(std::lrint(v));
@@ -24,7 +37,7 @@ std::unique_ptr<AudioWavRecorder> AudioWavRecorder::abrir(const std::string& cam
                                                           std::string& erro) {
     std::FILE* f = std::fopen(caminho.c_str(), "wb");
     if (!f) {
-        erro = "não consegui criar o arquivo " + caminho + ": " + std::strerror(errno);
+        erro = "não consegui criar o arquivo " + caminho + ": " + motivo(errno);
         return nullptr;
     }
     const auto h = cabecalhoWav(2, sampleRate, 16, 0);

@@ -50,11 +50,7 @@ TEST(Convolver, UnitImpulseGivesBackTheNormalisedResponseWithNoLatency) {
     conv.setBuffer(h);
     const auto r = renderizar(ctx, len + 1000, [&](const Quantum& q, AudioBlock& m, AudioBlock&) {
         AudioBlock x;
-        x.clear(1);
-        if (q.frame == 0) {
-            x.data[0][0] = 1.0f;
-            x.silent = false;
-        }
+        impulso(q, x);
         conv.process(x, m);
     });
     double pior = 0;

@@ -9,16 +9,6 @@
 using namespace zunda::engine;
 using namespace zunda::engine::teste;
 
-namespace {
-void impulso(const Quantum& q, AudioBlock& b, std::int64_t at = 0) {
-    b.clear(1);
-    if (at >= q.frame && at < q.frame + kQuantumFrames) {
-        b.data[0][at - q.frame] = 1.0f;
-        b.silent = false;
-    }
-}
-}  // namespace
-
 TEST(DelayLine, DelaysByWholeAndFractionalSamples) {
     struct Caso {
         double amostras;

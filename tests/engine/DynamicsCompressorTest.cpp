@@ -52,11 +52,7 @@ TEST(DynamicsCompressor, QuietSignalPassesWithTheMakeupOnlyAfterTheLookAhead) {
     const std::size_t n = 8192;
     const auto r = renderizar(ctx, n, [&](const Quantum& q, AudioBlock& m, AudioBlock&) {
         AudioBlock x;
-        x.clear(1);
-        if (q.frame == 0) {
-            x.data[0][0] = 0.1f;
-            x.silent = false;
-        }
+        impulso(q, x, 0, 0.1f);
         c.process(x, m);
     });
     const auto& y = r.master.channels[0];

@@ -39,6 +39,15 @@ inline void seno(const Quantum& q, AudioBlock& b, double freq, double amp = 1.0)
         b.data[0][i] = static_cast<float>(amp * std::sin(2 * std::numbers::pi * freq * (q.frame + i) / q.sampleRate));
 }
 
+// A block with one sample of `valor` at frame `at` of the audio clock (silent elsewhere).
+inline void impulso(const Quantum& q, AudioBlock& b, std::int64_t at = 0, float valor = 1.0f) {
+    b.clear(1);
+    if (at >= q.frame && at < q.frame + kQuantumFrames) {
+        b.data[0][at - q.frame] = valor;
+        b.silent = false;
+    }
+}
+
 // Amplitude of the component at `freq` in x[from, to): least-squares fit of
 // a sine and a cosine (exact for a pure tone, whatever the number of cycles).
 inline double amplitude(const std::vector<float>& x, std::size_t from, std::size_t to, double freq,

@@ -258,6 +258,6 @@ TEST(SaidaDeSom, AnUnwritableRecordingStopsTheStartWithAClearText) {
     SaidaDeSom saida(ctx,
                      [](double, std::string&) { return std::unique_ptr<platform::AudioDevice>(new PlacaFalsa(2)); });
     const std::string erro = saida.iniciar({false, "/nao/existe/pasta/set.wav"});
-    EXPECT_EQ(erro.rfind("não consegui criar o arquivo /nao/existe/pasta/set.wav", 0), 0u) << erro;
+    EXPECT_EQ(erro, "não consegui criar o arquivo /nao/existe/pasta/set.wav: a pasta não existe");
     EXPECT_EQ(saida.dispositivo(), nullptr);
 }
