@@ -382,9 +382,9 @@ TEST_F(MixerTest, ADeckPlaysThroughItsChannel) {
     Deck deck(ctx, "A", relogio, despacho);
     auto faixa = std::make_shared<Track>();
     for (int c = 0; c < 2; ++c) {
-        faixa->chans.emplace_back(static_cast<std::size_t>(kSampleRate * 2));
-        for (std::size_t i = 0; i < faixa->chans.back().size(); ++i)
-            faixa->chans.back()[i] =
+        faixa->channels.emplace_back(static_cast<std::size_t>(kSampleRate * 2));
+        for (std::size_t i = 0; i < faixa->channels.back().size(); ++i)
+            faixa->channels.back()[i] =
                 0.25f *
                 static_cast<float>(std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(i) / kSampleRate));
     }
