@@ -12,6 +12,7 @@
 namespace zunda::engine::djm {
 namespace {
 
+using teste::amplitudeHann;
 using teste::Captura;
 using teste::DeckDeTeste;
 using teste::porQuantum;
@@ -58,10 +59,12 @@ class DjmSomTest : public ::testing::Test {
 protected:
     AudioContext ctx;
     std::array<DeckDeTeste, 4> decks;
+    DeckDeTeste microfone;
     SomDjm som{ctx,
                {ChannelSource::of(decks[0]), ChannelSource::of(decks[1]), ChannelSource{}, ChannelSource{}},
                {"CD", "CD", "CD", "CD"},
-               true};
+               true,
+               {ChannelSource::of(microfone), ChannelSource{}}};
     Captura master, fone, booth;
     double agora = 0;  // the meters' clock, advanced with the audio
 
@@ -223,6 +226,33 @@ TEST_F(DjmSomTest, BassOfTwoChannelsAtOnceIsASum) {
     decks[1].seno(3000, 0.5, 3000, 0.5);
     tocar(0.3);
     EXPECT_FALSE(som.somouGrave(agora));
+}
+
+TEST_F(DjmSomTest, TalkOverDucksTheChannelsButNotTheMicrophone) {
+    EXPECT_TRUE(som.cabo("mic1"));
+    EXPECT_FALSE(som.cabo("mic2"));  // no second microphone given
+    decks[0].seno(1000, 0.5, 1000, 0.5);
+    microfone.seno(300, 0.1, 300, 0.1);
+    som.setMic(1, std::sqrt(1.0 / 3));  // input gain 3 × v² = 1
+    tocar(0.3);
+    const double canal = amplitudeHann(master.l, 1000, master.l.size() / 2);
+    EXPECT_LT(amplitudeHann(master.l, 300, master.l.size() / 2), 1e-4);  // OFF
+    som.setMicOn("TALK OVER");
+    tocar(0.1);  // the microphone is heard and measured, then the ducking begins
+    tocar(0.3);
+    EXPECT_NEAR(som.nivelMic(agora), db(0.1), 0.2);
+    EXPECT_NEAR(db(amplitudeHann(master.l, 1000, master.l.size() / 2) / canal), db(0.125), 0.5);
+    const double mic = amplitudeHann(master.l, 300, master.l.size() / 2);
+    EXPECT_NEAR(mic, 0.1 * 0.64 * kMargemLimitador * kMakeup, 0.005);
+    // Silence on the microphone: the channels come back (250 ms time constant).
+    microfone.seno(0, 0, 0, 0);
+    tocar(1.5);
+    EXPECT_NEAR(amplitudeHann(master.l, 1000, master.l.size() / 2), canal, canal * 0.02);
+    // "ON" never ducks.
+    som.setMicOn("ON");
+    microfone.seno(300, 0.1, 300, 0.1);
+    tocar(0.5);
+    EXPECT_NEAR(amplitudeHann(master.l, 1000, master.l.size() / 2), canal, canal * 0.02);
 }
 
 }  // namespace

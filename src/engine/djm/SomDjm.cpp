@@ -12,6 +12,9 @@ constexpr double kDtMaximo = 0.2;
 constexpr double kQuedaDbPorSegundo = 26;
 constexpr double kClipSeparacao = 0.3;
 constexpr double kClipSegura = 1.0;
+constexpr double kTalkOverLimiar = -40;  // dBFS of the microphone
+constexpr double kTalkOverGanho = 0.125;
+constexpr double kTalkOverDesce = 0.020, kTalkOverVolta = 0.250;
 constexpr double kSegmentos[] = {-24, -18, -15, -12, -9, -6, -4, -2, 0, 1, 2, 4, 6, 8, 10};
 
 std::string minusculas(std::string s) {
@@ -36,10 +39,19 @@ SomDjm::Faixa::Faixa(AudioContext& c)
 }
 
 SomDjm::SomDjm(AudioContext& context, std::array<ChannelSource, kCanais> fontes,
-               std::array<std::string, kCanais> ligacoes, bool comBooth)
+               std::array<std::string, kCanais> ligacoes, bool comBooth, std::array<ChannelSource, 2> mics)
     : ctx(context),
       mixer(context),
       barraCanais(context, 1.0f),
+      micFontes(mics),
+      mic1(context, 0.0f),
+      mic2(context, 0.0f),
+      micHi(context, Biquad::Type::Highshelf),
+      micLow(context, Biquad::Type::Lowshelf),
+      micOn(context, 0.0f),
+      micSeco(context, 1.0f),
+      micEnvio(context, 0.0f),
+      micNivel(context, 1024),
       secoMaster(context, 1.0f),
       envioMaster(context, 0.0f),
       portaoEnergia(context, 0.0f),
@@ -56,8 +68,12 @@ SomDjm::SomDjm(AudioContext& context, std::array<ChannelSource, kCanais> fontes,
     passaBaixa150(graveMaster1);
     for (const char* j : {"ac", "power", "master1"})
         cabos_[j] = true;
-    for (const char* j : {"master2", "rec", "digout", "send", "return", "gnd", "link", "usb", "mic1", "mic2"})
+    for (const char* j : {"master2", "rec", "digout", "send", "return", "gnd", "link", "usb"})
         cabos_[j] = false;
+    cabos_["mic1"] = mics[0].pull != nullptr;
+    cabos_["mic2"] = mics[0].pull != nullptr && mics[1].pull != nullptr;
+    micHi.frequency.setValueAtTime(10000, ctx.currentTime());
+    micLow.frequency.setValueAtTime(100, ctx.currentTime());
     cabos_["booth"] = comBooth;
     for (int i = 0; i < kCanais; ++i) {
         auto f = std::make_unique<Faixa>(ctx);
@@ -86,6 +102,11 @@ SomDjm::SomDjm(AudioContext& context, std::array<ChannelSource, kCanais> fontes,
     setMasterCue(false);
     setPhones(0.5);
     setMonitor(0.5, false);
+    setMic(1, 0);
+    setMic(2, 0);
+    setMicEq("hi", 0.5);
+    setMicEq("low", 0.5);
+    setMicOn("OFF");
     aplicarCross();
     aplicarCabos();
 }
@@ -181,6 +202,22 @@ void SomDjm::setMonitor(double mixing, bool monoSplit) {
     }
 }
 
+void SomDjm::setMic(int qual, double v) {
+    if (qual != 1 && qual != 2) return;
+    micV_[qual - 1] = std::clamp(v, 0.0, 1.0);
+    aplicarSaidas();
+}
+
+void SomDjm::setMicEq(const std::string& banda, double v) {
+    Biquad* b = banda == "hi" ? &micHi : banda == "low" ? &micLow : nullptr;
+    if (b) alvo(b->gain, (std::clamp(v, 0.0, 1.0) - 0.5) * 24, kTcMic);
+}
+
+void SomDjm::setMicOn(const std::string& modo) {
+    micModo_ = modo;
+    alvo(micOn.gain, modo == "OFF" ? 0 : 1, kTcMic);
+}
+
 void SomDjm::setCabo(const std::string& jack, bool plugado) {
     cabos_[jack] = plugado;
     aplicarCabos();
@@ -203,6 +240,8 @@ void SomDjm::aplicarSaidas() {
     const bool on = ligado();
     alvo(booth.gain, on && cabo("booth") ? boothV_ * boothV_ : 0, kTcSaida);
     alvo(fone.gain, on ? 1.6 * phonesV_ * phonesV_ : 0, kTcSaida);
+    alvo(mic1.gain, on && cabo("mic1") ? 3 * micV_[0] * micV_[0] : 0, kTcMic);
+    alvo(mic2.gain, on && cabo("mic2") ? 3 * micV_[1] * micV_[1] : 0, kTcMic);
 }
 
 void SomDjm::aplicarCabos() {
@@ -253,6 +292,19 @@ void SomDjm::medir(double agora) {
     const bool clipR = atualizar(medR_, pico(medR), dt);
     if ((clipL || clipR) && registrarClip(clipMaster_, agora)) ++contagem_.master;
     graveMaster_ = rms(graveMasterA);
+    micNivel.getFloatTimeDomainData(w, micNivel.fftSize());
+    micDb_ = picoDb(w, micNivel.fftSize());
+    // TALK OVER: a speaking microphone ducks the channels (not itself, nor what runs through the insert).
+    const bool abafar = micModo_ == "TALK OVER" && micDb_ > kTalkOverLimiar;
+    if (abafar != abafado_) {
+        abafado_ = abafar;
+        alvo(barraCanais.gain, abafar ? kTalkOverGanho : 1, abafar ? kTalkOverDesce : kTalkOverVolta);
+    }
+}
+
+double SomDjm::nivelMic(double agora) {
+    medir(agora);
+    return micDb_;
 }
 
 double SomDjm::nivel(int canal, double agora) {
@@ -349,6 +401,17 @@ void SomDjm::render(const Quantum& q, AudioBlock& master, AudioBlock& foneBus) n
         fxIn_.mixFrom(b_);
     }
     barraCanais.process(canaisIn_, soma_);
+    mic1.process(micFontes[0].render(q), a_);
+    mic2.process(micFontes[1].render(q), b_);
+    a_.mixFrom(b_);
+    micHi.process(a_, b_);
+    micLow.process(b_, a_);
+    micOn.process(a_, b_);
+    micNivel.process(b_);
+    micSeco.process(b_, a_);
+    soma_.mixFrom(a_);
+    micEnvio.process(b_, a_);
+    fxIn_.mixFrom(a_);
     mixer.sum.process(soma_, a_);
     secoMaster.process(a_, b_);
     envioMaster.process(a_, c_);

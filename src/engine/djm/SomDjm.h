@@ -39,7 +39,7 @@ public:
     // `fontes[i]` feeds channel i + 1 (an empty one: no source); `ligacoes[i]`
     // is the channel's connection ("CD", "PHONO", "LINE", "DIGITAL").
     SomDjm(AudioContext& ctx, std::array<ChannelSource, kCanais> fontes, std::array<std::string, kCanais> ligacoes,
-           bool comBooth = false);
+           bool comBooth = false, std::array<ChannelSource, 2> mics = {});
     ~SomDjm() override;
 
     AudioContext& ctx;
@@ -60,6 +60,12 @@ public:
     };
     std::array<std::unique_ptr<Faixa>, kCanais> faixas;
     Gain barraCanais;  // ducked by TALK OVER
+    // Microphone: MIC 1 and MIC 2 → HI (shelf 10 kHz) → LOW (shelf 100 Hz) → on → dry / send, meter.
+    std::array<ChannelSource, 2> micFontes;
+    Gain mic1, mic2;
+    Biquad micHi, micLow;
+    Gain micOn, micSeco, micEnvio;
+    Analyser micNivel;
     Gain secoMaster, envioMaster;
     Gain portaoEnergia;
     Analyser medL, medR;
@@ -84,6 +90,10 @@ public:
     void setPhones(double v);
     // MIXING (0 only cue, 1 only master) and MONO SPLIT / STEREO.
     void setMonitor(double mixing, bool monoSplit);
+    // MIC 1 and MIC 2 levels, HI and LOW (±12 dB), and "OFF", "ON" or "TALK OVER".
+    void setMic(int qual, double v);
+    void setMicEq(const std::string& banda, double v);  // "hi", "low"
+    void setMicOn(const std::string& modo);
     // A jack ("ac", "power", "master1", "ch1-cd"…) plugged or not.
     void setCabo(const std::string& jack, bool plugado);
     bool cabo(const std::string& jack) const;
@@ -108,6 +118,8 @@ public:
     double graveMaster(double agora);
     std::vector<int> canaisComGrave(double agora, double limite = -24);
     bool somouGrave(double agora, double limite = -24);
+    // The microphone's peak in dBFS.
+    double nivelMic(double agora);
     // Lit segments of a channel (0 = the master's larger side): 0 without power, 15 within 1 s of a clip.
     int segmentos(int canal, double agora);
 
@@ -138,6 +150,10 @@ private:
     std::array<Medidor, kCanais> med_;
     Medidor medL_, medR_;
     double clipMaster_ = -1e9;
+    double micDb_ = kDbPiso;
+    double micV_[2] = {0, 0};
+    std::string micModo_ = "OFF";
+    bool abafado_ = false;
     double graveMaster_ = kDbPiso;
     Contagem contagem_;
     double ultimaMedida_ = -1;
