@@ -307,10 +307,15 @@ double SomDjm::nivelMic(double agora) {
     return micDb_;
 }
 
-double SomDjm::nivel(int canal, double agora) {
-    if (!faixa(canal)) return kDbPiso;
+const SomDjm::Medidor* SomDjm::medido(int canal, double agora) {
+    if (!faixa(canal)) return nullptr;
     medir(agora);
-    return med_[canal - 1].mostrado;
+    return &med_[canal - 1];
+}
+
+double SomDjm::nivel(int canal, double agora) {
+    const Medidor* m = medido(canal, agora);
+    return m ? m->mostrado : kDbPiso;
 }
 
 double SomDjm::nivelMaster(double agora) {
@@ -324,9 +329,8 @@ std::array<double, 2> SomDjm::nivelMasterLR(double agora) {
 }
 
 bool SomDjm::clipou(int canal, double agora, double janelaMs) {
-    if (!faixa(canal)) return false;
-    medir(agora);
-    return agora - med_[canal - 1].ultimoClip <= janelaMs / 1000;
+    const Medidor* m = medido(canal, agora);
+    return m && agora - m->ultimoClip <= janelaMs / 1000;
 }
 
 bool SomDjm::clipouMaster(double agora, double janelaMs) {
@@ -335,9 +339,8 @@ bool SomDjm::clipouMaster(double agora, double janelaMs) {
 }
 
 double SomDjm::grave(int canal, double agora) {
-    if (!faixa(canal)) return kDbPiso;
-    medir(agora);
-    return med_[canal - 1].grave;
+    const Medidor* m = medido(canal, agora);
+    return m ? m->grave : kDbPiso;
 }
 
 double SomDjm::graveMaster(double agora) {

@@ -141,6 +141,8 @@ private:
     void aplicarSaidas();
     // New shown level from a peak; true when the reading is a clip.
     static bool atualizar(Medidor& m, double picoDbfs, double dt);
+    // A channel's meter after measuring; nullptr outside 1 to 4.
+    const Medidor* medido(int canal, double agora);
     // Notes a clip at `agora`; true when it counts (the last one was more than 300 ms ago).
     static bool registrarClip(double& ultimo, double agora);
 
