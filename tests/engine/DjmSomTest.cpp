@@ -255,5 +255,38 @@ TEST_F(DjmSomTest, TalkOverDucksTheChannelsButNotTheMicrophone) {
     EXPECT_NEAR(amplitudeHann(master.l, 1000, master.l.size() / 2), canal, canal * 0.02);
 }
 
+TEST_F(DjmSomTest, HeadphonesMixCueAndMasterAndMonoSplitIgnoresMixing) {
+    decks[0].seno(500, 0.5, 500, 0.5);  // on the master
+    decks[1].seno(2000, 0.5, 2000, 0.5);
+    som.setFader(2, 0);  // channel 2 only in the cue
+    som.setCue(2, true);
+    som.setPhones(1);
+    const auto ouvir = [&](double mixing, bool split) {
+        som.setMonitor(mixing, split);
+        tocar(0.2);
+        const std::size_t meio = fone.l.size() / 2;
+        return std::array<double, 4>{amplitudeHann(fone.l, 500, meio), amplitudeHann(fone.l, 2000, meio),
+                                     amplitudeHann(fone.r, 500, meio), amplitudeHann(fone.r, 2000, meio)};
+    };
+    const double masterNoFone = 0.5 * 0.64 * kMargemLimitador * kMakeup * 1.6;
+    auto a = ouvir(1, false);  // only master
+    EXPECT_NEAR(a[0], masterNoFone, 0.01);
+    EXPECT_LT(a[1], 1e-3);
+    a = ouvir(0, false);  // only cue (cue level 0.8)
+    EXPECT_LT(a[0], 1e-3);
+    EXPECT_NEAR(a[1], 0.5 * 0.8 * 1.6, 0.02);
+    for (double mixing : {0.0, 1.0}) {  // split: cue left, master right, whatever MIXING says
+        a = ouvir(mixing, true);
+        EXPECT_NEAR(a[1], 0.5 * 0.8 * 1.6, 0.02) << mixing;
+        EXPECT_LT(a[0], 1e-3) << mixing;
+        EXPECT_NEAR(a[2], masterNoFone, 0.01) << mixing;
+        EXPECT_LT(a[3], 1e-3) << mixing;
+    }
+    // MASTER CUE puts the limited master into the cue bus.
+    som.setMasterCue(true);
+    a = ouvir(0, false);
+    EXPECT_NEAR(a[0], 0.5 * 0.64 * kMargemLimitador * kMakeup * 0.8 * 1.6, 0.01);
+}
+
 }  // namespace
 }  // namespace zunda::engine::djm
