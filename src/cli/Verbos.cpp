@@ -2,6 +2,11 @@
 
 #include <ostream>
 
+#include "cli/Exportar.h"
+#include "cli/Importar.h"
+#include "cli/LerAnlz.h"
+#include "cli/LerPdb.h"
+#include "cli/Listar.h"
 #include "cli/VerboAnalisar.h"
 #include "cli/VerboBench.h"
 #include "platform/Version.h"
@@ -26,6 +31,13 @@ const std::vector<Verbo>& verbos() {
         // Each verb's file adds its entry here.
         {"analisar", "analisar ARQUIVO [--json]", "analisa um arquivo de música sem mexer na coleção", analisar},
         verboBench(),
+        {"importar", "importar [--banco ARQ] ARQUIVOS…", "importa músicas (ou pastas) para a coleção e as analisa",
+         importar},
+        {"listar", "listar [--banco ARQ] [--json]", "mostra a coleção, na ordem de importação", listar},
+        {"exportar", "exportar --destino PASTA [--banco ARQ] [--playlist NOME] [--json] [ARQUIVOS…]",
+         "grava as músicas analisadas (ou só os ARQUIVOS) num pendrive para CDJ e confere o export.pdb", exportar},
+        {"ler-pdb", "ler-pdb ARQUIVO [--json]", "mostra o que um export.pdb contém", lerPdbVerbo},
+        {"ler-anlz", "ler-anlz ARQUIVO [--json]", "mostra as seções de um ANLZ0000.DAT ou .EXT", lerAnlzVerbo},
     };
     return tabela;
 }

@@ -1,0 +1,117 @@
+#include "cli/Exportar.h"
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <thread>
+
+#include "cli/Argumentos.h"
+#include "cli/ResumoDoPendrive.h"
+#include "drive/ExportacaoDoPendrive.h"
+#include "library/Biblioteca.h"
+#include "library/Importacao.h"
+#include "platform/Dispatcher.h"
+
+namespace zunda::cli {
+
+namespace {
+
+constexpr const char* kUso =
+    "uso: zunda-cli exportar --destino PASTA [--banco ARQ] [--playlist NOME] [--json] [ARQUIVOS…]";
+
+// This thread is the UI thread: run posted jobs until `feito` holds.
+template <typename Condicao>
+void rodarAte(platform::ManualDispatcher& ui, Condicao feito) {
+    while (!feito()) {
+        if (ui.runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ui.runPending();
+}
+
+}  // namespace
+
+int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ostream& erros) {
+    const Argumentos a = lerArgumentos(args, {"destino", "banco", "playlist"}, {"json"});
+    if (!a.erro.empty() || !a.opcao("destino")) {
+        erros << "exportar: " << (a.erro.empty() ? "diga a pasta do pendrive com --destino" : a.erro) << "\n"
+              << kUso << "\n";
+        return 2;
+    }
+    // Only the given files: check them before touching the collection.
+    std::vector<std::filesystem::path> arquivos;
+    std::vector<std::string> chaves;
+    for (const std::string& nome : a.posicionais) {
+        const std::filesystem::path p(nome);
+        const auto id = library::identificar(p);
+        if (!id) {
+            erros << "exportar: não encontrei o arquivo " << nome << "\n";
+            return 1;
+        }
+        if (!library::extensaoAceita(p.filename().string())) {
+            erros << "exportar: não é um arquivo de música que eu leia: " << nome << "\n";
+            return 1;
+        }
+        arquivos.push_back(p);
+        chaves.push_back(id->chave);
+    }
+
+    platform::ManualDispatcher ui;
+    library::Biblioteca::Opcoes opcoes;
+    if (auto banco = a.opcao("banco")) opcoes.banco = *banco;
+    // Exporting the collection as it is analyses nothing; given files are analysed first.
+    opcoes.analisarFila = !arquivos.empty();
+    library::Biblioteca biblioteca(ui, opcoes);
+    if (!biblioteca.aviso().empty()) erros << biblioteca.aviso() << "\n";
+    biblioteca.restaurar();
+
+    drive::ExportacaoDoPendrive exportacao(ui, biblioteca);
+    const std::string playlist = a.opcao("playlist").value_or("Zunda DJ");
+    if (!arquivos.empty()) {
+        biblioteca.adicionar(arquivos);
+        if (biblioteca.pendentes() > 0) erros << "analisando " << biblioteca.pendentes() << " música(s)…\n";
+        rodarAte(ui, [&] { return biblioteca.pendentes() == 0; });
+        for (const std::string& chave : chaves) {
+            const auto f = biblioteca.porChave(chave);
+            if (f && !f->pronta()) erros << "fica de fora: " << f->arquivo << " (" << f->estado << ")\n";
+        }
+        exportacao.selecionarPlaylist(playlist, chaves);
+    }
+    exportacao.nomeDaPlaylist = playlist;
+
+    std::string ultimo;
+    exportacao.on("mudou", [&] {
+        if (exportacao.gravando() && exportacao.log != ultimo) {
+            ultimo = exportacao.log;
+            erros << "\r" << ultimo << std::flush;
+        }
+    });
+    // The folder named on the command line is created when missing (a drive's own
+    // folder never is, by the export itself).
+    if (!drive::faixasParaExportar(exportacao.selecao, biblioteca).empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(*a.opcao("destino"), ec);
+    }
+    if (!exportacao.exportar(*a.opcao("destino"))) {
+        erros << "exportar: " << exportacao.log << "\n";
+        return 1;
+    }
+    rodarAte(ui, [&] { return !exportacao.gravando(); });
+    if (!ultimo.empty()) erros << "\n";
+
+    if (exportacao.estado != drive::ExportacaoDoPendrive::Estado::pronto) {
+        erros << "exportar: " << exportacao.log << "\n";
+        return 1;
+    }
+    if (a.tem("json")) {
+        saida << nlohmann::json{{"mensagem", exportacao.destaque + " " + exportacao.log},
+                                {"lido", pdbComoJson(*exportacao.lido)}}
+                     .dump(2)
+              << "\n";
+    } else {
+        saida << exportacao.destaque << " " << exportacao.log << "\n";
+        imprimirPdb(*exportacao.lido, saida);
+    }
+    return 0;
+}
+
+}  // namespace zunda::cli

@@ -1,0 +1,117 @@
+#include "cli/Importar.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ostream>
+#include <thread>
+
+#include "cli/Argumentos.h"
+#include "library/Biblioteca.h"
+#include "library/Importacao.h"
+#include "platform/Dispatcher.h"
+
+namespace zunda::cli {
+
+namespace {
+
+constexpr const char* kUso = "uso: zunda-cli importar [--banco ARQ] ARQUIVOS…";
+
+std::string bpm(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.2f", v);
+    return b;
+}
+
+// Music files of a folder and its subfolders, in name order.
+std::vector<std::filesystem::path> daPasta(const std::filesystem::path& pasta) {
+    std::vector<std::filesystem::path> r;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             pasta, std::filesystem::directory_options::skip_permission_denied, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec) && library::extensaoAceita(it->path().filename().string())) {
+            r.push_back(it->path());
+        }
+    }
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+// Runs the UI side on this thread until the analysis queue is empty.
+void esperar(library::Biblioteca& b, platform::ManualDispatcher& ui) {
+    while (b.pendentes() > 0) {
+        if (ui.runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ui.runPending();
+}
+
+}  // namespace
+
+int importar(const std::vector<std::string>& args, std::ostream& saida, std::ostream& erros) {
+    const Argumentos a = lerArgumentos(args, {"banco"}, {});
+    if (!a.erro.empty()) {
+        erros << "importar: " << a.erro << "\n" << kUso << "\n";
+        return 2;
+    }
+    if (a.posicionais.empty()) {
+        erros << "importar: diga quais arquivos importar\n" << kUso << "\n";
+        return 2;
+    }
+    platform::ManualDispatcher ui;
+    library::Biblioteca::Opcoes opcoes;
+    if (auto banco = a.opcao("banco")) opcoes.banco = *banco;
+    library::Biblioteca b(ui, opcoes);
+    if (!b.aviso().empty()) erros << b.aviso() << "\n";
+    b.restaurar();
+
+    int falhas = 0;
+    std::vector<std::filesystem::path> arquivos;
+    for (const std::string& nome : a.posicionais) {
+        const std::filesystem::path p(nome);
+        std::error_code ec;
+        if (std::filesystem::is_directory(p, ec)) {
+            const auto achados = daPasta(p);
+            if (achados.empty()) erros << "nenhuma música em " << nome << "\n";
+            arquivos.insert(arquivos.end(), achados.begin(), achados.end());
+        } else if (!std::filesystem::exists(p, ec)) {
+            erros << "não encontrei " << nome << "\n";
+            ++falhas;
+        } else if (!library::extensaoAceita(p.filename().string())) {
+            erros << "não é um arquivo de música que eu leia: " << nome << "\n";
+        } else {
+            arquivos.push_back(p);
+        }
+    }
+    for (const auto& p : arquivos) {
+        const auto id = library::identificar(p);
+        if (id && b.porChave(id->chave)) erros << "já está na coleção: " << p.string() << "\n";
+    }
+
+    const auto novas = b.adicionar(arquivos);
+    const int total = b.pendentes();
+    int feitas = 0, prontas = 0, comErro = 0;
+    b.on("analisada", [&] {
+        const library::Faixa& f = *b.ultimaAnalisada;
+        erros << "[" << ++feitas << "/" << total << "] " << f.arquivo << ": ";
+        if (f.pronta()) {
+            ++prontas;
+            erros << (f.bpm > 0 ? bpm(f.bpm) + " BPM" : "sem andamento");
+            if (f.tom) erros << " · " << f.tom->camelot;
+            if (f.energia > 0) erros << " · energia " << f.energia;
+            erros << "\n";
+        } else {
+            ++comErro;
+            erros << f.estado << "\n";
+        }
+        erros.flush();
+    });
+    if (total > 0) erros << "analisando " << total << (total == 1 ? " música…\n" : " músicas…\n");
+    esperar(b, ui);
+
+    saida << novas.size() << (novas.size() == 1 ? " música nova" : " músicas novas") << ", " << prontas
+          << " analisadas, " << comErro << " com erro; a coleção tem " << b.faixas().size() << ".\n";
+    return falhas + comErro > 0 ? 1 : 0;
+}
+
+}  // namespace zunda::cli

@@ -1,0 +1,148 @@
+#include "cli/ResumoDoPendrive.h"
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+#include "cli/Argumentos.h"
+#include "drive/PdbFormato.h"
+#include "drive/SistemaDeArquivos.h"
+
+namespace zunda::cli {
+
+namespace {
+
+std::string comDuasCasas(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.2f", v);
+    return b;
+}
+
+std::string nomeDaTabela(std::uint32_t t) {
+    return t < drive::kTabelas ? std::string(drive::NOMES_DAS_TABELAS[t]) : "tabela " + std::to_string(t);
+}
+
+template <typename Mapa>
+std::string ou(const Mapa& m, std::uint32_t id) {
+    auto it = m.find(id);
+    return it == m.end() ? std::string() : it->second;
+}
+
+}  // namespace
+
+drive::Bytes lerArquivoInteiro(const std::filesystem::path& arquivo) {
+    drive::SistemaDeArquivosReal fs;
+    auto entrada = fs.abrir(arquivo);
+    drive::Bytes bytes;
+    std::vector<std::uint8_t> bloco(1 << 16);
+    while (const std::size_t n = entrada->ler(bloco))
+        bytes.insert(bytes.end(), bloco.begin(), bloco.begin() + n);
+    return bytes;
+}
+
+nlohmann::json pdbComoJson(const drive::ResumoPdb& r) {
+    using nlohmann::json;
+    json tabelas = json::object();
+    for (const auto& [t, n] : r.tabelas)
+        tabelas[nomeDaTabela(t)] = n;
+    json faixas = json::array();
+    for (const drive::FaixaLida& f : r.faixas) {
+        faixas.push_back({{"id", f.id},
+                          {"title", f.title},
+                          {"artistId", f.artistId},
+                          {"keyId", f.keyId},
+                          {"bpm", f.bpm},
+                          {"duracao", f.duracao},
+                          {"sampleRate", f.sampleRate},
+                          {"filename", f.filename},
+                          {"filePath", f.filePath},
+                          {"analyzePath", f.analyzePath}});
+    }
+    json artistas = json::object(), tons = json::object();
+    for (const auto& [id, nome] : r.artistas)
+        artistas[std::to_string(id)] = nome;
+    for (const auto& [id, nome] : r.tons)
+        tons[std::to_string(id)] = nome;
+    json playlists = json::array(), itens = json::array();
+    for (const auto& p : r.playlists)
+        playlists.push_back({{"id", p.id}, {"name", p.name}});
+    for (const auto& i : r.itens)
+        itens.push_back({{"index", i.index}, {"trackId", i.trackId}, {"playlistId", i.playlistId}});
+    return {{"tabelas", tabelas},     {"faixas", faixas}, {"artistas", artistas},      {"tons", tons},
+            {"playlists", playlists}, {"itens", itens},   {"incompleto", r.incompleto}};
+}
+
+void imprimirPdb(const drive::ResumoPdb& r, std::ostream& saida) {
+    saida << r.faixas.size() << (r.faixas.size() == 1 ? " faixa" : " faixas") << ", " << r.playlists.size()
+          << (r.playlists.size() == 1 ? " playlist" : " playlists") << "\n";
+    for (const drive::FaixaLida& f : r.faixas) {
+        char tempo[16];
+        std::snprintf(tempo, sizeof tempo, "%u:%02u", f.duracao / 60, f.duracao % 60);
+        saida << f.id << "  " << f.title << " · " << ou(r.artistas, f.artistId) << " · " << comDuasCasas(f.bpm)
+              << " BPM · " << ou(r.tons, f.keyId) << " · " << tempo << "\n"
+              << "      " << f.filePath << "\n      " << f.analyzePath << "\n";
+    }
+    for (const drive::PlaylistLida& p : r.playlists) {
+        std::size_t n = 0;
+        for (const drive::ItemPdb& i : r.itens)
+            n += i.playlistId == p.id;
+        saida << "playlist " << p.id << " \"" << p.name << "\": " << n << (n == 1 ? " faixa" : " faixas") << "\n";
+    }
+    saida << "linhas por tabela:";
+    for (const auto& [t, n] : r.tabelas)
+        saida << " " << nomeDaTabela(t) << " " << n;
+    saida << "\n";
+}
+
+nlohmann::json anlzComoJson(const std::vector<drive::SecaoAnlz>& secoes) {
+    nlohmann::json lista = nlohmann::json::array();
+    for (const drive::SecaoAnlz& s : secoes) {
+        nlohmann::json j = {{"tag", s.tag}, {"tamanho", s.tamanho}};
+        if (s.beats) j["beats"] = *s.beats;
+        if (s.bpm) j["bpm"] = *s.bpm;
+        if (s.primeiroMs) j["primeiroMs"] = *s.primeiroMs;
+        if (s.tipo) j["tipo"] = *s.tipo;
+        if (s.cues) j["cues"] = *s.cues;
+        if (s.caminho) j["caminho"] = *s.caminho;
+        if (s.entradas) j["entradas"] = *s.entradas;
+        lista.push_back(std::move(j));
+    }
+    return lista;
+}
+
+void imprimirAnlz(const std::vector<drive::SecaoAnlz>& secoes, std::ostream& saida) {
+    for (const drive::SecaoAnlz& s : secoes) {
+        saida << s.tag << "  " << s.tamanho << " bytes";
+        if (s.caminho) saida << "  " << *s.caminho;
+        if (s.beats) saida << "  " << *s.beats << " batidas";
+        if (s.bpm) saida << ", " << comDuasCasas(*s.bpm) << " BPM";
+        if (s.primeiroMs) saida << ", primeira em " << *s.primeiroMs << " ms";
+        if (s.cues) {
+            const bool um = *s.cues == 1;
+            saida << "  " << *s.cues
+                  << (*s.tipo == 1 ? (um ? " hot cue" : " hot cues") : (um ? " cue de memória" : " cues de memória"));
+        }
+        if (s.entradas) saida << "  " << *s.entradas << " pontos";
+        saida << "\n";
+    }
+}
+
+int verboDeLeitura(const std::string& verbo, const std::string& oQue, const std::vector<std::string>& args,
+                   std::ostream& saida, std::ostream& erros, const Leitor& ler) {
+    const Argumentos a = lerArgumentos(args, {}, {"json"});
+    if (!a.erro.empty() || a.posicionais.size() != 1) {
+        erros << verbo << ": " << (a.erro.empty() ? "diga " + oQue : a.erro) << "\nuso: zunda-cli " << verbo
+              << " ARQUIVO [--json]\n";
+        return 2;
+    }
+    const std::string& arquivo = a.posicionais.front();
+    try {
+        return ler(lerArquivoInteiro(arquivo), a.tem("json"), saida, erros);
+    } catch (const std::exception& e) {
+        erros << verbo << ": " << arquivo << ": " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace zunda::cli

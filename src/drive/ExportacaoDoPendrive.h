@@ -1,0 +1,105 @@
+#pragma once
+// The drive export without its widgets: picks the tracks, builds the drive,
+// writes it file by file on a worker thread, reads export.pdb back and says
+// what it found. The Qt panel and zunda-cli drive it the same way.
+//
+// Design notes
+// - The worker measures every music file first: a missing file or one of 4 GiB
+//   or more (beyond FAT32) ends the export before anything is written.
+// - Music is copied in blocks; the analysis files are built one track at a
+//   time, fetching that track's waveforms from the collection on the UI thread
+//   (they may live only in the store), so memory stays bounded however large
+//   the export.
+// - Every file is written crash-safe and export.pdb goes last, after a backup of
+//   the one already there, so a yanked drive keeps its previous database readable.
+// - Progress and the end reach the UI thread through the dispatcher; nothing
+//   posted after the flow is destroyed runs.
+//
+// Thread rules: UI thread only, every member. Events: "mudou" (selection,
+// progress or state changed; read the fields) and "fim" (an export ended,
+// `estado` says how).
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "drive/Pdb.h"
+#include "drive/Pendrive.h"
+#include "drive/SelecaoDeExportacao.h"
+#include "drive/SistemaDeArquivos.h"
+#include "library/Biblioteca.h"
+#include "platform/Dispatcher.h"
+#include "platform/EventSource.h"
+
+namespace zunda::drive {
+
+// The UTC date of a time, "AAAA-MM-DD".
+std::string dataUtc(std::chrono::system_clock::time_point t);
+
+class ExportacaoDoPendrive : public platform::EventSource {
+public:
+    struct Opcoes {
+        // The drive's file system; the real one when null (tests inject failures).
+        SistemaDeArquivos* fs = nullptr;
+        // The clock for the date written into the database and the backup's name.
+        std::function<std::chrono::system_clock::time_point()> agora;
+    };
+    enum class Estado { parado, gravando, pronto, falhou };
+
+    ExportacaoDoPendrive(platform::Dispatcher& ui, library::Biblioteca& biblioteca, Opcoes opcoes);
+    ExportacaoDoPendrive(platform::Dispatcher& ui, library::Biblioteca& biblioteca)
+        : ExportacaoDoPendrive(ui, biblioteca, Opcoes{}) {}
+    // Stops a running export between two files and waits for its worker.
+    ~ExportacaoDoPendrive();
+    ExportacaoDoPendrive(const ExportacaoDoPendrive&) = delete;
+    ExportacaoDoPendrive& operator=(const ExportacaoDoPendrive&) = delete;
+
+    // The playlist's name goes to the name field (cut to 60 characters); the log empties.
+    void selecionarPlaylist(const std::string& nome, std::vector<std::string> chaves);
+    // Back to the whole collection; the name field back to "Zunda DJ".
+    void usarColecaoToda();
+    std::string resumo() const { return resumoDaSelecao(selecao, biblioteca_); }
+
+    // Starts writing the selection to the folder `destino`. False when nothing
+    // started: no ready track (the log says so) or an export already running.
+    bool exportar(const std::filesystem::path& destino);
+    bool gravando() const { return estado == Estado::gravando; }
+
+    // Read by listeners.
+    SelecaoDeExportacao selecao;
+    std::string nomeDaPlaylist = "Zunda DJ";  // the panel's field; empty exports "Zunda DJ"
+    Estado estado = Estado::parado;
+    std::string destaque;  // shown in bold before the log ("Pendrive pronto.")
+    std::string log;
+    int feitos = 0;                                         // files written so far
+    int total = 0;                                          // files to write
+    std::optional<ResumoPdb> lido;                          // the database read back
+    std::optional<std::filesystem::path> copiaDeSeguranca;  // the old export.pdb's backup
+
+private:
+    struct Trabalho;
+    struct Cancelado {};
+    void trabalhar(std::shared_ptr<Trabalho> t);
+    void gravarTudo(Trabalho& t);
+    std::shared_ptr<const analysis::OndasCdj> ondasNaUi(const library::Faixa& f);
+    void postar(std::function<void(ExportacaoDoPendrive&)> mudanca);
+    // Posts the end: state, texts, and what a successful export found.
+    void terminar(Estado e, std::string destaque, std::string log,
+                  std::function<void(ExportacaoDoPendrive&)> resultado = {});
+
+    platform::Dispatcher& ui_;
+    library::Biblioteca& biblioteca_;
+    SistemaDeArquivosReal real_;
+    SistemaDeArquivos& fs_;
+    std::function<std::chrono::system_clock::time_point()> agora_;
+    std::shared_ptr<int> vivo_ = std::make_shared<int>(0);
+    std::atomic<bool> cancelar_{false};
+    std::thread trabalhador_;
+};
+
+}  // namespace zunda::drive

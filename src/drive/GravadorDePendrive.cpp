@@ -1,0 +1,114 @@
+#include "drive/GravadorDePendrive.h"
+
+#include <vector>
+
+namespace zunda::drive {
+
+namespace {
+
+constexpr std::size_t kBloco = 1 << 20;  // bytes per read when copying music
+
+void copiarDe(ArquivoDeEntrada& de, ArquivoDeSaida& para, std::uint64_t esperado) {
+    std::vector<std::uint8_t> bloco(kBloco);
+    std::uint64_t total = 0;
+    for (;;) {
+        const std::size_t n = de.ler(bloco);
+        if (n == 0) break;
+        total += n;
+        if (total > esperado) break;
+        para.escrever(std::span(bloco).first(n));
+    }
+    if (total != esperado) throw ErroDeArquivo("o arquivo de origem mudou de tamanho durante a cópia");
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> comporCaminho(const std::filesystem::path& raiz, std::string_view caminho) {
+    if (caminho.find('\\') != std::string_view::npos || caminho.find('\0') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::size_t inicio = caminho.find_first_not_of('/');
+    const std::string_view resto = inicio == std::string_view::npos ? std::string_view{} : caminho.substr(inicio);
+    for (std::size_t i = 0; i <= resto.size();) {
+        const std::size_t fim = std::min(resto.find('/', i), resto.size());
+        const std::string_view parte = resto.substr(i, fim - i);
+        if (parte == "." || parte == "..") return std::nullopt;
+        i = fim + 1;
+    }
+    const std::filesystem::path relativo(resto);
+    if (relativo.is_absolute() || relativo.has_root_name()) return std::nullopt;
+    return raiz / relativo;
+}
+
+std::string nomeDaCopiaDeSeguranca(std::int64_t segundos) {
+    return "export.pdb.antes-zundadj-" + std::to_string(segundos < 0 ? 0 : segundos);
+}
+
+GravadorDePendrive::GravadorDePendrive(SistemaDeArquivos& fs, std::filesystem::path raiz, Relogio agora)
+    : fs_(fs), raiz_(std::move(raiz)), agora_(std::move(agora)) {}
+
+std::filesystem::path GravadorDePendrive::preparar(std::string_view caminho) {
+    const std::optional<std::filesystem::path> destino = comporCaminho(raiz_, caminho);
+    if (!destino) throw ErroDeArquivo("caminho inválido");
+    // Folders below the drive are created, never the drive's own folder: when the
+    // drive is gone, its mount point must not become a folder on the computer's disk.
+    if (!fs_.existe(raiz_)) throw ErroDeArquivo("a pasta " + raiz_.string() + " não existe (o pendrive foi tirado?)");
+    if (destino->has_parent_path()) fs_.criarPastas(destino->parent_path());
+    if (destino->filename() == "export.pdb" && fs_.existe(*destino)) guardarCopia(*destino);
+    return *destino;
+}
+
+void GravadorDePendrive::gravarComSeguranca(const std::filesystem::path& destino, const Conteudo& conteudo) {
+    const std::filesystem::path pasta = destino.parent_path();
+    const std::filesystem::path temporario = pasta / (".zunda-tmp-" + destino.filename().string());
+    try {
+        std::unique_ptr<ArquivoDeSaida> saida = fs_.criar(temporario);
+        conteudo(*saida);
+        saida->sincronizar();
+        saida->fechar();
+        fs_.renomear(temporario, destino);
+    } catch (...) {
+        fs_.remover(temporario);
+        throw;
+    }
+    fs_.sincronizarPasta(pasta);
+}
+
+void GravadorDePendrive::guardarCopia(const std::filesystem::path& banco) {
+    const std::filesystem::path pasta = banco.parent_path();
+    const std::string base = nomeDaCopiaDeSeguranca(agora_());
+    // Two exports within one second must not replace the first one's backup.
+    std::filesystem::path copia = pasta / base;
+    for (int n = 2; fs_.existe(copia); ++n)
+        copia = pasta / (base + "-" + std::to_string(n));
+    const std::uint64_t tamanho = fs_.tamanho(banco);
+    gravarComSeguranca(copia, [&](ArquivoDeSaida& saida) {
+        std::unique_ptr<ArquivoDeEntrada> entrada = fs_.abrir(banco);
+        copiarDe(*entrada, saida, tamanho);
+    });
+    copia_ = copia;
+}
+
+void GravadorDePendrive::gravar(std::string_view caminho, std::span<const std::uint8_t> bytes) {
+    const std::filesystem::path destino = preparar(caminho);
+    gravarComSeguranca(destino, [&](ArquivoDeSaida& saida) { saida.escrever(bytes); });
+}
+
+void GravadorDePendrive::copiar(std::string_view caminho, const std::filesystem::path& origem, std::uint64_t tamanho) {
+    std::unique_ptr<ArquivoDeEntrada> entrada = fs_.abrir(origem);
+    const std::filesystem::path destino = preparar(caminho);
+    gravarComSeguranca(destino, [&](ArquivoDeSaida& saida) { copiarDe(*entrada, saida, tamanho); });
+}
+
+Bytes GravadorDePendrive::ler(std::string_view caminho) {
+    const std::optional<std::filesystem::path> arquivo = comporCaminho(raiz_, caminho);
+    if (!arquivo) throw ErroDeArquivo("caminho inválido");
+    std::unique_ptr<ArquivoDeEntrada> entrada = fs_.abrir(*arquivo);
+    Bytes bytes;
+    std::vector<std::uint8_t> bloco(1 << 16);
+    while (const std::size_t n = entrada->ler(bloco))
+        bytes.insert(bytes.end(), bloco.begin(), bloco.begin() + n);
+    return bytes;
+}
+
+}  // namespace zunda::drive

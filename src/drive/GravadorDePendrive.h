@@ -1,0 +1,65 @@
+#pragma once
+// Writes files under the folder the user picked as the drive, and reads them
+// back. Paths are given from the drive's root ("/PIONEER/rekordbox/export.pdb").
+//
+// Crash safety: every file goes to a temporary name in its own folder, is
+// flushed to the device, then renamed over its final name, and the folder is
+// flushed. A yanked drive or a full disk therefore leaves either the old file or
+// the new one, never half of one. Before export.pdb is replaced, the one already
+// there is copied (the same safe way) to "export.pdb.antes-zundadj-{seconds}"
+// beside it; an existing backup of that name is never replaced.
+//
+// Thread rules: one thread at a time (the export's worker).
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "drive/Bytes.h"
+#include "drive/SistemaDeArquivos.h"
+
+namespace zunda::drive {
+
+// `raiz` joined with `caminho` without its leading slashes, or nothing when the
+// path could leave the drive or confuse a file system: a component "." or "..",
+// an absolute remainder, a backslash or a NUL. "Intro..mp3" is an ordinary name.
+std::optional<std::filesystem::path> comporCaminho(const std::filesystem::path& raiz, std::string_view caminho);
+
+// The backup's name for a time in seconds since 1970 (negative counts as 0).
+std::string nomeDaCopiaDeSeguranca(std::int64_t segundos);
+
+class GravadorDePendrive {
+public:
+    using Relogio = std::function<std::int64_t()>;  // seconds since 1970, UTC
+
+    GravadorDePendrive(SistemaDeArquivos& fs, std::filesystem::path raiz, Relogio agora);
+
+    // Writes the bytes at `caminho`, creating its folders below the drive's folder,
+    // which must exist. Throws ErroDeArquivo with "caminho inválido", a missing
+    // drive folder, or the system's description of the failure.
+    void gravar(std::string_view caminho, std::span<const std::uint8_t> bytes);
+    // The same, streaming the content from `origem` in small blocks; fails when the
+    // source does not hold exactly `tamanho` bytes (it changed since it was measured).
+    void copiar(std::string_view caminho, const std::filesystem::path& origem, std::uint64_t tamanho);
+    // The whole file at `caminho`.
+    Bytes ler(std::string_view caminho);
+
+    // The backup the last write of an existing export.pdb made, if any.
+    const std::optional<std::filesystem::path>& copiaDeSeguranca() const { return copia_; }
+
+private:
+    using Conteudo = std::function<void(ArquivoDeSaida&)>;
+    std::filesystem::path preparar(std::string_view caminho);
+    void gravarComSeguranca(const std::filesystem::path& destino, const Conteudo& conteudo);
+    void guardarCopia(const std::filesystem::path& banco);
+
+    SistemaDeArquivos& fs_;
+    std::filesystem::path raiz_;
+    Relogio agora_;
+    std::optional<std::filesystem::path> copia_;
+};
+
+}  // namespace zunda::drive

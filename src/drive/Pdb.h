@@ -1,0 +1,130 @@
+#pragma once
+// export.pdb as plain records: what montarPdb writes and what lerPdb finds.
+// The byte layout is in PdbFormato.h.
+//
+// Thread rules: any thread (pure functions over their arguments).
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "drive/Bytes.h"
+
+namespace zunda::drive {
+
+// One track row. Numbers the caller leaves alone are written as 0, except the
+// sample rate and depth, whose defaults are what a CDJ expects of a CD-quality file.
+struct FaixaPdb {
+    std::uint32_t id = 0;
+    std::string title;
+    std::uint32_t artistId = 0;
+    std::uint32_t albumId = 0;
+    std::uint32_t genreId = 0;
+    std::uint32_t labelId = 0;
+    std::uint32_t keyId = 0;
+    double bpm = 0;       // stored x 100, to the nearest integer
+    double duration = 0;  // seconds, stored whole (nearest)
+    std::uint32_t sampleRate = 44100;
+    std::uint32_t sampleDepth = 16;
+    std::uint32_t bitrate = 0;
+    std::uint64_t fileSize = 0;  // bytes; the field holds 32 bits
+    std::uint32_t trackNumber = 0;
+    std::uint32_t year = 0;
+    std::uint32_t colorId = 0;
+    std::uint32_t rating = 0;
+    std::string filename;
+    std::string filePath;
+    std::string analyzePath;
+    std::string dateAdded;
+    std::string analyzeDate;
+    std::string comment;
+};
+
+struct NomePdb {  // artists, genres, labels, keys
+    std::uint32_t id = 0;
+    std::string name;
+};
+
+struct AlbumPdb {
+    std::uint32_t id = 0;
+    std::string name;
+    std::uint32_t artistId = 0;
+};
+
+struct PlaylistPdb {
+    std::uint32_t id = 0;
+    std::string name;
+    std::uint32_t parentId = 0;  // 0 = the root
+    std::uint32_t sort = 0;
+    bool folder = false;
+};
+
+struct ItemPdb {
+    std::uint32_t index = 0;  // 1-based position in the playlist
+    std::uint32_t trackId = 0;
+    std::uint32_t playlistId = 0;
+    bool operator==(const ItemPdb&) const = default;
+};
+
+// The input of montarPdb; every list may be empty.
+struct EntradaPdb {
+    std::vector<FaixaPdb> tracks;
+    std::vector<NomePdb> artists;
+    std::vector<AlbumPdb> albums;
+    std::vector<NomePdb> genres;
+    std::vector<NomePdb> labels;
+    std::vector<NomePdb> keys;
+    std::vector<PlaylistPdb> playlists;
+    std::vector<ItemPdb> entries;
+    std::string data = "2026-01-01";  // "AAAA-MM-DD"
+    std::string aparelho = "Zunda DJ";
+};
+
+// The complete file. Throws std::length_error only for a row too big for one page
+// (about 4,000 bytes of text in one track), which the drive builder never produces.
+Bytes montarPdb(const EntradaPdb& b);
+
+struct FaixaLida {
+    std::uint32_t id = 0;
+    double bpm = 0;
+    std::uint32_t keyId = 0;
+    std::uint32_t artistId = 0;
+    std::uint32_t duracao = 0;
+    std::uint32_t sampleRate = 0;
+    std::string title;
+    std::string filename;
+    std::string filePath;
+    std::string analyzePath;
+};
+
+struct PlaylistLida {
+    std::uint32_t id = 0;
+    std::string name;
+};
+
+struct ResumoPdb {
+    std::map<std::uint32_t, std::size_t> tabelas;  // table number -> rows found
+    std::vector<FaixaLida> faixas;                 // in page order
+    std::map<std::uint32_t, std::string> artistas;
+    std::map<std::uint32_t, std::string> tons;
+    std::vector<PlaylistLida> playlists;
+    std::vector<ItemPdb> itens;
+    // Some table ran past the end of the data, looped, or held a row or string
+    // that does not fit its page: what could be read is above, the rest is lost.
+    bool incompleto = false;
+};
+
+// Not a page file at all (too short for its header, an impossible page size or
+// table count).
+struct ErroDePdb : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Reads what a file holds. Throws ErroDePdb for input that is not a page file;
+// a damaged or truncated one gives what could be read, with `incompleto` set.
+ResumoPdb lerPdb(std::span<const std::uint8_t> arquivo);
+
+}  // namespace zunda::drive

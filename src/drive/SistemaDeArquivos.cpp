@@ -1,0 +1,124 @@
+#include "drive/SistemaDeArquivos.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace zunda::drive {
+
+namespace {
+
+[[noreturn]] void falhar(int numero) {
+    throw ErroDeArquivo(descricaoDoErro(numero));
+}
+
+class SaidaPosix final : public ArquivoDeSaida {
+public:
+    explicit SaidaPosix(int fd) : fd_(fd) {}
+    ~SaidaPosix() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    void escrever(std::span<const std::uint8_t> bytes) override {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                falhar(errno);
+            }
+            bytes = bytes.subspan(static_cast<std::size_t>(n));
+        }
+    }
+    void sincronizar() override {
+        if (::fsync(fd_) != 0) falhar(errno);
+    }
+    void fechar() override {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0 && errno != EINTR) falhar(errno);
+    }
+
+private:
+    int fd_;
+};
+
+class EntradaPosix final : public ArquivoDeEntrada {
+public:
+    explicit EntradaPosix(int fd) : fd_(fd) {}
+    ~EntradaPosix() override { ::close(fd_); }
+    std::size_t ler(std::span<std::uint8_t> destino) override {
+        for (;;) {
+            const ssize_t n = ::read(fd_, destino.data(), destino.size());
+            if (n >= 0) return static_cast<std::size_t>(n);
+            if (errno != EINTR) falhar(errno);
+        }
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+std::string descricaoDoErro(int numero) {
+    return std::system_category().message(numero) + " (errno " + std::to_string(numero) + ")";
+}
+
+void SistemaDeArquivosReal::criarPastas(const std::filesystem::path& pasta) {
+    std::error_code ec;
+    std::filesystem::create_directories(pasta, ec);
+    if (ec) falhar(ec.value());
+}
+
+bool SistemaDeArquivosReal::existe(const std::filesystem::path& caminho) {
+    struct stat st;
+    return ::lstat(caminho.c_str(), &st) == 0;
+}
+
+std::uint64_t SistemaDeArquivosReal::tamanho(const std::filesystem::path& arquivo) {
+    struct stat st;
+    if (::stat(arquivo.c_str(), &st) != 0) falhar(errno);
+    if (S_ISDIR(st.st_mode)) falhar(EISDIR);
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::unique_ptr<ArquivoDeSaida> SistemaDeArquivosReal::criar(const std::filesystem::path& arquivo) {
+    const int fd = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) falhar(errno);
+    return std::make_unique<SaidaPosix>(fd);
+}
+
+std::unique_ptr<ArquivoDeEntrada> SistemaDeArquivosReal::abrir(const std::filesystem::path& arquivo) {
+    const int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) falhar(errno);
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        falhar(EISDIR);
+    }
+    return std::make_unique<EntradaPosix>(fd);
+}
+
+void SistemaDeArquivosReal::renomear(const std::filesystem::path& de, const std::filesystem::path& para) {
+    if (::rename(de.c_str(), para.c_str()) != 0) falhar(errno);
+}
+
+void SistemaDeArquivosReal::sincronizarPasta(const std::filesystem::path& pasta) {
+    const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) falhar(errno);
+    const int r = ::fsync(fd);
+    const int erro = errno;
+    ::close(fd);
+    // Some file systems cannot flush a folder on its own; their entries reach the
+    // device with the files' own flushes.
+    if (r != 0 && erro != EINVAL && erro != ENOTSUP) falhar(erro);
+}
+
+void SistemaDeArquivosReal::remover(const std::filesystem::path& arquivo) noexcept {
+    ::unlink(arquivo.c_str());
+}
+
+}  // namespace zunda::drive

@@ -1,0 +1,76 @@
+#pragma once
+// The few file-system calls the drive writer makes, behind an interface so tests
+// can make any of them fail (tests run as root, where read-only folders refuse
+// nothing) and a yanked drive or a full disk can be played out exactly.
+//
+// Every failure is an ErroDeArquivo whose text is the system's description of
+// the error with its number, e.g. "No space left on device (errno 28)".
+//
+// Thread rules: an implementation may be used from one thread at a time.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace zunda::drive {
+
+struct ErroDeArquivo : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// "{description} (errno {n})" for a system error number.
+std::string descricaoDoErro(int numero);
+
+class ArquivoDeSaida {
+public:
+    virtual ~ArquivoDeSaida() = default;
+    virtual void escrever(std::span<const std::uint8_t> bytes) = 0;
+    // Flushes the file's data to the device.
+    virtual void sincronizar() = 0;
+    virtual void fechar() = 0;
+};
+
+class ArquivoDeEntrada {
+public:
+    virtual ~ArquivoDeEntrada() = default;
+    // Up to `destino.size()` bytes; 0 at the end of the file.
+    virtual std::size_t ler(std::span<std::uint8_t> destino) = 0;
+};
+
+class SistemaDeArquivos {
+public:
+    virtual ~SistemaDeArquivos() = default;
+    // The folder and every missing folder above it.
+    virtual void criarPastas(const std::filesystem::path& pasta) = 0;
+    // Anything at all at the path (file, folder, link).
+    virtual bool existe(const std::filesystem::path& caminho) = 0;
+    // A regular file's size in bytes.
+    virtual std::uint64_t tamanho(const std::filesystem::path& arquivo) = 0;
+    // Creates the file, or empties an existing one, for writing.
+    virtual std::unique_ptr<ArquivoDeSaida> criar(const std::filesystem::path& arquivo) = 0;
+    virtual std::unique_ptr<ArquivoDeEntrada> abrir(const std::filesystem::path& arquivo) = 0;
+    // Replaces `para` with `de` in one step.
+    virtual void renomear(const std::filesystem::path& de, const std::filesystem::path& para) = 0;
+    // Makes the folder's entries (a rename, a new file) durable on the device.
+    virtual void sincronizarPasta(const std::filesystem::path& pasta) = 0;
+    // Best effort: a leftover temporary file is harmless.
+    virtual void remover(const std::filesystem::path& arquivo) noexcept = 0;
+};
+
+// The real thing, over POSIX calls.
+class SistemaDeArquivosReal final : public SistemaDeArquivos {
+public:
+    void criarPastas(const std::filesystem::path& pasta) override;
+    bool existe(const std::filesystem::path& caminho) override;
+    std::uint64_t tamanho(const std::filesystem::path& arquivo) override;
+    std::unique_ptr<ArquivoDeSaida> criar(const std::filesystem::path& arquivo) override;
+    std::unique_ptr<ArquivoDeEntrada> abrir(const std::filesystem::path& arquivo) override;
+    void renomear(const std::filesystem::path& de, const std::filesystem::path& para) override;
+    void sincronizarPasta(const std::filesystem::path& pasta) override;
+    void remover(const std::filesystem::path& arquivo) noexcept override;
+};
+
+}  // namespace zunda::drive

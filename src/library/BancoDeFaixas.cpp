@@ -1,0 +1,267 @@
+#include "library/BancoDeFaixas.h"
+
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "library/OndasCompactas.h"
+
+namespace zunda::library {
+
+using nlohmann::json;
+using platform::Database;
+using platform::DatabaseError;
+using platform::Statement;
+
+namespace {
+
+// Version 1: the first schema.
+void criarV1(Database& db) {
+    db.exec(R"sql(
+        CREATE TABLE IF NOT EXISTS faixas (
+            chave TEXT PRIMARY KEY NOT NULL,
+            ordem INTEGER NOT NULL,
+            caminho TEXT NOT NULL,
+            arquivo TEXT NOT NULL,
+            tamanho INTEGER NOT NULL,
+            modificado_ms INTEGER NOT NULL,
+            titulo TEXT NOT NULL,
+            artista TEXT NOT NULL,
+            album TEXT NOT NULL,
+            genero TEXT NOT NULL,
+            bitrate INTEGER NOT NULL,
+            sample_rate INTEGER NOT NULL,
+            estado TEXT NOT NULL,
+            bpm REAL NOT NULL,
+            primeiro_ms REAL NOT NULL,
+            tom_nome TEXT,
+            tom_tonica INTEGER,
+            tom_menor INTEGER,
+            tom_camelot TEXT,
+            tom_confianca REAL,
+            duracao REAL NOT NULL,
+            hot_cues TEXT NOT NULL,
+            memoria TEXT NOT NULL,
+            cues_auto INTEGER,
+            energia INTEGER NOT NULL,
+            secoes TEXT NOT NULL,
+            ms INTEGER NOT NULL
+        );
+        CREATE INDEX IF NOT EXISTS faixas_ordem ON faixas (ordem);
+        CREATE TABLE IF NOT EXISTS ondas (
+            chave TEXT PRIMARY KEY NOT NULL REFERENCES faixas (chave) ON DELETE CASCADE,
+            dados BLOB NOT NULL
+        );
+    )sql");
+}
+
+// Step i takes the schema from version i to i + 1.
+const std::vector<std::function<void(Database&)>>& migracoes() {
+    static const std::vector<std::function<void(Database&)>> passos = {criarV1};
+    return passos;
+}
+
+std::string hotCuesJson(const std::vector<HotCue>& cues) {
+    json a = json::array();
+    for (const HotCue& c : cues)
+        a.push_back({{"hot", c.hot}, {"ms", c.ms}, {"nome", c.nome}});
+    return a.dump();
+}
+
+std::string memoriaJson(const std::vector<MemoriaCue>& cues) {
+    json a = json::array();
+    for (const MemoriaCue& c : cues)
+        a.push_back({{"ms", c.ms}});
+    return a.dump();
+}
+
+std::string secoesJson(const std::vector<Secao>& secoes) {
+    json a = json::array();
+    for (const Secao& s : secoes)
+        a.push_back({{"ms", s.ms}, {"nome", s.nome}});
+    return a.dump();
+}
+
+// A damaged list (a file edited by hand) reads as empty rather than failing the restore.
+json lista(const std::string& texto) {
+    json a = json::parse(texto, nullptr, false);
+    return a.is_array() ? a : json::array();
+}
+
+template <typename T>
+T campo(const json& o, const char* nome, T padrao) {
+    if (!o.is_object()) return padrao;
+    auto it = o.find(nome);
+    if (it == o.end()) return padrao;
+    if constexpr (std::is_same_v<T, std::string>) {
+        return it->is_string() ? it->template get<std::string>() : padrao;
+    } else {
+        return it->is_number() ? it->template get<T>() : padrao;
+    }
+}
+
+bool transitorio(const std::string& estado) {
+    return estado == kAnalisando || estado.rfind(kErro, 0) == 0;
+}
+
+constexpr const char* kColunas =
+    "chave, ordem, caminho, arquivo, tamanho, modificado_ms, titulo, artista, album, genero, bitrate, "
+    "sample_rate, estado, bpm, primeiro_ms, tom_nome, tom_tonica, tom_menor, tom_camelot, tom_confianca, "
+    "duracao, hot_cues, memoria, cues_auto, energia, secoes, ms";
+
+}  // namespace
+
+BancoDeFaixas::BancoDeFaixas(const std::filesystem::path& arquivo) : db_(arquivo) {
+    migrar();
+}
+
+void BancoDeFaixas::migrar() {
+    int versao = db_.userVersion();
+    if (versao > kVersao) {
+        throw DatabaseError("o banco " + db_.file().string() + " é de uma versão mais nova do Zunda DJ");
+    }
+    for (; versao < kVersao; ++versao) {
+        db_.transaction([&] {
+            migracoes()[versao](db_);
+            db_.setUserVersion(versao + 1);
+        });
+    }
+}
+
+void BancoDeFaixas::guardar(std::span<const Faixa* const> faixas) {
+    // A transient state (analysing, failed) leaves the stored state as it was:
+    // the next start then re-queues what never finished.
+    const std::string sql = std::string("INSERT INTO faixas (") + kColunas +
+                            ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
+                            "?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27) "
+                            "ON CONFLICT (chave) DO UPDATE SET ordem = excluded.ordem, caminho = excluded.caminho, "
+                            "arquivo = excluded.arquivo, tamanho = excluded.tamanho, "
+                            "modificado_ms = excluded.modificado_ms, titulo = excluded.titulo, "
+                            "artista = excluded.artista, album = excluded.album, genero = excluded.genero, "
+                            "bitrate = excluded.bitrate, sample_rate = excluded.sample_rate, "
+                            "estado = CASE WHEN ?28 THEN faixas.estado ELSE excluded.estado END, "
+                            "bpm = excluded.bpm, primeiro_ms = excluded.primeiro_ms, tom_nome = excluded.tom_nome, "
+                            "tom_tonica = excluded.tom_tonica, tom_menor = excluded.tom_menor, "
+                            "tom_camelot = excluded.tom_camelot, tom_confianca = excluded.tom_confianca, "
+                            "duracao = excluded.duracao, hot_cues = excluded.hot_cues, memoria = excluded.memoria, "
+                            "cues_auto = excluded.cues_auto, energia = excluded.energia, secoes = excluded.secoes, "
+                            "ms = excluded.ms";
+    db_.transaction([&] {
+        Statement linha = db_.prepare(sql);
+        Statement poeOndas = db_.prepare("INSERT OR REPLACE INTO ondas (chave, dados) VALUES (?, ?)");
+        Statement tiraOndas = db_.prepare("DELETE FROM ondas WHERE chave = ?");
+        for (const Faixa* f : faixas) {
+            const bool passageiro = transitorio(f->estado);
+            linha.bind(1, f->chave)
+                .bind(2, static_cast<std::int64_t>(f->ordem))
+                .bind(3, f->caminho)
+                .bind(4, f->arquivo)
+                .bind(5, static_cast<std::int64_t>(f->tamanho))
+                .bind(6, static_cast<std::int64_t>(f->modificadoMs))
+                .bind(7, f->titulo)
+                .bind(8, f->artista)
+                .bind(9, f->album)
+                .bind(10, f->genero)
+                .bind(11, static_cast<std::int64_t>(f->bitrate))
+                .bind(12, static_cast<std::int64_t>(f->sampleRate))
+                .bind(13, passageiro ? std::string(kNaFila) : f->estado)
+                .bind(14, f->bpm)
+                .bind(15, f->primeiroMs);
+            if (f->tom) {
+                linha.bind(16, f->tom->nome)
+                    .bind(17, static_cast<std::int64_t>(f->tom->tonica))
+                    .bind(18, static_cast<std::int64_t>(f->tom->menor ? 1 : 0))
+                    .bind(19, f->tom->camelot)
+                    .bind(20, f->tom->confianca);
+            } else {
+                for (int i = 16; i <= 20; ++i)
+                    linha.bindNull(i);
+            }
+            linha.bind(21, f->duracao).bind(22, hotCuesJson(f->hotCues)).bind(23, memoriaJson(f->memoria));
+            if (f->cuesAuto) {
+                linha.bind(24, static_cast<std::int64_t>(*f->cuesAuto ? 1 : 0));
+            } else {
+                linha.bindNull(24);
+            }
+            linha.bind(25, static_cast<std::int64_t>(f->energia))
+                .bind(26, secoesJson(f->secoes))
+                .bind(27, static_cast<std::int64_t>(f->ms))
+                .bind(28, static_cast<std::int64_t>(passageiro ? 1 : 0));
+            linha.run();
+            linha.reset();
+            if (f->ondas) {
+                const std::vector<std::uint8_t> blob = compactarOndas(*f->ondas);
+                poeOndas.bind(1, f->chave).bindBlob(2, blob.data(), blob.size()).run();
+                poeOndas.reset();
+            } else if (!f->temOndas) {
+                tiraOndas.bind(1, f->chave).run();
+                tiraOndas.reset();
+            }
+        }
+    });
+}
+
+void BancoDeFaixas::remover(const std::string& chave) {
+    db_.transaction([&] {
+        db_.prepare("DELETE FROM ondas WHERE chave = ?").bind(1, chave).run();
+        db_.prepare("DELETE FROM faixas WHERE chave = ?").bind(1, chave).run();
+    });
+}
+
+std::vector<Faixa> BancoDeFaixas::lerTodas() {
+    Statement st = db_.prepare(std::string("SELECT ") + kColunas +
+                               ", EXISTS (SELECT 1 FROM ondas o WHERE o.chave = f.chave) "
+                               "FROM faixas f ORDER BY ordem, chave");
+    std::vector<Faixa> todas;
+    while (st.step()) {
+        Faixa f;
+        f.chave = st.text(0);
+        f.ordem = st.integer(1);
+        f.caminho = st.text(2);
+        f.arquivo = st.text(3);
+        f.tamanho = st.integer(4);
+        f.modificadoMs = st.integer(5);
+        f.titulo = st.text(6);
+        f.artista = st.text(7);
+        f.album = st.text(8);
+        f.genero = st.text(9);
+        f.bitrate = static_cast<int>(st.integer(10));
+        f.sampleRate = static_cast<int>(st.integer(11));
+        f.estado = st.text(12);
+        f.bpm = st.real(13);
+        f.primeiroMs = st.real(14);
+        if (!st.isNull(15)) {
+            Tom t;
+            t.nome = st.text(15);
+            t.tonica = static_cast<int>(st.integer(16));
+            t.menor = st.integer(17) != 0;
+            t.camelot = st.text(18);
+            t.confianca = st.real(19);
+            f.tom = std::move(t);
+        }
+        f.duracao = st.real(20);
+        for (const json& c : lista(st.text(21))) {
+            f.hotCues.push_back({campo(c, "hot", 1), campo(c, "ms", 0.0), campo(c, "nome", std::string())});
+        }
+        for (const json& c : lista(st.text(22)))
+            f.memoria.push_back({campo(c, "ms", 0.0)});
+        if (!st.isNull(23)) f.cuesAuto = st.integer(23) != 0;
+        f.energia = static_cast<int>(st.integer(24));
+        for (const json& s : lista(st.text(25))) {
+            f.secoes.push_back({campo(s, "ms", 0.0), campo(s, "nome", std::string())});
+        }
+        f.ms = static_cast<int>(st.integer(26));
+        f.temOndas = st.integer(27) != 0;
+        todas.push_back(std::move(f));
+    }
+    return todas;
+}
+
+std::optional<OndasCdj> BancoDeFaixas::lerOndas(const std::string& chave) {
+    Statement st = db_.prepare("SELECT dados FROM ondas WHERE chave = ?");
+    st.bind(1, chave);
+    if (!st.step()) return std::nullopt;
+    const std::vector<unsigned char> dados = st.blob(0);
+    return expandirOndas(dados);
+}
+
+}  // namespace zunda::library

@@ -1,0 +1,285 @@
+#include "library/Biblioteca.h"
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+#include "library/Importacao.h"
+#include "platform/Etiquetas.h"
+
+namespace zunda::library {
+
+namespace {
+
+constexpr std::size_t kMaxHotCues = 8;
+
+std::int64_t agoraMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+bool existe(const std::string& caminho) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(caminho, ec);
+}
+
+// Title and artist: the tags when they give a title, else the file name's rule
+// (a file named "01 - Faixa.mp3" would otherwise get the artist "01").
+void nomear(Faixa& f, const std::optional<platform::Etiquetas>& tags) {
+    const NomeDaFaixa doNome = tituloDoNome(f.arquivo);
+    if (tags && !tags->titulo.empty()) {
+        f.titulo = tags->titulo;
+        f.artista = tags->artista;
+    } else {
+        f.titulo = doNome.titulo;
+        f.artista = tags && !tags->artista.empty() ? tags->artista : doNome.artista;
+    }
+    if (tags) {
+        f.album = tags->album;
+        f.genero = tags->genero;
+        f.bitrate = tags->bitrate;
+        f.sampleRate = tags->sampleRate;
+    }
+}
+
+// Takes a successful analysis into the record; hand-set hot cues stay.
+void aplicar(Faixa& f, AnaliseDoArquivo&& r) {
+    analysis::RespostaAnalise& a = r.resposta;
+    f.duracao = r.duracao;
+    f.bpm = a.bpm;
+    f.primeiroMs = a.primeiroMs;
+    f.tom = a.tom;
+    f.ondas = std::make_shared<const OndasCdj>(std::move(a.ondas));
+    f.temOndas = true;
+    f.energia = a.energia;
+    f.secoes = a.secoes;
+    f.estado = kPronta;
+    f.ms = r.ms;
+    if (f.hotCues.empty() || f.cuesAuto.value_or(false)) {
+        std::vector<Secao> secoes = a.secoes;
+        if (secoes.empty()) secoes.push_back({f.primeiroMs, "Intro"});
+        f.hotCues.clear();
+        for (std::size_t i = 0; i < secoes.size() && i < kMaxHotCues; ++i) {
+            f.hotCues.push_back({static_cast<int>(i) + 1, secoes[i].ms, secoes[i].nome});
+        }
+        f.cuesAuto = true;
+    }
+    if (f.memoria.empty()) f.memoria.push_back({f.primeiroMs});
+}
+
+}  // namespace
+
+Biblioteca::Biblioteca(platform::Dispatcher& ui, Opcoes opcoes) : ui_(ui), analisarFila_(opcoes.analisarFila) {
+    if (opcoes.usarBanco) {
+        const std::filesystem::path arquivo = opcoes.banco.value_or(platform::caminhoDoBanco());
+        try {
+            banco_ = std::make_unique<BancoDeFaixas>(arquivo);
+        } catch (const std::exception& e) {
+            aviso_ = std::string("não consegui abrir o banco da coleção (") + e.what() +
+                     "): as músicas ficam só na memória até fechar o programa.";
+        }
+    }
+    trabalhador_ = std::make_unique<TrabalhadorDaBiblioteca>(
+        ui_, opcoes.analise ? std::move(opcoes.analise) : TrabalhadorDaBiblioteca::Analise(analisarArquivo));
+}
+
+Biblioteca::~Biblioteca() {
+    trabalhador_.reset();
+}
+
+int Biblioteca::restaurar() {
+    if (!banco_) return 0;
+    std::vector<Faixa> guardadas;
+    try {
+        guardadas = banco_->lerTodas();
+    } catch (const std::exception& e) {
+        erroDoBanco_ = e.what();
+        return 0;
+    }
+    std::vector<std::shared_ptr<Faixa>> refazer;
+    for (Faixa& g : guardadas) {
+        maiorOrdem_ = std::max(maiorOrdem_, g.ordem);
+        if (porChave(g.chave)) continue;  // imported again before the restore
+        auto f = std::make_shared<Faixa>(std::move(g));
+        f->id = static_cast<int>(faixas_.size()) + 1;
+        f->faltando = !existe(f->caminho);
+        faixas_.push_back(f);
+        porChave_.emplace(f->chave, f);
+        if (!f->pronta()) refazer.push_back(f);
+    }
+    emit("mudou");
+    for (const auto& f : refazer)
+        enfileirar(f);
+    return static_cast<int>(guardadas.size());
+}
+
+std::vector<std::shared_ptr<Faixa>> Biblioteca::adicionar(const std::vector<std::filesystem::path>& arquivos) {
+    std::vector<std::shared_ptr<Faixa>> novas;
+    std::vector<std::shared_ptr<Faixa>> religadas;
+    const std::int64_t base = std::max(agoraMs(), maiorOrdem_ + 1);
+    for (const std::filesystem::path& arquivo : arquivos) {
+        if (!extensaoAceita(arquivo.filename().string())) continue;
+        const std::optional<Identidade> id = identificar(arquivo);
+        if (!id) continue;
+        std::error_code ec;
+        const std::filesystem::path absoluto = std::filesystem::absolute(arquivo, ec).lexically_normal();
+        if (ec) continue;
+        if (const auto ja = porChave(id->chave)) {
+            // The same file seen at a new place: the user moved the music folder.
+            if (ja->faltando) {
+                ja->caminho = absoluto.string();
+                ja->faltando = false;
+                religadas.push_back(ja);
+            }
+            continue;
+        }
+        auto f = std::make_shared<Faixa>();
+        f->id = static_cast<int>(faixas_.size()) + 1;
+        f->ordem = base + static_cast<std::int64_t>(novas.size());
+        f->chave = id->chave;
+        f->caminho = absoluto.string();
+        f->arquivo = id->nome;
+        f->tamanho = id->tamanho;
+        f->modificadoMs = id->modificadoMs;
+        nomear(*f, platform::lerEtiquetas(absoluto));
+        maiorOrdem_ = std::max(maiorOrdem_, f->ordem);
+        faixas_.push_back(f);
+        porChave_.emplace(f->chave, f);
+        novas.push_back(f);
+    }
+    std::vector<Faixa*> guardar;
+    for (const auto& f : novas)
+        guardar.push_back(f.get());
+    for (const auto& f : religadas)
+        guardar.push_back(f.get());
+    if (!guardar.empty()) guardarVarias(guardar);
+    if (!novas.empty() || !religadas.empty()) emit("mudou");
+    for (const auto& f : novas)
+        enfileirar(f);
+    // A relinked track that never got its analysis (its file was missing) gets it now.
+    for (const auto& f : religadas) {
+        const bool naFila = f == emAnalise_ || std::find(fila_.begin(), fila_.end(), f) != fila_.end();
+        if (!f->pronta() && !naFila) enfileirar(f);
+    }
+    return novas;
+}
+
+bool Biblioteca::guardarVarias(const std::vector<Faixa*>& faixas) {
+    if (!banco_) return false;
+    try {
+        banco_->guardar(std::span<const Faixa* const>(faixas.data(), faixas.size()));
+    } catch (const std::exception& e) {
+        erroDoBanco_ = e.what();
+        return false;
+    }
+    // Stored waveforms leave memory; ondas() reads them back when needed.
+    for (Faixa* f : faixas)
+        f->ondas.reset();
+    return true;
+}
+
+bool Biblioteca::guardar(Faixa& f) {
+    // A record that left the list (still held by a deck, say) must not come back into the store.
+    if (!naColecao(&f)) return false;
+    return guardarVarias({&f});
+}
+
+void Biblioteca::remover(std::shared_ptr<Faixa> f) {
+    // By value: `f` may be a reference into the list it is erased from.
+    const auto it = std::find(faixas_.begin(), faixas_.end(), f);
+    if (it == faixas_.end()) return;
+    faixas_.erase(it);
+    porChave_.erase(f->chave);
+    // A queued analysis of it is dropped when its turn comes; a running one is
+    // not stored (it would bring the deleted row back).
+    std::erase(fila_, f);
+    renumerar();
+    if (banco_) {
+        try {
+            banco_->remover(f->chave);
+        } catch (const std::exception& e) {
+            erroDoBanco_ = e.what();
+        }
+    }
+    emit("mudou");
+}
+
+void Biblioteca::renumerar() {
+    int id = 0;
+    for (const auto& f : faixas_)
+        f->id = ++id;
+}
+
+void Biblioteca::analisar(const std::shared_ptr<Faixa>& f) {
+    if (!naColecao(f.get())) return;
+    enfileirar(f);
+}
+
+std::shared_ptr<const OndasCdj> Biblioteca::ondas(const Faixa& f) {
+    if (f.ondas) return f.ondas;
+    if (!f.temOndas || !banco_) return nullptr;
+    try {
+        if (auto o = banco_->lerOndas(f.chave)) return std::make_shared<const OndasCdj>(std::move(*o));
+    } catch (const std::exception& e) {
+        erroDoBanco_ = e.what();
+    }
+    return nullptr;
+}
+
+std::vector<std::shared_ptr<Faixa>> Biblioteca::prontas() const {
+    std::vector<std::shared_ptr<Faixa>> r;
+    for (const auto& f : faixas_) {
+        if (f->pronta()) r.push_back(f);
+    }
+    return r;
+}
+
+std::shared_ptr<Faixa> Biblioteca::porChave(const std::string& chave) const {
+    const auto it = porChave_.find(chave);
+    return it == porChave_.end() ? nullptr : it->second;
+}
+
+bool Biblioteca::naColecao(const Faixa* f) const {
+    const auto it = porChave_.find(f->chave);
+    return it != porChave_.end() && it->second.get() == f;
+}
+
+void Biblioteca::enfileirar(const std::shared_ptr<Faixa>& f) {
+    fila_.push_back(f);
+    proxima();
+}
+
+void Biblioteca::proxima() {
+    if (emAnalise_ || !analisarFila_) return;
+    while (!fila_.empty()) {
+        std::shared_ptr<Faixa> f = std::move(fila_.front());
+        fila_.pop_front();
+        if (!naColecao(f.get())) continue;
+        emAnalise_ = f;
+        f->estado = kAnalisando;
+        const int numero = ++numeroAtual_;
+        trabalhador_->enviar(numero, f->caminho, [this](int n, AnaliseDoArquivo r) { concluir(n, std::move(r)); });
+        emit("mudou");
+        return;
+    }
+}
+
+void Biblioteca::concluir(int numero, AnaliseDoArquivo r) {
+    if (numero != numeroAtual_ || !emAnalise_) return;
+    std::shared_ptr<Faixa> f = std::move(emAnalise_);
+    emAnalise_.reset();
+    if (r.erro) {
+        f->estado = std::string(kErro) + *r.erro;
+        f->faltando = !existe(f->caminho);
+    } else {
+        aplicar(*f, std::move(r));
+        f->faltando = false;
+        guardar(*f);  // not when it left the collection meanwhile
+    }
+    ultimaAnalisada = f;
+    emit("analisada");
+    emit("mudou");
+    proxima();
+}
+
+}  // namespace zunda::library

@@ -1,0 +1,115 @@
+#pragma once
+// The user's track collection: the imported music files, the queue that
+// analyses them one after another on the library worker, and the store that
+// keeps everything across restarts (analysis, waveforms and cues come back
+// without a new analysis).
+//
+// Design notes
+// - Records are shared (`std::shared_ptr<Faixa>`): a deck or the export may
+//   hold one after it left the list, and the queue holds the ones waiting.
+// - The store is optional: when its file cannot be opened the collection works
+//   in memory and `aviso` says so in one line.
+// - Waveforms are large; once stored they leave memory and `ondas(f)` reads
+//   them back on demand.
+// - Removing a track never touches the user's music file.
+//
+// Thread rules: UI thread only, every member. Events: "mudou" (the list or a
+// track's state changed) and "analisada" (one analysis finished, with or
+// without success; the track is `ultimaAnalisada`).
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "library/BancoDeFaixas.h"
+#include "library/Faixa.h"
+#include "library/TrabalhadorDaBiblioteca.h"
+#include "platform/Dispatcher.h"
+#include "platform/EventSource.h"
+
+namespace zunda::library {
+
+class Biblioteca : public platform::EventSource {
+public:
+    struct Opcoes {
+        // The database file; platform::caminhoDoBanco() when not given.
+        std::optional<std::filesystem::path> banco;
+        // False: no store at all (tests, throwaway collections).
+        bool usarBanco = true;
+        // The worker's job; analisarArquivo when not given.
+        TrabalhadorDaBiblioteca::Analise analise;
+        // False: nothing is analysed (a read-only listing); the queue only waits.
+        bool analisarFila = true;
+    };
+
+    Biblioteca(platform::Dispatcher& ui, Opcoes opcoes);
+    explicit Biblioteca(platform::Dispatcher& ui) : Biblioteca(ui, Opcoes{}) {}
+    ~Biblioteca();
+    Biblioteca(const Biblioteca&) = delete;
+    Biblioteca& operator=(const Biblioteca&) = delete;
+
+    // The stored collection, in import order; tracks not ready are queued again.
+    // Returns how many stored records were read (0 without a store).
+    int restaurar();
+
+    // Imports files in the given order; returns the tracks added. Skipped: an
+    // unsupported extension, a file already in the collection, a path that is not
+    // a readable file. A missing track whose file turns up again is relinked.
+    std::vector<std::shared_ptr<Faixa>> adicionar(const std::vector<std::filesystem::path>& arquivos);
+
+    // Writes one track of the collection to the store (after a cue edit, for
+    // instance). False when it could not: no store, a track no longer in the
+    // collection, or a failed write (`erroDoBanco` says why).
+    bool guardar(Faixa& f);
+
+    // Takes the track out of the list and the store; the music file stays.
+    void remover(std::shared_ptr<Faixa> f);
+
+    // Queues a new analysis of a track in the collection. Hand-set hot cues survive it.
+    void analisar(const std::shared_ptr<Faixa>& f);
+
+    // The track's waveforms: in memory, or read from the store; null without any.
+    std::shared_ptr<const OndasCdj> ondas(const Faixa& f);
+
+    const std::vector<std::shared_ptr<Faixa>>& faixas() const { return faixas_; }
+    std::vector<std::shared_ptr<Faixa>> prontas() const;
+    std::shared_ptr<Faixa> porChave(const std::string& chave) const;
+
+    // Tracks waiting for or in analysis.
+    int pendentes() const { return static_cast<int>(fila_.size()) + (emAnalise_ ? 1 : 0); }
+    bool temBanco() const { return banco_ != nullptr; }
+    // A one-line Portuguese notice when the store could not be opened; empty otherwise.
+    const std::string& aviso() const { return aviso_; }
+    // The last store failure (a save or delete that did not happen); empty when none.
+    const std::string& erroDoBanco() const { return erroDoBanco_; }
+
+    // The track of the last "analisada" event.
+    std::shared_ptr<Faixa> ultimaAnalisada;
+
+private:
+    void enfileirar(const std::shared_ptr<Faixa>& f);
+    void proxima();
+    void concluir(int numero, AnaliseDoArquivo r);
+    bool naColecao(const Faixa* f) const;
+    bool guardarVarias(const std::vector<Faixa*>& faixas);
+    void renumerar();
+
+    platform::Dispatcher& ui_;
+    bool analisarFila_;
+    std::unique_ptr<BancoDeFaixas> banco_;
+    std::string aviso_;
+    std::string erroDoBanco_;
+    std::vector<std::shared_ptr<Faixa>> faixas_;
+    std::unordered_map<std::string, std::shared_ptr<Faixa>> porChave_;  // the same tracks by key
+    std::deque<std::shared_ptr<Faixa>> fila_;
+    std::shared_ptr<Faixa> emAnalise_;
+    int numeroAtual_ = 0;
+    std::int64_t maiorOrdem_ = 0;
+    std::unique_ptr<TrabalhadorDaBiblioteca> trabalhador_;
+};
+
+}  // namespace zunda::library

@@ -1,0 +1,90 @@
+#pragma once
+// The track record: the collection's one description of a track, read by the
+// collection view, the drive export and the playlist matching.
+//
+// The music file is referenced by its absolute path, never copied: a native
+// program must not duplicate the user's music library inside its database.
+//
+// Units: milliseconds for cue positions and the first beat, seconds for the
+// duration, BPM with two decimals (0 = no tempo found / not analysed yet).
+//
+// Thread rules: a plain value; the collection's copies live on the UI thread.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/EnergiaESecoes.h"
+#include "analysis/OndasCdj.h"
+#include "analysis/Tom.h"
+
+namespace zunda::library {
+
+// The analysis's own records, under the names the collection's readers use.
+using Tom = analysis::Tom;            // nome, tonica, menor, camelot, confianca
+using OndasCdj = analysis::OndasCdj;  // prev400, prev100, prev1200, detalhe, cor
+using Secao = analysis::Secao;        // ms, nome
+
+// ---- Cues.
+
+// A hot cue: pad `hot` 1…8 (A…H), position in ms, section name or empty.
+struct HotCue {
+    int hot = 1;
+    double ms = 0;
+    std::string nome;
+};
+
+struct MemoriaCue {
+    double ms = 0;
+};
+
+// Track states (`estado`); a failure is "erro: " followed by its message.
+inline constexpr const char* kNaFila = "na fila";
+inline constexpr const char* kAnalisando = "analisando";
+inline constexpr const char* kPronta = "pronta";
+inline constexpr const char* kErro = "erro: ";
+
+struct Faixa {
+    int id = 0;              // 1-based position in the collection list; never stored
+    std::int64_t ordem = 0;  // persistent order: ms since the epoch at import + index in that import
+    std::string chave;       // "{name}|{size}|{lastModified}", unique in the collection
+
+    // The music file.
+    std::string caminho;            // absolute path of the music file
+    std::string arquivo;            // file name with extension
+    std::int64_t tamanho = 0;       // bytes
+    std::int64_t modificadoMs = 0;  // last-modified time, ms since the epoch
+    bool faltando = false;          // the file is no longer at `caminho` (analysis and cues are kept)
+
+    // From the tags, or from the file name when the tags have none.
+    std::string titulo;
+    std::string artista;  // empty when unknown
+    std::string album;    // empty when unknown
+    std::string genero;   // empty when unknown
+    int bitrate = 0;      // kbit/s from the file's header; 0 when unknown
+    int sampleRate = 0;   // the file's own rate; 0 when unknown (the analysis runs at 44,100 Hz)
+
+    std::string estado = kNaFila;  // kNaFila, kAnalisando, kPronta or "erro: …"
+    double bpm = 0;
+    double primeiroMs = 0;  // first beat
+    std::optional<Tom> tom;
+    double duracao = 0;           // seconds of decoded audio
+    std::vector<HotCue> hotCues;  // at most 8
+    std::vector<MemoriaCue> memoria;
+    std::optional<bool> cuesAuto;  // true: made by the analysis and replaceable by the next one
+    int energia = 0;               // 1…10; 0 without a tempo or before analysis
+    std::vector<Secao> secoes;     // the analysis's sections (the source of the automatic hot cues)
+    int ms = 0;                    // how long the analysis took
+
+    // The CDJ waveform set. Large (a few hundred KB per track), so once stored
+    // it leaves memory: `temOndas` says the track has one and
+    // `Biblioteca::ondas(f)` gives it, reading the store when `ondas` is null.
+    std::shared_ptr<const OndasCdj> ondas;
+    bool temOndas = false;
+
+    bool pronta() const { return estado == kPronta; }
+};
+
+}  // namespace zunda::library

@@ -1,0 +1,88 @@
+#include "library/TrabalhadorDaBiblioteca.h"
+
+#include <chrono>
+#include <cmath>
+#include <new>
+
+#include "analysis/Mono.h"
+#include "platform/Decodificador.h"
+
+namespace zunda::library {
+
+AnaliseDoArquivo analisarArquivo(const std::filesystem::path& arquivo) {
+    AnaliseDoArquivo r;
+    try {
+        std::vector<float> mono;
+        {
+            platform::AudioDecodificado audio = platform::Decodificador(44100).decodificar(arquivo);
+            if (!audio.ok()) {
+                r.erro = audio.erro;
+                return r;
+            }
+            r.duracao = audio.duracao();
+            mono = analysis::monoEsquerdaDireita(audio.canais);
+        }  // the decoded channels go before the analysis allocates its own arrays
+        const auto inicio = std::chrono::steady_clock::now();
+        r.resposta = analysis::analisarFaixa(mono, 44100);
+        r.ms = static_cast<int>(
+            std::lround(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count()));
+        if (r.resposta.erro) r.erro = *r.resposta.erro;
+    } catch (const std::bad_alloc&) {
+        r.erro = "memória insuficiente para analisar " + arquivo.filename().string();
+    } catch (const std::exception& e) {
+        r.erro = e.what();
+    }
+    return r;
+}
+
+TrabalhadorDaBiblioteca::TrabalhadorDaBiblioteca(platform::Dispatcher& ui, Analise analise)
+    : ui_(ui), analise_(std::move(analise)), thread_([this] { laco(); }) {}
+
+TrabalhadorDaBiblioteca::~TrabalhadorDaBiblioteca() {
+    {
+        std::lock_guard lock(mutex_);
+        parar_ = true;
+        fila_.clear();
+    }
+    acordar_.notify_one();
+    thread_.join();
+    vivo_.reset();
+}
+
+void TrabalhadorDaBiblioteca::enviar(int numero, std::filesystem::path arquivo, Pronto pronto) {
+    {
+        std::lock_guard lock(mutex_);
+        fila_.push_back({numero, std::move(arquivo), std::move(pronto)});
+    }
+    acordar_.notify_one();
+}
+
+void TrabalhadorDaBiblioteca::laco() {
+    const std::weak_ptr<int> vivo = vivo_;
+    for (;;) {
+        Trabalho t;
+        {
+            std::unique_lock lock(mutex_);
+            acordar_.wait(lock, [this] { return parar_ || !fila_.empty(); });
+            if (parar_) return;
+            t = std::move(fila_.front());
+            fila_.pop_front();
+        }
+        AnaliseDoArquivo r;
+        try {
+            r = analise_(t.arquivo);
+        } catch (const std::exception& e) {
+            r = {};
+            r.erro = e.what();
+        } catch (...) {
+            r = {};
+            r.erro = "falha desconhecida na análise";
+        }
+        if (r.erro && r.erro->empty()) r.erro = "falha desconhecida na análise";
+        ui_.post([vivo, numero = t.numero, pronto = std::move(t.pronto), r = std::move(r)]() mutable {
+            if (vivo.lock()) pronto(numero, std::move(r));
+        });
+    }
+}
+
+}  // namespace zunda::library

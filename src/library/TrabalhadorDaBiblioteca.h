@@ -1,0 +1,72 @@
+#pragma once
+// The library worker: one thread that analyses one music file at a time. It
+// decodes the file at 44,100 Hz, mixes it to mono and runs the collection's
+// analysis (the decks' own tempo detector, key, CDJ waveforms, energy and
+// sections); the result goes back to the UI thread through the dispatcher.
+//
+// A failure inside a job (a file that does not decode, an exception, no memory)
+// becomes the failure result of that job; the thread lives on for the next.
+
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "analysis/AnaliseDaBiblioteca.h"
+#include "platform/Dispatcher.h"
+
+namespace zunda::library {
+
+// What the worker learns about one file.
+struct AnaliseDoArquivo {
+    std::optional<std::string> erro;  // the failure's message; nothing on success
+    double duracao = 0;               // seconds of decoded audio
+    analysis::RespostaAnalise resposta;
+    int ms = 0;  // how long the analysis took (decoding excluded)
+};
+
+// The whole job for one file: decode, mono, analysis. Any thread; never throws.
+AnaliseDoArquivo analisarArquivo(const std::filesystem::path& arquivo);
+
+class TrabalhadorDaBiblioteca {
+public:
+    using Analise = std::function<AnaliseDoArquivo(const std::filesystem::path&)>;
+    using Pronto = std::function<void(int numero, AnaliseDoArquivo)>;
+
+    // UI thread. Starts the thread. `analise` is the job's work (tests give their own).
+    explicit TrabalhadorDaBiblioteca(platform::Dispatcher& ui, Analise analise = analisarArquivo);
+    // UI thread. Waits for the job in progress to finish; results not yet
+    // delivered are dropped.
+    ~TrabalhadorDaBiblioteca();
+    TrabalhadorDaBiblioteca(const TrabalhadorDaBiblioteca&) = delete;
+    TrabalhadorDaBiblioteca& operator=(const TrabalhadorDaBiblioteca&) = delete;
+
+    // UI thread. Queues a job; `pronto` runs later on the UI thread with its result.
+    void enviar(int numero, std::filesystem::path arquivo, Pronto pronto);
+
+private:
+    struct Trabalho {
+        int numero;
+        std::filesystem::path arquivo;
+        Pronto pronto;
+    };
+    void laco();
+
+    platform::Dispatcher& ui_;
+    Analise analise_;
+    // Results posted to the UI thread check this first, so none reaches a
+    // destroyed owner.
+    std::shared_ptr<int> vivo_ = std::make_shared<int>(0);
+    std::mutex mutex_;
+    std::condition_variable acordar_;
+    std::deque<Trabalho> fila_;
+    bool parar_ = false;
+    std::thread thread_;
+};
+
+}  // namespace zunda::library

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "ArquivosDeAudio.h"
+#include "RodarCli.h"
+#include "Sinais.h"
+#include "TempDir.h"
+
+using namespace zunda::testing;
+namespace fs = std::filesystem;
+
+TEST(CliExportar, WritesADriveThatLerPdbReadsBackCompletely) {
+    TempDir dir;
+    const std::string banco = (dir.path() / "banco.sqlite3").string();
+    const fs::path usb = dir.path() / "usb";
+    std::vector<std::string> args = {"exportar", "--destino", usb.string(), "--banco", banco, "--playlist", "Sexta"};
+    const std::vector<std::pair<std::string, double>> faixas = {
+        {"DJ Um - Batida.wav", 124}, {"Zé - Música Boa.wav", 128}, {"Sem traço.wav", 100}};
+    for (const auto& [nome, bpm] : faixas) {
+        const std::vector<float> x = groove(bpm, 12, 44100);
+        gravar(dir.path() / nome, wav16({x, x}, 44100));
+        args.push_back((dir.path() / nome).string());
+    }
+
+    Saida r = rodar(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Gravando 10 de 10 arquivos..."), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+              "Pendrive pronto. Lido de volta: 3 faixas, playlist \"Sexta\". Ejete o pendrive antes de tirar.");
+
+    r = rodar({"ler-pdb", (usb / "PIONEER/rekordbox/export.pdb").string(), "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto pdb = nlohmann::json::parse(r.out);
+    EXPECT_FALSE(pdb["incompleto"].get<bool>());
+    ASSERT_EQ(pdb["faixas"].size(), 3u);
+    EXPECT_EQ(pdb["tabelas"]["cores"], 8);
+    EXPECT_EQ(pdb["tabelas"]["colunas"], 27);
+    EXPECT_EQ(pdb["playlists"][0]["name"], "Sexta");
+    EXPECT_EQ(pdb["itens"].size(), 3u);
+    EXPECT_EQ(pdb["faixas"][1]["title"], "Música Boa");
+    EXPECT_EQ(pdb["artistas"]["2"], "Zé");
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto& f = pdb["faixas"][i];
+        EXPECT_EQ(f["id"], i + 1);
+        EXPECT_NEAR(f["bpm"].get<double>(), faixas[i].second, 1) << f;
+        EXPECT_EQ(f["sampleRate"], 44100);
+        EXPECT_EQ(f["duracao"], 12);
+        EXPECT_NE(f["keyId"], 0);
+        const fs::path musica = usb / f["filePath"].get<std::string>().substr(1);
+        EXPECT_EQ(lerBytes(musica), lerBytes(dir.path() / faixas[i].first)) << musica;
+        const std::string dat = (usb / f["analyzePath"].get<std::string>().substr(1)).string();
+        const Saida anlz = rodar({"ler-anlz", dat, "--json"});
+        ASSERT_EQ(anlz.status, 0) << anlz.err;
+        const auto secoes = nlohmann::json::parse(anlz.out);
+        EXPECT_EQ(secoes[0]["caminho"], f["filePath"]);
+        EXPECT_EQ(secoes[2]["tag"], "PQTZ");
+        EXPECT_GT(secoes[2]["beats"].get<int>(), 8);
+    }
+
+    // The text forms name what they found.
+    r = rodar({"ler-pdb", (usb / "PIONEER/rekordbox/export.pdb").string()});
+    EXPECT_NE(r.out.find("3 faixas, 1 playlist"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("/Contents/Sem artista/Sem traço.wav"), std::string::npos) << r.out;
+    r = rodar({"ler-anlz", (usb / "PIONEER/USBANLZ/P000/00000001/ANLZ0000.EXT").string()});
+    EXPECT_NE(r.out.find("PWV5"), std::string::npos) << r.out;
+
+    // Exporting the stored collection again, without files, keeps the first database.
+    r = rodar({"exportar", "--destino", usb.string(), "--banco", banco});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Já havia um export.pdb"), std::string::npos) << r.out;
+    int copias = 0;
+    for (const auto& e : fs::directory_iterator(usb / "PIONEER/rekordbox")) {
+        copias += e.path().filename().string().starts_with("export.pdb.antes-zundadj-");
+    }
+    EXPECT_EQ(copias, 1);
+}
+
+TEST(CliExportar, ErrorsAndUsage) {
+    TempDir dir;
+    const std::string banco = (dir.path() / "banco.sqlite3").string();
+    Saida r = rodar({"exportar", "--banco", banco});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--destino"), std::string::npos);
+
+    r = rodar({"exportar", "--destino", (dir.path() / "usb").string(), "--banco", banco});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Importe e espere analisar pelo menos uma música."), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "usb"));
+
+    r = rodar({"exportar", "--destino", (dir.path() / "usb").string(), "--banco", banco,
+               (dir.path() / "sumiu.mp3").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("não encontrei o arquivo"), std::string::npos) << r.err;
+
+    gravar(dir.path() / "lixo.pdb", std::vector<std::uint8_t>(10, 7));
+    r = rodar({"ler-pdb", (dir.path() / "lixo.pdb").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("não é um export.pdb"), std::string::npos) << r.err;
+    r = rodar({"ler-anlz", (dir.path() / "lixo.pdb").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("não é ANLZ"), std::string::npos) << r.err;
+    r = rodar({"ler-anlz", (dir.path() / "nada.DAT").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("No such file"), std::string::npos) << r.err;
+    EXPECT_EQ(rodar({"ler-pdb"}).status, 2);
+    EXPECT_EQ(rodar({"ler-anlz", "a", "b"}).status, 2);
+}

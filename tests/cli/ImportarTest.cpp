@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "ArquivosDeAudio.h"
+#include "RodarCli.h"
+#include "Sinais.h"
+#include "TempDir.h"
+
+using namespace zunda::testing;
+
+TEST(CliImportar, ImportsAnalysesAndListsWhatItKept) {
+    TempDir dir;
+    const std::string banco = (dir.path() / "banco.sqlite3").string();
+    const std::vector<float> batida = groove(126, 12, 44100, 0.2);
+    gravar(dir.path() / "DJ Um - Batida.wav", wav16({batida, batida}, 44100));
+    gravar(dir.path() / "quebrada.mp3", std::vector<std::uint8_t>(5000, 0x33));
+    gravar(dir.path() / "notas.txt", {'o', 'i'});
+
+    Saida r = rodar({"importar", "--banco", banco, (dir.path() / "DJ Um - Batida.wav").string(),
+                     (dir.path() / "quebrada.mp3").string(), (dir.path() / "notas.txt").string(),
+                     (dir.path() / "sumiu.mp3").string()});
+    EXPECT_EQ(r.status, 1) << "a missing file and a failed analysis are failures\n" << r.err;
+    EXPECT_NE(r.err.find("não encontrei " + (dir.path() / "sumiu.mp3").string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("não é um arquivo de música que eu leia"), std::string::npos);
+    EXPECT_NE(r.err.find("[1/2] DJ Um - Batida.wav: 126"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("[2/2] quebrada.mp3: erro: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "2 músicas novas, 1 analisadas, 1 com erro; a coleção tem 2.\n");
+
+    // Again: nothing new; the failed one is tried again, the ready one is not.
+    r = rodar({"importar", "--banco", banco, (dir.path() / "DJ Um - Batida.wav").string()});
+    EXPECT_NE(r.err.find("já está na coleção"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("[1/1] quebrada.mp3: erro"), std::string::npos) << r.err;
+
+    r = rodar({"listar", "--banco", banco, "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lista = nlohmann::json::parse(r.out);
+    ASSERT_EQ(lista.size(), 2u);
+    EXPECT_EQ(lista[0]["titulo"], "Batida");
+    EXPECT_EQ(lista[0]["artista"], "DJ Um");
+    EXPECT_EQ(lista[0]["estado"], "pronta");
+    EXPECT_NEAR(lista[0]["bpm"].get<double>(), 126, 1);
+    EXPECT_FALSE(lista[0]["hotCues"].empty());
+    EXPECT_EQ(lista[1]["estado"], "na fila") << "a failure is not stored";
+    EXPECT_EQ(lista[1]["id"], 2);
+
+    r = rodar({"listar", "--banco", banco});
+    EXPECT_NE(r.out.find("analisada   DJ Um - Batida"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("2 músicas · 1 analisadas"), std::string::npos) << r.out;
+}
+
+TEST(CliImportar, FoldersAndUsageErrors) {
+    TempDir dir;
+    const std::string banco = (dir.path() / "banco.sqlite3").string();
+    std::filesystem::create_directories(dir.path() / "set" / "sub");
+    gravar(dir.path() / "set" / "sub" / "b.wav", wav16({seno(440, 1, 44100)}, 44100));
+    gravar(dir.path() / "set" / "a.wav", wav16({seno(440, 1, 44100)}, 44100));
+    gravar(dir.path() / "set" / "capa.jpg", {1, 2, 3});
+    Saida r = rodar({"importar", "--banco", banco, (dir.path() / "set").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2 músicas novas, 2 analisadas, 0 com erro; a coleção tem 2.\n");
+    r = rodar({"listar", "--banco", banco, "--json"});
+    const auto lista = nlohmann::json::parse(r.out);
+    ASSERT_EQ(lista.size(), 2u);
+    EXPECT_EQ(lista[0]["arquivo"], "a.wav");
+    EXPECT_EQ(lista[1]["arquivo"], "b.wav");
+
+    EXPECT_EQ(rodar({"importar", "--banco", banco}).status, 2);
+    EXPECT_EQ(rodar({"importar", "--banco"}).status, 2);
+    EXPECT_EQ(rodar({"listar", "--xml"}).status, 2);
+    EXPECT_EQ(rodar({"listar", "--banco", banco, "demais"}).status, 2);
+
+    std::filesystem::create_directories(dir.path() / "pasta.sqlite3");
+    r = rodar({"listar", "--banco", (dir.path() / "pasta.sqlite3").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("não consegui abrir o banco da coleção"), std::string::npos) << r.err;
+
+    r = rodar({"listar", "--banco", (dir.path() / "vazio.sqlite3").string()});
+    EXPECT_EQ(r.out, "A coleção está vazia.\n");
+}

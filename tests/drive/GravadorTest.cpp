@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "SistemaComFalhas.h"
+#include "TempDir.h"
+#include "drive/GravadorDePendrive.h"
+
+using namespace zunda::drive;
+using zunda::testing::SistemaComFalhas;
+using zunda::testing::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+Bytes conteudoDe(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void escreverArquivo(const fs::path& p, const Bytes& b) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+std::vector<std::string> nomesEm(const fs::path& pasta) {
+    std::vector<std::string> nomes;
+    for (const auto& e : fs::directory_iterator(pasta))
+        nomes.push_back(e.path().filename().string());
+    std::sort(nomes.begin(), nomes.end());
+    return nomes;
+}
+
+std::string texto(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ErroDeArquivo& e) {
+        return e.what();
+    }
+    return "sem erro";
+}
+
+const std::string kSemEspaco = descricaoDoErro(ENOSPC);
+
+}  // namespace
+
+TEST(Gravador, ComposesPathsAndRefusesOnlyThoseThatLeaveTheDrive) {
+    EXPECT_EQ(comporCaminho("/Volumes/USB", "/PIONEER/rekordbox/export.pdb"),
+              fs::path("/Volumes/USB/PIONEER/rekordbox/export.pdb"));
+    EXPECT_EQ(comporCaminho("/Volumes/USB", "//PIONEER/rekordbox/export.pdb"),
+              fs::path("/Volumes/USB/PIONEER/rekordbox/export.pdb"));
+    EXPECT_EQ(comporCaminho("/Volumes/USB/", "/Contents/A/Intro..mp3"), fs::path("/Volumes/USB/Contents/A/Intro..mp3"));
+    EXPECT_EQ(comporCaminho("/r", "a..b.mp3"), fs::path("/r/a..b.mp3"));
+    EXPECT_EQ(comporCaminho("/r", "/.hidden/x"), fs::path("/r/.hidden/x"));
+    for (std::string_view ruim : {"/../x", "/a/../../x", "..", "/a/./b", "./a", "/a/b/..", "/a\\b", "a\\..\\b"}) {
+        EXPECT_FALSE(comporCaminho("/r", ruim)) << ruim;
+    }
+    EXPECT_FALSE(comporCaminho("/r", std::string_view("/a\0b", 4)));
+    EXPECT_EQ(nomeDaCopiaDeSeguranca(1700000000), "export.pdb.antes-zundadj-1700000000");
+    EXPECT_EQ(nomeDaCopiaDeSeguranca(-5), "export.pdb.antes-zundadj-0");
+}
+
+TEST(Gravador, BacksUpAnExistingDatabaseAndNeverReplacesABackup) {
+    TempDir dir;
+    SistemaDeArquivosReal real;
+    std::int64_t agora = 1700000000;
+    GravadorDePendrive g(real, dir.path(), [&] { return agora; });
+    const fs::path pasta = dir.path() / "PIONEER" / "rekordbox";
+
+    g.gravar("/PIONEER/rekordbox/export.pdb", Bytes{1, 1, 1});
+    EXPECT_FALSE(g.copiaDeSeguranca()) << "nothing to keep on a fresh drive";
+    EXPECT_EQ(nomesEm(pasta), std::vector<std::string>{"export.pdb"});
+
+    g.gravar("/PIONEER/rekordbox/export.pdb", Bytes{2, 2});
+    ASSERT_TRUE(g.copiaDeSeguranca());
+    EXPECT_EQ(*g.copiaDeSeguranca(), pasta / "export.pdb.antes-zundadj-1700000000");
+    EXPECT_EQ(conteudoDe(*g.copiaDeSeguranca()), (Bytes{1, 1, 1}));
+
+    g.gravar("/PIONEER/rekordbox/export.pdb", Bytes{3});  // the same second
+    EXPECT_EQ(conteudoDe(pasta / "export.pdb.antes-zundadj-1700000000"), (Bytes{1, 1, 1}));
+    EXPECT_EQ(conteudoDe(pasta / "export.pdb.antes-zundadj-1700000000-2"), (Bytes{2, 2}));
+    EXPECT_EQ(conteudoDe(pasta / "export.pdb"), (Bytes{3}));
+
+    // Only a file named exactly export.pdb is backed up.
+    g.gravar("/PIONEER/rekordbox/export.pdb.bak", Bytes{4});
+    g.gravar("/PIONEER/rekordbox/export.pdb.bak", Bytes{5});
+    g.gravar("/PIONEER/USBANLZ/P000/00000001/ANLZ0000.DAT", Bytes{6});
+    g.gravar("/PIONEER/USBANLZ/P000/00000001/ANLZ0000.DAT", Bytes{7});
+    EXPECT_EQ(nomesEm(pasta), (std::vector<std::string>{"export.pdb", "export.pdb.antes-zundadj-1700000000",
+                                                        "export.pdb.antes-zundadj-1700000000-2", "export.pdb.bak"}));
+    EXPECT_EQ(conteudoDe(dir.path() / "PIONEER/USBANLZ/P000/00000001/ANLZ0000.DAT"), (Bytes{7}));
+    EXPECT_EQ(g.ler("/PIONEER/rekordbox/export.pdb"), (Bytes{3}));
+    EXPECT_EQ(texto([&] { g.ler("/PIONEER/../x"); }), "caminho inválido");
+    EXPECT_EQ(texto([&] { g.gravar("/a/../../fora", Bytes{1}); }), "caminho inválido");
+    EXPECT_FALSE(fs::exists(dir.path().parent_path() / "fora"));
+}
+
+TEST(Gravador, AFailureAtAnyStepLeavesTheOldFileWhole) {
+    struct Caso {
+        const char* nome;
+        void (*armar)(SistemaComFalhas&);
+    };
+    // Writing export.pdb over an old one creates two files: the backup (1), then the new database (2).
+    const Caso casos[] = {
+        {"create", [](SistemaComFalhas& f) { f.falharAoCriar = 2; }},
+        {"write", [](SistemaComFalhas& f) { f.falharAoEscrever = 2; }},
+        {"flush", [](SistemaComFalhas& f) { f.falharAoSincronizar = 2; }},
+        {"rename", [](SistemaComFalhas& f) { f.falharAoRenomear = 2; }},
+        {"backup", [](SistemaComFalhas& f) { f.falharAoSincronizar = 1; }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TempDir dir;
+        const fs::path banco = dir.path() / "PIONEER/rekordbox/export.pdb";
+        const Bytes antigo(10000, 0xAB);
+        escreverArquivo(banco, antigo);
+        SistemaComFalhas falhas;
+        c.armar(falhas);
+        GravadorDePendrive g(falhas, dir.path(), [] { return 1; });
+        EXPECT_EQ(texto([&] { g.gravar("/PIONEER/rekordbox/export.pdb", Bytes(20000, 0xCD)); }), kSemEspaco);
+        EXPECT_EQ(conteudoDe(banco), antigo);
+        for (const std::string& nome : nomesEm(banco.parent_path())) {
+            EXPECT_EQ(nome.find(".zunda-tmp"), std::string::npos) << "temporary file left: " << nome;
+        }
+    }
+}
+
+TEST(Gravador, NeverCreatesTheDrivesOwnFolder) {
+    TempDir dir;
+    SistemaDeArquivosReal real;
+    const fs::path sumiu = dir.path() / "media" / "USB";
+    GravadorDePendrive g(real, sumiu, [] { return 1; });
+    EXPECT_EQ(texto([&] { g.gravar("/PIONEER/rekordbox/export.pdb", Bytes{1}); }),
+              "a pasta " + sumiu.string() + " não existe (o pendrive foi tirado?)");
+    EXPECT_FALSE(fs::exists(dir.path() / "media"));
+}
+
+TEST(Gravador, CopiesLargeFilesInBlocksAndNoticesAChangedSource) {
+    TempDir dir;
+    Bytes musica(3 * 1024 * 1024 + 17);
+    for (std::size_t i = 0; i < musica.size(); ++i)
+        musica[i] = static_cast<std::uint8_t>(i * 31 + i / 4096);
+    escreverArquivo(dir.path() / "origem/faixa.mp3", musica);
+    SistemaDeArquivosReal real;
+    fs::create_directories(dir.path() / "drive");
+    GravadorDePendrive g(real, dir.path() / "drive", [] { return 1; });
+    g.copiar("/Contents/A/faixa.mp3", dir.path() / "origem/faixa.mp3", musica.size());
+    EXPECT_EQ(conteudoDe(dir.path() / "drive/Contents/A/faixa.mp3"), musica);
+
+    EXPECT_EQ(texto([&] { g.copiar("/Contents/A/b.mp3", dir.path() / "origem/faixa.mp3", musica.size() + 1); }),
+              "o arquivo de origem mudou de tamanho durante a cópia");
+    EXPECT_EQ(texto([&] { g.copiar("/Contents/A/c.mp3", dir.path() / "origem/faixa.mp3", 100); }),
+              "o arquivo de origem mudou de tamanho durante a cópia");
+    EXPECT_EQ(nomesEm(dir.path() / "drive/Contents/A"), std::vector<std::string>{"faixa.mp3"});
+    EXPECT_EQ(texto([&] { g.copiar("/Contents/A/d.mp3", dir.path() / "origem/nao-existe.mp3", 1); }),
+              descricaoDoErro(ENOENT));
+}

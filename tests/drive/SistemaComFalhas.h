@@ -1,0 +1,98 @@
+#pragma once
+// A file system that forwards to the real one and fails where a test says: the
+// Nth file created, written, flushed or renamed. A yanked drive keeps failing
+// every call after its first failure.
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "drive/SistemaDeArquivos.h"
+
+namespace zunda::testing {
+
+class SistemaComFalhas final : public drive::SistemaDeArquivos {
+public:
+    // 1-based counts of files created; 0 never fails.
+    int falharAoCriar = 0;
+    int falharAoEscrever = 0;  // after half of that file's first write
+    int falharAoSincronizar = 0;
+    int falharAoRenomear = 0;
+    int erro = ENOSPC;
+    bool arrancado = false;  // after the first failure, everything fails with EIO
+
+    int criados = 0;
+    std::vector<std::string> renomeados;  // final names, in order
+
+    bool caiu() const { return caido_; }
+
+    void criarPastas(const std::filesystem::path& p) override {
+        vivo();
+        real_.criarPastas(p);
+    }
+    bool existe(const std::filesystem::path& p) override { return real_.existe(p); }
+    std::uint64_t tamanho(const std::filesystem::path& p) override {
+        vivo();
+        return real_.tamanho(p);
+    }
+    std::unique_ptr<drive::ArquivoDeSaida> criar(const std::filesystem::path& p) override {
+        vivo();
+        const int n = ++criados;
+        if (n == falharAoCriar) falhar();
+        return std::make_unique<Saida>(*this, real_.criar(p), n);
+    }
+    std::unique_ptr<drive::ArquivoDeEntrada> abrir(const std::filesystem::path& p) override {
+        vivo();
+        return real_.abrir(p);
+    }
+    void renomear(const std::filesystem::path& de, const std::filesystem::path& para) override {
+        vivo();
+        if (static_cast<int>(renomeados.size()) + 1 == falharAoRenomear) falhar();
+        real_.renomear(de, para);
+        renomeados.push_back(para.filename().string());
+    }
+    void sincronizarPasta(const std::filesystem::path& p) override {
+        vivo();
+        real_.sincronizarPasta(p);
+    }
+    void remover(const std::filesystem::path& p) noexcept override { real_.remover(p); }
+
+private:
+    class Saida final : public drive::ArquivoDeSaida {
+    public:
+        Saida(SistemaComFalhas& dono, std::unique_ptr<drive::ArquivoDeSaida> real, int n)
+            : dono_(dono), real_(std::move(real)), n_(n) {}
+        void escrever(std::span<const std::uint8_t> b) override {
+            dono_.vivo();
+            if (n_ == dono_.falharAoEscrever) {
+                real_->escrever(b.first(b.size() / 2));  // half of it reached the device
+                dono_.falhar();
+            }
+            real_->escrever(b);
+        }
+        void sincronizar() override {
+            dono_.vivo();
+            if (n_ == dono_.falharAoSincronizar) dono_.falhar();
+            real_->sincronizar();
+        }
+        void fechar() override { real_->fechar(); }
+
+    private:
+        SistemaComFalhas& dono_;
+        std::unique_ptr<drive::ArquivoDeSaida> real_;
+        int n_;
+    };
+
+    void vivo() const {
+        if (caido_) throw drive::ErroDeArquivo(drive::descricaoDoErro(EIO));
+    }
+    [[noreturn]] void falhar() {
+        if (arrancado) caido_ = true;
+        throw drive::ErroDeArquivo(drive::descricaoDoErro(erro));
+    }
+
+    drive::SistemaDeArquivosReal real_;
+    bool caido_ = false;
+};
+
+}  // namespace zunda::testing

@@ -1,0 +1,112 @@
+#pragma once
+// What the collection's tests share: a temporary folder with a database file,
+// a manual UI loop, a scripted analysis in place of the real one, and small
+// music files to import.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TempDir.h"
+#include "library/Biblioteca.h"
+#include "platform/Dispatcher.h"
+
+namespace zunda::testing {
+
+// Stands in for the worker's job: answers by file name, remembers what it saw.
+class AnaliseRoteirizada {
+public:
+    AnaliseRoteirizada() {
+        padrao.duracao = 180;
+        padrao.ms = 5;
+        auto& r = padrao.resposta;
+        r.bpm = 128;
+        r.primeiroMs = 250;
+        r.tom = analysis::Tom{"Am", 9, true, "8A", 0.8};
+        r.energia = 6;
+        r.secoes = {{250, "Intro"}, {15'250, "Drop"}, {30'250, "Break"}};
+        r.ondas.prev400.h.assign(400, 10);
+        r.ondas.prev400.w.assign(400, 3);
+        r.ondas.detalhe.h.assign(300, 20);
+        r.ondas.detalhe.w.assign(300, 2);
+        r.ondas.cor.assign(300, {1, 2, 3, 20});
+    }
+
+    // Any thread (the worker calls it).
+    library::AnaliseDoArquivo operator()(const std::filesystem::path& p) {
+        std::lock_guard lock(mutex_);
+        const std::string nome = p.filename().string();
+        vistos_.push_back(nome);
+        if (nome.find("explode") != std::string::npos) throw std::runtime_error("explodiu");
+        if (!std::filesystem::exists(p)) {
+            library::AnaliseDoArquivo r;
+            r.erro = "não encontrei " + nome;
+            return r;
+        }
+        if (nome.find("ruim") != std::string::npos) {
+            library::AnaliseDoArquivo r;
+            r.erro = "não decodifica";
+            return r;
+        }
+        auto it = porNome.find(nome);
+        return it != porNome.end() ? it->second : padrao;
+    }
+
+    library::TrabalhadorDaBiblioteca::Analise funcao() {
+        return [this](const std::filesystem::path& p) { return (*this)(p); };
+    }
+
+    std::vector<std::string> vistos() {
+        std::lock_guard lock(mutex_);
+        return vistos_;
+    }
+
+    // Set before the collection starts analysing.
+    library::AnaliseDoArquivo padrao;
+    std::map<std::string, library::AnaliseDoArquivo> porNome;
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> vistos_;
+};
+
+// Runs the UI loop until the collection's queue is empty (bounded so a broken
+// queue fails the test instead of hanging it).
+inline void esperarFila(library::Biblioteca& b, platform::ManualDispatcher& ui) {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (b.pendentes() > 0) {
+        if (ui.runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (std::chrono::steady_clock::now() > limite) {
+            ADD_FAILURE() << "the analysis queue did not finish";
+            return;
+        }
+    }
+    ui.runPending();
+}
+
+inline std::filesystem::path arquivoFalso(const std::filesystem::path& pasta, const std::string& nome,
+                                          const std::string& conteudo = "bytes") {
+    const auto p = pasta / nome;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << conteudo;
+    return p;
+}
+
+// Counts a collection's events.
+struct Contador {
+    explicit Contador(library::Biblioteca& b) {
+        b.on("mudou", [this] { ++mudou; });
+        b.on("analisada", [this, &b] { analisadas.push_back(b.ultimaAnalisada); });
+    }
+    int mudou = 0;
+    std::vector<std::shared_ptr<library::Faixa>> analisadas;
+};
+
+}  // namespace zunda::testing

@@ -1,0 +1,202 @@
+#include "library/BancoDeFaixas.h"
+
+#include <gtest/gtest.h>
+
+#include "MesmasOndas.h"
+#include "TempDir.h"
+#include "platform/KeyValueStore.h"
+
+using namespace zunda::library;
+using zunda::platform::Database;
+using zunda::platform::DatabaseError;
+
+namespace {
+
+Faixa completa(const std::string& chave, std::int64_t ordem) {
+    Faixa f;
+    f.id = 7;  // never stored
+    f.ordem = ordem;
+    f.chave = chave;
+    f.caminho = "/música/" + chave + ".mp3";
+    f.arquivo = chave + ".mp3";
+    f.tamanho = 4'000'000;
+    f.modificadoMs = 1'700'000'000'123;
+    f.titulo = "Don't \"stop\"; DROP TABLE faixas; --";
+    f.artista = "Zé";
+    f.album = "Álbum";
+    f.genero = "House";
+    f.bitrate = 320;
+    f.sampleRate = 48000;
+    f.estado = kPronta;
+    f.bpm = 127.99;
+    f.primeiroMs = 123.456789;
+    f.tom = Tom{"F#m", 6, true, "11A", 0.375};
+    f.duracao = 301.25;
+    f.hotCues = {{1, 123.456789, "Intro"}, {3, 60'000.5, ""}};
+    f.memoria = {{123.456789}};
+    f.cuesAuto = false;
+    f.energia = 7;
+    f.secoes = {{123.456789, "Intro"}, {15'123.4, "Drop"}};
+    f.ms = 812;
+    auto o = std::make_shared<OndasCdj>();
+    o->prev400.h.assign(400, 31);
+    o->prev400.w.assign(400, 7);
+    o->prev100.h.assign(100, 15);
+    o->prev1200.assign(1200, {1, 2, 3, 4, 5, 6});
+    o->detalhe.h = {1, 2, 3};
+    o->detalhe.w = {7, 6, 5};
+    o->cor = {{1, 2, 3, 4}, {5, 6, 7, 31}, {0, 0, 0, 0}};
+    f.ondas = o;
+    f.temOndas = true;
+    return f;
+}
+
+void esperarIgual(const Faixa& a, const Faixa& b) {
+    EXPECT_EQ(a.ordem, b.ordem);
+    EXPECT_EQ(a.chave, b.chave);
+    EXPECT_EQ(a.caminho, b.caminho);
+    EXPECT_EQ(a.arquivo, b.arquivo);
+    EXPECT_EQ(a.tamanho, b.tamanho);
+    EXPECT_EQ(a.modificadoMs, b.modificadoMs);
+    EXPECT_EQ(a.titulo, b.titulo);
+    EXPECT_EQ(a.artista, b.artista);
+    EXPECT_EQ(a.album, b.album);
+    EXPECT_EQ(a.genero, b.genero);
+    EXPECT_EQ(a.bitrate, b.bitrate);
+    EXPECT_EQ(a.sampleRate, b.sampleRate);
+    EXPECT_EQ(a.estado, b.estado);
+    EXPECT_EQ(a.bpm, b.bpm);
+    EXPECT_EQ(a.primeiroMs, b.primeiroMs);
+    EXPECT_EQ(a.tom, b.tom);
+    EXPECT_EQ(a.duracao, b.duracao);
+    ASSERT_EQ(a.hotCues.size(), b.hotCues.size());
+    for (std::size_t i = 0; i < a.hotCues.size(); ++i) {
+        EXPECT_EQ(a.hotCues[i].hot, b.hotCues[i].hot);
+        EXPECT_EQ(a.hotCues[i].ms, b.hotCues[i].ms);
+        EXPECT_EQ(a.hotCues[i].nome, b.hotCues[i].nome);
+    }
+    ASSERT_EQ(a.memoria.size(), b.memoria.size());
+    for (std::size_t i = 0; i < a.memoria.size(); ++i)
+        EXPECT_EQ(a.memoria[i].ms, b.memoria[i].ms);
+    EXPECT_EQ(a.cuesAuto, b.cuesAuto);
+    EXPECT_EQ(a.energia, b.energia);
+    EXPECT_EQ(a.secoes, b.secoes);
+    EXPECT_EQ(a.ms, b.ms);
+}
+
+}  // namespace
+
+TEST(BancoDeFaixas, EveryFieldComesBackExactlyAndWaveformsOnlyWhenAsked) {
+    zunda::testing::TempDir dir;
+    const auto arquivo = dir.path() / "banco.sqlite3";
+    const Faixa f = completa("a", 5);
+    Faixa semNada;
+    semNada.chave = "b";
+    semNada.ordem = 6;
+    {
+        BancoDeFaixas banco(arquivo);
+        banco.guardar(f);
+        banco.guardar(semNada);
+    }
+    BancoDeFaixas banco(arquivo);
+    const std::vector<Faixa> lidas = banco.lerTodas();
+    ASSERT_EQ(lidas.size(), 2u);
+    esperarIgual(lidas[0], f);
+    EXPECT_EQ(lidas[0].id, 0);
+    EXPECT_EQ(lidas[0].ondas, nullptr) << "waveforms stay in the store until asked for";
+    EXPECT_TRUE(lidas[0].temOndas);
+    const auto ondas = banco.lerOndas("a");
+    ASSERT_TRUE(ondas);
+    EXPECT_TRUE(zunda::testing::mesmasOndas(*ondas, *f.ondas));
+
+    esperarIgual(lidas[1], semNada);
+    EXPECT_FALSE(lidas[1].tom);
+    EXPECT_FALSE(lidas[1].cuesAuto) << "absent until the first analysis";
+    EXPECT_FALSE(lidas[1].temOndas);
+    EXPECT_FALSE(banco.lerOndas("b"));
+}
+
+TEST(BancoDeFaixas, OrderedByOrdemAndOneRowPerKey) {
+    zunda::testing::TempDir dir;
+    BancoDeFaixas banco(dir.path() / "banco.sqlite3");
+    Faixa c = completa("c", 30), a = completa("a", 10), b = completa("b", 20);
+    const Faixa* lote[] = {&c, &a, &b};
+    banco.guardar(lote);
+    b.titulo = "outro título";
+    b.ondas.reset();  // not in memory: the stored waveforms stay
+    banco.guardar(b);
+    const auto lidas = banco.lerTodas();
+    ASSERT_EQ(lidas.size(), 3u);
+    EXPECT_EQ(lidas[0].chave, "a");
+    EXPECT_EQ(lidas[1].chave, "b");
+    EXPECT_EQ(lidas[1].titulo, "outro título");
+    EXPECT_TRUE(lidas[1].temOndas);
+    EXPECT_EQ(lidas[2].chave, "c");
+
+    b.temOndas = false;  // a track without waveforms drops the stored ones
+    banco.guardar(b);
+    EXPECT_FALSE(banco.lerOndas("b"));
+
+    banco.remover("a");
+    EXPECT_EQ(banco.lerTodas().size(), 2u);
+    EXPECT_FALSE(banco.lerOndas("a"));
+    banco.remover("nao-existe");  // nothing to do, no failure
+}
+
+TEST(BancoDeFaixas, PassingStatesAreNotStored) {
+    zunda::testing::TempDir dir;
+    BancoDeFaixas banco(dir.path() / "banco.sqlite3");
+    Faixa pronta = completa("p", 1);
+    banco.guardar(pronta);
+    pronta.estado = "erro: não decodifica";
+    banco.guardar(pronta);
+    Faixa nova = completa("n", 2);
+    nova.estado = kAnalisando;
+    banco.guardar(nova);
+    const auto lidas = banco.lerTodas();
+    EXPECT_EQ(lidas[0].estado, kPronta) << "a failed re-analysis keeps the last good state";
+    EXPECT_EQ(lidas[1].estado, kNaFila) << "a track never analysed comes back queued";
+}
+
+TEST(BancoDeFaixas, SchemaIsVersionedAndSharesTheFileWithTheSettings) {
+    zunda::testing::TempDir dir;
+    const auto arquivo = dir.path() / "banco.sqlite3";
+    {
+        zunda::platform::SqliteKeyValueStore kv(arquivo);
+        ASSERT_TRUE(kv.set("radazeza.analise", "{}"));
+    }
+    {
+        BancoDeFaixas banco(arquivo);
+        EXPECT_EQ(banco.database().userVersion(), BancoDeFaixas::kVersao);
+        banco.guardar(completa("a", 1));
+    }
+    {
+        BancoDeFaixas banco(arquivo);  // opening again migrates nothing and loses nothing
+        EXPECT_EQ(banco.lerTodas().size(), 1u);
+        Database db(arquivo);
+        auto modo = db.prepare("PRAGMA journal_mode");
+        ASSERT_TRUE(modo.step());
+        EXPECT_EQ(modo.text(0), "wal");
+    }
+    zunda::platform::SqliteKeyValueStore kv(arquivo);
+    EXPECT_EQ(kv.get("radazeza.analise"), "{}");
+
+    Database(arquivo).setUserVersion(BancoDeFaixas::kVersao + 1);
+    EXPECT_THROW(BancoDeFaixas{arquivo}, DatabaseError) << "a newer program's file is left alone";
+    EXPECT_EQ(Database(arquivo).userVersion(), BancoDeFaixas::kVersao + 1);
+}
+
+TEST(BancoDeFaixas, DamagedCueListsReadAsEmptyInsteadOfFailingTheRestore) {
+    zunda::testing::TempDir dir;
+    const auto arquivo = dir.path() / "banco.sqlite3";
+    BancoDeFaixas banco(arquivo);
+    banco.guardar(completa("a", 1));
+    banco.database().exec("UPDATE faixas SET hot_cues = 'não é json', secoes = '{\"x\":1}'");
+    banco.database().exec("UPDATE ondas SET dados = x'5A4F01FF'");
+    const auto lidas = banco.lerTodas();
+    ASSERT_EQ(lidas.size(), 1u);
+    EXPECT_TRUE(lidas[0].hotCues.empty());
+    EXPECT_TRUE(lidas[0].secoes.empty());
+    EXPECT_EQ(lidas[0].memoria.size(), 1u);
+    EXPECT_FALSE(banco.lerOndas("a"));
+}
