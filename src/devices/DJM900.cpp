@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <numbers>
 
+#include "engine/djm/SomDjm.h"
+
 namespace zunda::devices {
 
 using djm::Entrada;
@@ -642,6 +644,21 @@ EstadoDJM DJM900::estado() const {
     s.parametro = numero("parametro");
     s.fx = beatAtual();
     s.cabos = cabos_;
+    if (som_) {
+        // Meters read on the panel's clock, in seconds.
+        const double agora = clock_.now() / 1000;
+        for (int c = 1; c <= 4; ++c) {
+            EstadoDoCanal& k = s.canais[static_cast<size_t>(c - 1)];
+            k.soa = som_->soa(c);
+            k.nivel = som_->nivel(c, agora);
+            k.clip = som_->clipou(c, agora);
+            k.grave = som_->grave(c, agora);
+        }
+        s.nivelMaster = som_->nivelMaster(agora);
+        s.clipMaster = som_->clipouMaster(agora);
+        s.graveMaster = som_->graveMaster(agora);
+        s.somouGrave = som_->somouGrave(agora);
+    }
     return s;
 }
 

@@ -28,6 +28,10 @@
 #include "platform/Clock.h"
 #include "platform/EventSource.h"
 
+namespace zunda::engine::djm {
+class SomDjm;
+}
+
 namespace zunda::devices {
 
 // A starting value: one value (for a per-channel id, all four channels) or a
@@ -192,7 +196,10 @@ public:
     bool ligado() const;
     const std::map<std::string, bool>& cabos() const { return cabos_; }
 
+    // The sound fields (soa, levels, clips, bass) come from the mixer's sound
+    // when one is linked; UI thread. The sound must outlive the link (nullptr unlinks).
     EstadoDJM estado() const;
+    void ligarSom(engine::djm::SomDjm* som) { som_ = som; }
 
     // Which panels show: "topo", "traseira" or "ambas"; anything else is ignored.
     void vista(const std::string& v);
@@ -236,6 +243,7 @@ private:
     std::map<const djm::Entrada*, double> ultimoToqueMs_;
     std::map<const djm::Entrada*, double> recusaMs_;
     std::map<int, Gesto> gestos_;  // by pointer id
+    engine::djm::SomDjm* som_ = nullptr;
 };
 
 }  // namespace zunda::devices

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
+#include "engine/Realtime.h"
+#include "engine/djm/SomDjm.h"
 #include "platform/Clock.h"
 
 namespace zunda::devices {
@@ -467,6 +472,49 @@ TEST_F(DJM900Test, NoPowerNoLamps) {
     EXPECT_FALSE(m->plugar("naoexiste", true, true));
     m->plugar("power", true);
     EXPECT_TRUE(m->botaoAceso(cue));
+}
+
+// A 1 kHz sine at −5 dBFS peak on both sides, as a deck's output.
+struct SenoDeTeste {
+    struct Saida {
+        engine::AudioBlock block;
+        const engine::AudioBlock& render(const engine::Quantum& q) noexcept {
+            block.clear(2);
+            for (int i = 0; i < engine::kQuantumFrames; ++i)
+                block.data[0][i] = block.data[1][i] = static_cast<float>(
+                    std::pow(10.0, -5.0 / 20) *
+                    std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(q.frame + i) / q.sampleRate));
+            block.silent = false;
+            return block;
+        }
+    } out;
+};
+
+TEST_F(DJM900Test, EstadoReadsTheLinkedSoundsMeters) {
+    auto m = criar(0);
+    EXPECT_DOUBLE_EQ(m->estado().canais[0].nivel, -120);  // no sound linked
+    engine::AudioContext ctx;
+    SenoDeTeste seno;
+    engine::djm::SomDjm som(ctx, {engine::ChannelSource::of(seno), {}, {}, {}}, {"CD", "CD", "CD", "CD"});
+    {
+        engine::RealtimeScope tempoReal;
+        engine::AudioBlock master, fone;
+        for (int k = 0; k < 40; ++k) {
+            ctx.beginQuantum();
+            som.render({ctx.quantumFrame(), ctx.quantumTime(), ctx.sampleRate()}, master, fone);
+            ctx.endQuantum();
+        }
+    }
+    m->ligarSom(&som);
+    const EstadoDJM e = m->estado();
+    EXPECT_TRUE(e.canais[0].soa);
+    EXPECT_FALSE(e.canais[1].soa);
+    EXPECT_NEAR(e.canais[0].nivel, 0, 0.3);
+    EXPECT_DOUBLE_EQ(e.canais[1].nivel, -120);
+    EXPECT_FALSE(e.canais[0].clip);
+    EXPECT_NEAR(e.nivelMaster, 20 * std::log10(0.64), 0.3);
+    EXPECT_FALSE(e.somouGrave);
+    m->ligarSom(nullptr);
 }
 
 }  // namespace

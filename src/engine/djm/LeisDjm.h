@@ -1,0 +1,46 @@
+#pragma once
+// The DJM panel's control laws: knob positions (0 to 1) into gains and filter
+// settings, and the time constants of their approaches. Pure functions, any thread.
+
+#include <string_view>
+
+namespace zunda::engine::djm {
+
+// Time constants of the first-order approaches (seconds).
+inline constexpr double kTcTrimEq = 0.008;
+inline constexpr double kTcFader = 0.004;  // channel faders and crossfader
+inline constexpr double kTcMaster = 0.010;
+inline constexpr double kTcSaida = 0.007;  // booth and headphones
+inline constexpr double kTcMasterCue = 0.008;
+inline constexpr double kTcMic = 0.010;
+inline constexpr double kTcCabos = 0.006;  // input gates, power gate, master output
+
+// The meter: what it adds to dBFS, where CLIP lights, its floor.
+inline constexpr double kRefMedidor = 5;
+inline constexpr double kDbClip = 10;
+inline constexpr double kDbPiso = -120;
+// Keeps the limiter (−1.5 dBFS) quiet until the master meter passes +8.5.
+inline constexpr double kMargemLimitador = 0.5623413251903491;  // 10^(−5/20)
+
+// TRIM: unity at the centre, +9 dB at the top, silent at the bottom.
+double ganhoTrim(double v) noexcept;
+// EQ band in dB: −70 (kill) up to 0.02, −26 → 0 below the centre, 0 → +6 above.
+double eqDb(double v) noexcept;
+// Channel fader by curve 0 (v^2.6), 1 (v^1.6) or 2 (fast rise).
+double ganhoFader(double v, int curva) noexcept;
+
+struct LadosCross {
+    double a, b;
+};
+// Crossfader by curve 0 (linear), 1 (constant power), 2 (cut at the ends).
+LadosCross ladosCross(double x, int curva) noexcept;
+// A channel's side by its assignment "A", "B" or "THRU" (anything else: THRU).
+double ganhoPorAssign(const LadosCross& l, std::string_view assign) noexcept;
+// "A" → "a", "B" → "b", else "thru": the engine channel's name for it.
+std::string_view xfAssignDe(std::string_view assign) noexcept;
+
+// Peak of a window in dB (−120 at 0.000001 and below), and its RMS in dB.
+double picoDb(const float* x, int n) noexcept;
+double rmsDb(const float* x, int n) noexcept;
+
+}  // namespace zunda::engine::djm

@@ -1,0 +1,442 @@
+#include "engine/djm/SomDjm.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace zunda::engine::djm {
+
+namespace {
+constexpr double kIntervaloMedida = 0.015;
+constexpr double kDtMaximo = 0.2;
+constexpr double kQuedaDbPorSegundo = 26;
+constexpr double kClipSeparacao = 0.3;
+constexpr double kClipSegura = 1.0;
+constexpr double kTalkOverLimiar = -40;  // dBFS of the microphone
+constexpr double kTalkOverGanho = 0.125;
+constexpr double kTalkOverDesce = 0.020, kTalkOverVolta = 0.250;
+constexpr double kSegmentos[] = {-24, -18, -15, -12, -9, -6, -4, -2, 0, 1, 2, 4, 6, 8, 10};
+
+std::string minusculas(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+void alvo(Param& p, double v, double tc) {
+    p.setTargetAtTime(static_cast<float>(v), p.context().currentTime(), tc);
+}
+void passaBaixa150(Biquad& f) {
+    const double now = f.frequency.context().currentTime();
+    f.frequency.setValueAtTime(150, now);
+    f.Q.setValueAtTime(0.707f, now);
+}
+}  // namespace
+
+SomDjm::Faixa::Faixa(AudioContext& c)
+    : portao(c, 0.0f), nivel(c, 2048), grave1(c), grave2(c), grave(c, 2048), seco(c, 1.0f), envio(c, 0.0f) {
+    passaBaixa150(grave1);
+    passaBaixa150(grave2);
+}
+
+SomDjm::SomDjm(AudioContext& context, std::array<ChannelSource, kCanais> fontes,
+               std::array<std::string, kCanais> ligacoes, bool comBooth, std::array<ChannelSource, 2> mics)
+    : ctx(context),
+      mixer(context),
+      barraCanais(context, 1.0f),
+      micFontes(mics),
+      mic1(context, 0.0f),
+      mic2(context, 0.0f),
+      micHi(context, Biquad::Type::Highshelf),
+      micLow(context, Biquad::Type::Lowshelf),
+      micOn(context, 0.0f),
+      micSeco(context, 1.0f),
+      micEnvio(context, 0.0f),
+      micNivel(context, 1024),
+      secoMaster(context, 1.0f),
+      envioMaster(context, 0.0f),
+      portaoEnergia(context, 0.0f),
+      medL(context, 2048),
+      medR(context, 2048),
+      graveMaster1(context),
+      graveMasterA(context, 2048),
+      margem(context, static_cast<float>(kMargemLimitador)),
+      saidaMaster(context, 0.0f),
+      booth(context, 0.0f),
+      masterCue(context, 0.0f),
+      fone(context, 0.5f),
+      janela_(2048) {
+    passaBaixa150(graveMaster1);
+    for (const char* j : {"ac", "power", "master1"})
+        cabos_[j] = true;
+    for (const char* j : {"master2", "rec", "digout", "send", "return", "gnd", "link", "usb"})
+        cabos_[j] = false;
+    cabos_["mic1"] = mics[0].pull != nullptr;
+    cabos_["mic2"] = mics[0].pull != nullptr && mics[1].pull != nullptr;
+    micHi.frequency.setValueAtTime(10000, ctx.currentTime());
+    micLow.frequency.setValueAtTime(100, ctx.currentTime());
+    cabos_["booth"] = comBooth;
+    for (int i = 0; i < kCanais; ++i) {
+        auto f = std::make_unique<Faixa>(ctx);
+        f->fonte = fontes[i];
+        f->ligacao = minusculas(ligacoes[i]);
+        f->seletor = ligacoes[i];
+        // The engine channel reads from our input gate's block, handed over at render time.
+        f->ch = &mixer.addChannel(ChannelSource{}, i);
+        const std::string n = "ch" + std::to_string(i + 1) + "-";
+        const char* analogica = (i == 0 || i == 3) ? "line" : "phono";
+        for (const std::string& jack : {std::string("digital"), std::string("cd"), std::string(analogica)})
+            cabos_[n + jack] = jack == f->ligacao;
+        faixas[i] = std::move(f);
+    }
+    // Every law once, from the panel's rest positions.
+    for (int c = 1; c <= kCanais; ++c) {
+        setTrim(c, 0.5);
+        for (const char* b : {"hi", "mid", "low"})
+            setEq(c, b, 0.5);
+        setCue(c, false);
+        setFader(c, 1);
+        faixa(c)->ch->setColor(0.5);
+    }
+    setMaster(0.8);
+    setBooth(0);
+    setMasterCue(false);
+    setPhones(0.5);
+    setMonitor(0.5, false);
+    setMic(1, 0);
+    setMic(2, 0);
+    setMicEq("hi", 0.5);
+    setMicEq("low", 0.5);
+    setMicOn("OFF");
+    aplicarCross();
+    aplicarCabos();
+}
+
+SomDjm::~SomDjm() = default;
+
+// ---- controls ---------------------------------------------------------------------
+
+void SomDjm::setTrim(int canal, double v) {
+    if (Faixa* f = faixa(canal)) alvo(f->ch->input.gain, ganhoTrim(v), kTcTrimEq);
+}
+
+void SomDjm::setEq(int canal, const std::string& banda, double v) {
+    Faixa* f = faixa(canal);
+    if (!f) return;
+    Biquad* b = banda == "hi" ? &f->ch->high : banda == "mid" ? &f->ch->mid : banda == "low" ? &f->ch->low : nullptr;
+    if (b) alvo(b->gain, eqDb(v), kTcTrimEq);
+}
+
+void SomDjm::setCue(int canal, bool on) {
+    if (Faixa* f = faixa(canal)) f->ch->setCue(on);
+}
+
+void SomDjm::setFader(int canal, double v) {
+    Faixa* f = faixa(canal);
+    if (!f) return;
+    f->fader = v;
+    alvo(f->ch->fader.gain, ganhoFader(v, curvaFader_), kTcFader);
+}
+
+void SomDjm::setCurvaFader(int curva) {
+    curvaFader_ = curva;
+    for (int c = 1; c <= kCanais; ++c)
+        setFader(c, faixa(c)->fader);
+}
+
+void SomDjm::setCrossfader(double x) {
+    cross_ = x;
+    aplicarCross();
+}
+
+void SomDjm::setCurvaCross(int curva) {
+    curvaCross_ = curva;
+    aplicarCross();
+}
+
+void SomDjm::setAssign(int canal, const std::string& assign) {
+    if (Faixa* f = faixa(canal)) {
+        f->assign = assign;
+        aplicarCross();
+    }
+}
+
+void SomDjm::aplicarCross() {
+    const LadosCross l = ladosCross(cross_, curvaCross_);
+    for (auto& f : faixas) {
+        f->ch->xfAssign = std::string(xfAssignDe(f->assign));
+        alvo(f->ch->xf.gain, ganhoPorAssign(l, f->assign), kTcFader);
+    }
+}
+
+void SomDjm::setInputSelect(int canal, const std::string& sel) {
+    if (Faixa* f = faixa(canal)) {
+        f->seletor = sel;
+        aplicarCabos();
+    }
+}
+
+void SomDjm::setMaster(double v) {
+    mixer.setMasterLevel(v);
+}
+
+void SomDjm::setBooth(double v) {
+    boothV_ = std::clamp(v, 0.0, 1.0);
+    aplicarSaidas();
+}
+
+void SomDjm::setMasterCue(bool on) {
+    alvo(masterCue.gain, on ? 1 : 0, kTcMasterCue);
+}
+
+void SomDjm::setPhones(double v) {
+    phonesV_ = std::clamp(v, 0.0, 1.0);
+    aplicarSaidas();
+}
+
+void SomDjm::setMonitor(double mixing, bool monoSplit) {
+    if (monoSplit) {
+        mixer.setMonitor("split");
+    } else {
+        mixer.setMonitor("master");
+        mixer.setCueMix(mixing);
+    }
+}
+
+void SomDjm::setMic(int qual, double v) {
+    if (qual != 1 && qual != 2) return;
+    micV_[qual - 1] = std::clamp(v, 0.0, 1.0);
+    aplicarSaidas();
+}
+
+void SomDjm::setMicEq(const std::string& banda, double v) {
+    Biquad* b = banda == "hi" ? &micHi : banda == "low" ? &micLow : nullptr;
+    if (b) alvo(b->gain, (std::clamp(v, 0.0, 1.0) - 0.5) * 24, kTcMic);
+}
+
+void SomDjm::setMicOn(const std::string& modo) {
+    micModo_ = modo;
+    alvo(micOn.gain, modo == "OFF" ? 0 : 1, kTcMic);
+}
+
+void SomDjm::setCabo(const std::string& jack, bool plugado) {
+    cabos_[jack] = plugado;
+    aplicarCabos();
+}
+
+bool SomDjm::cabo(const std::string& jack) const {
+    const auto it = cabos_.find(jack);
+    return it != cabos_.end() && it->second;
+}
+
+bool SomDjm::soa(int canal) const {
+    const Faixa* f = faixa(canal);
+    if (!f || !ligado() || !f->fonte.pull) return false;
+    const std::string sel = minusculas(f->seletor);
+    if (sel != f->ligacao) return false;
+    return cabo("ch" + std::to_string(canal) + "-" + sel);
+}
+
+void SomDjm::aplicarSaidas() {
+    const bool on = ligado();
+    alvo(booth.gain, on && cabo("booth") ? boothV_ * boothV_ : 0, kTcSaida);
+    alvo(fone.gain, on ? 1.6 * phonesV_ * phonesV_ : 0, kTcSaida);
+    alvo(mic1.gain, on && cabo("mic1") ? 3 * micV_[0] * micV_[0] : 0, kTcMic);
+    alvo(mic2.gain, on && cabo("mic2") ? 3 * micV_[1] * micV_[1] : 0, kTcMic);
+}
+
+void SomDjm::aplicarCabos() {
+    const bool on = ligado();
+    for (int c = 1; c <= kCanais; ++c)
+        alvo(faixa(c)->portao.gain, soa(c) ? 1 : 0, kTcCabos);
+    alvo(portaoEnergia.gain, on ? 1 : 0, kTcCabos);
+    alvo(saidaMaster.gain, on && (cabo("master1") || cabo("master2")) ? 1 : 0, kTcCabos);
+    aplicarSaidas();
+}
+
+// ---- measurements -----------------------------------------------------------------
+
+bool SomDjm::atualizar(Medidor& m, double picoDbfs, double dt) {
+    const double leitura = picoDbfs <= kDbPiso ? kDbPiso : picoDbfs + kRefMedidor;
+    if (leitura > m.mostrado)
+        m.mostrado = leitura;
+    else
+        m.mostrado = std::max(leitura, m.mostrado - kQuedaDbPorSegundo * dt);
+    return leitura >= kDbClip;
+}
+
+bool SomDjm::registrarClip(double& ultimo, double agora) {
+    const bool conta = agora - ultimo > kClipSeparacao;
+    ultimo = agora;
+    return conta;
+}
+
+void SomDjm::medir(double agora) {
+    if (ultimaMedida_ >= 0 && agora - ultimaMedida_ <= kIntervaloMedida) return;
+    const double dt = ultimaMedida_ < 0 ? 0 : std::min(kDtMaximo, agora - ultimaMedida_);
+    ultimaMedida_ = agora;
+    float* w = janela_.data();
+    const auto pico = [&](const Analyser& a) {
+        a.getFloatTimeDomainData(w, a.fftSize());
+        return picoDb(w, a.fftSize());
+    };
+    const auto rms = [&](const Analyser& a) {
+        a.getFloatTimeDomainData(w, a.fftSize());
+        return rmsDb(w, a.fftSize());
+    };
+    for (int i = 0; i < kCanais; ++i) {
+        Medidor& m = med_[i];
+        if (atualizar(m, pico(faixas[i]->nivel), dt) && registrarClip(m.ultimoClip, agora)) ++contagem_.canais[i];
+        m.grave = rms(faixas[i]->grave);
+    }
+    const bool clipL = atualizar(medL_, pico(medL), dt);
+    const bool clipR = atualizar(medR_, pico(medR), dt);
+    if ((clipL || clipR) && registrarClip(clipMaster_, agora)) ++contagem_.master;
+    graveMaster_ = rms(graveMasterA);
+    micNivel.getFloatTimeDomainData(w, micNivel.fftSize());
+    micDb_ = picoDb(w, micNivel.fftSize());
+    // TALK OVER: a speaking microphone ducks the channels (not itself, nor what runs through the insert).
+    const bool abafar = micModo_ == "TALK OVER" && micDb_ > kTalkOverLimiar;
+    if (abafar != abafado_) {
+        abafado_ = abafar;
+        alvo(barraCanais.gain, abafar ? kTalkOverGanho : 1, abafar ? kTalkOverDesce : kTalkOverVolta);
+    }
+}
+
+double SomDjm::nivelMic(double agora) {
+    medir(agora);
+    return micDb_;
+}
+
+const SomDjm::Medidor* SomDjm::medido(int canal, double agora) {
+    if (!faixa(canal)) return nullptr;
+    medir(agora);
+    return &med_[canal - 1];
+}
+
+double SomDjm::nivel(int canal, double agora) {
+    const Medidor* m = medido(canal, agora);
+    return m ? m->mostrado : kDbPiso;
+}
+
+double SomDjm::nivelMaster(double agora) {
+    medir(agora);
+    return std::max(medL_.mostrado, medR_.mostrado);
+}
+
+std::array<double, 2> SomDjm::nivelMasterLR(double agora) {
+    medir(agora);
+    return {medL_.mostrado, medR_.mostrado};
+}
+
+bool SomDjm::clipou(int canal, double agora, double janelaMs) {
+    const Medidor* m = medido(canal, agora);
+    return m && agora - m->ultimoClip <= janelaMs / 1000;
+}
+
+bool SomDjm::clipouMaster(double agora, double janelaMs) {
+    medir(agora);
+    return agora - clipMaster_ <= janelaMs / 1000;
+}
+
+double SomDjm::grave(int canal, double agora) {
+    const Medidor* m = medido(canal, agora);
+    return m ? m->grave : kDbPiso;
+}
+
+double SomDjm::graveMaster(double agora) {
+    medir(agora);
+    return graveMaster_;
+}
+
+std::vector<int> SomDjm::canaisComGrave(double agora, double limite) {
+    medir(agora);
+    std::vector<int> r;
+    for (int i = 0; i < kCanais; ++i)
+        if (med_[i].grave > limite) r.push_back(i + 1);
+    return r;
+}
+
+bool SomDjm::somouGrave(double agora, double limite) {
+    return canaisComGrave(agora, limite).size() >= 2;
+}
+
+int SomDjm::segmentos(int canal, double agora) {
+    medir(agora);
+    if (!ligado()) return 0;
+    double nivelDb;
+    if (canal == 0) {
+        nivelDb = std::max(medL_.mostrado, medR_.mostrado);
+        if (agora - clipMaster_ <= kClipSegura) return 15;
+    } else {
+        if (!faixa(canal)) return 0;
+        const Medidor& m = med_[canal - 1];
+        nivelDb = m.mostrado;
+        if (agora - m.ultimoClip <= kClipSegura) return 15;
+    }
+    int n = 0;
+    for (double s : kSegmentos)
+        if (s <= nivelDb) ++n;
+    return n;
+}
+
+// ---- audio thread -----------------------------------------------------------------
+
+void SomDjm::render(const Quantum& q, AudioBlock& master, AudioBlock& foneBus) noexcept {
+    canaisIn_.clear(2);
+    fxIn_.clear(2);
+    cueIn_.clear(2);
+    for (auto& fp : faixas) {
+        Faixa& f = *fp;
+        Channel& ch = *f.ch;
+        f.portao.process(f.fonte.render(q), a_);
+        const AudioBlock& eq = ch.renderEq(a_);
+        // COLOR FX slot: a plain connection for now.
+        const AudioBlock& cor = ch.renderColor(eq);
+        f.nivel.process(cor);
+        cueIn_.mixFrom(ch.cueBlock());
+        const AudioBlock& out = ch.renderFader();
+        f.grave1.process(out, b_);
+        f.grave2.process(b_, c_);
+        f.grave.process(c_);
+        f.seco.process(out, b_);
+        canaisIn_.mixFrom(b_);
+        f.envio.process(out, b_);
+        fxIn_.mixFrom(b_);
+    }
+    barraCanais.process(canaisIn_, soma_);
+    mic1.process(micFontes[0].render(q), a_);
+    mic2.process(micFontes[1].render(q), b_);
+    a_.mixFrom(b_);
+    micHi.process(a_, b_);
+    micLow.process(b_, a_);
+    micOn.process(a_, b_);
+    micNivel.process(b_);
+    micSeco.process(b_, a_);
+    soma_.mixFrom(a_);
+    micEnvio.process(b_, a_);
+    fxIn_.mixFrom(a_);
+    mixer.sum.process(soma_, a_);
+    secoMaster.process(a_, b_);
+    envioMaster.process(a_, c_);
+    fxIn_.mixFrom(c_);
+    // BEAT FX insert: a plain connection for now; its output passes the power gate.
+    b_.mixFrom(fxIn_);
+    portaoEnergia.process(b_, a_);
+    mixer.masterGain.process(a_, pre_);
+    ChannelSplitter::process(pre_, t1_, t2_);
+    medL.process(t1_);
+    medR.process(t2_);
+    graveMaster1.process(pre_, t1_);
+    graveMasterA.process(t1_);
+    margem.process(pre_, a_);
+    mixer.limiter.process(a_, limitado_);
+    saidaMaster.process(limitado_, b_);
+    master.mixFrom(b_);
+    booth.process(limitado_, boothOut_);
+    masterCue.process(limitado_, b_);
+    cueIn_.mixFrom(b_);
+    fone.process(mixer.renderMonitor(limitado_, cueIn_), b_);
+    foneBus.mixFrom(b_);
+}
+
+}  // namespace zunda::engine::djm

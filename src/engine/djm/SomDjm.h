@@ -1,0 +1,167 @@
+#pragma once
+// The sound of the four-channel DJM panel, built from the engine mixer's parts:
+//
+//   source → input gate (INPUT SELECT, cables, power) → channel TRIM and EQ
+//     → COLOR FX slot → colour filters ─┬→ level analyser (meter, pre-fader)
+//                                        ├→ cue bus
+//                                        └→ fader → crossfader ─┬→ bass analyser (2 × low-pass 150 Hz)
+//                                                               ├→ dry → channel bus (TALK OVER) → programme bus
+//                                                               └→ send → BEAT FX insert
+//   programme bus ─┬→ dry ──┐
+//                  └→ send → BEAT FX insert → power gate → MASTER LEVEL ─┬→ master L/R analysers, bass analyser
+//                                                                        └→ margin → limiter ─┬→ master output
+//                                                                                             ├→ booth
+//                                                                                             ├→ master cue → cue bus
+//                                                                                             └→ headphone mix → phones
+//
+// The COLOR FX slot and the BEAT FX insert pass their input through for now.
+//
+// Thread rules: construction and every set*/medir/reader on the UI thread
+// (controls schedule approaches on the audio clock); render() on the audio
+// thread only.
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Units.h"
+#include "engine/djm/LeisDjm.h"
+#include "engine/mixer/Mixer.h"
+
+namespace zunda::engine::djm {
+
+class SomDjm : public RenderSource {
+public:
+    static constexpr int kCanais = 4;
+
+    // `fontes[i]` feeds channel i + 1 (an empty one: no source); `ligacoes[i]`
+    // is the channel's connection ("CD", "PHONO", "LINE", "DIGITAL").
+    SomDjm(AudioContext& ctx, std::array<ChannelSource, kCanais> fontes, std::array<std::string, kCanais> ligacoes,
+           bool comBooth = false, std::array<ChannelSource, 2> mics = {});
+    ~SomDjm() override;
+
+    AudioContext& ctx;
+    Mixer mixer;
+    struct Faixa {
+        Gain portao;  // input gate
+        Channel* ch = nullptr;
+        Analyser nivel;
+        Biquad grave1, grave2;
+        Analyser grave;
+        Gain seco, envio;
+        ChannelSource fonte;
+        std::string ligacao;  // in lower case, as the jacks are keyed
+        std::string seletor;  // INPUT SELECT, upper case
+        std::string assign = "THRU";
+        double fader = 1;
+        explicit Faixa(AudioContext& c);
+    };
+    std::array<std::unique_ptr<Faixa>, kCanais> faixas;
+    Gain barraCanais;  // ducked by TALK OVER
+    // Microphone: MIC 1 and MIC 2 → HI (shelf 10 kHz) → LOW (shelf 100 Hz) → on → dry / send, meter.
+    std::array<ChannelSource, 2> micFontes;
+    Gain mic1, mic2;
+    Biquad micHi, micLow;
+    Gain micOn, micSeco, micEnvio;
+    Analyser micNivel;
+    Gain secoMaster, envioMaster;
+    Gain portaoEnergia;
+    Analyser medL, medR;
+    Biquad graveMaster1;
+    Analyser graveMasterA;
+    Gain margem;
+    Gain saidaMaster, booth, masterCue, fone;
+
+    // ---- controls (UI thread); channel numbers 1 to 4, others ignored ----
+    void setTrim(int canal, double v);
+    void setEq(int canal, const std::string& banda, double v);  // "hi", "mid", "low"
+    void setCue(int canal, bool on);
+    void setFader(int canal, double v);
+    void setCurvaFader(int curva);
+    void setCrossfader(double x);
+    void setCurvaCross(int curva);
+    void setAssign(int canal, const std::string& assign);  // "A", "B", "THRU"
+    void setInputSelect(int canal, const std::string& sel);
+    void setMaster(double v);
+    void setBooth(double v);
+    void setMasterCue(bool on);
+    void setPhones(double v);
+    // MIXING (0 only cue, 1 only master) and MONO SPLIT / STEREO.
+    void setMonitor(double mixing, bool monoSplit);
+    // MIC 1 and MIC 2 levels, HI and LOW (±12 dB), and "OFF", "ON" or "TALK OVER".
+    void setMic(int qual, double v);
+    void setMicEq(const std::string& banda, double v);  // "hi", "low"
+    void setMicOn(const std::string& modo);
+    // A jack ("ac", "power", "master1", "ch1-cd"…) plugged or not.
+    void setCabo(const std::string& jack, bool plugado);
+    bool cabo(const std::string& jack) const;
+    bool ligado() const { return cabo("ac") && cabo("power"); }
+    bool soa(int canal) const;
+
+    // ---- measurements (UI thread); `agora` in seconds on any steady clock ----
+    // Measures once more than 15 ms have passed since the last measurement.
+    void medir(double agora);
+    double nivel(int canal, double agora);
+    double nivelMaster(double agora);
+    std::array<double, 2> nivelMasterLR(double agora);
+    bool clipou(int canal, double agora, double janelaMs = 1500);
+    bool clipouMaster(double agora, double janelaMs = 1500);
+    struct Contagem {
+        std::array<int, kCanais> canais{};
+        int master = 0;
+    };
+    Contagem contagemClips() const { return contagem_; }
+    void zerarClips() { contagem_ = {}; }
+    double grave(int canal, double agora);
+    double graveMaster(double agora);
+    std::vector<int> canaisComGrave(double agora, double limite = -24);
+    bool somouGrave(double agora, double limite = -24);
+    // The microphone's peak in dBFS.
+    double nivelMic(double agora);
+    // Lit segments of a channel (0 = the master's larger side): 0 without power, 15 within 1 s of a clip.
+    int segmentos(int canal, double agora);
+
+    // Audio thread.
+    void render(const Quantum& q, AudioBlock& master, AudioBlock& fone) noexcept override;
+    // Audio thread: the booth output and the limited master of the last quantum.
+    const AudioBlock& boothBlock() const noexcept { return boothOut_; }
+    const AudioBlock& limitadoBlock() const noexcept { return limitado_; }
+
+private:
+    struct Medidor {
+        double mostrado = kDbPiso;
+        double ultimoClip = -1e9;
+        double grave = kDbPiso;  // bass RMS in dBFS
+    };
+    Faixa* faixa(int canal) const { return canal >= 1 && canal <= kCanais ? faixas[canal - 1].get() : nullptr; }
+    void aplicarCross();
+    void aplicarCabos();
+    void aplicarSaidas();
+    // New shown level from a peak; true when the reading is a clip.
+    static bool atualizar(Medidor& m, double picoDbfs, double dt);
+    // A channel's meter after measuring; nullptr outside 1 to 4.
+    const Medidor* medido(int canal, double agora);
+    // Notes a clip at `agora`; true when it counts (the last one was more than 300 ms ago).
+    static bool registrarClip(double& ultimo, double agora);
+
+    std::map<std::string, bool> cabos_;
+    int curvaFader_ = 1, curvaCross_ = 1;
+    double cross_ = 0.5, boothV_ = 0, phonesV_ = 0.5;
+    std::array<Medidor, kCanais> med_;
+    Medidor medL_, medR_;
+    double clipMaster_ = -1e9;
+    double micDb_ = kDbPiso;
+    double micV_[2] = {0, 0};
+    std::string micModo_ = "OFF";
+    bool abafado_ = false;
+    double graveMaster_ = kDbPiso;
+    Contagem contagem_;
+    double ultimaMedida_ = -1;
+    std::vector<float> janela_;  // 2048 floats, reused by every measurement
+
+    AudioBlock a_, b_, c_, canaisIn_, fxIn_, pre_, soma_, cueIn_, limitado_, boothOut_, t1_, t2_;
+};
+
+}  // namespace zunda::engine::djm
