@@ -28,9 +28,12 @@ public:
         std::mt19937 rng(3);
         auto ate = [&](int max) { return static_cast<std::uint8_t>(rng() % (max + 1)); };
         auto ondas = std::make_shared<OndasCdj>();
-        for (int i = 0; i < 400; ++i) ondas->prev400.h.push_back(ate(31)), ondas->prev400.w.push_back(ate(7));
-        for (int i = 0; i < 100; ++i) ondas->prev100.h.push_back(ate(15));
-        for (int i = 0; i < 1200; ++i) ondas->prev1200.push_back({ate(7), ate(31), ate(31), ate(31), ate(31), ate(31)});
+        for (int i = 0; i < 400; ++i)
+            ondas->prev400.h.push_back(ate(31)), ondas->prev400.w.push_back(ate(7));
+        for (int i = 0; i < 100; ++i)
+            ondas->prev100.h.push_back(ate(15));
+        for (int i = 0; i < 1200; ++i)
+            ondas->prev1200.push_back({ate(7), ate(31), ate(31), ate(31), ate(31), ate(31)});
         for (std::size_t i = 0; i < kPontos; ++i) {
             ondas->detalhe.h.push_back(ate(31));
             ondas->detalhe.w.push_back(ate(7));
@@ -67,7 +70,8 @@ public:
             lote.push_back(std::move(f));
             if (lote.size() == 500 || i + 1 == kFaixas) {
                 std::vector<const Faixa*> ps;
-                for (const Faixa& g : lote) ps.push_back(&g);
+                for (const Faixa& g : lote)
+                    ps.push_back(&g);
                 banco.guardar(ps);
                 lote.clear();
             }

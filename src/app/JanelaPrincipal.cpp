@@ -91,7 +91,9 @@ JanelaPrincipal::JanelaPrincipal(bool mudo, QWidget* parent) : QMainWindow(paren
     pSaida_->setText(mudo ? QStringLiteral("Saída · mudo") : QStringLiteral("Saída"));
 }
 
-void JanelaPrincipal::mostrarSaida(const QString& texto) { pSaida_->setText(texto); }
+void JanelaPrincipal::mostrarSaida(const QString& texto) {
+    pSaida_->setText(texto);
+}
 
 QWidget* JanelaPrincipal::montarTopo() {
     auto* topo = new QWidget(this);
@@ -201,8 +203,8 @@ QWidget* JanelaPrincipal::montarNavegador() {
     linha->addWidget(dica, 1);
     v->addLayout(linha);
 
-    const QStringList colunas = {"#",     "Título", "Artista", "BPM",  "Tom",     "Energia",
-                                 "Mix",   "Tempo",  "Análise", "Cues", "Carregar"};
+    const QStringList colunas = {"#",   "Título", "Artista", "BPM",  "Tom",     "Energia",
+                                 "Mix", "Tempo",  "Análise", "Cues", "Carregar"};
     auto* lista = new QTableWidget(0, colunas.size(), nav);
     lista->setObjectName("lista");
     lista->setHorizontalHeaderLabels(colunas);

@@ -8,7 +8,7 @@
 namespace zunda::app {
 
 struct OpcoesDeInicio {
-    bool mudo = false;                 // --mudo or ZUNDA_MUDO=1: the graph runs, nothing reaches the sound card
+    bool mudo = false;                   // --mudo or ZUNDA_MUDO=1: the graph runs, nothing reaches the sound card
     std::optional<std::string> captura;  // --captura ARQUIVO.png: picture of the window, then quit
     std::optional<std::string> gravar;   // --gravar ARQUIVO.wav: the master also goes to a WAV file
     bool ajuda = false;

@@ -5,13 +5,18 @@
 
 namespace zunda::app {
 
-QtClock::QtClock(QObject* dono) : dono_(dono) { desde_.start(); }
-
-QtClock::~QtClock() {
-    for (auto& [id, t] : timers_) delete t;
+QtClock::QtClock(QObject* dono) : dono_(dono) {
+    desde_.start();
 }
 
-double QtClock::now() const { return static_cast<double>(desde_.nsecsElapsed()) / 1e6; }
+QtClock::~QtClock() {
+    for (auto& [id, t] : timers_)
+        delete t;
+}
+
+double QtClock::now() const {
+    return static_cast<double>(desde_.nsecsElapsed()) / 1e6;
+}
 
 platform::Clock::TimerId QtClock::start(double ms, bool repetir, std::function<void()> job) {
     const TimerId id = ++ultimo_;

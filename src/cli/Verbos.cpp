@@ -18,7 +18,8 @@ namespace {
 void ajuda(std::ostream& saida) {
     saida << "zunda-cli " << platform::versao() << ": o Zunda DJ sem janela\n\n"
           << "uso: zunda-cli VERBO [opções]\n\n";
-    for (const Verbo& v : verbos()) saida << "  " << v.uso << "\n      " << v.resumo << "\n";
+    for (const Verbo& v : verbos())
+        saida << "  " << v.uso << "\n      " << v.resumo << "\n";
     saida << "\n  --help      esta ajuda\n  --version   a versão\n"
           << "\nOs dados saem na saída padrão; progresso e erros, na saída de erros.\n"
           << "Todo verbo que imprime dados aceita --json.\n";
@@ -59,7 +60,8 @@ int executarCli(const std::vector<std::string>& args, std::ostream& saida, std::
     for (const Verbo& v : verbos()) {
         if (v.nome == primeiro) return v.executar({args.begin() + 1, args.end()}, saida, erros);
     }
-    erros << "verbo desconhecido: " << primeiro << "\nuso: zunda-cli VERBO [opções] (zunda-cli --help lista os verbos)\n";
+    erros << "verbo desconhecido: " << primeiro
+          << "\nuso: zunda-cli VERBO [opções] (zunda-cli --help lista os verbos)\n";
     return 2;
 }
 

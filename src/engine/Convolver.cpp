@@ -43,7 +43,8 @@ void Convolver::setBuffer(std::shared_ptr<const AudioBuffer> response) {
 
 void Convolver::reset() noexcept {
     if (Kernel* k = kernel_.acquire())
-        for (auto& path : k->paths) path->reset();
+        for (auto& path : k->paths)
+            path->reset();
 }
 
 void Convolver::process(const AudioBlock& in, AudioBlock& out) noexcept {

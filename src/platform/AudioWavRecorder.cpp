@@ -17,13 +17,19 @@ constexpr std::size_t kFila = 1024;  // blocks of 128 frames: about 3 s at 44,10
 // The usual reasons, in the program's words.
 std::string motivo(int erro) {
     switch (erro) {
-        case ENOENT: return "a pasta não existe";
+        case ENOENT:
+            return "a pasta não existe";
         case EACCES:
-        case EPERM: return "sem permissão para gravar ali";
-        case ENOSPC: return "o disco está cheio";
-        case EROFS: return "o disco é somente leitura";
-        case EISDIR: return "é uma pasta";
-        default: return std::strerror(erro);
+        case EPERM:
+            return "sem permissão para gravar ali";
+        case ENOSPC:
+            return "o disco está cheio";
+        case EROFS:
+            return "o disco é somente leitura";
+        case EISDIR:
+            return "é uma pasta";
+        default:
+            return std::strerror(erro);
     }
 }
 

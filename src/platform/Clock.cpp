@@ -20,7 +20,9 @@ Clock::TimerId ManualClock::setInterval(double ms, std::function<void()> job) {
     return add(ms, std::max(ms, 1.0), std::move(job));
 }
 
-void ManualClock::cancel(TimerId id) { timers_.erase(id); }
+void ManualClock::cancel(TimerId id) {
+    timers_.erase(id);
+}
 
 void ManualClock::advance(double ms) {
     const double end = now_ + ms;

@@ -25,7 +25,9 @@ std::filesystem::path pastaDeDados() {
 #endif
 }
 
-std::filesystem::path caminhoDoBanco() { return pastaDeDados() / "zunda-dj.sqlite3"; }
+std::filesystem::path caminhoDoBanco() {
+    return pastaDeDados() / "zunda-dj.sqlite3";
+}
 
 Database::Database(const std::filesystem::path& file) : file_(file) {
     std::error_code ec;
@@ -50,7 +52,9 @@ Database::Database(const std::filesystem::path& file) : file_(file) {
     }
 }
 
-Database::~Database() { sqlite3_close(db_); }
+Database::~Database() {
+    sqlite3_close(db_);
+}
 
 void Database::exec(std::string_view sql) {
     char* err = nullptr;
@@ -62,7 +66,9 @@ void Database::exec(std::string_view sql) {
     }
 }
 
-Statement Database::prepare(std::string_view sql) { return Statement(db_, sql); }
+Statement Database::prepare(std::string_view sql) {
+    return Statement(db_, sql);
+}
 
 int Database::userVersion() {
     Statement st(db_, "PRAGMA user_version");
@@ -70,7 +76,9 @@ int Database::userVersion() {
     return static_cast<int>(st.integer(0));
 }
 
-void Database::setUserVersion(int version) { exec("PRAGMA user_version=" + std::to_string(version)); }
+void Database::setUserVersion(int version) {
+    exec("PRAGMA user_version=" + std::to_string(version));
+}
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
     if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
@@ -78,9 +86,13 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
 
-Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) { other.stmt_ = nullptr; }
+Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) {
+    other.stmt_ = nullptr;
+}
 
 Statement& Statement::bind(int index, std::string_view text) {
     if (sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
@@ -116,13 +128,19 @@ void Statement::reset() {
     sqlite3_clear_bindings(stmt_);
 }
 
-bool Statement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+bool Statement::isNull(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
 std::string Statement::text(int column) const {
     const auto* p = sqlite3_column_text(stmt_, column);
     return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(stmt_, column)) : std::string();
 }
-std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
-double Statement::real(int column) const { return sqlite3_column_double(stmt_, column); }
+std::int64_t Statement::integer(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
+double Statement::real(int column) const {
+    return sqlite3_column_double(stmt_, column);
+}
 std::vector<unsigned char> Statement::blob(int column) const {
     const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt_, column));
     const int n = sqlite3_column_bytes(stmt_, column);

@@ -38,7 +38,8 @@ protected:
         auto it = listeners_.find(event);
         if (it == listeners_.end()) return;
         const std::vector<Entry> copy = it->second;
-        for (const Entry& e : copy) e.listener();
+        for (const Entry& e : copy)
+            e.listener();
     }
 
 private:

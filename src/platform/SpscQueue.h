@@ -19,8 +19,7 @@ namespace zunda::platform {
 template <typename T>
 class SpscQueue {
 public:
-    explicit SpscQueue(std::size_t capacity)
-        : capacity_(capacity), slots_(std::make_unique<Slot[]>(capacity + 1)) {}
+    explicit SpscQueue(std::size_t capacity) : capacity_(capacity), slots_(std::make_unique<Slot[]>(capacity + 1)) {}
 
     SpscQueue(const SpscQueue&) = delete;
     SpscQueue& operator=(const SpscQueue&) = delete;

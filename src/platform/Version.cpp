@@ -1,5 +1,7 @@
 #include "platform/Version.h"
 
 namespace zunda::platform {
-const char* versao() { return "0.1.1"; }
+const char* versao() {
+    return "0.1.1";
+}
 }  // namespace zunda::platform

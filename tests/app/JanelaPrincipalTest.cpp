@@ -10,7 +10,6 @@
 #include <QTableWidget>
 #include <QTest>
 
-
 using zunda::app::JanelaPrincipal;
 
 namespace {
@@ -65,12 +64,14 @@ TEST(JanelaPrincipal, StripsBoothAndBrowser) {
     auto* lista = achar<QTableWidget>(j, "lista");
     ASSERT_TRUE(lista);
     QStringList cabecalho;
-    for (int c = 0; c < lista->columnCount(); ++c) cabecalho << lista->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < lista->columnCount(); ++c)
+        cabecalho << lista->horizontalHeaderItem(c)->text();
     EXPECT_EQ(cabecalho, (QStringList{"#", "Título", "Artista", "BPM", "Tom", "Energia", "Mix", "Tempo", "Análise",
                                       "Cues", "Carregar"}));
     // The booth's column labels.
     QStringList rotulos;
-    for (auto* l : j.findChildren<QLabel*>()) rotulos << l->text();
+    for (auto* l : j.findChildren<QLabel*>())
+        rotulos << l->text();
     for (const char* nome : {"CDJ 1", "DJM", "CDJ 2", "canal 1", "canal 2", "mixer", "Coleção"}) {
         EXPECT_TRUE(rotulos.join('\n').contains(QString::fromUtf8(nome))) << nome;
     }

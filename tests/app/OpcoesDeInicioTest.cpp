@@ -23,8 +23,8 @@ TEST(OpcoesDeInicio, DisplayDetection) {
         bool tela;
     };
     const Caso casos[] = {
-        {nullptr, nullptr, nullptr, false}, {"offscreen", nullptr, nullptr, true}, {nullptr, ":0", nullptr, true},
-        {nullptr, nullptr, "wayland-0", true}, {"xcb", nullptr, "wayland-0", false}, {"", "", "", false},
+        {nullptr, nullptr, nullptr, false},    {"offscreen", nullptr, nullptr, true}, {nullptr, ":0", nullptr, true},
+        {nullptr, nullptr, "wayland-0", true}, {"xcb", nullptr, "wayland-0", false},  {"", "", "", false},
     };
     for (const Caso& c : casos) {
         EXPECT_EQ(haTela(c.qpa, c.display, c.wayland), c.tela)

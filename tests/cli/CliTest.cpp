@@ -14,7 +14,8 @@ TEST(Cli, HelpVersionAndUnknownVerbs) {
     out.str("");
     EXPECT_EQ(executarCli({"--help"}, out, err), 0);
     EXPECT_NE(out.str().find("uso: zunda-cli"), std::string::npos);
-    for (const auto& v : zunda::cli::verbos()) EXPECT_NE(out.str().find(v.uso), std::string::npos) << v.nome;
+    for (const auto& v : zunda::cli::verbos())
+        EXPECT_NE(out.str().find(v.uso), std::string::npos) << v.nome;
 
     out.str("");
     err.str("");

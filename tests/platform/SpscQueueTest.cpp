@@ -44,7 +44,8 @@ TEST(SpscQueue, TwoThreadsLoseNothingAndKeepOrder) {
     SpscQueue<int> q(64);  // small, so both the full and the empty paths are taken often
     std::thread producer([&] {
         for (int i = 0; i < kItems; ++i) {
-            while (!q.push(i)) std::this_thread::yield();
+            while (!q.push(i))
+                std::this_thread::yield();
         }
     });
     int expected = 0;
