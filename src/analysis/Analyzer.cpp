@@ -50,13 +50,14 @@ void Analyzer::loadCache() {
     if (!text) return;
     const OrderedJson j = OrderedJson::parse(*text, nullptr, false);
     if (!j.is_object()) return;
-    for (const auto& [k, v] : j.items()) {
+    for (const auto& item : j.items()) {
+        const OrderedJson& v = item.value();
         if (!v.is_object()) continue;
         auto number = [&v](const char* field) {
             const auto it = v.find(field);
             return it != v.end() && it->is_number() ? it->get<double>() : 0.0;
         };
-        cache_.emplace_back(k, TempoRecord{number("bpm"), number("firstBeat"), number("confidence")});
+        cache_.emplace_back(item.key(), TempoRecord{number("bpm"), number("firstBeat"), number("confidence")});
     }
 }
 

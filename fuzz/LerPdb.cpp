@@ -1,0 +1,21 @@
+// lerPdb on any bytes: either a refusal (ErroDePdb) or what could be read;
+// never a crash, a hang or a read outside the input.
+
+#include <cstdlib>
+
+#include "Alvo.h"
+#include "drive/Pdb.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
+    try {
+        const zunda::drive::ResumoPdb r = zunda::drive::lerPdb(std::span(dados, tamanho));
+        // Every row read came from the input's pages: a file of n pages cannot list
+        // more rows than fit in them.
+        std::size_t linhas = 0;
+        for (const auto& [tabela, n] : r.tabelas)
+            linhas += n;
+        if (linhas > tamanho) std::abort();
+    } catch (const zunda::drive::ErroDePdb&) {
+    }
+    return 0;
+}
