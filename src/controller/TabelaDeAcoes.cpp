@@ -49,8 +49,8 @@ TabelaDeAcoes::~TabelaDeAcoes() {
 
 Acoes TabelaDeAcoes::acoes() const {
     Acoes acoes;
-    for (const auto& [nome, funcao] : funcoes_) {
-        acoes.emplace(nome, [funcao](double valor, const Mensagem&) { funcao(valor); });
+    for (const auto& par : funcoes_) {
+        acoes.emplace(par.first, [funcao = par.second](double valor, const Mensagem&) { funcao(valor); });
     }
     return acoes;
 }
