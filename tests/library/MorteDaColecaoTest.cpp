@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <sstream>
@@ -69,11 +70,29 @@ TEST(MorteDaColecao, EveryAcknowledgedSaveSurvivesSigkill) {
     const unsigned semente = std::random_device{}();
     SCOPED_TRACE("semente " + std::to_string(semente));
     std::mt19937 rng(semente);
-    ColecaoCanonica antes;  // the store as the last check found it
+    auto iniciar = [&] {
+        return std::make_unique<zt::ProcessoFilho>(
+            std::vector<std::string>{ZUNDA_FILHO_DA_COLECAO, banco.string(), musicas.string(), std::to_string(rng())});
+    };
+    // How long the child takes to start and save once here (a sanitizer build
+    // starts slowly): the kills fall from its start to well into its saves.
+    const auto t0 = std::chrono::steady_clock::now();
+    {
+        auto filho = iniciar();
+        while (filho->lerPor(std::chrono::milliseconds(2)) &&
+               std::none_of(filho->linhas().begin(), filho->linhas().end(),
+                            [](const std::string& l) { return l.rfind("ok ", 0) == 0; })) {
+        }
+    }
+    const auto janela = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0) +
+                        std::chrono::milliseconds(100);
+
+    ColecaoCanonica antes = guardada(banco);  // the store as the last check found it
     int operacoesSalvas = 0;
     for (int rodada = 0; rodada < 100; ++rodada) {
-        zt::ProcessoFilho filho({ZUNDA_FILHO_DA_COLECAO, banco.string(), musicas.string(), std::to_string(rng())});
-        filho.lerPor(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 120'000)(rng)));
+        auto processo = iniciar();
+        zt::ProcessoFilho& filho = *processo;
+        filho.lerPor(std::chrono::microseconds(std::uniform_int_distribution<long>(0, janela.count())(rng)));
         filho.matar();
 
         // The last acknowledged collection, and the tracks the operation in flight may have touched.
