@@ -3,6 +3,7 @@
 // the roll's capture and repeats, the step's limits and the FX FREQUENCY bands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -59,6 +60,18 @@ float ruido(std::int64_t n) {
 }
 
 class BeatInsertTest : public ::testing::Test {
+protected:
+    // Renders without keeping anything (a capture grows a vector).
+    void rodar(double segundos) {
+        porQuantum(ctx, quantaDe(segundos), [&](const Quantum& q) {
+            entrada.clear(2);
+            for (int i = 0; i < kQuantumFrames; ++i)
+                entrada.data[0][i] = entrada.data[1][i] = sinal(q.frame + i);
+            entrada.updateSilent();
+            ins.process(entrada, saida);
+        });
+    }
+
 protected:
     AudioContext ctx;
     BeatFX fx{ctx};
@@ -127,9 +140,9 @@ TEST_F(BeatInsertTest, OnlyEchoesAndReverbsRingOnAfterOff) {
         const char* efeito;
         bool rastro;
     };
-    const Caso casos[] = {{"delay", true},       {"echo", true},    {"pingpong", true},  {"spiral", true},
-                          {"reverb", true},      {"trans", false},  {"filter", false},   {"flanger", false},
-                          {"phaser", false},     {"pitch", false},  {"sliproll", false}, {"roll", false},
+    const Caso casos[] = {{"delay", true},       {"echo", true},   {"pingpong", true},  {"spiral", true},
+                          {"reverb", true},      {"trans", false}, {"filter", false},   {"flanger", false},
+                          {"phaser", false},     {"pitch", false}, {"sliproll", false}, {"roll", false},
                           {"vinylbrake", false}, {"helix", false}};
     for (const Caso& caso : casos) {
         // Noise for 0.4 s with the effect on, then OFF and silence.
@@ -224,6 +237,194 @@ TEST_F(BeatInsertTest, VinylBrakeStopsWithinTheStepAndStaysSilentUntilOff) {
     ins.configurar(config("vinylbrake", 1, 120, 1, false));
     c = tocar(0.3);
     EXPECT_NEAR(rms(c.l, amostra(0.05), c.l.size()), 0.5 / std::sqrt(2.0), 0.01);
+}
+
+TEST_F(BeatInsertTest, RollRepeatsItsCaptureAndLevelChangesOnlyTheMix) {
+    // Three slow sines: smooth enough for the loop's fractional delay, and
+    // never the same within a step, so a repeat cannot pass for the live sound.
+    const auto x = [](double t) {
+        return 0.3 * std::sin(2 * std::numbers::pi * 173 * t) + 0.2 * std::sin(2 * std::numbers::pi * 311 * t + 1) +
+               0.1 * std::sin(2 * std::numbers::pi * 97 * t);
+    };
+    sinal = [&](std::int64_t n) { return static_cast<float>(x(static_cast<double>(n) / kFs)); };
+    tocar(0.05);
+
+    // What should sound at frame k: the live sound until the capture ends, then
+    // the capture (recorded from f0, one step of Tf frames) repeating, each pass
+    // 0.999 of the one before, over the live sound at 1 − level.
+    struct Captacao {
+        double f0, Tf, nivel;
+    };
+    const auto conferir = [&](const Captura& c, std::int64_t inicio, std::size_t de, const Captacao& cap) {
+        double pior = 0;
+        for (std::size_t i = de; i < c.l.size(); ++i) {
+            const double k = static_cast<double>(inicio) + static_cast<double>(i);
+            const double rel = (k - cap.f0) / cap.Tf;
+            const double m = std::floor(rel);
+            if (rel < 0) continue;                                      // the 5 ms before the capture starts
+            if (std::min(rel - m, m + 1 - rel) * cap.Tf < 3) continue;  // at a seam of the loop
+            const double t = k / kFs;
+            const double esperado =
+                m < 1 ? x(t) : cap.nivel * std::pow(0.999, m - 1) * x(t - m * cap.Tf / kFs) + (1 - cap.nivel) * x(t);
+            pior = std::max(pior, std::fabs(c.l[i] - esperado));
+        }
+        return pior;
+    };
+    // The capture starts 5 ms after the change, at the first frame from then.
+    const auto captacao = [&](double beats, double nivel) {
+        return Captacao{std::ceil((ctx.currentTime() + 0.005) * kFs), 60.0 / 128 * beats * kFs, nivel};
+    };
+
+    // Rolling on "1/2" first, so that the insert's gates have opened.
+    ins.configurar(config("roll", 0.5, 128, 1));
+    tocar(0.4);
+    Captacao cap = captacao(0.25, 1);  // 0.117 s
+    ins.configurar(config("roll", 0.25, 128, 1));
+    std::int64_t inicio = ctx.framesRendered();
+    Captura c = tocar(0.8);
+    EXPECT_NEAR(cap.Tf / kFs, 0.1171875, 1e-9);
+    EXPECT_LT(conferir(c, inicio, 0, cap), 2e-3);
+
+    // LEVEL/DEPTH while rolling: the same capture, another mix.
+    ConfiguracaoBeat metade = config("roll", 0.25, 128, 0.5);
+    metade.reiniciar = false;
+    ins.configurar(metade);
+    cap.nivel = 0.5;
+    inicio = ctx.framesRendered();
+    c = tocar(0.5);
+    EXPECT_LT(conferir(c, inicio, amostra(0.06), cap), 2e-3);
+
+    // Another step records again.
+    cap = captacao(0.125, 0.5);
+    ins.configurar(config("roll", 0.125, 128, 0.5));
+    inicio = ctx.framesRendered();
+    c = tocar(0.5);
+    EXPECT_LT(conferir(c, inicio, 0, cap), 2e-3);
+
+    // OFF: the live sound again.
+    ins.configurar(config("roll", 0.125, 128, 0.5, false));
+    inicio = ctx.framesRendered();
+    c = tocar(0.2);
+    EXPECT_LT(conferir(c, inicio, amostra(0.05), Captacao{1e12, 1, 0}), 1e-3);
+}
+
+TEST_F(BeatInsertTest, StepIsHeldBetween20MillisecondsAnd16Seconds) {
+    struct Caso {
+        double T, usado;
+    };
+    for (const Caso caso : {Caso{0.001, 0.02}, Caso{30, 16}, Caso{0.3, 0.3}}) {
+        ConfiguracaoBeat e = config("spiral", 1);
+        e.T = caso.T;
+        ins.configurar(e);
+        tocar(1.0);
+        EXPECT_NEAR(ins.spiral.atraso.delayTime.value(), caso.usado, 1e-4) << caso.T;
+        EXPECT_NEAR(ins.pingpong.atrasoA.delayTime.value(), caso.usado, 1e-4) << caso.T;
+        EXPECT_NEAR(ins.filtro.lfo.frequency.value(), 1 / caso.usado, 1e-3 / caso.usado) << caso.T;
+    }
+    // Heard: the shortest spiral repeats a click 20 ms later.
+    ConfiguracaoBeat e = config("spiral", 1);
+    e.T = 0.001;
+    ins.configurar(e);
+    tocar(0.6);
+    clique();
+    const Captura c = tocar(0.05);
+    EXPECT_NEAR(static_cast<double>(posicaoDoPico(c.l, 10, c.l.size())), 0.02 * kFs, 3);
+
+    ConfiguracaoBeat roll = config("roll", 1);
+    roll.T = 40;
+    ins.configurar(roll);
+    EXPECT_DOUBLE_EQ(ins.roll.periodo(), 16);
+}
+
+TEST_F(BeatInsertTest, FxFrequencyBands) {
+    // A low and a high tone: 100 Hz sits in LOW, 8 kHz in HI.
+    sinal = [](std::int64_t n) {
+        const double t = static_cast<double>(n) / kFs;
+        return static_cast<float>(0.3 * std::sin(2 * std::numbers::pi * 100 * t) +
+                                  0.3 * std::sin(2 * std::numbers::pi * 8000 * t));
+    };
+    const auto janelas = [](const Captura& c, double hz, double largura) {
+        std::vector<double> a;
+        for (std::size_t de = 0; de + amostra(largura) <= c.l.size(); de += amostra(largura)) {
+            const std::vector<float> w(c.l.begin() + static_cast<std::ptrdiff_t>(de),
+                                       c.l.begin() + static_cast<std::ptrdiff_t>(de + amostra(largura)));
+            a.push_back(amplitudeHann(w, hz));
+        }
+        return a;
+    };
+    const auto faixa = [](const std::vector<double>& a) {
+        return std::pair{*std::min_element(a.begin(), a.end()), *std::max_element(a.begin(), a.end())};
+    };
+
+    // Only HI on FILTER: the lows pass dry while the highs are swept.
+    ConfiguracaoBeat e = config("filter", 4);  // one sweep in 1.875 s
+    e.bandas = {false, false, true};
+    ins.configurar(e);
+    tocar(0.2);
+    Captura c = tocar(1.9);
+    auto [graveMin, graveMax] = faixa(janelas(c, 100, 0.1));
+    EXPECT_GT(graveMin, 0.25);
+    EXPECT_LT(graveMax, 0.35);
+    auto [agudoMin, agudoMax] = faixa(janelas(c, 8000, 0.1));
+    EXPECT_LT(agudoMin, 0.05);
+    EXPECT_GT(agudoMax, 0.2);
+
+    // No band lit: an adding effect adds nothing at all (once the single
+    // repeat of what slipped in while the gains moved has passed).
+    e = config("delay", 1);
+    e.bandas = {false, false, false};
+    ins.configurar(e);
+    tocar(1.0);
+    const std::int64_t inicio = ctx.framesRendered();
+    c = tocar(1.0);
+    double diferenca = 0;
+    for (std::size_t n = 0; n < c.l.size(); ++n)
+        diferenca =
+            std::max(diferenca, std::fabs(static_cast<double>(c.l[n] - sinal(inicio + static_cast<std::int64_t>(n)))));
+    EXPECT_LT(diferenca, 1e-6);
+
+    // No band lit: a replacing effect lets the whole signal through the three
+    // band filters, never gated.
+    e = config("trans", 0.5, 120);
+    e.bandas = {false, false, false};
+    ins.configurar(e);
+    tocar(0.2);
+    c = tocar(1.0);
+    for (double hz : {100.0, 8000.0}) {
+        auto [menor, maior] = faixa(janelas(c, hz, 0.0625));
+        EXPECT_GT(menor, 0.24) << hz;
+        EXPECT_LT(maior, 0.36) << hz;
+        EXPECT_LT(maior - menor, 0.01) << hz;
+    }
+}
+
+TEST_F(BeatInsertTest, AudioThreadNeitherAllocatesFreesNorLocksOnAnyEffect) {
+    sinal = [](std::int64_t n) { return 0.4f * ruido(n); };
+    teste::zerarContagem();
+    const char* efeitos[] = {"delay",   "echo",   "pingpong", "spiral",   "reverb", "trans",      "filter",
+                             "flanger", "phaser", "pitch",    "sliproll", "roll",   "vinylbrake", "helix"};
+    int k = 0;
+    for (const char* efeito : efeitos) {
+        ConfiguracaoBeat e = config(efeito, k % 2 ? 0.5 : 2, 100 + k, 0.3 + 0.05 * k);
+        e.bandas = {k % 3 != 0, true, k % 4 != 1};
+        ins.configurar(e);
+        rodar(0.2);
+        e.reiniciar = false;
+        e.nivel = 0.8;
+        ins.configurar(e);  // a change while it runs
+        rodar(0.1);
+        e.on = false;
+        e.reiniciar = true;
+        ins.configurar(e);
+        rodar(0.2);
+        ++k;
+    }
+    EXPECT_EQ(ctx.droppedCommands(), 0u);
+    if (!teste::guardaAtiva()) GTEST_SKIP() << "sanitizer build: the guard is off";
+    const auto contado = teste::contagem();
+    EXPECT_EQ(contado.alocacoes, 0u);
+    EXPECT_EQ(contado.liberacoes, 0u);
+    EXPECT_EQ(contado.travas, 0u);
 }
 
 }  // namespace

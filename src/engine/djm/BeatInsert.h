@@ -52,12 +52,12 @@ struct ConfiguracaoBeat {
     std::string efeito = "echo";  // an id of the 14 BEAT FX
     double T = 0.46875;           // the step's length, seconds (one beat for the percentage effects)
     double bpm = 128;
-    double beats = 1;             // the beat fraction (1 for the percentage effects)
-    std::optional<double> pct;    // REVERB's or PITCH's percentage
-    double nivel = 0.5;           // LEVEL/DEPTH, 0..1
-    bool on = false;              // ON/OFF pressed and the mixer powered
+    double beats = 1;           // the beat fraction (1 for the percentage effects)
+    std::optional<double> pct;  // REVERB's or PITCH's percentage
+    double nivel = 0.5;         // LEVEL/DEPTH, 0..1
+    bool on = false;            // ON/OFF pressed and the mixer powered
     BandasFx bandas;
-    bool reiniciar = false;       // the change was to ON/OFF, the step or the effect
+    bool reiniciar = false;  // the change was to ON/OFF, the step or the effect
 };
 
 enum class Motor { beat, pingpong, spiral, trans, filtro, phaser, pitch, roll };
@@ -81,11 +81,11 @@ public:
 
     AudioContext& ctx;
     Gain seco, cheio;
-    Biquad graveBaixa;                 // LOW
-    Biquad medioAlta, medioBaixa;      // MID
-    Biquad agudoAlta;                  // HI
-    std::array<Gain, 3> envioBanda;    // LOW, MID, HI into the feed
-    std::array<Gain, 3> secoBanda;     // LOW, MID, HI straight out
+    Biquad graveBaixa;               // LOW
+    Biquad medioAlta, medioBaixa;    // MID
+    Biquad agudoAlta;                // HI
+    std::array<Gain, 3> envioBanda;  // LOW, MID, HI into the feed
+    std::array<Gain, 3> secoBanda;   // LOW, MID, HI straight out
     Gain portao;
     std::array<Gain, kMotores> entradaMotor, saidaMotor;
     BeatFX& beat;

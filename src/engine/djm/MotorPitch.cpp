@@ -96,8 +96,8 @@ void MotorPitch::misturar(bool molhar) {
 void MotorPitch::process(const AudioBlock& in, AudioBlock& out) noexcept {
     if (in.silent && quieto_) {
         // Nothing in and both taps empty: only the clocks move.
-        for (Param* p : {&serra.frequency, &serra.detune, &sinal.gain, &meiaJanelaA.gain, &meiaJanelaB.gain,
-                         &tapA.gain, &tapB.gain, &volume.gain, &molhado.gain, &seco.gain})
+        for (Param* p : {&serra.frequency, &serra.detune, &sinal.gain, &meiaJanelaA.gain, &meiaJanelaB.gain, &tapA.gain,
+                         &tapB.gain, &volume.gain, &molhado.gain, &seco.gain})
             p->render();
         for (AudioBlock* b : {&modA_, &modB_, &janA_, &janB_})
             b->clear(1);

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "engine/djm/MotoresDeEco.h"
 #include "engine/djm/MotorBase.h"
+#include "engine/djm/MotoresDeEco.h"
 
 namespace zunda::engine::djm {
 
 namespace {
-constexpr double kEspera = 0.005;       // t0 after now
-constexpr double kFechaAntes = 0.004;   // recording shut just before t0
+constexpr double kEspera = 0.005;      // t0 after now
+constexpr double kFechaAntes = 0.004;  // recording shut just before t0
 constexpr double kTcParar = 0.005;
 constexpr double kRetornoRoll = 0.999;  // the step repeats, held
 constexpr double kRetornoHelix = 0.93;  // the step repeats, fading
