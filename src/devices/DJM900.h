@@ -25,6 +25,7 @@
 #include "devices/PassosFx.h"
 #include "devices/TabelasDJM900.h"
 #include "devices/ValorDJM.h"
+#include "engine/djm/ConfiguracaoBeat.h"
 #include "platform/Clock.h"
 #include "platform/EventSource.h"
 
@@ -188,6 +189,12 @@ public:
     double bpmFx() const;
     void baterTap();
     TelaFx telaFx() const;
+    // Which sources CH SELECT sends through the insert: a channel by its
+    // number, or by its crossfader side for "XF-A" and "XF-B"; "MIC"; "MASTER".
+    engine::djm::RotaFx rotaFx() const;
+    // The insert's configuration now (`reiniciar`: the change was to ON/OFF,
+    // the step or the effect). ON counts only with power.
+    engine::djm::ConfiguracaoBeat configuracaoFx(bool reiniciar = false) const;
 
     // Cables and power. A press on the rear panel (millimetres of the rear)
     // toggles the jack under it, when `traseiro` is open.

@@ -33,6 +33,7 @@
 #include "engine/AudioContext.h"
 #include "engine/Biquad.h"
 #include "engine/Gain.h"
+#include "engine/djm/ConfiguracaoBeat.h"
 #include "engine/djm/MotorPitch.h"
 #include "engine/djm/MotorRoll.h"
 #include "engine/djm/MotoresDeEco.h"
@@ -40,25 +41,6 @@
 #include "engine/mixer/BeatFX.h"
 
 namespace zunda::engine::djm {
-
-// FX FREQUENCY: which bands enter the effect.
-struct BandasFx {
-    bool low = true, mid = true, hi = true;
-    bool operator==(const BandasFx&) const = default;
-};
-
-// What the panel passes at every change.
-struct ConfiguracaoBeat {
-    std::string efeito = "echo";  // an id of the 14 BEAT FX
-    double T = 0.46875;           // the step's length, seconds (one beat for the percentage effects)
-    double bpm = 128;
-    double beats = 1;           // the beat fraction (1 for the percentage effects)
-    std::optional<double> pct;  // REVERB's or PITCH's percentage
-    double nivel = 0.5;         // LEVEL/DEPTH, 0..1
-    bool on = false;            // ON/OFF pressed and the mixer powered
-    BandasFx bandas;
-    bool reiniciar = false;  // the change was to ON/OFF, the step or the effect
-};
 
 enum class Motor { beat, pingpong, spiral, trans, filtro, phaser, pitch, roll };
 inline constexpr int kMotores = 8;
