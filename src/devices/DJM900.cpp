@@ -276,6 +276,7 @@ bool DJM900::definir(std::string_view controle, const Valor& v, int canal, bool 
             globais_[std::string(controle)] = novo;
         }
     }
+    aoMudarFx(controle);
     if (avisar) {
         if (opcoes_.aoMexer) opcoes_.aoMexer(std::string(controle), novo, canal);
         ultimaMexida = {std::string(controle), novo, canal};
@@ -378,6 +379,7 @@ bool DJM900::plugar(const std::string& jack, bool sim, bool avisar) {
     auto it = cabos_.find(jack);
     if (it == cabos_.end()) return false;
     it->second = sim;
+    if (jack == "ac" || jack == "power") reaplicarFx();  // ON counts only with power
     if (avisar) {
         // Told as the rear panel, with the jack and its state.
         const Valor v = Cabo{jack, sim};

@@ -185,7 +185,11 @@ public:
     // BEAT FX.
     BeatAtual beatAtual() const;
     bool fxLigado() const { return ligadoDe(valor("fxon")); }
-    void setBpm(double bpm) { bpmAuto_ = bpm > 0 ? bpm : 0; }
+    // The auto BPM (0 when not positive); reapplies the BEAT FX.
+    void setBpm(double bpm) {
+        bpmAuto_ = bpm > 0 ? bpm : 0;
+        reaplicarFx();
+    }
     double bpmFx() const;
     void baterTap();
     TelaFx telaFx() const;
@@ -206,7 +210,10 @@ public:
     // The sound fields (soa, levels, clips, bass) come from the mixer's sound
     // when one is linked; UI thread. The sound must outlive the link (nullptr unlinks).
     EstadoDJM estado() const;
-    void ligarSom(engine::djm::SomDjm* som) { som_ = som; }
+    void ligarSom(engine::djm::SomDjm* som) {
+        som_ = som;
+        reaplicarFx();
+    }
 
     // Which panels show: "topo", "traseira" or "ambas"; anything else is ignored.
     void vista(const std::string& v);
@@ -232,6 +239,10 @@ private:
     double numero(std::string_view controle, int canal = 1) const;
     std::string texto(std::string_view controle, int canal = 1) const;
     double faseDaBatida() const;
+    // The BEAT FX to the linked sound (DJM900Fx.cpp): after a change of
+    // `controle` when it concerns it, or as a whole.
+    void aoMudarFx(std::string_view controle);
+    void reaplicarFx(bool reiniciar = false);
 
     platform::Clock& clock_;
     OpcoesDJM900 opcoes_;

@@ -64,6 +64,7 @@ SomDjm::SomDjm(AudioContext& context, std::array<ChannelSource, kCanais> fontes,
       booth(context, 0.0f),
       masterCue(context, 0.0f),
       fone(context, 0.5f),
+      beatFx(context, mixer.fx),
       janela_(2048) {
     passaBaixa150(graveMaster1);
     for (const char* j : {"ac", "power", "master1"})
@@ -419,8 +420,9 @@ void SomDjm::render(const Quantum& q, AudioBlock& master, AudioBlock& foneBus) n
     secoMaster.process(a_, b_);
     envioMaster.process(a_, c_);
     fxIn_.mixFrom(c_);
-    // BEAT FX insert: a plain connection for now; its output passes the power gate.
-    b_.mixFrom(fxIn_);
+    // The BEAT FX insert's output passes the power gate, so no tail outlives the power.
+    beatFx.process(fxIn_, c_);
+    b_.mixFrom(c_);
     portaoEnergia.process(b_, a_);
     mixer.masterGain.process(a_, pre_);
     ChannelSplitter::process(pre_, t1_, t2_);

@@ -14,7 +14,9 @@
 //                                                                                             ├→ master cue → cue bus
 //                                                                                             └→ headphone mix → phones
 //
-// The COLOR FX slot and the BEAT FX insert pass their input through for now.
+// The COLOR FX slot passes its input through for now. The BEAT FX insert
+// (BeatInsert, over the engine mixer's beat effect) takes the sources that CH
+// SELECT sends it; their dry gains close while they pass through it.
 //
 // Thread rules: construction and every set*/medir/reader on the UI thread
 // (controls schedule approaches on the audio clock); render() on the audio
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "engine/Units.h"
+#include "engine/djm/BeatInsert.h"
 #include "engine/djm/LeisDjm.h"
 #include "engine/mixer/Mixer.h"
 
@@ -73,6 +76,7 @@ public:
     Analyser graveMasterA;
     Gain margem;
     Gain saidaMaster, booth, masterCue, fone;
+    BeatInsert beatFx;  // over mixer.fx
 
     // ---- controls (UI thread); channel numbers 1 to 4, others ignored ----
     void setTrim(int canal, double v);
@@ -99,6 +103,10 @@ public:
     bool cabo(const std::string& jack) const;
     bool ligado() const { return cabo("ac") && cabo("power"); }
     bool soa(int canal) const;
+    // BEAT FX (SomDjmFx.cpp): the sources CH SELECT sends through the insert,
+    // and the insert's configuration.
+    void setRotaFx(const RotaFx& rota);
+    void configurarFx(const ConfiguracaoBeat& e);
 
     // ---- measurements (UI thread); `agora` in seconds on any steady clock ----
     // Measures once more than 15 ms have passed since the last measurement.
