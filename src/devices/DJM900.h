@@ -205,6 +205,10 @@ public:
     void pointerDownTraseiro(const Ponteiro& p);
     bool plugar(const std::string& jack, bool sim, bool avisar = false);
     bool ligado() const;
+    // Where the POWER lever sits (rear panel, mm): up when on.
+    double alavancaPowerY() const {
+        return cabos_.at("power") ? djm::POWER_ALAVANCA_LIGADA_Y : djm::POWER_ALAVANCA_DESLIGADA_Y;
+    }
     const std::map<std::string, bool>& cabos() const { return cabos_; }
 
     // The sound fields (soa, levels, clips, bass) come from the mixer's sound

@@ -3,7 +3,12 @@
 // the section without power.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 #include "devices/DJM900.h"
+#include "engine/Realtime.h"
+#include "engine/djm/SomDjm.h"
 #include "platform/Clock.h"
 
 namespace zunda::devices {
@@ -124,6 +129,98 @@ TEST_F(DJM900FxTest, LampsFollowTheFreeRunningBeatClock) {
         EXPECT_EQ(m.botaoAceso(lampada("tap")), c.tap) << c.fase;
         EXPECT_EQ(m.botaoAceso(lampada("fxon")), c.on) << c.fase;
     }
+}
+
+TEST_F(DJM900FxTest, JacksAreDeadAtPhaseSixAndPulseThreeTimesAtSeven) {
+    DJM900 seis(relogio);  // phase 6
+    EXPECT_FALSE(seis.aparenciaDe("traseiro").vivo);
+    seis.definirFase(7);
+    double maior = 0;
+    for (int ms = 0; ms < 3 * 2400; ms += 100) {
+        maior = std::max(maior, seis.aparenciaDe("traseiro").brilho);
+        relogio.advance(100);
+    }
+    EXPECT_GT(maior, 1.5);
+    EXPECT_TRUE(seis.aparenciaDe("traseiro").vivo);
+    relogio.advance(500);
+    EXPECT_DOUBLE_EQ(seis.aparenciaDe("traseiro").brilho, 1);
+}
+
+// A 1 kHz sine on channel 1, as a deck's output.
+struct Seno {
+    struct Saida {
+        engine::AudioBlock block;
+        const engine::AudioBlock& render(const engine::Quantum& q) noexcept {
+            for (int i = 0; i < engine::kQuantumFrames; ++i)
+                block.data[0][i] = block.data[1][i] = static_cast<float>(
+                    0.5 * std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(q.frame + i) / q.sampleRate));
+            block.channels = 2;
+            block.silent = false;
+            return block;
+        }
+    } out;
+};
+
+TEST_F(DJM900FxTest, ChSelectDecidesWhichSourceTheLinkedInsertTakes) {
+    engine::AudioContext ctx;
+    Seno seno;
+    engine::djm::SomDjm som(ctx, {engine::ChannelSource::of(seno), {}, {}, {}}, {"CD", "CD", "CD", "CD"});
+    m.ligarSom(&som);
+    m.definir("fader", 1.0, 1);
+    // RMS of the master in the open and the shut half of each TRANS step
+    // (0.25 s at 120 BPM on "1/2"), counted from the change.
+    const auto metades = [&] {
+        double soma[2] = {0, 0};
+        engine::RealtimeScope tempoReal;
+        for (int k = 0; k < 345; ++k) {  // 1 s
+            ctx.beginQuantum();
+            engine::AudioBlock master, fone;
+            master.clear(2);
+            fone.clear(2);
+            som.render({ctx.quantumFrame(), ctx.quantumTime(), ctx.sampleRate()}, master, fone);
+            for (int i = 0; i < engine::kQuantumFrames; ++i) {
+                const double fase = std::fmod((k * engine::kQuantumFrames + i) / ctx.sampleRate(), 0.25) / 0.25;
+                if (fase > 0.1 && fase < 0.4) soma[0] += master.data[0][i] * master.data[0][i];
+                if (fase > 0.6 && fase < 0.9) soma[1] += master.data[0][i] * master.data[0][i];
+            }
+            ctx.endQuantum();
+        }
+        return std::pair{soma[0], soma[1]};
+    };
+    m.setBpm(120);
+    m.definir("beatfx", std::string("trans"));
+    m.definir("fxnivel", 1.0);
+    struct Caso {
+        const char* canal;
+        bool gateado;
+    };
+    for (const Caso& c : {Caso{"2", false}, Caso{"1", true}, Caso{"XF-A", false}, Caso{"MASTER", true}}) {
+        m.definir("fxcanal", std::string(c.canal));
+        m.definir("fxon", false);
+        m.definir("fxon", true);  // the trans wave starts with ON
+        const auto [aberta, fechada] = metades();
+        EXPECT_GT(aberta, 0.1) << c.canal;
+        if (c.gateado) {
+            EXPECT_LT(fechada, 1e-4 * aberta) << c.canal;
+        } else {
+            EXPECT_NEAR(fechada / aberta, 1, 0.05) << c.canal;
+        }
+    }
+    // Channel 1 on side A: XF-A takes it.
+    m.definir("assign", std::string("A"), 1);
+    m.definir("fxcanal", std::string("XF-A"));
+    m.definir("fxon", false);
+    m.definir("fxon", true);
+    const auto [aberta, fechada] = metades();
+    EXPECT_LT(fechada, 1e-4 * aberta);
+    // Power off and on: ON counts again only with power.
+    m.plugar("power", false);
+    EXPECT_FALSE(som.beatFx.configuracao().on);
+    EXPECT_DOUBLE_EQ(m.alavancaPowerY(), 29.4);
+    m.plugar("power", true);
+    EXPECT_TRUE(som.beatFx.configuracao().on);
+    EXPECT_DOUBLE_EQ(m.alavancaPowerY(), 26);
+    m.ligarSom(nullptr);
 }
 
 }  // namespace

@@ -297,7 +297,7 @@ TEST_F(DjmSomTest, RearCablesOnlyThoseOfTheSoundChangeIt) {
     ASSERT_GT(fone0, 0.01);
     struct Caso {
         std::vector<std::pair<const char*, bool>> cabos;  // set for the case, then put back
-        double master, fone, booth;                        // fractions of the start
+        double master, fone, booth;                       // fractions of the start
         bool soa;
     };
     const Caso casos[] = {
