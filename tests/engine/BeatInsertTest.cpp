@@ -319,7 +319,7 @@ TEST_F(BeatInsertTest, StepIsHeldBetween20MillisecondsAnd16Seconds) {
         tocar(1.0);
         EXPECT_NEAR(ins.spiral.atraso.delayTime.value(), caso.usado, 1e-4) << caso.T;
         EXPECT_NEAR(ins.pingpong.atrasoA.delayTime.value(), caso.usado, 1e-4) << caso.T;
-        EXPECT_NEAR(ins.filtro.lfo.frequency.value(), 1 / caso.usado, 1e-3 / caso.usado) << caso.T;
+        EXPECT_NEAR(ins.filtro.onda.lfo.frequency.value(), 1 / caso.usado, 1e-3 / caso.usado) << caso.T;
     }
     // Heard: the shortest spiral repeats a click 20 ms later.
     ConfiguracaoBeat e = config("spiral", 1);

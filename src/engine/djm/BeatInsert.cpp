@@ -22,13 +22,6 @@ void afinar(Biquad& f, double hz) {
     f.Q.setValueAtTime(kQBanda, agora);
 }
 
-void relogios(Biquad& f) noexcept {
-    f.frequency.render();
-    f.Q.render();
-    f.gain.render();
-    f.detune.render();
-}
-
 bool fechado(Param& p) noexcept {
     p.render();
     return p.isConstant() && p.constantValue() == 0.0f;

@@ -3,10 +3,13 @@
 // floor under which a loop's repeats count as ended, and the sample-by-sample
 // guard against denormals in feedback loops.
 //
-// Thread rules: alvo() on the UI thread; the rest on any thread.
+// Thread rules: alvo() and ja() on the UI thread; relogios() on the audio
+// thread; the rest on any thread.
 
 #include <cmath>
 
+#include "engine/Biquad.h"
+#include "engine/Oscillator.h"
 #include "engine/Param.h"
 
 namespace zunda::engine::djm {
@@ -27,6 +30,19 @@ inline void ja(Param& p, double v) {
     const double agora = p.context().currentTime();
     p.cancelScheduledValues(agora);
     p.setValueAtTime(static_cast<float>(v), agora);
+}
+
+// Audio thread: a skipped unit's parameters still move with the clock, so
+// their scheduled events are consumed on time.
+inline void relogios(Biquad& f) noexcept {
+    f.frequency.render();
+    f.Q.render();
+    f.gain.render();
+    f.detune.render();
+}
+inline void relogios(Oscillator& o) noexcept {
+    o.frequency.render();
+    o.detune.render();
 }
 
 // A value about to be written back into a loop: tiny ones become 0 so that a

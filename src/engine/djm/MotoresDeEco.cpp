@@ -72,10 +72,7 @@ void MotorSpiral::process(const AudioBlock& in, AudioBlock& out) noexcept {
     retorno.gain.render();
     if (in.silent && atraso.drained()) {
         // Nothing in, nothing left in the loop: only the clocks move.
-        passaAlta.frequency.render();
-        passaAlta.Q.render();
-        passaAlta.gain.render();
-        passaAlta.detune.render();
+        relogios(passaAlta);
         if (!filtroQuieto_) passaAlta.reset();
         filtroQuieto_ = true;
         molhado.gain.render();

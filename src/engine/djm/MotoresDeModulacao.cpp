@@ -8,18 +8,6 @@ namespace {
 
 constexpr double kTcOnda = 0.050;  // the LFOs glide to a new step length
 
-void relogios(Biquad& f) noexcept {
-    f.frequency.render();
-    f.Q.render();
-    f.gain.render();
-    f.detune.render();
-}
-
-void relogios(Oscillator& o) noexcept {
-    o.frequency.render();
-    o.detune.render();
-}
-
 void afinar(Biquad& f, float hz, float q) {
     const double agora = f.frequency.context().currentTime();
     f.frequency.setValueAtTime(hz, agora);
@@ -75,40 +63,50 @@ void MotorTrans::process(const AudioBlock& in, AudioBlock& out, bool ativo) noex
     }
 }
 
-// ---- filter -------------------------------------------------------------------------
+// ---- the LFO of filter and phaser -------------------------------------------------------
 
-MotorFiltro::MotorFiltro(AudioContext& ctx)
-    : passaBaixa(ctx, Biquad::Type::Lowpass),
-      molhado(ctx, 1.0f),
-      seco(ctx, 0.0f),
-      lfo(ctx, Oscillator::Type::Sine, 0.5f),
-      profundidade(ctx, 0.0f) {
-    afinar(passaBaixa, 1800, 6);
-    passaBaixa.detune.connect(&mod_);
-    mod_.clear(1);
+OndaDeDetune::OndaDeDetune(AudioContext& ctx, float profundidadeInicial)
+    : lfo(ctx, Oscillator::Type::Sine, 0.5f), profundidade(ctx, profundidadeInicial) {
+    mod.clear(1);
     lfo.start(ctx.currentTime());
 }
 
+void OndaDeDetune::mover() noexcept {
+    lfo.process(onda_);
+    profundidade.process(onda_, mod);
+}
+
+void OndaDeDetune::parar() noexcept {
+    relogios(lfo);
+    profundidade.gain.render();
+    mod.clear(1);
+}
+
+// ---- filter -------------------------------------------------------------------------
+
+MotorFiltro::MotorFiltro(AudioContext& ctx)
+    : passaBaixa(ctx, Biquad::Type::Lowpass), molhado(ctx, 1.0f), seco(ctx, 0.0f), onda(ctx, 0.0f) {
+    afinar(passaBaixa, 1800, 6);
+    passaBaixa.detune.connect(&onda.mod);
+}
+
 void MotorFiltro::configurar(double T, double n) {
-    alvo(lfo.frequency, 1 / T, kTcOnda);
-    alvo(profundidade.gain, 1200 + 2800 * n);
+    alvo(onda.lfo.frequency, 1 / T, kTcOnda);
+    alvo(onda.profundidade.gain, 1200 + 2800 * n);
     alvo(molhado.gain, 0.35 + 0.65 * n);
     alvo(seco.gain, 0.65 * (1 - n));
 }
 
 void MotorFiltro::process(const AudioBlock& in, AudioBlock& out) noexcept {
     if (in.silent && quieto_) {
-        relogios(lfo);
-        profundidade.gain.render();
+        onda.parar();
         relogios(passaBaixa);
         molhado.gain.render();
         seco.gain.render();
-        mod_.clear(1);
         out.clear(2);
         return;
     }
-    lfo.process(onda_);
-    profundidade.process(onda_, mod_);
+    onda.mover();
     passaBaixa.process(in, a_);
     molhado.process(a_, out);
     seco.process(in, b_);
@@ -123,36 +121,30 @@ MotorPhaser::MotorPhaser(AudioContext& ctx)
                 Biquad(ctx, Biquad::Type::Allpass), Biquad(ctx, Biquad::Type::Allpass)},
       molhado(ctx, 0.7f),
       seco(ctx, 1.0f),
-      lfo(ctx, Oscillator::Type::Sine, 0.5f),
-      profundidade(ctx, 1800.0f) {
+      onda(ctx, 1800.0f) {
     const float hz[] = {700, 960, 1220, 1480};
     for (int k = 0; k < 4; ++k) {
         afinar(passaTudo[static_cast<std::size_t>(k)], hz[k], 0.6f);
-        passaTudo[static_cast<std::size_t>(k)].detune.connect(&mod_);
+        passaTudo[static_cast<std::size_t>(k)].detune.connect(&onda.mod);
     }
-    mod_.clear(1);
-    lfo.start(ctx.currentTime());
 }
 
 void MotorPhaser::configurar(double T, double n) {
-    alvo(lfo.frequency, 1 / T, kTcOnda);
+    alvo(onda.lfo.frequency, 1 / T, kTcOnda);
     alvo(molhado.gain, 0.3 + 0.7 * n);
 }
 
 void MotorPhaser::process(const AudioBlock& in, AudioBlock& out) noexcept {
     if (in.silent && quieto_) {
-        relogios(lfo);
-        profundidade.gain.render();
+        onda.parar();
         for (Biquad& f : passaTudo)
             relogios(f);
         molhado.gain.render();
         seco.gain.render();
-        mod_.clear(1);
         out.clear(2);
         return;
     }
-    lfo.process(onda_);
-    profundidade.process(onda_, mod_);
+    onda.mover();
     passaTudo[0].process(in, a_);
     passaTudo[1].process(a_, b_);
     passaTudo[2].process(b_, a_);

@@ -52,20 +52,35 @@ private:
     AudioBlock onda_, forma_, mod_;
 };
 
+// A sine LFO through a depth gain, whose block is added to filters' detune (cents).
+struct OndaDeDetune {
+    OndaDeDetune(AudioContext& ctx, float profundidadeInicial);
+
+    Oscillator lfo;  // 0.5 Hz, started at once
+    Gain profundidade;
+    AudioBlock mod;  // what the detunes are connected to
+
+    // Audio thread: this quantum's wave into `mod`, or only the clocks (and `mod` silent).
+    void mover() noexcept;
+    void parar() noexcept;
+
+private:
+    AudioBlock onda_;
+};
+
 class MotorFiltro {
 public:
     explicit MotorFiltro(AudioContext& ctx);
 
     Biquad passaBaixa;
     Gain molhado, seco;
-    Oscillator lfo;
-    Gain profundidade;  // cents
+    OndaDeDetune onda;  // depth 1200 to 4000 cents
 
     void configurar(double T, double n);
     void process(const AudioBlock& in, AudioBlock& out) noexcept;
 
 private:
-    AudioBlock onda_, mod_, a_, b_;
+    AudioBlock a_, b_;
     bool quieto_ = true;  // the last output was silence
 };
 
@@ -75,14 +90,13 @@ public:
 
     std::array<Biquad, 4> passaTudo;
     Gain molhado, seco;
-    Oscillator lfo;
-    Gain profundidade;  // cents
+    OndaDeDetune onda;  // depth 1800 cents
 
     void configurar(double T, double n);
     void process(const AudioBlock& in, AudioBlock& out) noexcept;
 
 private:
-    AudioBlock onda_, mod_, a_, b_;
+    AudioBlock a_, b_;
     bool quieto_ = true;
 };
 
