@@ -32,8 +32,15 @@ void passaBaixa150(Biquad& f) {
 }
 }  // namespace
 
-SomDjm::Faixa::Faixa(AudioContext& c)
-    : portao(c, 0.0f), nivel(c, 2048), grave1(c), grave2(c), grave(c, 2048), seco(c, 1.0f), envio(c, 0.0f) {
+SomDjm::Faixa::Faixa(AudioContext& c, const SomDjm& som)
+    : portao(c, 0.0f),
+      cor(c, som.sala, som.ruido),
+      nivel(c, 2048),
+      grave1(c),
+      grave2(c),
+      grave(c, 2048),
+      seco(c, 1.0f),
+      envio(c, 0.0f) {
     passaBaixa150(grave1);
     passaBaixa150(grave2);
 }
@@ -42,6 +49,8 @@ SomDjm::SomDjm(AudioContext& context, std::array<ChannelSource, kCanais> fontes,
                std::array<std::string, kCanais> ligacoes, bool comBooth, std::array<ChannelSource, 2> mics)
     : ctx(context),
       mixer(context),
+      sala(CorCanal::salaDeEco(context, 2.2)),
+      ruido(CorCanal::ruidoBranco(context, 2)),
       barraCanais(context, 1.0f),
       micFontes(mics),
       mic1(context, 0.0f),
@@ -76,7 +85,7 @@ SomDjm::SomDjm(AudioContext& context, std::array<ChannelSource, kCanais> fontes,
     micLow.frequency.setValueAtTime(100, ctx.currentTime());
     cabos_["booth"] = comBooth;
     for (int i = 0; i < kCanais; ++i) {
-        auto f = std::make_unique<Faixa>(ctx);
+        auto f = std::make_unique<Faixa>(ctx, *this);
         f->fonte = fontes[i];
         f->ligacao = minusculas(ligacoes[i]);
         f->seletor = ligacoes[i];
@@ -95,7 +104,6 @@ SomDjm::SomDjm(AudioContext& context, std::array<ChannelSource, kCanais> fontes,
             setEq(c, b, 0.5);
         setCue(c, false);
         setFader(c, 1);
-        faixa(c)->ch->setColor(0.5);
     }
     setMaster(0.8);
     setBooth(0);
@@ -108,6 +116,8 @@ SomDjm::SomDjm(AudioContext& context, std::array<ChannelSource, kCanais> fontes,
     setMicEq("low", 0.5);
     setMicOn("OFF");
     aplicarCross();
+    for (int c = 1; c <= kCanais; ++c)
+        aplicarCor(c);
     aplicarCabos();
 }
 
@@ -216,6 +226,48 @@ void SomDjm::setMicEq(const std::string& banda, double v) {
 void SomDjm::setMicOn(const std::string& modo) {
     micModo_ = modo;
     alvo(micOn.gain, modo == "OFF" ? 0 : 1, kTcMic);
+}
+
+void SomDjm::setCor(int canal, double v) {
+    if (Faixa* f = faixa(canal)) {
+        f->corV = std::clamp(v, 0.0, 1.0);
+        aplicarCor(canal);
+    }
+}
+
+void SomDjm::setCorFx(const std::string& tipo) {
+    corFx_ = tipo;
+    for (int c = 1; c <= kCanais; ++c)
+        aplicarCor(c);
+}
+
+void SomDjm::setParametro(double p) {
+    parametro_ = std::clamp(p, 0.0, 1.0);
+    for (int c = 1; c <= kCanais; ++c)
+        aplicarCor(c);
+}
+
+void SomDjm::setBpmFx(double bpm) {
+    if (!(bpm > 0) || !std::isfinite(bpm)) return;
+    bpmFx_ = bpm;
+    if (corFx_ == "dubecho")
+        for (int c = 1; c <= kCanais; ++c)
+            aplicarCor(c);
+}
+
+void SomDjm::aplicarCor(int canal) {
+    Faixa* f = faixa(canal);
+    if (!f) return;
+    f->cor.aplicar(corFx_, f->corV, parametro_, bpmFx_);
+    // FILTER: the channel's colour pair, its resonance set by PARAMETER; neutral
+    // under any other effect and within the knob's dead centre.
+    Channel& ch = *f->ch;
+    if (corFx_ == "filter" && corAtiva(quantoCor(f->corV))) {
+        ch.setColor(f->corV);
+        alvo(f->corV < 0.5 ? ch.cLow.Q : ch.cHigh.Q, qFiltroCor(f->corV, parametro_), kTcQFiltro);
+    } else {
+        ch.setColor(0.5);
+    }
 }
 
 void SomDjm::setCabo(const std::string& jack, bool plugado) {
@@ -389,9 +441,7 @@ void SomDjm::render(const Quantum& q, AudioBlock& master, AudioBlock& foneBus) n
         Faixa& f = *fp;
         Channel& ch = *f.ch;
         f.portao.process(f.fonte.render(q), a_);
-        const AudioBlock& eq = ch.renderEq(a_);
-        // COLOR FX slot: a plain connection for now.
-        const AudioBlock& cor = ch.renderColor(eq);
+        const AudioBlock& cor = ch.renderColor(f.cor.process(ch.renderEq(a_)));
         f.nivel.process(cor);
         cueIn_.mixFrom(ch.cueBlock());
         const AudioBlock& out = ch.renderFader();
