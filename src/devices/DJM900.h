@@ -184,7 +184,8 @@ public:
     // BEAT FX.
     BeatAtual beatAtual() const;
     bool fxLigado() const { return ligadoDe(valor("fxon")); }
-    void setBpm(double bpm) { bpmAuto_ = bpm > 0 ? bpm : 0; }
+    // The auto BPM (0 when not positive); reapplies the BEAT FX.
+    void setBpm(double bpm);
     double bpmFx() const;
     void baterTap();
     TelaFx telaFx() const;
@@ -197,9 +198,12 @@ public:
     const std::map<std::string, bool>& cabos() const { return cabos_; }
 
     // The sound fields (soa, levels, clips, bass) come from the mixer's sound
-    // when one is linked; UI thread. The sound must outlive the link (nullptr unlinks).
+    // when one is linked; UI thread.
     EstadoDJM estado() const;
-    void ligarSom(engine::djm::SomDjm* som) { som_ = som; }
+    // Links the mixer's sound: every control and cable is applied to it now,
+    // and every later change (by code, by the student, power) follows. The
+    // sound must outlive the link (nullptr unlinks).
+    void ligarSom(engine::djm::SomDjm* som);
 
     // Which panels show: "topo", "traseira" or "ambas"; anything else is ignored.
     void vista(const std::string& v);
@@ -225,6 +229,11 @@ private:
     double numero(std::string_view controle, int canal = 1) const;
     std::string texto(std::string_view controle, int canal = 1) const;
     double faseDaBatida() const;
+    // The sound (DJM900Som.cpp): one control (canal 0: all four for a
+    // per-channel id), one cable, and the BEAT FX as a whole.
+    void aplicarNoSom(std::string_view controle, int canal);
+    void aplicarCaboNoSom(const std::string& jack);
+    void aplicarFx();
 
     platform::Clock& clock_;
     OpcoesDJM900 opcoes_;
