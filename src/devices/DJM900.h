@@ -186,10 +186,7 @@ public:
     BeatAtual beatAtual() const;
     bool fxLigado() const { return ligadoDe(valor("fxon")); }
     // The auto BPM (0 when not positive); reapplies the BEAT FX.
-    void setBpm(double bpm) {
-        bpmAuto_ = bpm > 0 ? bpm : 0;
-        reaplicarFx();
-    }
+    void setBpm(double bpm);
     double bpmFx() const;
     void baterTap();
     TelaFx telaFx() const;
@@ -212,12 +209,12 @@ public:
     const std::map<std::string, bool>& cabos() const { return cabos_; }
 
     // The sound fields (soa, levels, clips, bass) come from the mixer's sound
-    // when one is linked; UI thread. The sound must outlive the link (nullptr unlinks).
+    // when one is linked; UI thread.
     EstadoDJM estado() const;
-    void ligarSom(engine::djm::SomDjm* som) {
-        som_ = som;
-        reaplicarFx();
-    }
+    // Links the mixer's sound: every control and cable is applied to it now,
+    // and every later change (by code, by the student, power) follows. The
+    // sound must outlive the link (nullptr unlinks).
+    void ligarSom(engine::djm::SomDjm* som);
 
     // Which panels show: "topo", "traseira" or "ambas"; anything else is ignored.
     void vista(const std::string& v);
@@ -243,10 +240,12 @@ private:
     double numero(std::string_view controle, int canal = 1) const;
     std::string texto(std::string_view controle, int canal = 1) const;
     double faseDaBatida() const;
-    // The BEAT FX to the linked sound (DJM900Fx.cpp): after a change of
-    // `controle` when it concerns it, or as a whole.
-    void aoMudarFx(std::string_view controle);
-    void reaplicarFx(bool reiniciar = false);
+    // The sound (DJM900Som.cpp): one control (canal 0: all four for a
+    // per-channel id), one cable, and the BEAT FX as a whole.
+    void aplicarNoSom(std::string_view controle, int canal);
+    void aplicarCaboNoSom(const std::string& jack);
+    // `reiniciar`: the change was to ON/OFF, the step or the effect.
+    void aplicarFx(bool reiniciar = false);
 
     platform::Clock& clock_;
     OpcoesDJM900 opcoes_;

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "devices/DJM900.h"
-#include "engine/djm/SomDjm.h"
 
 namespace zunda::devices {
 
@@ -33,21 +32,6 @@ engine::djm::ConfiguracaoBeat DJM900::configuracaoFx(bool reiniciar) const {
     e.bandas = {b.freq.low, b.freq.mid, b.freq.hi};
     e.reiniciar = reiniciar;
     return e;
-}
-
-void DJM900::aoMudarFx(std::string_view controle) {
-    // The crossfader assignment decides which channels XF-A and XF-B take.
-    for (std::string_view id : {"beatfx", "fxbeat", "fxnivel", "fxon", "fxcanal", "fxfreq", "tap", "autotap", "assign"})
-        if (controle == id) {
-            reaplicarFx(controle == "fxon" || controle == "fxbeat" || controle == "beatfx");
-            return;
-        }
-}
-
-void DJM900::reaplicarFx(bool reiniciar) {
-    if (!som_) return;
-    som_->setRotaFx(rotaFx());
-    som_->configurarFx(configuracaoFx(reiniciar));
 }
 
 }  // namespace zunda::devices

@@ -138,10 +138,14 @@ TEST_F(DjmSomTest, InputSelectCablesAndPowerGateTheSound) {
         EXPECT_EQ(pico(master.l) > 0.05, c.soa) << c.seletor << " " << c.jack;
         if (*c.jack) som.setCabo(c.jack, true);
     }
+    som.setBooth(1);
+    tocar(0.1);
+    ASSERT_GT(pico(booth.l), 0.05);
     som.setCabo("power", false);
     tocar(0.3);
     EXPECT_FALSE(som.ligado());
     EXPECT_LT(pico(master.l), 1e-4);
+    EXPECT_LT(pico(booth.l), 1e-4);
     EXPECT_LT(pico(fone.l), 1e-4);
     EXPECT_EQ(som.segmentos(1, agora), 0);
 }
