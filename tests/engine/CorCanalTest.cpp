@@ -21,13 +21,11 @@ namespace {
 
 using teste::amplitudeHann;
 using teste::Captura;
+using teste::db;
 using teste::DeckDeTeste;
 using teste::porQuantum;
 using teste::quantaDe;
 
-double db(double g) {
-    return 20 * std::log10(g);
-}
 
 double rms(const std::vector<float>& x, std::size_t de = 0) {
     double s = 0;

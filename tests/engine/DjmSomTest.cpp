@@ -14,13 +14,11 @@ namespace {
 
 using teste::amplitudeHann;
 using teste::Captura;
+using teste::db;
 using teste::DeckDeTeste;
 using teste::porQuantum;
 using teste::quantaDe;
 
-double db(double g) {
-    return 20 * std::log10(g);
-}
 // The engine limiter's make-up gain below its threshold (threshold −1.5, ratio 20, knee 0).
 constexpr double kMakeup = 1.104;
 
