@@ -15,18 +15,10 @@ using OrderedJson = nlohmann::ordered_json;
 Analyzer::Analyzer(platform::KeyValueStore& store, platform::Dispatcher& dispatcher)
     : store_(store), dispatcher_(dispatcher), alive_(std::make_shared<bool>(true)) {
     loadCache();
-    worker_ = std::thread([this] { run(); });
 }
 
 Analyzer::~Analyzer() {
     *alive_ = false;
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        queue_.clear();
-    }
-    wake_.notify_all();
-    worker_.join();
 }
 
 std::string Analyzer::key(const std::string& name, std::uintmax_t size, std::int64_t lastModifiedMs) {
@@ -66,44 +58,30 @@ int Analyzer::analyze(std::vector<float> mono, double sr, std::optional<std::str
     Job job{id, std::move(mono), sr, std::nullopt};
     if (fileKey) job.known = cached(*fileKey);
     jobs_[id] = Pending{std::move(fileKey), std::move(done)};
-    {
-        std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(job));
-    }
-    wake_.notify_one();
+    worker_.enviar(std::move(job));
     return id;
 }
 
-void Analyzer::run() {
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (stopping_) return;
-            job = std::move(queue_.front());
-            queue_.pop_front();
-        }
-        AnalysisResult r;
-        try {
-            Waveform w = buildWaveform(job.mono, job.sr);
-            const TempoRecord t = job.known && job.known->bpm != 0 ? *job.known : detectTempo(job.mono, job.sr);
-            r.bpm = t.bpm;
-            r.firstBeat = t.firstBeat;
-            r.confidence = t.confidence;
-            r.bucket = w.bucket;
-            r.n = w.n;
-            r.peaks = std::move(w.peaks);
-            r.bands = std::move(w.bands);
-        } catch (const std::exception& e) {
-            r = AnalysisResult{};
-            r.erro = std::string("falha na análise: ") + e.what();
-        }
-        job.mono = {};  // the samples are freed here, not on the UI thread
-        dispatcher_.post([this, alive = alive_, id = job.id, r = std::move(r)]() mutable {
-            if (*alive) finish(id, std::move(r));
-        });
+void Analyzer::run(Job& job) {
+    AnalysisResult r;
+    try {
+        Waveform w = buildWaveform(job.mono, job.sr);
+        const TempoRecord t = job.known && job.known->bpm != 0 ? *job.known : detectTempo(job.mono, job.sr);
+        r.bpm = t.bpm;
+        r.firstBeat = t.firstBeat;
+        r.confidence = t.confidence;
+        r.bucket = w.bucket;
+        r.n = w.n;
+        r.peaks = std::move(w.peaks);
+        r.bands = std::move(w.bands);
+    } catch (const std::exception& e) {
+        r = AnalysisResult{};
+        r.erro = std::string("falha na análise: ") + e.what();
     }
+    job.mono = {};  // the samples are freed here, not on the UI thread
+    dispatcher_.post([this, alive = alive_, id = job.id, r = std::move(r)]() mutable {
+        if (*alive) finish(id, std::move(r));
+    });
 }
 
 void Analyzer::finish(int id, AnalysisResult result) {

@@ -4,21 +4,19 @@
 // and a tempo cache in the key-value store (tempo detection is the costly step
 // and a DJ reloads the same track again and again; the waveform is always redone).
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "analysis/Tempo.h"
 #include "analysis/Waveform.h"
 #include "platform/Dispatcher.h"
+#include "platform/FilaDeTrabalho.h"
 #include "platform/KeyValueStore.h"
 
 namespace zunda::analysis {
@@ -83,7 +81,7 @@ private:
         double sr = 0;
         std::optional<TempoRecord> known;
     };
-    void run();
+    void run(Job& job);
     void finish(int id, AnalysisResult result);
     void loadCache();
 
@@ -99,13 +97,8 @@ private:
     std::map<int, Pending> jobs_;
     int counter_ = 0;
 
-    // Shared with the worker.
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> queue_;
-    bool stopping_ = false;
     std::shared_ptr<bool> alive_;  // results posted after destruction find it false
-    std::thread worker_;
+    platform::FilaDeTrabalho<Job> worker_{[this](Job& job) { run(job); }};
 };
 
 }  // namespace zunda::analysis

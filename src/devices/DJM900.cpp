@@ -276,6 +276,7 @@ bool DJM900::definir(std::string_view controle, const Valor& v, int canal, bool 
             globais_[std::string(controle)] = novo;
         }
     }
+    aplicarNoSom(controle, canal);
     if (avisar) {
         if (opcoes_.aoMexer) opcoes_.aoMexer(std::string(controle), novo, canal);
         ultimaMexida = {std::string(controle), novo, canal};
@@ -298,6 +299,11 @@ int& DJM900::passoAtual() {
 }
 int DJM900::passoAtual() const {
     return passoFx_[static_cast<size_t>(&efeitoAtual() - EFEITOS_BEAT().data())];
+}
+
+void DJM900::setBpm(double bpm) {
+    bpmAuto_ = bpm > 0 ? bpm : 0;
+    aplicarFx();
 }
 
 double DJM900::bpmFx() const {
@@ -378,6 +384,8 @@ bool DJM900::plugar(const std::string& jack, bool sim, bool avisar) {
     auto it = cabos_.find(jack);
     if (it == cabos_.end()) return false;
     it->second = sim;
+    aplicarCaboNoSom(jack);
+    if (jack == "ac" || jack == "power") aplicarFx();  // ON counts only with power
     if (avisar) {
         // Told as the rear panel, with the jack and its state.
         const Valor v = Cabo{jack, sim};

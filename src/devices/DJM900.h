@@ -25,6 +25,7 @@
 #include "devices/PassosFx.h"
 #include "devices/TabelasDJM900.h"
 #include "devices/ValorDJM.h"
+#include "engine/djm/ConfiguracaoBeat.h"
 #include "platform/Clock.h"
 #include "platform/EventSource.h"
 
@@ -184,22 +185,36 @@ public:
     // BEAT FX.
     BeatAtual beatAtual() const;
     bool fxLigado() const { return ligadoDe(valor("fxon")); }
-    void setBpm(double bpm) { bpmAuto_ = bpm > 0 ? bpm : 0; }
+    // The auto BPM (0 when not positive); reapplies the BEAT FX.
+    void setBpm(double bpm);
     double bpmFx() const;
     void baterTap();
     TelaFx telaFx() const;
+    // Which sources CH SELECT sends through the insert: a channel by its
+    // number, or by its crossfader side for "XF-A" and "XF-B"; "MIC"; "MASTER".
+    engine::djm::RotaFx rotaFx() const;
+    // The insert's configuration now (`reiniciar`: the change was to ON/OFF,
+    // the step or the effect). ON counts only with power.
+    engine::djm::ConfiguracaoBeat configuracaoFx(bool reiniciar = false) const;
 
     // Cables and power. A press on the rear panel (millimetres of the rear)
     // toggles the jack under it, when `traseiro` is open.
     void pointerDownTraseiro(const Ponteiro& p);
     bool plugar(const std::string& jack, bool sim, bool avisar = false);
     bool ligado() const;
+    // Where the POWER lever sits (rear panel, mm): up when on.
+    double alavancaPowerY() const {
+        return cabos_.at("power") ? djm::POWER_ALAVANCA_LIGADA_Y : djm::POWER_ALAVANCA_DESLIGADA_Y;
+    }
     const std::map<std::string, bool>& cabos() const { return cabos_; }
 
     // The sound fields (soa, levels, clips, bass) come from the mixer's sound
-    // when one is linked; UI thread. The sound must outlive the link (nullptr unlinks).
+    // when one is linked; UI thread.
     EstadoDJM estado() const;
-    void ligarSom(engine::djm::SomDjm* som) { som_ = som; }
+    // Links the mixer's sound: every control and cable is applied to it now,
+    // and every later change (by code, by the student, power) follows. The
+    // sound must outlive the link (nullptr unlinks).
+    void ligarSom(engine::djm::SomDjm* som);
 
     // Which panels show: "topo", "traseira" or "ambas"; anything else is ignored.
     void vista(const std::string& v);
@@ -225,6 +240,12 @@ private:
     double numero(std::string_view controle, int canal = 1) const;
     std::string texto(std::string_view controle, int canal = 1) const;
     double faseDaBatida() const;
+    // The sound (DJM900Som.cpp): one control (canal 0: all four for a
+    // per-channel id), one cable, and the BEAT FX as a whole.
+    void aplicarNoSom(std::string_view controle, int canal);
+    void aplicarCaboNoSom(const std::string& jack);
+    // `reiniciar`: the change was to ON/OFF, the step or the effect.
+    void aplicarFx(bool reiniciar = false);
 
     platform::Clock& clock_;
     OpcoesDJM900 opcoes_;

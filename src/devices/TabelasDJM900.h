@@ -147,6 +147,15 @@ struct Jack {
 };
 const std::vector<Jack>& JACKS();
 
+// The POWER rocker's lever (y), and how much brighter a jack under the pointer is drawn.
+inline constexpr double POWER_ALAVANCA_LIGADA_Y = 26;
+inline constexpr double POWER_ALAVANCA_DESLIGADA_Y = 29.4;
+inline constexpr double BRILHO_JACK_APONTADO = 1.25;
+// The unpowered look (beside the dark lens of Fases.h): dark meter segments and
+// a darker BEAT FX screen; no glow, no text.
+inline constexpr std::string_view SEGMENTO_SEM_ENERGIA = "#141516";
+inline constexpr std::string_view FUNDO_TELA_SEM_ENERGIA = "#020304";
+
 // Channel groups on the rear: the x of each channel's first jack.
 inline constexpr std::array<double, 4> GRUPO_X0{279, 242, 205, 168};  // channels 1 to 4
 

@@ -163,6 +163,14 @@ void Biquad::reset() noexcept {
     quiet_ = true;
 }
 
+void Biquad::idle() noexcept {
+    frequency.render();
+    Q.render();
+    gain.render();
+    detune.render();
+    reset();
+}
+
 void Biquad::process(const AudioBlock& in, AudioBlock& out) noexcept {
     if (in.silent && quiet_) {
         // Nothing in, nothing ringing: keep the parameters' clocks, skip the filter.

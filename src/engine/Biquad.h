@@ -62,6 +62,10 @@ public:
     }
     // Audio thread: forgets the filter's memory.
     void reset() noexcept;
+    // Audio thread: for a path switched off this quantum: keeps the
+    // parameters' clocks, filters nothing and forgets the memory, so that the
+    // path starts clean when it comes back.
+    void idle() noexcept;
 
 private:
     struct State {

@@ -36,53 +36,32 @@ AnaliseDoArquivo analisarArquivo(const std::filesystem::path& arquivo) {
 }
 
 TrabalhadorDaBiblioteca::TrabalhadorDaBiblioteca(platform::Dispatcher& ui, Analise analise)
-    : ui_(ui), analise_(std::move(analise)), thread_([this] { laco(); }) {}
+    : ui_(ui), analise_(std::move(analise)) {}
 
-TrabalhadorDaBiblioteca::~TrabalhadorDaBiblioteca() {
-    {
-        std::lock_guard lock(mutex_);
-        parar_ = true;
-        fila_.clear();
-    }
-    acordar_.notify_one();
-    thread_.join();
-    vivo_.reset();
-}
+// The worker is joined first (the queue is the last member); results already
+// posted then find `vivo_` gone.
+TrabalhadorDaBiblioteca::~TrabalhadorDaBiblioteca() = default;
 
 void TrabalhadorDaBiblioteca::enviar(int numero, std::filesystem::path arquivo, Pronto pronto) {
-    {
-        std::lock_guard lock(mutex_);
-        fila_.push_back({numero, std::move(arquivo), std::move(pronto)});
-    }
-    acordar_.notify_one();
+    fila_.enviar({numero, std::move(arquivo), std::move(pronto)});
 }
 
-void TrabalhadorDaBiblioteca::laco() {
+void TrabalhadorDaBiblioteca::executar(Trabalho& t) {
     const std::weak_ptr<int> vivo = vivo_;
-    for (;;) {
-        Trabalho t;
-        {
-            std::unique_lock lock(mutex_);
-            acordar_.wait(lock, [this] { return parar_ || !fila_.empty(); });
-            if (parar_) return;
-            t = std::move(fila_.front());
-            fila_.pop_front();
-        }
-        AnaliseDoArquivo r;
-        try {
-            r = analise_(t.arquivo);
-        } catch (const std::exception& e) {
-            r = {};
-            r.erro = e.what();
-        } catch (...) {
-            r = {};
-            r.erro = "falha desconhecida na análise";
-        }
-        if (r.erro && r.erro->empty()) r.erro = "falha desconhecida na análise";
-        ui_.post([vivo, numero = t.numero, pronto = std::move(t.pronto), r = std::move(r)]() mutable {
-            if (vivo.lock()) pronto(numero, std::move(r));
-        });
+    AnaliseDoArquivo r;
+    try {
+        r = analise_(t.arquivo);
+    } catch (const std::exception& e) {
+        r = {};
+        r.erro = e.what();
+    } catch (...) {
+        r = {};
+        r.erro = "falha desconhecida na análise";
     }
+    if (r.erro && r.erro->empty()) r.erro = "falha desconhecida na análise";
+    ui_.post([vivo, numero = t.numero, pronto = std::move(t.pronto), r = std::move(r)]() mutable {
+        if (vivo.lock()) pronto(numero, std::move(r));
+    });
 }
 
 }  // namespace zunda::library

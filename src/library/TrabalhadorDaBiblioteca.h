@@ -7,18 +7,15 @@
 // A failure inside a job (a file that does not decode, an exception, no memory)
 // becomes the failure result of that job; the thread lives on for the next.
 
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "analysis/AnaliseDaBiblioteca.h"
 #include "platform/Dispatcher.h"
+#include "platform/FilaDeTrabalho.h"
 
 namespace zunda::library {
 
@@ -51,22 +48,18 @@ public:
 
 private:
     struct Trabalho {
-        int numero;
+        int numero = 0;
         std::filesystem::path arquivo;
         Pronto pronto;
     };
-    void laco();
+    void executar(Trabalho& t);
 
     platform::Dispatcher& ui_;
     Analise analise_;
     // Results posted to the UI thread check this first, so none reaches a
     // destroyed owner.
     std::shared_ptr<int> vivo_ = std::make_shared<int>(0);
-    std::mutex mutex_;
-    std::condition_variable acordar_;
-    std::deque<Trabalho> fila_;
-    bool parar_ = false;
-    std::thread thread_;
+    platform::FilaDeTrabalho<Trabalho> fila_{[this](Trabalho& t) { executar(t); }};
 };
 
 }  // namespace zunda::library

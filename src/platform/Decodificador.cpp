@@ -20,11 +20,15 @@ extern "C" {
 #include <memory>
 #include <system_error>
 
+#include "platform/MemoriaGrande.h"
+
 namespace zunda::platform {
 
 namespace {
 
 constexpr int kTamanhoDoBloco = 64 * 1024;
+// Frames the output vectors grow by inside their reservation: 256 KB per channel, cache-sized.
+constexpr std::size_t kPassoDeCrescimento = 64 * 1024;
 // Packets the decoder may reject in a row before the file counts as damaged.
 constexpr int kMaxErrosSeguidos = 500;
 const char* const kFormatosAceitos = "mp3,wav,w64,aiff,mov,mp4,m4a,aac,flac,ogg,caf";
@@ -240,7 +244,7 @@ private:
         if (canais_.empty()) {
             canais_.resize(static_cast<std::size_t>(nCanais));
             for (auto& c : canais_)
-                c.reserve(reserva_);
+                reservarPreparado(c, reserva_);
         } else if (static_cast<int>(canais_.size()) != nCanais) {
             throw Falha("o número de canais muda no meio do arquivo");
         }
@@ -270,9 +274,14 @@ private:
         saida_.resize(canais_.size());
         for (std::size_t c = 0; c < canais_.size(); ++c) {
             auto& v = canais_[c];
-            // Fill what is reserved before growing: every reallocation copies and touches fresh pages.
-            if (v.size() < necessario)
-                v.resize(necessario <= v.capacity() ? v.capacity() : std::max(necessario, v.capacity() * 3 / 2));
+            // Grow a step at a time inside the reservation, so the zeros resize writes are still in
+            // cache when the resampler overwrites them; past it, grow by half (every reallocation copies).
+            if (v.size() < necessario) {
+                std::size_t alvo = std::max(necessario, quadros_ + kPassoDeCrescimento);
+                if (alvo > v.capacity())
+                    alvo = necessario <= v.capacity() ? v.capacity() : std::max(necessario, v.capacity() * 3 / 2);
+                v.resize(alvo);
+            }
             saida_[c] = reinterpret_cast<std::uint8_t*>(v.data() + quadros_);
         }
         const int feitos = swr_convert(rec_.swr, saida_.data(), cabe, entrada, n);

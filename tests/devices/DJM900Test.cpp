@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "engine/Realtime.h"
@@ -514,6 +516,67 @@ TEST_F(DJM900Test, EstadoReadsTheLinkedSoundsMeters) {
     EXPECT_FALSE(e.canais[0].clip);
     EXPECT_NEAR(e.nivelMaster, 20 * std::log10(0.64), 0.3);
     EXPECT_FALSE(e.somouGrave);
+    m->ligarSom(nullptr);
+}
+
+TEST_F(DJM900Test, ChangesOnThePanelReachTheLinkedSound) {
+    auto m = criar(13);
+    engine::AudioContext ctx;
+    SenoDeTeste seno;
+    engine::djm::SomDjm som(ctx, {engine::ChannelSource::of(seno), {}, {}, {}}, {"CD", "CD", "CD", "CD"});
+    // The master's peak over the second half of 0.2 s.
+    const auto ouvir = [&] {
+        engine::RealtimeScope tempoReal;
+        double pico = 0;
+        for (int k = 0; k < 70; ++k) {
+            ctx.beginQuantum();
+            engine::AudioBlock master, fone;
+            master.clear(2);
+            fone.clear(2);
+            som.render({ctx.quantumFrame(), ctx.quantumTime(), ctx.sampleRate()}, master, fone);
+            for (int i = 0; k >= 35 && i < engine::kQuantumFrames; ++i)
+                pico = std::max(pico, static_cast<double>(std::fabs(master.data[0][i])));
+            ctx.endQuantum();
+        }
+        return pico;
+    };
+    EXPECT_GT(ouvir(), 0.1);  // the sound alone starts with its faders up
+    m->ligarSom(&som);
+    EXPECT_LT(ouvir(), 1e-3);                           // the panel's faders start at 0
+    const double cheio = 0.562 * 0.64 * 0.562 * 1.104;  // −5 dBFS, MASTER 0.8, the limiter's margin and make-up
+    struct Passo {
+        const char* oque;
+        std::function<void()> fazer;
+        double nivel;  // the master's peak after it, as a fraction of `cheio`
+        bool soa = true;
+    };
+    const std::vector<Passo> passos = {
+        {"fader by code", [&] { m->definir("fader", 1.0, 1); }, 1},
+        {"trim by the student", [&] { m->mexer("trim", 0.0, 1); }, 0, true},
+        {"trim back", [&] { m->mexer("trim", 0.5); }, 1},
+        {"power off", [&] { m->plugar("power", false, true); }, 0, false},
+        {"power on", [&] { m->plugar("power", true); }, 1},
+        {"INPUT SELECT on USB", [&] { m->definir("input", std::string("USB"), 1); }, 0, false},
+        {"INPUT SELECT on CD", [&] { m->definir("input", std::string("CD"), 1); }, 1},
+        {"SWEEP's band far below", [&] { m->definir("corfx", std::string("sweep")), m->definir("cor", 0.0, 1); }, 0.05},
+        {"COLOR FX off", [&] { m->mexer("corfx", Valor{}); }, 1},
+        {"MASTER", [&] { m->definir("master", 0.4); }, 0.25},
+    };
+    for (const Passo& p : passos) {
+        p.fazer();
+        const double nivel = ouvir() / cheio;
+        EXPECT_NEAR(nivel, p.nivel, 0.02) << p.oque;
+        EXPECT_EQ(m->estado().canais[0].soa, p.soa) << p.oque;
+    }
+    // DUB ECHO follows the BEAT FX tempo: the music's, then a tapped one.
+    m->definir("corfx", std::string("dubecho"));
+    m->setBpm(100);
+    ouvir();
+    EXPECT_NEAR(som.faixas[0]->cor.eco.delayTime.value(), 0.45, 1e-3);
+    m->definir("autotap", std::string("TAP"));
+    m->definir("tap", 150.0);
+    ouvir();
+    EXPECT_NEAR(som.faixas[0]->cor.eco.delayTime.value(), 0.3, 1e-3);
     m->ligarSom(nullptr);
 }
 

@@ -14,13 +14,11 @@ namespace {
 
 using teste::amplitudeHann;
 using teste::Captura;
+using teste::db;
 using teste::DeckDeTeste;
 using teste::porQuantum;
 using teste::quantaDe;
 
-double db(double g) {
-    return 20 * std::log10(g);
-}
 // The engine limiter's make-up gain below its threshold (threshold −1.5, ratio 20, knee 0).
 constexpr double kMakeup = 1.104;
 
@@ -138,10 +136,14 @@ TEST_F(DjmSomTest, InputSelectCablesAndPowerGateTheSound) {
         EXPECT_EQ(pico(master.l) > 0.05, c.soa) << c.seletor << " " << c.jack;
         if (*c.jack) som.setCabo(c.jack, true);
     }
+    som.setBooth(1);
+    tocar(0.1);
+    ASSERT_GT(pico(booth.l), 0.05);
     som.setCabo("power", false);
     tocar(0.3);
     EXPECT_FALSE(som.ligado());
     EXPECT_LT(pico(master.l), 1e-4);
+    EXPECT_LT(pico(booth.l), 1e-4);
     EXPECT_LT(pico(fone.l), 1e-4);
     EXPECT_EQ(som.segmentos(1, agora), 0);
 }
@@ -286,6 +288,51 @@ TEST_F(DjmSomTest, HeadphonesMixCueAndMasterAndMonoSplitIgnoresMixing) {
     som.setMasterCue(true);
     a = ouvir(0, false);
     EXPECT_NEAR(a[0], 0.5 * 0.64 * kMargemLimitador * kMakeup * 0.8 * 1.6, 0.01);
+}
+
+TEST_F(DjmSomTest, RearCablesOnlyThoseOfTheSoundChangeIt) {
+    decks[0].seno(440, 0.5, 440, 0.5);
+    som.setBooth(1);
+    tocar(0.2);
+    const double master0 = pico(master.l), fone0 = pico(fone.l), booth0 = pico(booth.l);
+    ASSERT_GT(master0, 0.05);
+    ASSERT_GT(fone0, 0.01);
+    struct Caso {
+        std::vector<std::pair<const char*, bool>> cabos;  // set for the case, then put back
+        double master, fone, booth;                       // fractions of the start
+        bool soa;
+    };
+    const Caso casos[] = {
+        {{{"ch1-line", true}}, 1, 1, 1, true},  // another input's cable: INPUT SELECT stays on CD
+        {{{"ch1-cd", false}}, 0, 0, 0, false},
+        {{{"master1", false}}, 0, 1, 1, true},  // the meters and the headphones keep the master
+        {{{"master1", false}, {"master2", true}}, 1, 1, 1, true},
+        {{{"rec", true}, {"digout", true}, {"send", true}, {"return", true}, {"gnd", true}}, 1, 1, 1, true},
+        {{{"power", false}}, 0, 0, 0, false},
+        {{{"ac", false}}, 0, 0, 0, false},
+    };
+    for (const Caso& c : casos) {
+        std::string nome;
+        for (const auto& [jack, sim] : c.cabos) {
+            som.setCabo(jack, sim);
+            nome += std::string(jack) + (sim ? "+ " : "- ");
+        }
+        tocar(0.3);
+        EXPECT_NEAR(pico(master.l), c.master * master0, 1e-4) << nome;
+        EXPECT_NEAR(pico(fone.l), c.fone * fone0, 1e-4) << nome;
+        EXPECT_NEAR(pico(booth.l), c.booth * booth0, 1e-4) << nome;
+        EXPECT_EQ(som.soa(1), c.soa) << nome;
+        if (c.master == 0 && c.fone > 0) {
+            EXPECT_GT(som.nivelMaster(agora), -20) << nome;  // the meters move on
+        }
+        EXPECT_EQ(som.segmentos(0, agora) > 0, som.ligado()) << nome;
+        for (const auto& [jack, sim] : c.cabos)
+            som.setCabo(jack, !sim);
+        // Everything back as it was.
+        tocar(0.3);
+        EXPECT_NEAR(pico(master.l), master0, 1e-4) << "after " << nome;
+        EXPECT_NEAR(pico(booth.l), booth0, 1e-4) << "after " << nome;
+    }
 }
 
 }  // namespace

@@ -10,22 +10,10 @@ DeckDecoder::DeckDecoder(platform::Dispatcher& dispatcher, int sampleRate)
 
 DeckDecoder::~DeckDecoder() {
     *alive_ = false;
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        queue_.clear();
-    }
-    wake_.notify_all();
-    if (worker_.joinable()) worker_.join();
 }
 
 void DeckDecoder::decode(std::filesystem::path file, Done done) {
-    {
-        std::lock_guard lock(mutex_);
-        queue_.push_back({std::move(file), std::move(done)});
-    }
-    if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
-    wake_.notify_one();
+    worker_.enviar({std::move(file), std::move(done)});
 }
 
 DeckDecoder::Result DeckDecoder::prepare(const std::filesystem::path& file) const {
@@ -50,22 +38,12 @@ DeckDecoder::Result DeckDecoder::prepare(const std::filesystem::path& file) cons
     return r;
 }
 
-void DeckDecoder::run() {
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (stopping_) return;
-            job = std::move(queue_.front());
-            queue_.pop_front();
-        }
-        auto result = std::make_shared<Result>(prepare(job.file));
-        // The flag is read on the UI thread, where the destructor also runs.
-        dispatcher_.post([alive = alive_, done = std::move(job.done), result] {
-            if (*alive) done(std::move(*result));
-        });
-    }
+void DeckDecoder::run(Job& job) {
+    auto result = std::make_shared<Result>(prepare(job.file));
+    // The flag is read on the UI thread, where the destructor also runs.
+    dispatcher_.post([alive = alive_, done = std::move(job.done), result] {
+        if (*alive) done(std::move(*result));
+    });
 }
 
 }  // namespace zunda::engine

@@ -1,24 +1,20 @@
 #pragma once
-// Decoding for deck loads, off the UI thread: one worker thread (started on the
-// first load) decodes files in order and posts each result back to the UI
-// thread. A five-minute MP3 takes a fraction of a second; the UI never waits.
+// Decoding for deck loads, off the UI thread: one worker thread decodes files in order and posts each result back to
+// the UI thread. A five-minute MP3 takes a fraction of a second; the UI never waits.
 //
 // Thread rules: construction, decode() and destruction on the UI thread; the
 // callbacks run on the UI thread through the dispatcher, never after destruction.
 
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/deck/Track.h"
 #include "platform/Decodificador.h"
 #include "platform/Dispatcher.h"
+#include "platform/FilaDeTrabalho.h"
 
 namespace zunda::engine {
 
@@ -47,18 +43,14 @@ private:
         std::filesystem::path file;
         Done done;
     };
-    void run();
+    void run(Job& job);
     Result prepare(const std::filesystem::path& file) const;
 
     platform::Dispatcher& dispatcher_;
     platform::Decodificador decodificador_;
     std::shared_ptr<bool> alive_;  // UI thread only: false once destroyed
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> queue_;
-    bool stopping_ = false;
-    std::thread worker_;
+    platform::FilaDeTrabalho<Job> worker_{[this](Job& job) { run(job); }};
 };
 
 }  // namespace zunda::engine

@@ -66,6 +66,18 @@ std::string_view xfAssignDe(std::string_view assign) noexcept {
     return assign == "A" ? "a" : assign == "B" ? "b" : "thru";
 }
 
+double quantoCor(double v) noexcept {
+    return std::min(1.0, 2 * std::fabs(limitar(v) - 0.5));
+}
+
+bool corAtiva(double quanto) noexcept {
+    return quanto > 0.02 + 1e-9;
+}
+
+double qFiltroCor(double v, double p) noexcept {
+    return (0.7 + 6 * quantoCor(v)) * (0.4 + 1.2 * limitar(p));
+}
+
 double picoDb(const float* x, int n) noexcept {
     float pico = 0;
     for (int i = 0; i < n; ++i)

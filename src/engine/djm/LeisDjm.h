@@ -13,7 +13,9 @@ inline constexpr double kTcMaster = 0.010;
 inline constexpr double kTcSaida = 0.007;  // booth and headphones
 inline constexpr double kTcMasterCue = 0.008;
 inline constexpr double kTcMic = 0.010;
-inline constexpr double kTcCabos = 0.006;  // input gates, power gate, master output
+inline constexpr double kTcCabos = 0.006;    // input gates, power gate, master output
+inline constexpr double kTcCor = 0.012;      // the COLOR FX units
+inline constexpr double kTcQFiltro = 0.010;  // FILTER's resonance by PARAMETER
 
 // The meter: what it adds to dBFS, where CLIP lights, its floor.
 inline constexpr double kRefMedidor = 5;
@@ -38,6 +40,14 @@ LadosCross ladosCross(double x, int curva) noexcept;
 double ganhoPorAssign(const LadosCross& l, std::string_view assign) noexcept;
 // "A" → "a", "B" → "b", else "thru": the engine channel's name for it.
 std::string_view xfAssignDe(std::string_view assign) noexcept;
+
+// COLOR knob: how far it is turned from the centre, 0 to 1 (full turn either way).
+double quantoCor(double v) noexcept;
+// Whether an effect at that amount does anything: not within 0.01 of the
+// centre (a margin keeps 0.49 and 0.51 on the quiet side despite rounding).
+bool corAtiva(double quanto) noexcept;
+// FILTER's resonance (Q in dB) of the filter in use, for COLOR v and PARAMETER p.
+double qFiltroCor(double v, double p) noexcept;
 
 // Peak of a window in dB (−120 at 0.000001 and below), and its RMS in dB.
 double picoDb(const float* x, int n) noexcept;

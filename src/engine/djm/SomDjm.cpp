@@ -7,15 +7,6 @@
 namespace zunda::engine::djm {
 
 namespace {
-constexpr double kIntervaloMedida = 0.015;
-constexpr double kDtMaximo = 0.2;
-constexpr double kQuedaDbPorSegundo = 26;
-constexpr double kClipSeparacao = 0.3;
-constexpr double kClipSegura = 1.0;
-constexpr double kTalkOverLimiar = -40;  // dBFS of the microphone
-constexpr double kTalkOverGanho = 0.125;
-constexpr double kTalkOverDesce = 0.020, kTalkOverVolta = 0.250;
-constexpr double kSegmentos[] = {-24, -18, -15, -12, -9, -6, -4, -2, 0, 1, 2, 4, 6, 8, 10};
 
 std::string minusculas(std::string s) {
     for (char& c : s)
@@ -32,8 +23,15 @@ void passaBaixa150(Biquad& f) {
 }
 }  // namespace
 
-SomDjm::Faixa::Faixa(AudioContext& c)
-    : portao(c, 0.0f), nivel(c, 2048), grave1(c), grave2(c), grave(c, 2048), seco(c, 1.0f), envio(c, 0.0f) {
+SomDjm::Faixa::Faixa(AudioContext& c, const SomDjm& som)
+    : portao(c, 0.0f),
+      cor(c, som.sala, som.ruido),
+      nivel(c, 2048),
+      grave1(c),
+      grave2(c),
+      grave(c, 2048),
+      seco(c, 1.0f),
+      envio(c, 0.0f) {
     passaBaixa150(grave1);
     passaBaixa150(grave2);
 }
@@ -42,6 +40,8 @@ SomDjm::SomDjm(AudioContext& context, std::array<ChannelSource, kCanais> fontes,
                std::array<std::string, kCanais> ligacoes, bool comBooth, std::array<ChannelSource, 2> mics)
     : ctx(context),
       mixer(context),
+      sala(CorCanal::salaDeEco(context, 2.2)),
+      ruido(CorCanal::ruidoBranco(context, 2)),
       barraCanais(context, 1.0f),
       micFontes(mics),
       mic1(context, 0.0f),
@@ -64,6 +64,7 @@ SomDjm::SomDjm(AudioContext& context, std::array<ChannelSource, kCanais> fontes,
       booth(context, 0.0f),
       masterCue(context, 0.0f),
       fone(context, 0.5f),
+      beatFx(context, mixer.fx),
       janela_(2048) {
     passaBaixa150(graveMaster1);
     for (const char* j : {"ac", "power", "master1"})
@@ -76,7 +77,7 @@ SomDjm::SomDjm(AudioContext& context, std::array<ChannelSource, kCanais> fontes,
     micLow.frequency.setValueAtTime(100, ctx.currentTime());
     cabos_["booth"] = comBooth;
     for (int i = 0; i < kCanais; ++i) {
-        auto f = std::make_unique<Faixa>(ctx);
+        auto f = std::make_unique<Faixa>(ctx, *this);
         f->fonte = fontes[i];
         f->ligacao = minusculas(ligacoes[i]);
         f->seletor = ligacoes[i];
@@ -95,7 +96,6 @@ SomDjm::SomDjm(AudioContext& context, std::array<ChannelSource, kCanais> fontes,
             setEq(c, b, 0.5);
         setCue(c, false);
         setFader(c, 1);
-        faixa(c)->ch->setColor(0.5);
     }
     setMaster(0.8);
     setBooth(0);
@@ -108,6 +108,8 @@ SomDjm::SomDjm(AudioContext& context, std::array<ChannelSource, kCanais> fontes,
     setMicEq("low", 0.5);
     setMicOn("OFF");
     aplicarCross();
+    for (int c = 1; c <= kCanais; ++c)
+        aplicarCor(c);
     aplicarCabos();
 }
 
@@ -218,6 +220,48 @@ void SomDjm::setMicOn(const std::string& modo) {
     alvo(micOn.gain, modo == "OFF" ? 0 : 1, kTcMic);
 }
 
+void SomDjm::setCor(int canal, double v) {
+    if (Faixa* f = faixa(canal)) {
+        f->corV = std::clamp(v, 0.0, 1.0);
+        aplicarCor(canal);
+    }
+}
+
+void SomDjm::setCorFx(const std::string& tipo) {
+    corFx_ = tipo;
+    for (int c = 1; c <= kCanais; ++c)
+        aplicarCor(c);
+}
+
+void SomDjm::setParametro(double p) {
+    parametro_ = std::clamp(p, 0.0, 1.0);
+    for (int c = 1; c <= kCanais; ++c)
+        aplicarCor(c);
+}
+
+void SomDjm::setBpmFx(double bpm) {
+    if (!(bpm > 0) || !std::isfinite(bpm)) return;
+    bpmFx_ = bpm;
+    if (corFx_ == "dubecho")
+        for (int c = 1; c <= kCanais; ++c)
+            aplicarCor(c);
+}
+
+void SomDjm::aplicarCor(int canal) {
+    Faixa* f = faixa(canal);
+    if (!f) return;
+    f->cor.aplicar(corFx_, f->corV, parametro_, bpmFx_);
+    // FILTER: the channel's colour pair, its resonance set by PARAMETER; neutral
+    // under any other effect and within the knob's dead centre.
+    Channel& ch = *f->ch;
+    if (corFx_ == "filter" && corAtiva(quantoCor(f->corV))) {
+        ch.setColor(f->corV);
+        alvo(f->corV < 0.5 ? ch.cLow.Q : ch.cHigh.Q, qFiltroCor(f->corV, parametro_), kTcQFiltro);
+    } else {
+        ch.setColor(0.5);
+    }
+}
+
 void SomDjm::setCabo(const std::string& jack, bool plugado) {
     cabos_[jack] = plugado;
     aplicarCabos();
@@ -253,132 +297,6 @@ void SomDjm::aplicarCabos() {
     aplicarSaidas();
 }
 
-// ---- measurements -----------------------------------------------------------------
-
-bool SomDjm::atualizar(Medidor& m, double picoDbfs, double dt) {
-    const double leitura = picoDbfs <= kDbPiso ? kDbPiso : picoDbfs + kRefMedidor;
-    if (leitura > m.mostrado)
-        m.mostrado = leitura;
-    else
-        m.mostrado = std::max(leitura, m.mostrado - kQuedaDbPorSegundo * dt);
-    return leitura >= kDbClip;
-}
-
-bool SomDjm::registrarClip(double& ultimo, double agora) {
-    const bool conta = agora - ultimo > kClipSeparacao;
-    ultimo = agora;
-    return conta;
-}
-
-void SomDjm::medir(double agora) {
-    if (ultimaMedida_ >= 0 && agora - ultimaMedida_ <= kIntervaloMedida) return;
-    const double dt = ultimaMedida_ < 0 ? 0 : std::min(kDtMaximo, agora - ultimaMedida_);
-    ultimaMedida_ = agora;
-    float* w = janela_.data();
-    const auto pico = [&](const Analyser& a) {
-        a.getFloatTimeDomainData(w, a.fftSize());
-        return picoDb(w, a.fftSize());
-    };
-    const auto rms = [&](const Analyser& a) {
-        a.getFloatTimeDomainData(w, a.fftSize());
-        return rmsDb(w, a.fftSize());
-    };
-    for (int i = 0; i < kCanais; ++i) {
-        Medidor& m = med_[i];
-        if (atualizar(m, pico(faixas[i]->nivel), dt) && registrarClip(m.ultimoClip, agora)) ++contagem_.canais[i];
-        m.grave = rms(faixas[i]->grave);
-    }
-    const bool clipL = atualizar(medL_, pico(medL), dt);
-    const bool clipR = atualizar(medR_, pico(medR), dt);
-    if ((clipL || clipR) && registrarClip(clipMaster_, agora)) ++contagem_.master;
-    graveMaster_ = rms(graveMasterA);
-    micNivel.getFloatTimeDomainData(w, micNivel.fftSize());
-    micDb_ = picoDb(w, micNivel.fftSize());
-    // TALK OVER: a speaking microphone ducks the channels (not itself, nor what runs through the insert).
-    const bool abafar = micModo_ == "TALK OVER" && micDb_ > kTalkOverLimiar;
-    if (abafar != abafado_) {
-        abafado_ = abafar;
-        alvo(barraCanais.gain, abafar ? kTalkOverGanho : 1, abafar ? kTalkOverDesce : kTalkOverVolta);
-    }
-}
-
-double SomDjm::nivelMic(double agora) {
-    medir(agora);
-    return micDb_;
-}
-
-const SomDjm::Medidor* SomDjm::medido(int canal, double agora) {
-    if (!faixa(canal)) return nullptr;
-    medir(agora);
-    return &med_[canal - 1];
-}
-
-double SomDjm::nivel(int canal, double agora) {
-    const Medidor* m = medido(canal, agora);
-    return m ? m->mostrado : kDbPiso;
-}
-
-double SomDjm::nivelMaster(double agora) {
-    medir(agora);
-    return std::max(medL_.mostrado, medR_.mostrado);
-}
-
-std::array<double, 2> SomDjm::nivelMasterLR(double agora) {
-    medir(agora);
-    return {medL_.mostrado, medR_.mostrado};
-}
-
-bool SomDjm::clipou(int canal, double agora, double janelaMs) {
-    const Medidor* m = medido(canal, agora);
-    return m && agora - m->ultimoClip <= janelaMs / 1000;
-}
-
-bool SomDjm::clipouMaster(double agora, double janelaMs) {
-    medir(agora);
-    return agora - clipMaster_ <= janelaMs / 1000;
-}
-
-double SomDjm::grave(int canal, double agora) {
-    const Medidor* m = medido(canal, agora);
-    return m ? m->grave : kDbPiso;
-}
-
-double SomDjm::graveMaster(double agora) {
-    medir(agora);
-    return graveMaster_;
-}
-
-std::vector<int> SomDjm::canaisComGrave(double agora, double limite) {
-    medir(agora);
-    std::vector<int> r;
-    for (int i = 0; i < kCanais; ++i)
-        if (med_[i].grave > limite) r.push_back(i + 1);
-    return r;
-}
-
-bool SomDjm::somouGrave(double agora, double limite) {
-    return canaisComGrave(agora, limite).size() >= 2;
-}
-
-int SomDjm::segmentos(int canal, double agora) {
-    medir(agora);
-    if (!ligado()) return 0;
-    double nivelDb;
-    if (canal == 0) {
-        nivelDb = std::max(medL_.mostrado, medR_.mostrado);
-        if (agora - clipMaster_ <= kClipSegura) return 15;
-    } else {
-        if (!faixa(canal)) return 0;
-        const Medidor& m = med_[canal - 1];
-        nivelDb = m.mostrado;
-        if (agora - m.ultimoClip <= kClipSegura) return 15;
-    }
-    int n = 0;
-    for (double s : kSegmentos)
-        if (s <= nivelDb) ++n;
-    return n;
-}
-
 // ---- audio thread -----------------------------------------------------------------
 
 void SomDjm::render(const Quantum& q, AudioBlock& master, AudioBlock& foneBus) noexcept {
@@ -389,9 +307,7 @@ void SomDjm::render(const Quantum& q, AudioBlock& master, AudioBlock& foneBus) n
         Faixa& f = *fp;
         Channel& ch = *f.ch;
         f.portao.process(f.fonte.render(q), a_);
-        const AudioBlock& eq = ch.renderEq(a_);
-        // COLOR FX slot: a plain connection for now.
-        const AudioBlock& cor = ch.renderColor(eq);
+        const AudioBlock& cor = ch.renderColor(f.cor.process(ch.renderEq(a_)));
         f.nivel.process(cor);
         cueIn_.mixFrom(ch.cueBlock());
         const AudioBlock& out = ch.renderFader();
@@ -419,8 +335,9 @@ void SomDjm::render(const Quantum& q, AudioBlock& master, AudioBlock& foneBus) n
     secoMaster.process(a_, b_);
     envioMaster.process(a_, c_);
     fxIn_.mixFrom(c_);
-    // BEAT FX insert: a plain connection for now; its output passes the power gate.
-    b_.mixFrom(fxIn_);
+    // The BEAT FX insert's output passes the power gate, so no tail outlives the power.
+    beatFx.process(fxIn_, c_);
+    b_.mixFrom(c_);
     portaoEnergia.process(b_, a_);
     mixer.masterGain.process(a_, pre_);
     ChannelSplitter::process(pre_, t1_, t2_);

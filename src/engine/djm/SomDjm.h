@@ -2,7 +2,7 @@
 // The sound of the four-channel DJM panel, built from the engine mixer's parts:
 //
 //   source → input gate (INPUT SELECT, cables, power) → channel TRIM and EQ
-//     → COLOR FX slot → colour filters ─┬→ level analyser (meter, pre-fader)
+//     → COLOR FX unit (CorCanal) → colour filters (FILTER) ─┬→ level analyser (meter, pre-fader)
 //                                        ├→ cue bus
 //                                        └→ fader → crossfader ─┬→ bass analyser (2 × low-pass 150 Hz)
 //                                                               ├→ dry → channel bus (TALK OVER) → programme bus
@@ -14,7 +14,14 @@
 //                                                                                             ├→ master cue → cue bus
 //                                                                                             └→ headphone mix → phones
 //
-// The COLOR FX slot and the BEAT FX insert pass their input through for now.
+// SOUND COLOR FX: one effect for all four channels, played per channel by its
+// COLOR knob and shaped by PARAMETER. FILTER is the engine channel's colour
+// filter pair (neutral under any other effect); the other five live in each
+// channel's CorCanal, whose room response and noise are made once here.
+//
+// The BEAT FX insert (BeatInsert, over the engine mixer's beat effect) takes
+// the sources that CH SELECT sends it; their dry gains close while they pass
+// through it.
 //
 // Thread rules: construction and every set*/medir/reader on the UI thread
 // (controls schedule approaches on the audio clock); render() on the audio
@@ -27,6 +34,8 @@
 #include <vector>
 
 #include "engine/Units.h"
+#include "engine/djm/BeatInsert.h"
+#include "engine/djm/CorCanal.h"
 #include "engine/djm/LeisDjm.h"
 #include "engine/mixer/Mixer.h"
 
@@ -44,9 +53,12 @@ public:
 
     AudioContext& ctx;
     Mixer mixer;
+    // Shared by the four COLOR FX units: a 2.2 s room response and 2 s of white noise.
+    std::shared_ptr<const AudioBuffer> sala, ruido;
     struct Faixa {
         Gain portao;  // input gate
         Channel* ch = nullptr;
+        CorCanal cor;
         Analyser nivel;
         Biquad grave1, grave2;
         Analyser grave;
@@ -56,7 +68,8 @@ public:
         std::string seletor;  // INPUT SELECT, upper case
         std::string assign = "THRU";
         double fader = 1;
-        explicit Faixa(AudioContext& c);
+        double corV = 0.5;  // COLOR knob
+        Faixa(AudioContext& c, const SomDjm& som);
     };
     std::array<std::unique_ptr<Faixa>, kCanais> faixas;
     Gain barraCanais;  // ducked by TALK OVER
@@ -73,6 +86,7 @@ public:
     Analyser graveMasterA;
     Gain margem;
     Gain saidaMaster, booth, masterCue, fone;
+    BeatInsert beatFx;  // over mixer.fx
 
     // ---- controls (UI thread); channel numbers 1 to 4, others ignored ----
     void setTrim(int canal, double v);
@@ -94,11 +108,22 @@ public:
     void setMic(int qual, double v);
     void setMicEq(const std::string& banda, double v);  // "hi", "low"
     void setMicOn(const std::string& modo);
+    // SOUND COLOR FX: a channel's COLOR knob; the effect ("space", "dubecho",
+    // "sweep", "noise", "crush", "filter", or "" for none); PARAMETER; and the
+    // BEAT FX BPM, which DUB ECHO follows (reapplied while it is selected).
+    void setCor(int canal, double v);
+    void setCorFx(const std::string& tipo);
+    void setParametro(double p);
+    void setBpmFx(double bpm);
     // A jack ("ac", "power", "master1", "ch1-cd"…) plugged or not.
     void setCabo(const std::string& jack, bool plugado);
     bool cabo(const std::string& jack) const;
     bool ligado() const { return cabo("ac") && cabo("power"); }
     bool soa(int canal) const;
+    // BEAT FX (SomDjmFx.cpp): the sources CH SELECT sends through the insert,
+    // and the insert's configuration.
+    void setRotaFx(const RotaFx& rota);
+    void configurarFx(const ConfiguracaoBeat& e);
 
     // ---- measurements (UI thread); `agora` in seconds on any steady clock ----
     // Measures once more than 15 ms have passed since the last measurement.
@@ -138,6 +163,8 @@ private:
     Faixa* faixa(int canal) const { return canal >= 1 && canal <= kCanais ? faixas[canal - 1].get() : nullptr; }
     void aplicarCross();
     void aplicarCabos();
+    // The colour of one channel (1 to 4): its COLOR FX unit and its FILTER.
+    void aplicarCor(int canal);
     void aplicarSaidas();
     // New shown level from a peak; true when the reading is a clip.
     static bool atualizar(Medidor& m, double picoDbfs, double dt);
@@ -149,6 +176,8 @@ private:
     std::map<std::string, bool> cabos_;
     int curvaFader_ = 1, curvaCross_ = 1;
     double cross_ = 0.5, boothV_ = 0, phonesV_ = 0.5;
+    std::string corFx_;
+    double parametro_ = 0.5, bpmFx_ = 128;
     std::array<Medidor, kCanais> med_;
     Medidor medL_, medR_;
     double clipMaster_ = -1e9;

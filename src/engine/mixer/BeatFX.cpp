@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 
+#include "engine/FecharLaco.h"
 #include "engine/mixer/MixerLaws.h"
 
 namespace zunda::engine {
@@ -13,9 +14,6 @@ namespace {
 constexpr double kMaxEchoSeconds = 3.9;
 constexpr double kShortestSweep = 0.05;  // the flanger sweeps at most 20 times a second
 constexpr double kReverbSeconds = 2.4;
-// A loop's repeats below this (about −160 dB) count as silence, so the tail ends.
-constexpr float kTailFloor = 1e-8f;
-constexpr float kDenormalFloor = 1e-15f;
 
 }  // namespace
 
@@ -126,32 +124,6 @@ void BeatFX::applyRebuild(const Command& c) noexcept {
     fx->conv.reset();
     fx->lfoMod_.clear(1);
 }
-
-namespace {
-
-// One quantum of a loop closed sample by sample: the delayed signal, shaped by
-// `forma`, goes out as the wet signal, and the input plus `retorno` times it
-// goes back into the line (no `retorno`: the input alone, one repeat).
-template <typename Forma>
-void fecharLaco(DelayLine& linha, const AudioBlock& x, AudioBlock& wet, const Param* retorno, Forma forma) noexcept {
-    float written = 0;
-    for (int c = 0; c < 2; ++c) {
-        for (int i = 0; i < kQuantumFrames; ++i) {
-            const float y = forma(c, i, linha.read(c, i));
-            wet.data[c][i] = y;
-            float w = retorno ? x.data[c][i] + (*retorno)[i] * y : x.data[c][i];
-            if (std::fabs(w) < kDenormalFloor) w = 0;
-            written = std::max(written, std::fabs(w));
-            linha.write(c, i, w);
-        }
-    }
-    linha.end();
-    linha.noteInput(written < kTailFloor);
-    wet.channels = 2;
-    wet.silent = false;
-}
-
-}  // namespace
 
 void BeatFX::toneClocks() noexcept {
     tone.frequency.render();

@@ -1,0 +1,65 @@
+#include "platform/FilaDeTrabalho.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zunda::platform {
+namespace {
+
+TEST(FilaDeTrabalho, RunsJobsInOrderOffTheCallingThread) {
+    std::mutex m;
+    std::vector<int> feitos;
+    std::promise<void> ultimo;
+    const auto chamador = std::this_thread::get_id();
+    bool noChamador = false;
+    {
+        FilaDeTrabalho<int> fila([&](int& n) {
+            std::lock_guard lock(m);
+            noChamador |= std::this_thread::get_id() == chamador;
+            feitos.push_back(n);
+            if (n == 99) ultimo.set_value();
+        });
+        for (int i = 0; i < 100; ++i)
+            fila.enviar(i);
+        ultimo.get_future().wait();
+    }
+    EXPECT_FALSE(noChamador);
+    ASSERT_EQ(feitos.size(), 100u);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(feitos[i], i);
+}
+
+// Closing the owner must not wait for a long queue: the job in progress
+// finishes, the rest is dropped.
+TEST(FilaDeTrabalho, DestructionFinishesTheJobInProgressAndDropsTheRest) {
+    std::atomic<int> comecados{0}, terminados{0};
+    std::promise<void> comecou;
+    std::promise<void> solta;
+    auto soltaFuturo = solta.get_future().share();
+    auto fila = std::make_unique<FilaDeTrabalho<int>>([&](int& n) {
+        if (comecados++ == 0) comecou.set_value();
+        if (n == 0) soltaFuturo.wait();
+        ++terminados;
+    });
+    for (int i = 0; i < 10; ++i)
+        fila->enviar(i);
+    comecou.get_future().wait();
+    std::thread soltar([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        solta.set_value();
+    });
+    fila.reset();
+    soltar.join();
+    EXPECT_EQ(comecados.load(), 1);
+    EXPECT_EQ(terminados.load(), 1);
+}
+
+}  // namespace
+}  // namespace zunda::platform
