@@ -241,6 +241,8 @@ private:
         const int nCanais = q.ch_layout.nb_channels;
         if (nCanais <= 0 || q.sample_rate <= 0) throw Falha("arquivo danificado");
         if (nCanais > limites_.maxCanais) throw Falha("canais demais (" + std::to_string(nCanais) + ")");
+        if (q.sample_rate < limites_.minTaxa || q.sample_rate > limites_.maxTaxa)
+            throw Falha("taxa de amostragem impossível (" + std::to_string(q.sample_rate) + " Hz)");
         if (canais_.empty()) {
             canais_.resize(static_cast<std::size_t>(nCanais));
             for (auto& c : canais_)

@@ -30,6 +30,10 @@ struct LimitesDeDecodificacao {
     std::uintmax_t maxBytes = 2ull << 30;  // size of the file or buffer
     double maxSegundos = 4.0 * 3600;       // decoded audio longer than this fails
     int maxCanais = 8;
+    // Sample rates outside this range are damage, not music; converting one
+    // of hundreds of MHz would cost the resampler minutes and gigabytes.
+    int minTaxa = 1000;    // Hz
+    int maxTaxa = 768000;  // Hz
 };
 
 class Decodificador {

@@ -213,3 +213,24 @@ TEST(Decodificador, CapsStopOversizedInput) {
     const AudioDecodificado canais = Decodificador(44100, mono).decodificar(wav, "estereo.wav");
     EXPECT_NE(canais.erro.find("canais demais (2)"), std::string::npos) << canais.erro;
 }
+
+// A damaged header announced 544 MHz: building the resampler for it took
+// minutes and gigabytes before the rate was checked.
+TEST(Decodificador, ImpossibleSampleRatesFailAtOnce) {
+    struct Caso {
+        int taxa;
+        bool aceita;
+    };
+    for (const Caso c :
+         {Caso{544'058'436, false}, Caso{800'000, false}, Caso{999, false}, Caso{768'000, true}, Caso{8000, true}}) {
+        auto wav = wav16(estereo(200), 8000);
+        for (int i = 0; i < 4; ++i)  // the rate field of the header, little-endian
+            wav[24 + i] = static_cast<std::uint8_t>(c.taxa >> (8 * i));
+        const AudioDecodificado d = Decodificador().decodificar(wav, "taxa.wav");
+        EXPECT_EQ(d.ok(), c.aceita) << c.taxa << ": " << d.erro;
+        if (!c.aceita) {
+            EXPECT_EQ(d.erro, "não consegui decodificar taxa.wav: taxa de amostragem impossível (" +
+                                  std::to_string(c.taxa) + " Hz)");
+        }
+    }
+}
