@@ -26,7 +26,6 @@ using teste::DeckDeTeste;
 using teste::porQuantum;
 using teste::quantaDe;
 
-
 double rms(const std::vector<float>& x, std::size_t de = 0) {
     double s = 0;
     for (std::size_t i = de; i < x.size(); ++i)
