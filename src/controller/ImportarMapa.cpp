@@ -8,8 +8,12 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/Texto.h"
+
 namespace zunda::controller {
 namespace {
+
+using platform::minusculas;
 
 bool ehEspaco(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -28,12 +32,6 @@ bool terminaCom(std::string_view nome, std::string_view fim) {
     return std::equal(fim.begin(), fim.end(), nome.end() - static_cast<std::ptrdiff_t>(fim.size()), [](char a, char b) {
         return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
     });
-}
-
-std::string minusculas(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 // Visits the descendants of `raiz` in document order, without recursion (a

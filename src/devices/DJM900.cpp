@@ -1,12 +1,12 @@
 #include "devices/DJM900.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 
 #include "engine/djm/SomDjm.h"
+#include "platform/Texto.h"
 
 namespace zunda::devices {
 
@@ -159,10 +159,7 @@ DJM900::DJM900(platform::Clock& clock, OpcoesDJM900 opcoes)
         const std::string base = "ch" + std::to_string(c) + "-";
         const std::string analogica = (c == 2 || c == 3) ? "phono" : "line";
         for (const std::string& j : {std::string("digital"), std::string("cd"), analogica}) {
-            std::string lig = opcoes_.ligacao[static_cast<size_t>(c - 1)];
-            std::transform(lig.begin(), lig.end(), lig.begin(),
-                           [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-            cabos_[base + j] = lig == j;
+            cabos_[base + j] = platform::minusculas(opcoes_.ligacao[static_cast<size_t>(c - 1)]) == j;
         }
     }
 

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <system_error>
 
+#include "platform/Texto.h"
+
 namespace zunda::library {
 
 namespace {
@@ -26,8 +28,7 @@ bool extensaoAceita(std::string_view nome) {
                                                                 "m4a", "aac", "flac", "ogg"};
     const auto ponto = nome.rfind('.');
     if (ponto == std::string_view::npos) return false;
-    std::string ext(nome.substr(ponto + 1));
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string ext = platform::minusculas(nome.substr(ponto + 1));
     return std::find(aceitas.begin(), aceitas.end(), ext) != aceitas.end();
 }
 

@@ -16,17 +16,6 @@ constexpr double kGraveMedio = 250, kMedioAgudo = 2500;  // Hz
 constexpr double kNivelMinimoPitch = 0.02;
 constexpr double kPctReverbPadrao = 50;
 
-void afinar(Biquad& f, double hz) {
-    const double agora = f.frequency.context().currentTime();
-    f.frequency.setValueAtTime(static_cast<float>(hz), agora);
-    f.Q.setValueAtTime(kQBanda, agora);
-}
-
-bool fechado(Param& p) noexcept {
-    p.render();
-    return p.isConstant() && p.constantValue() == 0.0f;
-}
-
 std::size_t indice(Motor m) {
     return static_cast<std::size_t>(m);
 }
@@ -69,10 +58,10 @@ BeatInsert::BeatInsert(AudioContext& context, BeatFX& fx)
       phaser(context),
       pitch(context),
       roll(context) {
-    afinar(graveBaixa, kGraveMedio);
-    afinar(medioAlta, kGraveMedio);
-    afinar(medioBaixa, kMedioAgudo);
-    afinar(agudoAlta, kMedioAgudo);
+    afinar(graveBaixa, kGraveMedio, kQBanda);
+    afinar(medioAlta, kGraveMedio, kQBanda);
+    afinar(medioBaixa, kMedioAgudo, kQBanda);
+    afinar(agudoAlta, kMedioAgudo, kQBanda);
     beat.setOn(true);
 }
 
@@ -203,6 +192,8 @@ void BeatInsert::process(const AudioBlock& in, AudioBlock& out) noexcept {
     Biquad* filtros[3][2] = {{&graveBaixa, nullptr}, {&medioAlta, &medioBaixa}, {&agudoAlta, nullptr}};
     for (int b = 0; b < 3; ++b) {
         const auto k = static_cast<std::size_t>(b);
+        envioBanda[k].gain.render();
+        secoBanda[k].gain.render();
         if (fechado(envioBanda[k].gain) && fechado(secoBanda[k].gain)) {
             for (Biquad* f : filtros[b])
                 if (f) {

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "engine/FecharLaco.h"
+#include "engine/djm/Ajustes.h"
 #include "engine/djm/LeisDjm.h"
 #include "engine/mixer/MixerLaws.h"
 
@@ -31,7 +32,7 @@ Tipo tipoDe(std::string_view t) noexcept {
 }
 
 void alvo(Param& p, double v) {
-    p.setTargetAtTime(static_cast<float>(v), p.context().currentTime(), kTcCor);
+    djm::alvo(p, v, kTcCor);
 }
 
 // A side filter: low-pass swept from the left pair on the left of the centre,
@@ -43,16 +44,6 @@ void lado(Biquad& f, const Lado& l, bool esquerda, double a) {
     const Biquad::Type t = esquerda ? Biquad::Type::Lowpass : Biquad::Type::Highpass;
     if (f.type() != t) f.setType(t);
     alvo(f.frequency, esquerda ? expo(l.esqDe, l.esqPara, a) : expo(l.dirDe, l.dirPara, a));
-}
-
-void inicial(Biquad& f, double hz, double q) {
-    const double now = f.frequency.context().currentTime();
-    f.frequency.setValueAtTime(static_cast<float>(hz), now);
-    f.Q.setValueAtTime(static_cast<float>(q), now);
-}
-
-bool fechado(const Param& g) noexcept {
-    return g.isConstant() && g.constantValue() == 0.0f;
 }
 
 std::mt19937 gerador() {
@@ -84,10 +75,10 @@ CorCanal::CorCanal(AudioContext& ctx, std::shared_ptr<const AudioBuffer> sala,
       ganhoCrush(ctx, 0.0f),
       ctx_(ctx) {
     espaco.setBuffer(std::move(sala));
-    inicial(filtroEspaco, 20000, 0.707);
-    inicial(filtroEco, 8000, kQSemPico);
-    inicial(passaBanda, 1000, 2);
-    inicial(filtroRuido, 20000, 1.5);
+    afinar(filtroEspaco, 20000, 0.707);
+    afinar(filtroEco, 8000, kQSemPico);
+    afinar(passaBanda, 1000, 2);
+    afinar(filtroRuido, 20000, 1.5);
     filtroCrush.frequency.setValueAtTime(20000, ctx.currentTime());
     crush.setCurve(curvaCrush(256));
     ruido.setBuffer(std::move(ruidoBuf));

@@ -3,14 +3,15 @@
 // floor under which a loop's repeats count as ended, and the sample-by-sample
 // guard against denormals in feedback loops.
 //
-// Thread rules: alvo() and ja() on the UI thread; relogios() on the audio
-// thread; the rest on any thread.
+// Thread rules: alvo() on the UI thread; relogios() on the audio thread; the
+// rest on any thread.
 
 #include <cmath>
 
 #include "engine/Biquad.h"
 #include "engine/Oscillator.h"
 #include "engine/Param.h"
+#include "engine/djm/Ajustes.h"
 
 namespace zunda::engine::djm {
 
@@ -20,16 +21,9 @@ inline constexpr double kTcInsert = 0.006;
 // A loop's repeats below this (about −160 dB) count as silence, so its tail ends.
 inline constexpr float kPisoDoRastro = 1e-8f;
 
-// An approach to `v` from now, with time constant `tc`.
-inline void alvo(Param& p, double v, double tc = kTcInsert) {
-    p.setTargetAtTime(static_cast<float>(v), p.context().currentTime(), tc);
-}
-
-// `v` at once (at the next quantum), dropping whatever was scheduled.
-inline void ja(Param& p, double v) {
-    const double agora = p.context().currentTime();
-    p.cancelScheduledValues(agora);
-    p.setValueAtTime(static_cast<float>(v), agora);
+// An approach to `v` from now with the insert's time constant.
+inline void alvo(Param& p, double v) {
+    alvo(p, v, kTcInsert);
 }
 
 // Audio thread: a skipped unit's parameters still move with the clock, so

@@ -8,12 +8,6 @@ namespace {
 
 constexpr double kTcOnda = 0.050;  // the LFOs glide to a new step length
 
-void afinar(Biquad& f, float hz, float q) {
-    const double agora = f.frequency.context().currentTime();
-    f.frequency.setValueAtTime(hz, agora);
-    f.Q.setValueAtTime(q, agora);
-}
-
 }  // namespace
 
 // ---- trans --------------------------------------------------------------------------

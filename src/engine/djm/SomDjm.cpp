@@ -1,26 +1,21 @@
 #include "engine/djm/SomDjm.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
+
+#include "engine/djm/Ajustes.h"
+#include "platform/Texto.h"
 
 namespace zunda::engine::djm {
 
 namespace {
 
-std::string minusculas(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-void alvo(Param& p, double v, double tc) {
-    p.setTargetAtTime(static_cast<float>(v), p.context().currentTime(), tc);
-}
-void passaBaixa150(Biquad& f) {
-    const double now = f.frequency.context().currentTime();
-    f.frequency.setValueAtTime(150, now);
-    f.Q.setValueAtTime(0.707f, now);
-}
+using platform::minusculas;
+
+// The bass meters listen below this, through low-passes with no peak.
+constexpr double kGraveHz = 150;
+constexpr double kQButterworth = 0.707;
+
 }  // namespace
 
 SomDjm::Faixa::Faixa(AudioContext& c, const SomDjm& som)
@@ -32,8 +27,8 @@ SomDjm::Faixa::Faixa(AudioContext& c, const SomDjm& som)
       grave(c, 2048),
       seco(c, 1.0f),
       envio(c, 0.0f) {
-    passaBaixa150(grave1);
-    passaBaixa150(grave2);
+    afinar(grave1, kGraveHz, kQButterworth);
+    afinar(grave2, kGraveHz, kQButterworth);
 }
 
 SomDjm::SomDjm(AudioContext& context, std::array<ChannelSource, kCanais> fontes,
@@ -66,7 +61,7 @@ SomDjm::SomDjm(AudioContext& context, std::array<ChannelSource, kCanais> fontes,
       fone(context, 0.5f),
       beatFx(context, mixer.fx),
       janela_(2048) {
-    passaBaixa150(graveMaster1);
+    afinar(graveMaster1, kGraveHz, kQButterworth);
     for (const char* j : {"ac", "power", "master1"})
         cabos_[j] = true;
     for (const char* j : {"master2", "rec", "digout", "send", "return", "gnd", "link", "usb"})
