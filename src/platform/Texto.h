@@ -14,4 +14,14 @@ inline std::string minusculas(std::string_view s) {
     return r;
 }
 
+// Without the ASCII blanks (space, tab, CR, LF) at both ends.
+inline std::string aparado(std::string_view s) {
+    const auto branco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && branco(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && branco(s.back()))
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
 }  // namespace zunda::platform
