@@ -14,50 +14,13 @@ namespace {
 
 constexpr char kOutro = '\x01';  // a character that is neither a letter nor a digit nor ASCII
 
-constexpr char32_t kInvalido = 0xFFFFFFFF;
-
-// The next code point of UTF-8 text; a byte that starts no valid sequence reads as kInvalido.
-char32_t proximo(std::string_view t, std::size_t& i) {
-    const auto b = static_cast<unsigned char>(t[i]);
-    if (b < 0x80) {
-        ++i;
-        return b;
-    }
-    int n = 0;
-    char32_t cp = 0;
-    if ((b & 0xE0) == 0xC0) {
-        n = 1, cp = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-        n = 2, cp = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-        n = 3, cp = b & 0x07;
-    } else {
-        ++i;
-        return kInvalido;
-    }
-    if (i + n >= t.size()) {
-        ++i;
-        return kInvalido;
-    }
-    for (int k = 1; k <= n; ++k) {
-        const auto c = static_cast<unsigned char>(t[i + k]);
-        if ((c & 0xC0) != 0x80) {
-            ++i;
-            return kInvalido;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    i += n + 1;
-    return cp;
-}
-
 // Lower case and accents off; other ASCII stays (the suffixes are spelt with
 // brackets and blanks), anything else becomes kOutro.
 std::string semAcentos(std::string_view t) {
     std::string r;
     r.reserve(t.size());
     for (std::size_t i = 0; i < t.size();) {
-        const char32_t cp = proximo(t, i);
+        const char32_t cp = platform::proximoCodigoUtf8(t, i);
         const int letra = semAcento(cp);
         if (letra > 0) {
             r += static_cast<char>(letra);
