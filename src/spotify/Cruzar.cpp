@@ -64,15 +64,6 @@ bool parada(const std::string& w) {
     return false;
 }
 
-std::string juntar(const std::vector<std::string>& partes) {
-    std::string r;
-    for (const auto& p : partes) {
-        if (!r.empty()) r += ' ';
-        r += p;
-    }
-    return r;
-}
-
 struct Indexada {
     std::vector<std::string> titulo;
     std::vector<std::string> artistaETitulo;
@@ -151,7 +142,7 @@ std::vector<FaixaCruzada> cruzar(const std::vector<FaixaDoSpotify>& doSpotify,
     std::vector<std::size_t> candidatas;
     for (const FaixaDoSpotify& s : doSpotify) {
         const auto titulo = palavras(s.titulo);
-        const auto artistas = palavras(juntar(s.artistas));
+        const auto artistas = palavras(juntarArtistas(s, " "));
         const bool tituloCurto = titulo.size() < 3;
         candidatas.clear();
         for (const auto& w : titulo)

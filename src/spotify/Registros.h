@@ -30,6 +30,14 @@ struct FaixaDoSpotify {
     std::string link;    // the track's Spotify web address, or empty
 };
 
+// The song's artists joined by `separador` (", " on screen and in the shopping list).
+inline std::string juntarArtistas(const FaixaDoSpotify& s, const std::string& separador = ", ") {
+    std::string r;
+    for (const auto& a : s.artistas)
+        r += (r.empty() ? "" : separador) + a;
+    return r;
+}
+
 // A playlist song and the collection track that matched it (null: missing).
 struct FaixaCruzada : FaixaDoSpotify {
     std::shared_ptr<library::Faixa> tenho;
