@@ -36,6 +36,15 @@ function(zunda_layer name)
   zunda_options(zunda_${name})
 endfunction()
 
+# zunda_platform_impl(NAME SOURCES... DEPS ...): one implementation of a platform
+# interface over an outside library, target zunda_platform_NAME.
+function(zunda_platform_impl name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(zunda_platform_${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(zunda_platform_${name} PUBLIC zunda_platform ${ARG_DEPS})
+  zunda_options(zunda_platform_${name})
+endfunction()
+
 # zunda_test(NAME [OWN_MAIN] SOURCES... DEPS ...): one GoogleTest executable, registered
 # with CTest. OWN_MAIN: the sources bring main() (the Qt tests need their QApplication there).
 function(zunda_test name)

@@ -12,6 +12,7 @@
 #include "app/OpcoesDeInicio.h"
 #include "engine/AudioContext.h"
 #include "engine/SaidaDeSom.h"
+#include "platform/rtaudio/DispositivosDoSistema.h"
 
 int main(int argc, char** argv) {
     using namespace zunda::app;
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
     // The audio context at 44,100 Hz and the output: the sound card, or the
     // null device with --mudo or when no card opens (not an error).
     zunda::engine::AudioContext ctx;
-    zunda::engine::SaidaDeSom saida(ctx);
+    zunda::engine::SaidaDeSom saida(ctx, zunda::platform::dispositivosDoSistema());
     const std::string erroDeSaida = saida.iniciar({opcoes.mudo, opcoes.gravar.value_or(std::string())});
     if (!erroDeSaida.empty()) {
         std::fprintf(stderr, "não consegui abrir o Zunda DJ: %s\n", erroDeSaida.c_str());

@@ -7,7 +7,7 @@
 
 #include "cli/Argumentos.h"
 #include "drive/PdbFormato.h"
-#include "drive/SistemaDeArquivos.h"
+#include "platform/sistema/SistemaDeArquivosPosix.h"
 
 namespace zunda::cli {
 
@@ -32,7 +32,7 @@ std::string ou(const Mapa& m, std::uint32_t id) {
 }  // namespace
 
 drive::Bytes lerArquivoInteiro(const std::filesystem::path& arquivo) {
-    drive::SistemaDeArquivosReal fs;
+    platform::SistemaDeArquivosPosix fs;
     auto entrada = fs.abrir(arquivo);
     drive::Bytes bytes;
     std::vector<std::uint8_t> bloco(1 << 16);

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "cli/Argumentos.h"
+#include "cli/Plataforma.h"
 #include "library/Biblioteca.h"
 #include "platform/Dispatcher.h"
 #include "spotify/Cruzar.h"
@@ -56,8 +57,7 @@ int cruzar(const std::vector<std::string>& args, std::ostream& saida, std::ostre
     }
 
     platform::ManualDispatcher ui;
-    library::Biblioteca::Opcoes opcoes;
-    if (auto banco = a.opcao("banco")) opcoes.banco = *banco;
+    library::Biblioteca::Opcoes opcoes = opcoesDaColecao(a.opcao("banco"));
     opcoes.analisarFila = false;  // matching reads the collection, never analyses it
     library::Biblioteca b(ui, opcoes);
     if (!b.aviso().empty()) {

@@ -6,7 +6,7 @@
 
 #include "RodarCli.h"
 #include "TempDir.h"
-#include "library/BancoDeFaixas.h"
+#include "library/banco/BancoDeFaixas.h"
 
 using namespace zunda::testing;
 namespace fs = std::filesystem;

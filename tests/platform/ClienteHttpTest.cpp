@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "ServidorHttpDeTeste.h"
-#include "platform/ClienteHttpCurl.h"
+#include "platform/curl/ClienteHttpCurl.h"
 
 namespace zp = zunda::platform;
 namespace zt = zunda::testing;

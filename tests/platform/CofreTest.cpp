@@ -3,7 +3,8 @@
 #include <sys/stat.h>
 
 #include "TempDir.h"
-#include "platform/CofreEmArquivo.h"
+#include "platform/CofreComReserva.h"
+#include "platform/sistema/CofreEmArquivo.h"
 
 using namespace zunda::platform;
 

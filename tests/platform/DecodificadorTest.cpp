@@ -1,4 +1,4 @@
-#include "platform/Decodificador.h"
+#include "platform/ffmpeg/DecodificadorFFmpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "TempDir.h"
 
 using zunda::platform::AudioDecodificado;
-using zunda::platform::Decodificador;
+using Decodificador = zunda::platform::DecodificadorFFmpeg;
 using zunda::platform::LimitesDeDecodificacao;
 using namespace zunda::testing;
 

@@ -13,10 +13,10 @@
 
 #include "ServidorHttpDeTeste.h"
 #include "platform/ClienteHttp.h"
-#include "platform/ClienteHttpCurl.h"
+#include "platform/curl/ClienteHttpCurl.h"
 #include "platform/CofreDeSegredos.h"
-#include "platform/CriptoOpenSsl.h"
-#include "platform/EscutaDeVoltaPosix.h"
+#include "platform/openssl/CriptoOpenSsl.h"
+#include "platform/sistema/EscutaDeVoltaPosix.h"
 #include "spotify/Spotify.h"
 
 namespace zunda::testing {

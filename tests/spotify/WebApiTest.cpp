@@ -7,7 +7,7 @@
 
 #include "MesaDoSpotify.h"
 #include "TempDir.h"
-#include "platform/KeyValueStore.h"
+#include "platform/sqlite/SqliteKeyValueStore.h"
 
 namespace spotify = zunda::spotify;
 namespace platform = zunda::platform;

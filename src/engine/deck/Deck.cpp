@@ -8,14 +8,15 @@
 
 namespace zunda::engine {
 
-Deck::Deck(AudioContext& context, std::string deckLetter, platform::Clock& clock, platform::Dispatcher& dispatcher)
+Deck::Deck(AudioContext& context, std::string deckLetter, platform::Clock& clock, platform::Dispatcher& dispatcher,
+           const platform::Decodificador& decodificador)
     : letter(std::move(deckLetter)),
       ctx(context),
       node(context.sampleRate()),
       out(context, node),
       clock_(clock),
       dispatcher_(dispatcher),
-      decoder_(dispatcher, static_cast<int>(context.sampleRate())),
+      decoder_(dispatcher, decodificador),
       alive_(std::make_shared<bool>(true)) {
     poll_ = clock_.setInterval(REPORT_POLL_MS, [this] { receberRelatorios(); });
 }

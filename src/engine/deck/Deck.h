@@ -53,7 +53,9 @@ public:
     static constexpr double SYNC_WATCHDOG_MS = 300;
     static constexpr double REPORT_POLL_MS = 10;
 
-    Deck(AudioContext& ctx, std::string letter, platform::Clock& clock, platform::Dispatcher& dispatcher);
+    // `decodificador` decodes the deck's loads on its worker; it outlives the deck.
+    Deck(AudioContext& ctx, std::string letter, platform::Clock& clock, platform::Dispatcher& dispatcher,
+         const platform::Decodificador& decodificador);
     ~Deck();
     Deck(const Deck&) = delete;
     Deck& operator=(const Deck&) = delete;

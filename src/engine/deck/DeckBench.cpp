@@ -178,14 +178,14 @@ std::vector<ResultadoCenario> bench(const TrackPtr& track) {
     return resultados;
 }
 
-ResultadoCarregamento benchCarregamento(Deck& deck, analysis::TrackAnalyzer& analyzer, platform::KeyValueStore& store,
+ResultadoCarregamento benchCarregamento(Deck& deck, const platform::Decodificador& decodificador,
+                                        analysis::TrackAnalyzer& analyzer, platform::KeyValueStore& store,
                                         platform::ManualDispatcher& ui, const std::filesystem::path& file) {
     ResultadoCarregamento r;
     (void)store.remove(analysis::Analyzer::CACHE_KEY);  // an error is ignored
 
     const auto t0 = Relogio::now();
-    const platform::AudioDecodificado d =
-        platform::Decodificador(static_cast<int>(deck.ctx.sampleRate())).decodificar(file);
+    const platform::AudioDecodificado d = decodificador.decodificar(file);
     r.decodeMs = msDesde(t0);
     if (!d.ok()) {
         r.erro = d.erro;

@@ -64,8 +64,10 @@ std::vector<ResultadoCenario> bench(const TrackPtr& track);
 
 // Times decoding the file and loading it on the deck until it is analysed
 // (looking every 25 ms, at most 10 s), after removing the tempo cache from
-// `store` so the analysis really runs. `ui` is the tool's UI-thread queue.
-ResultadoCarregamento benchCarregamento(Deck& deck, analysis::TrackAnalyzer& analyzer, platform::KeyValueStore& store,
+// `store` so the analysis really runs. `ui` is the tool's UI-thread queue;
+// `decodificador` the one the deck loads with.
+ResultadoCarregamento benchCarregamento(Deck& deck, const platform::Decodificador& decodificador,
+                                        analysis::TrackAnalyzer& analyzer, platform::KeyValueStore& store,
                                         platform::ManualDispatcher& ui, const std::filesystem::path& file);
 
 }  // namespace zunda::engine

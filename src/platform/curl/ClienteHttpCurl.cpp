@@ -1,4 +1,4 @@
-#include "platform/ClienteHttpCurl.h"
+#include "platform/curl/ClienteHttpCurl.h"
 
 #include <curl/curl.h>
 

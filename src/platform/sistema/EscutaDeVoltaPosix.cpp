@@ -1,4 +1,4 @@
-#include "platform/EscutaDeVoltaPosix.h"
+#include "platform/sistema/EscutaDeVoltaPosix.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "platform/CriptoOpenSsl.h"
+#include "platform/openssl/CriptoOpenSsl.h"
 
 #include <openssl/rand.h>
 #include <openssl/sha.h>
