@@ -239,6 +239,7 @@ QFrame* JanelaPrincipal::montarPainel(const char* id, const QString& titulo) {
 PainelSpotify* JanelaPrincipal::instalarSpotify(spotify::Spotify& cliente, PainelSpotify::Ligacoes ligacoes) {
     if (!ligacoes.levarAoPendrive)
         ligacoes.levarAoPendrive = [this](const PlaylistParaOPendrive& p) { levarAoPendrive(p); };
+    if (!ligacoes.abrirPainel) ligacoes.abrirPainel = [this] { mostrarPainel(painelSpotify_); };
     delete spotify_;
     spotify_ = new PainelSpotify(cliente, std::move(ligacoes), painelSpotify_);
     auto* v = static_cast<QVBoxLayout*>(painelSpotify_->layout());

@@ -88,7 +88,11 @@ int main(int argc, char** argv) {
         };
         ligacoes.avisoDoCofre = [&servicosDoSpotify] { return servicosDoSpotify.avisoDoCofre(); };
         PainelSpotify* painelSpotify = janela.instalarSpotify(servicosDoSpotify.cliente(), ligacoes);
-        servicosDoSpotify.cliente().carregar([painelSpotify] { painelSpotify->pintarSpotify(); });
+        // The keyring may answer after the panel was opened: read the playlists then.
+        servicosDoSpotify.cliente().carregar([painelSpotify] {
+            painelSpotify->pintarSpotify();
+            if (painelSpotify->isVisible()) painelSpotify->aoAbrir();
+        });
         janela.show();
 
         if (opcoes.captura) {

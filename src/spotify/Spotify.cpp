@@ -299,6 +299,14 @@ void Spotify::esquecerTokens() {
         p(Resultado<std::string>::falha(textos::kDesconectado));
 }
 
+void Spotify::vencer() {
+    auto esperando = std::move(esperandoToken_);
+    esperandoToken_.clear();
+    esquecerTokens();
+    for (auto& p : esperando)
+        p(Resultado<std::string>::falha(textos::kVenceu));
+}
+
 void Spotify::sair() {
     if (entrada_) {
         d_.clock.cancel(entrada_->prazo);
@@ -324,10 +332,7 @@ void Spotify::renovar() {
         for (auto& p : esperando)
             p(resultado());
     };
-    if (tokens_.refresh.empty()) {
-        esquecerTokens();
-        return;
-    }
+    if (tokens_.refresh.empty()) return vencer();
     renovando_ = true;
     platform::PedidoHttp pedido;
     pedido.metodo = "POST";
@@ -344,15 +349,8 @@ void Spotify::renovar() {
                            const std::string e = semConexao(r);
                            return responder([&] { return R::falha(e); });
                        }
-                       if (r.status >= 400 && r.status < 500) {
-                           // The service refused the refresh token: only a new sign-in helps.
-                           auto esperando = std::move(esperandoToken_);
-                           esperandoToken_.clear();
-                           esquecerTokens();
-                           for (auto& p : esperando)
-                               p(R::falha(textos::kVenceu));
-                           return;
-                       }
+                       // The service refused the refresh token: only a new sign-in helps.
+                       if (r.status >= 400 && r.status < 500) return vencer();
                        if (!r.sucesso()) {
                            const std::string e = "Spotify " + std::to_string(r.status) + " em /api/token";
                            return responder([&] { return R::falha(e); });

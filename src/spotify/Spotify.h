@@ -130,6 +130,8 @@ private:
     void aoVoltar(const std::string& alvo);
     void terminarEntrada(Resultado<bool> r);
     void esquecerTokens();
+    // The tokens can no longer be renewed: signs out, and whoever waited hears why.
+    void vencer();
     void renovar();
     void pedirComToken(std::string caminho, int tentativa, Pronto<nlohmann::json> pronto);
     void paginas(std::string caminho, std::vector<nlohmann::json> juntos, int lidas,

@@ -58,8 +58,12 @@ public:
 
 class EscutaFalsa final : public zp::EscutaDeVolta {
 public:
-    std::string abrir(int, std::string, std::string, AoReceber) override { return {}; }
+    std::string abrir(int, std::string, std::string, AoReceber a) override {
+        aoReceber = std::move(a);
+        return {};
+    }
     void fechar() override {}
+    AoReceber aoReceber;
 };
 
 std::shared_ptr<Faixa> faixa(std::string titulo, std::string artista) {
@@ -122,8 +126,14 @@ struct Mesa {
     zp::ManualClock clock;
     CriptoFalsa cripto;
     EscutaFalsa escuta;
-    sp::Spotify cliente{{http, cofre, kv, clock, cripto, escuta, [](const std::string&) { return true; }, nullptr},
+    sp::Spotify cliente{{http, cofre, kv, clock, cripto, escuta,
+                         [this](const std::string& url) {
+                             navegador.push_back(url);
+                             return true;
+                         },
+                         nullptr},
                         sp::Configuracao{}};
+    std::vector<std::string> navegador;
     std::vector<std::shared_ptr<Faixa>> colecao = {faixa("Strobe", "deadmau5"), faixa("Avicii - Levels", "")};
     QStringList abertos, sugestoes;
     QString destino;
@@ -326,4 +336,35 @@ TEST(PainelSpotify, OpeningReadsThePlaylistsAndAChoiceIsMatchedOrExplained) {
     clicar(0);
     m.http.responder(500, "{}");
     EXPECT_EQ(aviso->text(), "Spotify 500 em /me/tracks?limit=50");
+}
+
+TEST(PainelSpotify, ASignInEndingWhileThePanelIsClosedOpensItAndReadsThePlaylists) {
+    Mesa m;
+    zunda::app::JanelaPrincipal j(false);
+    j.resize(1500, 960);
+    j.show();
+    PainelSpotify::Ligacoes l = m.ligacoes;
+    l.levarAoPendrive = nullptr;
+    j.instalarSpotify(m.cliente, l);
+    auto* botao = j.findChild<QPushButton*>("bSpotify");
+    QTest::mouseClick(botao, Qt::LeftButton);
+    auto* id = achar<QLineEdit>(j, "spId");
+    id->setText("meu-app");
+    QTest::mouseClick(achar<QPushButton>(j, "spEntrar"), Qt::LeftButton);
+    ASSERT_EQ(m.navegador.size(), 1u);
+    EXPECT_EQ(achar<QLabel>(j, "spAviso")->text(),
+              "Termine o login no navegador que abriu; o Zunda DJ espera até 5 minutos.");
+    QTest::mouseClick(botao, Qt::LeftButton);  // closed while the browser is out
+    ASSERT_FALSE(j.findChild<QFrame*>("painelSpotify")->isVisible());
+
+    const std::string& url = m.navegador[0];
+    const std::string estado = url.substr(url.find("&state=") + 7);
+    m.escuta.aoReceber("/callback?code=c1&state=" + estado);
+    ASSERT_EQ(m.http.pendentes.size(), 1u);
+    m.http.responder(200, R"({"access_token":"a","refresh_token":"r","expires_in":3600})");
+    EXPECT_TRUE(j.findChild<QFrame*>("painelSpotify")->isVisible());
+    EXPECT_EQ(achar<QPushButton>(j, "spEntrar")->text(), "Conectado · trocar de conta");
+    ASSERT_EQ(m.http.pendentes.size(), 1u);
+    EXPECT_EQ(m.http.responder(200, R"({"items":[],"next":null})"), "https://api.spotify.com/v1/me/playlists?limit=50");
+    EXPECT_EQ(achar<QLabel>(j, "spAviso")->text(), "1 playlists. Escolha uma.");
 }

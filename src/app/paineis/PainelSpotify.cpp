@@ -114,6 +114,7 @@ PainelSpotify::PainelSpotify(spotify::Spotify& cliente, Ligacoes ligacoes, QWidg
     v->addLayout(botoes);
 
     aviso_ = rotulo(QString(), "aviso", this);
+    aviso_->setTextFormat(Qt::PlainText);  // it shows playlist names and the service's words
     aviso_->setObjectName("spAviso");
     v->addWidget(aviso_);
 
@@ -188,10 +189,16 @@ void PainelSpotify::entrar() {
         const std::string cofre = vivo->ligacoes_.avisoDoCofre ? vivo->ligacoes_.avisoDoCofre() : std::string();
         vivo->pintarSpotify(QStringLiteral("Conectado.") +
                             (cofre.empty() ? QString() : QStringLiteral(" ") + q(cofre)));
-        // The browser has the focus: come back to the front.
+        // The browser has the focus: come back to the front, to this panel and the new account's playlists.
         vivo->window()->raise();
         vivo->window()->activateWindow();
-        vivo->listarPlaylists();
+        vivo->playlists_.clear();
+        vivo->lista_->clear();
+        if (!vivo->isVisible() && vivo->ligacoes_.abrirPainel) {
+            vivo->ligacoes_.abrirPainel();  // opening reads the (now empty) list
+        } else {
+            vivo->listarPlaylists();
+        }
     });
 }
 

@@ -48,6 +48,8 @@ public:
         std::function<QString(const QString& nomeSugerido)> escolherOndeSalvar;
         // The matched tracks for the drive export (the window opens the drive panel).
         std::function<void(const PlaylistParaOPendrive&)> levarAoPendrive;
+        // Shows this panel alone (after a sign-in that ended while it was closed).
+        std::function<void()> abrirPainel;
         // One line when the tokens could not go to the keyring; empty otherwise.
         std::function<std::string()> avisoDoCofre;
     };
