@@ -122,3 +122,27 @@ TEST(EntradaNoSpotify, OtherPathsDoNotCountAndAbandonedSignInClosesAfterFiveMinu
     EXPECT_FALSE(m.sp.entrando());
     EXPECT_EQ(zt::navegar(volta + "?code=x&state=" + parametro(m.abertos[0], "state")).first, 0);
 }
+
+TEST(EntradaNoSpotify, SettingsMoveTheAddressesButNeverToPlainHttpElsewhere) {
+    platform::MemoryKeyValueStore kv;
+    const spotify::Configuracao padrao;
+    struct Caso {
+        const char* registro;
+        std::string contas, api;
+        int porta;
+    };
+    const Caso casos[] = {
+        {R"({"contas":"https://contas.exemplo/","api":"http://127.0.0.1:9000/v1","porta":50123})",
+         "https://contas.exemplo", "http://127.0.0.1:9000/v1", 50123},
+        {R"({"contas":"http://contas.exemplo","api":"ftp://x","porta":80})", padrao.contas, padrao.api, padrao.porta},
+        {R"({"contas":"http://localhost.exemplo","api":7,"porta":"50123"})", padrao.contas, padrao.api, padrao.porta},
+        {"não é JSON", padrao.contas, padrao.api, padrao.porta},
+    };
+    for (const Caso& c : casos) {
+        ASSERT_TRUE(kv.set(spotify::kChave, c.registro));
+        const auto r = spotify::lerConfiguracao(kv, padrao);
+        EXPECT_EQ(r.contas, c.contas) << c.registro;
+        EXPECT_EQ(r.api, c.api) << c.registro;
+        EXPECT_EQ(r.porta, c.porta) << c.registro;
+    }
+}
