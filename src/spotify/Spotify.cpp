@@ -248,9 +248,11 @@ void Spotify::aoVoltar(const std::string& alvo) {
         if (nome == "state") state = valor;
         if (nome == "error") error = valor, temError = true;
     }
+    // The state first: any program on this machine can knock on the listener,
+    // and only the browser coming back from the service knows it.
+    if (state != entrada_->pkce.estado) return terminarEntrada(Resultado<bool>::falha(textos::kStateNaoConfere));
     if (temError) return terminarEntrada(Resultado<bool>::falha("O Spotify recusou: " + error));
-    if (state != entrada_->pkce.estado || !temCode || code.empty())
-        return terminarEntrada(Resultado<bool>::falha(textos::kStateNaoConfere));
+    if (!temCode || code.empty()) return terminarEntrada(Resultado<bool>::falha(textos::kStateNaoConfere));
 
     // The pending sign-in ends here whatever the exchange answers.
     platform::PedidoHttp pedido;

@@ -73,6 +73,12 @@ TEST(EntradaNoSpotify, AForgedStateIsRefusedAndNothingIsExchanged) {
     EXPECT_FALSE(m.sp.conectado());
     EXPECT_TRUE(m.pedidosA("/api/token").empty());
     EXPECT_TRUE(m.cofre.valores.empty());
+    {
+        // A refusal must carry the state too, or anyone could cut a sign-in short.
+        MesaDoSpotify outra;
+        const auto recusa = outra.entrar("&error=access_denied", "forjado1234567890");
+        EXPECT_EQ(recusa.erro(), spotify::textos::kStateNaoConfere);
+    }
     // One answer only: the real one arriving later finds nobody listening.
     EXPECT_EQ(zt::navegar(m.sp.enderecoDeVolta() + "?code=x&state=" + parametro(m.abertos[0], "state")).first, 0);
 }
