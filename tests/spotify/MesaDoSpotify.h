@@ -13,8 +13,8 @@
 
 #include "ServidorHttpDeTeste.h"
 #include "platform/ClienteHttp.h"
-#include "platform/curl/ClienteHttpCurl.h"
 #include "platform/CofreDeSegredos.h"
+#include "platform/curl/ClienteHttpCurl.h"
 #include "platform/openssl/CriptoOpenSsl.h"
 #include "platform/sistema/EscutaDeVoltaPosix.h"
 #include "spotify/Spotify.h"
