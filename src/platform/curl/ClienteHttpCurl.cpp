@@ -75,6 +75,8 @@ void ClienteHttpCurl::executar(Trabalho& t) {
         curl_easy_setopt(curl, CURLOPT_URL, t.pedido.url.c_str());
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+        // A proxy from the environment serves the internet, never this machine.
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, opcoes_.segundosParaConectar);
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, opcoes_.segundosNoTotal);
