@@ -12,7 +12,7 @@ void CofreComReserva::usarReserva(const std::string& erroDoChaveiro) {
 
 void CofreComReserva::ler(const std::string& nome, AoLer aoLer) {
     std::weak_ptr<int> vivo = vivo_;
-    chaveiro_->ler(nome, [this, vivo, nome, aoLer](std::optional<std::string> valor, std::string erro) {
+    chaveiro_->ler(nome, [this, vivo, nome, aoLer](std::optional<std::string> valor, const std::string& erro) {
         if (vivo.expired()) return;
         if (valor) return aoLer(std::move(valor), {});
         if (!erro.empty()) usarReserva(erro);
@@ -23,7 +23,7 @@ void CofreComReserva::ler(const std::string& nome, AoLer aoLer) {
 
 void CofreComReserva::gravar(const std::string& nome, const std::string& valor, AoGravar aoGravar) {
     std::weak_ptr<int> vivo = vivo_;
-    chaveiro_->gravar(nome, valor, [this, vivo, nome, valor, aoGravar](std::string erro) {
+    chaveiro_->gravar(nome, valor, [this, vivo, nome, valor, aoGravar](const std::string& erro) {
         if (vivo.expired()) return;
         if (erro.empty()) {
             aviso_.clear();
@@ -39,7 +39,7 @@ void CofreComReserva::gravar(const std::string& nome, const std::string& valor, 
 void CofreComReserva::apagar(const std::string& nome, AoGravar aoGravar) {
     std::weak_ptr<int> vivo = vivo_;
     reserva_->apagar(nome, nullptr);
-    chaveiro_->apagar(nome, [vivo, aoGravar](std::string erro) {
+    chaveiro_->apagar(nome, [vivo, aoGravar](const std::string& erro) {
         if (vivo.expired()) return;
         if (aoGravar) aoGravar(erro);
     });

@@ -15,9 +15,9 @@ template <class T>
 class Resultado {
 public:
     Resultado(T valor) : valor_(std::move(valor)) {}  // NOLINT: a value is a success
-    static Resultado falha(std::string erro) {
+    static Resultado falha(const std::string& erro) {
         Resultado r;
-        r.erro_ = std::move(erro);
+        r.erro_ = erro;
         return r;
     }
     bool ok() const { return valor_.has_value(); }

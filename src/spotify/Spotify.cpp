@@ -150,7 +150,7 @@ std::string Spotify::enderecoDeVolta() const {
     return "http://127.0.0.1:" + std::to_string(config_.porta) + kCaminhoDeVolta;
 }
 
-void Spotify::carregar(std::function<void()> pronto) {
+void Spotify::carregar(const std::function<void()>& pronto) {
     d_.cofre.ler(kChave, guardado([this, pronto](std::optional<std::string> valor, const std::string&) {
                      tokens_ = {};
                      if (valor) {
@@ -178,7 +178,7 @@ void Spotify::gravarTokens() {
     d_.cofre.gravar(kChave, t.dump(-1, ' ', false, json::error_handler_t::replace), nullptr);
 }
 
-void Spotify::guardarTokens(const std::string& corpo, Pronto<bool> pronto) {
+void Spotify::guardarTokens(const std::string& corpo, const Pronto<bool>& pronto) {
     auto r = lerToken(corpo);
     if (!r.ok()) return pronto(Resultado<bool>::falha("Resposta estranha do Spotify em /api/token: " + r.erro()));
     tokens_.token = r.valor().token;
@@ -269,7 +269,7 @@ void Spotify::aoVoltar(const std::string& alvo) {
     entrada_.reset();
     const int geracao = geracao_;
     d_.http.enviar(
-        std::move(pedido), guardado([this, geracao, pronto](platform::RespostaHttp r) {
+        std::move(pedido), guardado([this, geracao, pronto](const platform::RespostaHttp& r) {
             if (geracao != geracao_) return;  // signed out meanwhile
             if (r.status == 0) return pronto(Resultado<bool>::falha(semConexao(r)));
             if (!r.sucesso())
@@ -343,7 +343,7 @@ void Spotify::renovar() {
     pedido.corpo = platform::formulario(
         {{"grant_type", "refresh_token"}, {"refresh_token", tokens_.refresh}, {"client_id", clientId()}});
     const int geracao = geracao_;
-    d_.http.enviar(std::move(pedido), guardado([this, geracao, responder](platform::RespostaHttp r) {
+    d_.http.enviar(std::move(pedido), guardado([this, geracao, responder](const platform::RespostaHttp& r) {
                        if (geracao != geracao_) return;
                        renovando_ = false;
                        using R = Resultado<std::string>;
@@ -358,7 +358,7 @@ void Spotify::renovar() {
                            return responder([&] { return R::falha(e); });
                        }
                        std::string erro;
-                       guardarTokens(r.corpo, [&](Resultado<bool> ok) { erro = ok.ok() ? "" : ok.erro(); });
+                       guardarTokens(r.corpo, [&](const Resultado<bool>& ok) { erro = ok.ok() ? "" : ok.erro(); });
                        responder([&] { return erro.empty() ? R(tokens_.token) : R::falha(erro); });
                    }));
 }
@@ -369,11 +369,11 @@ std::string Spotify::semBase(const std::string& url) const {
     return comeca(url, config_.api) ? url.substr(config_.api.size()) : url;
 }
 
-void Spotify::get(std::string caminho, Pronto<json> pronto) {
-    pedirComToken(std::move(caminho), 0, std::move(pronto));
+void Spotify::get(const std::string& caminho, const Pronto<json>& pronto) {
+    pedirComToken(caminho, 0, pronto);
 }
 
-void Spotify::pedirComToken(std::string caminho, int tentativa, Pronto<json> pronto) {
+void Spotify::pedirComToken(const std::string& caminho, int tentativa, const Pronto<json>& pronto) {
     using R = Resultado<json>;
     std::string url;
     if (comeca(caminho, "http")) {
@@ -389,7 +389,7 @@ void Spotify::pedirComToken(std::string caminho, int tentativa, Pronto<json> pro
         pedido.url = url;
         pedido.cabecalhos = {{"Authorization", "Bearer " + t.valor()}};
         d_.http.enviar(
-            std::move(pedido), guardado([this, url, caminho, tentativa, pronto](platform::RespostaHttp r) {
+            std::move(pedido), guardado([this, url, caminho, tentativa, pronto](const platform::RespostaHttp& r) {
                 if (r.status == 0) return pronto(R::falha(semConexao(r)));
                 if (r.status == 429 && tentativa == 0) {
                     const int pausa = pausaPedida(r);
@@ -411,11 +411,12 @@ void Spotify::pedirComToken(std::string caminho, int tentativa, Pronto<json> pro
     }));
 }
 
-void Spotify::todas(std::string caminho, Pronto<std::vector<json>> pronto) {
-    paginas(std::move(caminho), {}, 0, std::move(pronto));
+void Spotify::todas(const std::string& caminho, const Pronto<std::vector<json>>& pronto) {
+    paginas(caminho, {}, 0, pronto);
 }
 
-void Spotify::paginas(std::string caminho, std::vector<json> juntos, int lidas, Pronto<std::vector<json>> pronto) {
+void Spotify::paginas(const std::string& caminho, std::vector<json> juntos, int lidas,
+                      const Pronto<std::vector<json>>& pronto) {
     using R = Resultado<std::vector<json>>;
     const std::string rotulo = semBase(caminho);
     get(caminho, guardado([this, rotulo, juntos = std::move(juntos), lidas, pronto](Resultado<json> j) mutable {
@@ -430,7 +431,7 @@ void Spotify::paginas(std::string caminho, std::vector<json> juntos, int lidas, 
         }));
 }
 
-void Spotify::playlists(Pronto<std::vector<Playlist>> pronto) {
+void Spotify::playlists(const Pronto<std::vector<Playlist>>& pronto) {
     todas("/me/playlists?limit=50", guardado([pronto](Resultado<std::vector<json>> itens) {
               if (!itens.ok()) return pronto(Resultado<std::vector<Playlist>>::falha(itens.erro()));
               std::vector<Playlist> r{{kIdCurtidas, kNomeCurtidas, std::nullopt}};
@@ -440,7 +441,7 @@ void Spotify::playlists(Pronto<std::vector<Playlist>> pronto) {
           }));
 }
 
-void Spotify::faixas(const std::string& id, Pronto<std::vector<FaixaDoSpotify>> pronto) {
+void Spotify::faixas(const std::string& id, const Pronto<std::vector<FaixaDoSpotify>>& pronto) {
     using R = Resultado<std::vector<FaixaDoSpotify>>;
     const bool curtidas = id == kIdCurtidas;
     // At most 50 entries a page: the playlist items' current limit.

@@ -84,7 +84,7 @@ public:
     Spotify& operator=(const Spotify&) = delete;
 
     // Reads the stored tokens; `pronto` once they are known (conectado() is then valid).
-    void carregar(std::function<void()> pronto);
+    void carregar(const std::function<void()>& pronto);
 
     // The stored client identifier, or the built-in one.
     std::string clientId() const;
@@ -107,13 +107,13 @@ public:
     // A valid access token, renewed when due.
     void token(Pronto<std::string> pronto);
     // One Web API read; `caminho` is a path under the API base or a "next" address.
-    void get(std::string caminho, Pronto<nlohmann::json> pronto);
+    void get(const std::string& caminho, const Pronto<nlohmann::json>& pronto);
     // All pages of a paged list, items in order.
-    void todas(std::string caminho, Pronto<std::vector<nlohmann::json>> pronto);
+    void todas(const std::string& caminho, const Pronto<std::vector<nlohmann::json>>& pronto);
     // The saved tracks' entry first, then the user's playlists.
-    void playlists(Pronto<std::vector<Playlist>> pronto);
+    void playlists(const Pronto<std::vector<Playlist>>& pronto);
     // A playlist's songs ("curtidas": the saved tracks).
-    void faixas(const std::string& id, Pronto<std::vector<FaixaDoSpotify>> pronto);
+    void faixas(const std::string& id, const Pronto<std::vector<FaixaDoSpotify>>& pronto);
 
 private:
     struct Tokens {
@@ -125,7 +125,7 @@ private:
 
     nlohmann::json registro() const;
     void gravarRegistro(const nlohmann::json& r);
-    void guardarTokens(const std::string& corpoDaResposta, Pronto<bool> pronto);
+    void guardarTokens(const std::string& corpoDaResposta, const Pronto<bool>& pronto);
     void gravarTokens();
     void aoVoltar(const std::string& alvo);
     void terminarEntrada(Resultado<bool> r);
@@ -133,9 +133,9 @@ private:
     // The tokens can no longer be renewed: signs out, and whoever waited hears why.
     void vencer();
     void renovar();
-    void pedirComToken(std::string caminho, int tentativa, Pronto<nlohmann::json> pronto);
-    void paginas(std::string caminho, std::vector<nlohmann::json> juntos, int lidas,
-                 Pronto<std::vector<nlohmann::json>> pronto);
+    void pedirComToken(const std::string& caminho, int tentativa, const Pronto<nlohmann::json>& pronto);
+    void paginas(const std::string& caminho, std::vector<nlohmann::json> juntos, int lidas,
+                 const Pronto<std::vector<nlohmann::json>>& pronto);
     std::string semBase(const std::string& url) const;
     // Wraps a continuation so it does nothing once this client is gone.
     template <class F>

@@ -41,7 +41,7 @@ std::string gravarArquivoPrivado(const fs::path& destino, const std::string& dad
         const ssize_t n = ::write(fd, dados.data() + feito, dados.size() - feito);
         if (n < 0) {
             if (errno == EINTR) continue;
-            const std::string e = erroDoSistema("não consegui gravar " + temp.string());
+            std::string e = erroDoSistema("não consegui gravar " + temp.string());
             ::close(fd);
             ::unlink(temp.c_str());
             return e;
@@ -51,7 +51,7 @@ std::string gravarArquivoPrivado(const fs::path& destino, const std::string& dad
     const bool sincronizado = ::fsync(fd) == 0;
     ::close(fd);
     if (!sincronizado || ::rename(temp.c_str(), destino.c_str()) != 0) {
-        const std::string e = erroDoSistema("não consegui gravar " + destino.string());
+        std::string e = erroDoSistema("não consegui gravar " + destino.string());
         ::unlink(temp.c_str());
         return e;
     }
@@ -60,7 +60,7 @@ std::string gravarArquivoPrivado(const fs::path& destino, const std::string& dad
 
 }  // namespace
 
-CofreEmArquivo::CofreEmArquivo(fs::path pastaDeDados) : pasta_(std::move(pastaDeDados) / "segredos") {}
+CofreEmArquivo::CofreEmArquivo(const fs::path& pastaDeDados) : pasta_(pastaDeDados / "segredos") {}
 
 void CofreEmArquivo::ler(const std::string& nome, AoLer aoLer) {
     if (!nomeValido(nome)) return aoLer(std::nullopt, "nome de segredo inválido");

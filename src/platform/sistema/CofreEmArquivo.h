@@ -13,7 +13,7 @@ namespace zunda::platform {
 
 class CofreEmArquivo final : public CofreDeSegredos {
 public:
-    explicit CofreEmArquivo(std::filesystem::path pastaDeDados);
+    explicit CofreEmArquivo(const std::filesystem::path& pastaDeDados);
     void ler(const std::string& nome, AoLer aoLer) override;
     void gravar(const std::string& nome, const std::string& valor, AoGravar aoGravar) override;
     void apagar(const std::string& nome, AoGravar aoGravar) override;

@@ -110,7 +110,7 @@ void EscutaDeVoltaPosix::fechar() {
     estado_.reset();
 }
 
-void EscutaDeVoltaPosix::laco(std::shared_ptr<Estado> e, Dispatcher* ui) {
+void EscutaDeVoltaPosix::laco(const std::shared_ptr<Estado>& e, Dispatcher* ui) {
     const std::string naoAchei = resposta(404, "Not Found", "<!doctype html><meta charset=\"utf-8\"><p>Nada aqui.</p>");
     while (!e->parar.load()) {
         pollfd p[2] = {{e->escuta, POLLIN, 0}, {e->acordar[0], POLLIN, 0}};

@@ -24,7 +24,7 @@ public:
 
 private:
     struct Estado;
-    static void laco(std::shared_ptr<Estado> e, Dispatcher* ui);
+    static void laco(const std::shared_ptr<Estado>& e, Dispatcher* ui);
 
     Dispatcher& ui_;
     std::shared_ptr<Estado> estado_;
