@@ -183,7 +183,7 @@ void PainelSpotify::entrar() {
     cliente_.definirClientId(id_->text().toStdString());
     pintarSpotify(QStringLiteral("Termine o login no navegador que abriu; o Zunda DJ espera até 5 minutos."));
     QPointer<PainelSpotify> vivo(this);
-    cliente_.entrar([vivo](spotify::Resultado<bool> r) {
+    cliente_.entrar([vivo](const spotify::Resultado<bool>& r) {
         if (!vivo) return;
         if (!r.ok()) return vivo->pintarSpotify(q(r.erro()));
         const std::string cofre = vivo->ligacoes_.avisoDoCofre ? vivo->ligacoes_.avisoDoCofre() : std::string();
