@@ -14,4 +14,12 @@ inline std::string minusculas(std::string_view s) {
     return r;
 }
 
+// ASCII upper case: position names typed in any case ("cd", "Phono").
+inline std::string maiusculas(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return r;
+}
+
 }  // namespace zunda::platform
