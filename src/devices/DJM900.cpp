@@ -122,6 +122,11 @@ Aparencia DJM900::aparenciaDe(std::string_view id, Elemento e) const {
     return aparencia(Dispositivo::mixer, e, fases_.estado(id), clock_.now() - inicioFaseMs_, ponteiro_.seguraId(id));
 }
 
+Aparencia DJM900::aparenciaDe(const Entrada& e) const {
+    return aparencia(Dispositivo::mixer, Elemento::controle, fases_.estado(e.id), clock_.now() - inicioFaseMs_,
+                     ponteiro_.segurado(e));
+}
+
 // --- painting ---------------------------------------------------------------
 
 int DJM900::posicaoDe(const Entrada& e) const {

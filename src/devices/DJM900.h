@@ -135,7 +135,11 @@ public:
     void definirFase(int f);
     const Fases& fases() const { return fases_; }
     Aparencia aparenciaDe(std::string_view id, Elemento e = Elemento::controle) const;
+    // One drawn control's look: brighter only while a pointer holds this entry.
+    Aparencia aparenciaDe(const djm::Entrada& e) const;
     bool travado() const { return opcoes_.travado; }
+    // The clock the panel's lamps, taps and pulses run on.
+    platform::Clock& relogio() const { return clock_; }
 
     // Lamps.
     bool botaoAceso(const djm::Entrada& e) const { return lampadas_.botaoAceso(e); }

@@ -1,6 +1,7 @@
 #include "devices/TabelasDJM900.h"
 
 #include <string>
+#include <utility>
 
 #include "devices/PassosFx.h"
 
@@ -152,10 +153,14 @@ std::vector<Entrada> montarRegistro() {
                 XF_Y + kToqueFaderLargura / 2};
     r.push_back(xf);
     // Left column: microphone, SOUND COLOR FX, headphones.
-    r.push_back(knob("mic", 0, 29, 68, 5.2, "LEVEL 1", "", ""));
-    r.push_back(knob("mic2", 0, 29, 87, 5.2, "LEVEL 2", "", ""));
-    r.push_back(knob("michi", 0, 29, 106.5, 5.2, "EQ HI", "", ""));
-    r.push_back(knob("miclow", 0, 29, 124, 5.2, "EQ LOW", "", ""));
+    // The microphone's knobs carry their names to their right.
+    const std::pair<const char*, double> mics[] = {{"mic", 68}, {"mic2", 87}, {"michi", 106.5}, {"miclow", 124}};
+    const char* nomesMic[] = {"LEVEL 1", "LEVEL 2", "EQ HI", "EQ LOW"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        Entrada k = knob(mics[i].first, 0, 29, mics[i].second, 5.2, nomesMic[i], "", "");
+        k.rotuloX = 39.5;
+        r.push_back(k);
+    }
     r.push_back(chave("micon", 0, 33, 147, 19, {std::string("OFF"), std::string("ON"), std::string("TALK OVER")},
                       {"OFF", "ON", "TALK OVER"}));
     const double corX[] = {16, 33.3, 50.6};

@@ -67,6 +67,7 @@ struct Entrada {
     double raioToque = 0;
     bool serrilhado = false;     // COLOR knobs
     std::string rotulo;          // label (knobs above; buttons on the lens)
+    double rotuloX = 0;          // a knob whose label stands to its right, from this x
     std::string fimEsq, fimDir;  // end texts under a knob
     std::string luz;             // a button's light colour
     Valor valorDoBotao;          // the value a button of a row stands for

@@ -181,6 +181,9 @@ TEST_F(PonteiroDJM900Test, TwoFadersAtOnce) {
     m->pointerMove(a);
     m->pointerMove(b);
     EXPECT_TRUE(m->segurado(entrada("fader", {}, 1)));
+    // Only the held faders are drawn brighter.
+    EXPECT_DOUBLE_EQ(m->aparenciaDe(entrada("fader", {}, 1)).brilho, 1.18);
+    EXPECT_DOUBLE_EQ(m->aparenciaDe(entrada("fader", {}, 3)).brilho, 1);
     m->pointerUp(a);
     m->pointerUp(b);
     EXPECT_DOUBLE_EQ(num(m->valor("fader", 1)), 0.5);

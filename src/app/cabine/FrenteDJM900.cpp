@@ -1,0 +1,156 @@
+#include "app/cabine/FrenteDJM900.h"
+
+#include <QPainter>
+#include <algorithm>
+
+#include "app/cabine/PartesDJM900.h"
+#include "app/cabine/PincelMm.h"
+#include "devices/DJM900.h"
+#include "devices/DesenhoDJM900.h"
+#include "devices/QuadroDJM900.h"
+
+namespace zunda::app {
+
+namespace djm = devices::djm;
+using devices::Elemento;
+using djm::Tipo;
+
+namespace {
+
+constexpr double kMargemDaTela = 1.6;
+constexpr double kGlowPulsoMax = 2;  // mm at the middle of a pulse
+
+double numero(const devices::DJM900& m, const djm::Entrada& e) {
+    const devices::Valor v = m.valor(e.id, e.canal ? e.canal : 1);
+    const double* d = devices::comoNumero(v);
+    return d ? *d : 0;
+}
+
+void pintarControle(QPainter& p, const devices::DJM900& m, const devices::QuadroDJM900& q, const djm::Entrada& e) {
+    LookDoControle look = LookDoControle::de(m.aparenciaDe(e));
+    if (e.id == "fxbeat") look.brilho *= m.brilhoDoBotao(e);  // a refused BEAT button dims
+    if (!look.estavel()) {
+        pintarGlowDoControle(p, e, look.glow, look.glow / kGlowPulsoMax);
+        pintarCorpo(p, e, look);
+    }
+    switch (e.tipo) {
+        case Tipo::knob:
+            pintarCapaDoKnob(p, e, numero(m, e), look);
+            break;
+        case Tipo::seletor:
+            pintarBarraDoSeletor(p, e, m.posicaoDe(e), look);
+            break;
+        case Tipo::chave:
+            pintarAlavanca(p, e, m.posicaoDe(e), look);
+            break;
+        case Tipo::fader:
+        case Tipo::crossfader:
+            pintarCapaDoFader(p, e, numero(m, e), look);
+            break;
+        case Tipo::botao:
+        case Tipo::botaoRedondo:
+            pintarLente(p, e, {q.luz(e), q.ligado}, look);
+            break;
+    }
+}
+
+void pintarMedidor(QPainter& p, double x, int acesos, bool ligado, double opacidade) {
+    const auto& cores = djm::CORES_DOS_SEGMENTOS();
+    QColor apagado = corDe(ligado ? djm::SEGMENTO_APAGADO : djm::SEGMENTO_SEM_ENERGIA);
+    apagado.setAlphaF(static_cast<float>(opacidade));
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < static_cast<int>(djm::SEGMENTOS.size()); ++i) {
+        const devices::Caixa c = djm::caixaDoSegmento(x, i);
+        const QRectF r(c.x0, c.y0, c.largura(), c.altura());
+        if (i < acesos) {
+            QColor cor = corDe(cores[static_cast<std::size_t>(i)]);
+            QColor halo = cor;
+            halo.setAlphaF(static_cast<float>(0.28 * opacidade));
+            p.setBrush(halo);
+            p.drawRect(r.adjusted(-0.35, -0.3, 0.35, 0.3));
+            cor.setAlphaF(static_cast<float>(opacidade));
+            p.setBrush(cor);
+        } else {
+            p.setBrush(apagado);
+        }
+        p.drawRect(r);
+    }
+}
+
+void pintarMedidores(QPainter& p, const devices::DJM900& m, const devices::QuadroDJM900& q) {
+    const double opacidade = m.aparenciaDe("medidor", Elemento::medidor).opacidade;
+    for (std::size_t c = 0; c < djm::MEDIDOR_X.size(); ++c)
+        pintarMedidor(p, djm::MEDIDOR_X[c], q.medidores.canais[c], q.ligado, opacidade);
+    for (std::size_t lado = 0; lado < 2; ++lado)
+        pintarMedidor(p, djm::MEDIDOR_MASTER_X[lado], q.medidores.master[lado], q.ligado, opacidade);
+}
+
+void pintarLampadaMic(QPainter& p, const devices::DJM900& m, const devices::QuadroDJM900& q) {
+    const double opacidade = m.aparenciaDe("micon", Elemento::lampadaMic).opacidade;
+    const QPointF c(djm::LAMPADA_MIC.x, djm::LAMPADA_MIC.y);
+    QColor cor = corDe(djm::LAMPADA_MIC_COR);
+    if (q.micAceso && q.ligado) {
+        QColor halo = cor;
+        halo.setAlphaF(static_cast<float>(0.6 * opacidade));
+        brilhar(p, c, djm::LAMPADA_MIC_RAIO, 1.2, halo);
+    } else {
+        cor = q.ligado ? QColor("#3a1512") : corDe(devices::kLenteSemEnergia);
+    }
+    cor.setAlphaF(static_cast<float>(opacidade));
+    p.setPen(Qt::NoPen);
+    p.setBrush(cor);
+    p.drawEllipse(c, djm::LAMPADA_MIC_RAIO, djm::LAMPADA_MIC_RAIO);
+}
+
+const std::string& campo(const devices::TelaFx& t, std::string_view nome) {
+    if (nome == "efeito") return t.efeito;
+    if (nome == "canal") return t.canal;
+    if (nome == "bpm") return t.bpm;
+    if (nome == "modo") return t.modo;
+    if (nome == "passo") return t.passo;
+    return t.parametro;
+}
+
+void pintarTela(QPainter& p, const devices::DJM900& m, const devices::QuadroDJM900& q) {
+    if (!m.aparenciaDe("fxtela", Elemento::telaFx).visivel) return;
+    const double largura = djm::TELA_FX.largura() - 2 * kMargemDaTela;
+    for (int linha = 0; linha < 3; ++linha) {
+        const djm::CampoDaTela& esq = djm::CAMPOS_DA_TELA[static_cast<std::size_t>(2 * linha)];
+        const djm::CampoDaTela& dir = djm::CAMPOS_DA_TELA[static_cast<std::size_t>(2 * linha + 1)];
+        const QString textoEsq = QString::fromStdString(campo(q.tela, esq.campo));
+        const QString textoDir = QString::fromStdString(campo(q.tela, dir.campo));
+        const double y = djm::yDaLinhaDaTela(linha);
+        const Letra letraDir{.negrito = dir.negrito, .mono = dir.mono};
+        const double tamEsq = esq.tamanho * djm::LARGURA, tamDir = dir.tamanho * djm::LARGURA;
+        const double wDir = larguraDoTexto(textoDir, tamDir, letraDir);
+        // A long left field narrows rather than run into the right one.
+        Letra letraEsq{.negrito = esq.negrito, .mono = esq.mono};
+        const double cabe = largura - wDir - 1.2;
+        const double wEsq = larguraDoTexto(textoEsq, tamEsq, letraEsq);
+        if (wEsq > cabe && wEsq > 0) letraEsq.largura = std::max(0.5, cabe / wEsq);
+        QColor corEsq = corDe(esq.cor);
+        if (esq.campo == "efeito" && q.tela.efeitoAceso) corEsq = corDe(djm::EFEITO_ACESO);
+        // A soft amber glow under the text.
+        QColor ambar = corDe(djm::TEXTO_DA_TELA);
+        ambar.setAlphaF(0.22f);
+        const double x0 = djm::TELA_FX.x0 + kMargemDaTela, x1 = djm::TELA_FX.x1 - kMargemDaTela;
+        for (double d : {-0.18, 0.18}) {
+            escrever(p, textoEsq, {x0 + d, y}, tamEsq, Qt::AlignLeft, ambar, letraEsq);
+            escrever(p, textoDir, {x1 + d, y}, tamDir, Qt::AlignRight, ambar, letraDir);
+        }
+        escrever(p, textoEsq, {x0, y}, tamEsq, Qt::AlignLeft, corEsq, letraEsq);
+        escrever(p, textoDir, {x1, y}, tamDir, Qt::AlignRight, corDe(dir.cor), letraDir);
+    }
+}
+
+}  // namespace
+
+void pintarFrenteDoTopo(QPainter& p, const devices::DJM900& m, const devices::QuadroDJM900& q) {
+    pintarMedidores(p, m, q);
+    pintarLampadaMic(p, m, q);
+    pintarTela(p, m, q);
+    for (const djm::Entrada& e : djm::REGISTRO())
+        pintarControle(p, m, q, e);
+}
+
+}  // namespace zunda::app
