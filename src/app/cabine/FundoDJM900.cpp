@@ -22,14 +22,6 @@ namespace {
 const QColor kSulco("#070809");
 const QColor kRealce("#34363b");
 
-QRectF ret(const devices::Caixa& c) {
-    return {c.x0, c.y0, c.largura(), c.altura()};
-}
-
-Qt::Alignment alinhamento(djm::Ancora a) {
-    return a == djm::Ancora::esquerda ? Qt::AlignLeft : (a == djm::Ancora::direita ? Qt::AlignRight : Qt::AlignHCenter);
-}
-
 void pintarGabinete(QPainter& p) {
     const QRectF corpo(0, 0, djm::LARGURA, djm::ALTURA);
     QPainterPath forma;
@@ -72,7 +64,7 @@ void pintarDivisores(QPainter& p) {
 
 void pintarPortas(QPainter& p) {
     // USB: a socket in a dark frame; the headphone jack at the front.
-    const QRectF usb = ret(djm::PORTA_USB);
+    const QRectF usb = retDe(djm::PORTA_USB);
     p.setPen(QPen(QColor("#3a3c41"), 0.3));
     p.setBrush(QColor("#0b0c0d"));
     p.drawRoundedRect(usb, 1.5, 1.5);
@@ -93,23 +85,23 @@ void pintarPortas(QPainter& p) {
 void pintarPlacas(QPainter& p, const devices::DJM900& m) {
     p.setPen(QPen(QColor("#2f3135"), 0.3));
     p.setBrush(corDe(djm::COR_PLACA_FX));
-    p.drawRoundedRect(ret(djm::PLACA_FX), 2, 2);
+    p.drawRoundedRect(retDe(djm::PLACA_FX), 2, 2);
     const Aparencia beat = m.aparenciaDe("beatfx", Elemento::serigrafia);
     QColor placa = corDe(djm::COR_PLACA_SELECT);
     placa.setAlphaF(static_cast<float>(beat.opacidade));
     p.setPen(Qt::NoPen);
     p.setBrush(placa);
-    p.drawRoundedRect(ret(djm::PLACA_SELECT), 0.8, 0.8);
+    p.drawRoundedRect(retDe(djm::PLACA_SELECT), 0.8, 0.8);
 
     // The BEAT FX screen: a black frame and its background (darker without
     // power, at half when the screen is closed).
     const Aparencia tela = m.aparenciaDe("fxtela", Elemento::telaFx);
     p.setBrush(corDe(djm::MOLDURA_DA_TELA));
-    p.drawRoundedRect(ret(djm::TELA_FX).adjusted(-1.2, -1.2, 1.2, 1.2), 1.2, 1.2);
+    p.drawRoundedRect(retDe(djm::TELA_FX).adjusted(-1.2, -1.2, 1.2, 1.2), 1.2, 1.2);
     QColor fundo = corDe(m.ligado() ? djm::FUNDO_DA_TELA : djm::FUNDO_TELA_SEM_ENERGIA);
     fundo.setAlphaF(static_cast<float>(tela.fundoOpacidade));
     p.setBrush(fundo);
-    p.drawRect(ret(djm::TELA_FX));
+    p.drawRect(retDe(djm::TELA_FX));
 }
 
 void pintarMolduras(QPainter& p, const devices::DJM900& m) {
@@ -119,9 +111,9 @@ void pintarMolduras(QPainter& p, const devices::DJM900& m) {
     p.setPen(Qt::NoPen);
     p.setBrush(preto);
     for (double x : djm::MEDIDOR_X)
-        p.drawRoundedRect(ret(djm::molduraDoMedidor(x)), 0.5, 0.5);
+        p.drawRoundedRect(retDe(djm::molduraDoMedidor(x)), 0.5, 0.5);
     for (double x : djm::MEDIDOR_MASTER_X)
-        p.drawRoundedRect(ret(djm::molduraDoMedidor(x)), 0.5, 0.5);
+        p.drawRoundedRect(retDe(djm::molduraDoMedidor(x)), 0.5, 0.5);
 }
 
 void pintarSerigrafia(QPainter& p, const devices::DJM900& m) {
@@ -135,7 +127,7 @@ void pintarSerigrafia(QPainter& p, const devices::DJM900& m) {
         cor.setAlphaF(static_cast<float>(opacidade));
         Letra letra{.negrito = t.negrito || naPlaca, .leve = logo, .largura = logo || modelo ? 1 : 0.9};
         if (logo) letra.espaco = 0.32;
-        escrever(p, QString::fromStdString(t.texto), {t.x, t.y}, t.tamanho, alinhamento(t.ancora), cor, letra);
+        escrever(p, QString::fromStdString(t.texto), {t.x, t.y}, t.tamanho, alinhamentoDe(t.ancora), cor, letra);
     }
 }
 

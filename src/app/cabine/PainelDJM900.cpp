@@ -151,41 +151,32 @@ void PainelDJM900::prepararFundo() {
     fundo_.setDevicePixelRatio(chave.dpr);
     fundo_.fill(Qt::transparent);
     QPainter p(&fundo_);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const Geometria g = geometria();
-    if (!g.topo.isEmpty()) {
-        p.save();
-        p.translate(g.topo.topLeft());
-        p.scale(g.escala, g.escala);
-        pintarFundoDoTopo(p, mixer_);
-        p.restore();
-    }
-    if (!g.traseira.isEmpty()) {
-        p.translate(g.traseira.topLeft());
-        p.scale(g.escala, g.escala);
-        pintarFundoDaTraseira(p, mixer_);
-    }
+    emMilimetros(
+        p, [this](QPainter& q) { pintarFundoDoTopo(q, mixer_); },
+        [this](QPainter& q) { pintarFundoDaTraseira(q, mixer_); });
 }
 
 void PainelDJM900::paintEvent(QPaintEvent*) {
     prepararFundo();
     QPainter p(this);
     p.drawPixmap(0, 0, fundo_);
+    emMilimetros(
+        p, [this](QPainter& q) { pintarFrenteDoTopo(q, mixer_, quadro_); },
+        [this](QPainter& q) { pintarFrenteDaTraseira(q, mixer_, apontado_); });
+}
+
+void PainelDJM900::emMilimetros(QPainter& p, const std::function<void(QPainter&)>& topo,
+                                const std::function<void(QPainter&)>& traseira) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const Geometria g = geometria();
-    if (!g.topo.isEmpty()) {
+    for (const auto& [r, pintar] : {std::pair{g.topo, &topo}, std::pair{g.traseira, &traseira}}) {
+        if (r.isEmpty()) continue;
         p.save();
-        p.translate(g.topo.topLeft());
+        p.translate(r.topLeft());
         p.scale(g.escala, g.escala);
-        pintarFrenteDoTopo(p, mixer_, quadro_);
+        (*pintar)(p);
         p.restore();
-    }
-    if (!g.traseira.isEmpty()) {
-        p.translate(g.traseira.topLeft());
-        p.scale(g.escala, g.escala);
-        pintarFrenteDaTraseira(p, mixer_, apontado_);
     }
 }
 

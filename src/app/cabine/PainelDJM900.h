@@ -14,6 +14,7 @@
 
 #include <QPixmap>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -75,6 +76,9 @@ private:
 
     Geometria geometria() const;
     void prepararFundo();
+    // Paints each panel that shows with the painter in its millimetres.
+    void emMilimetros(QPainter& p, const std::function<void(QPainter&)>& topo,
+                      const std::function<void(QPainter&)>& traseira) const;
     void pressionar(QPointF px, int id, bool shift, bool duplo);
     void mover(QPointF px, int id, bool shift);
     void soltar(QPointF px, int id, bool shift);

@@ -32,18 +32,6 @@ const QColor kCromoEscuro("#80858c");
 constexpr double kNomeAcima = 1.6;     // a switch's names above its slot
 constexpr double kTituloAbaixo = 2.3;  // a switch's title below it
 
-QRectF ret(const devices::Caixa& c) {
-    return {c.x0, c.y0, c.largura(), c.altura()};
-}
-
-QPointF ponto(devices::Ponto p) {
-    return {p.x, p.y};
-}
-
-Qt::Alignment alinhamento(djm::Ancora a) {
-    return a == djm::Ancora::esquerda ? Qt::AlignLeft : (a == djm::Ancora::direita ? Qt::AlignRight : Qt::AlignHCenter);
-}
-
 QColor serigrafia(double opacidade) {
     QColor c = corDe(djm::COR_SERIGRAFIA);
     c.setAlphaF(static_cast<float>(opacidade));
@@ -74,7 +62,7 @@ QRadialGradient relevo(QPointF c, double r, const QColor& claro, const QColor& e
 }
 
 void corpoDoKnob(QPainter& p, const Entrada& e, const LookDoControle& look) {
-    const QPointF c = ponto(e.centro);
+    const QPointF c = pontoDe(e.centro);
     disco(p, c, e.r + djm::KNOB_ANEL, look(kPreto));
     disco(p, c, e.r, relevo(c, e.r, look(kCorpoClaro), look(kCorpo)));
     if (e.serrilhado) {
@@ -87,7 +75,7 @@ void corpoDoKnob(QPainter& p, const Entrada& e, const LookDoControle& look) {
 }
 
 void corpoDoSeletor(QPainter& p, const Entrada& e, const LookDoControle& look) {
-    const QPointF c = ponto(e.centro);
+    const QPointF c = pontoDe(e.centro);
     disco(p, c, e.r + 0.5, look(kPreto));
     disco(p, c, e.r, relevo(c, e.r, look(kCorpoClaro), look(kCorpo)));
 }
@@ -96,14 +84,14 @@ void corpoDoBotao(QPainter& p, const Entrada& e, const LookDoControle& look) {
     p.setPen(Qt::NoPen);
     p.setBrush(look(kMoldura));
     if (e.tipo == Tipo::botaoRedondo) {
-        p.drawEllipse(ponto(e.centro), e.r + 0.8, e.r + 0.8);
+        p.drawEllipse(pontoDe(e.centro), e.r + 0.8, e.r + 0.8);
     } else {
-        p.drawRoundedRect(ret(e.caixa).adjusted(-0.6, -0.6, 0.6, 0.6), 1.2, 1.2);
+        p.drawRoundedRect(retDe(e.caixa).adjusted(-0.6, -0.6, 0.6, 0.6), 1.2, 1.2);
     }
 }
 
 void corpoDaChave(QPainter& p, const Entrada& e, const LookDoControle& look) {
-    const QRectF fenda = ret(e.caixa);
+    const QRectF fenda = retDe(e.caixa);
     p.setPen(QPen(look(QColor("#2e3034")), 0.25));
     p.setBrush(look(QColor("#08080a")));
     p.drawRoundedRect(fenda, 1.2, 1.2);
@@ -158,7 +146,7 @@ void serigrafiaDoSeletor(QPainter& p, const Entrada& e, double opacidade) {
         p.drawLine(noAngulo(e.centro, e.r + 0.7, a), noAngulo(e.centro, e.r + 1.5, a));
     for (std::size_t i = 0; i < e.nomes.size(); ++i) {
         const djm::LugarDoNome l = djm::lugarDoNome(e, i);
-        escrever(p, QString::fromStdString(e.nomes[i]), ponto(l.ponto), l.tamanho, alinhamento(l.ancora), cor,
+        escrever(p, QString::fromStdString(e.nomes[i]), pontoDe(l.ponto), l.tamanho, alinhamentoDe(l.ancora), cor,
                  {.negrito = true, .largura = 0.88});
     }
 }
@@ -196,6 +184,18 @@ void serigrafiaDoFader(QPainter& p, const Entrada& e, double opacidade) {
 }
 
 }  // namespace
+
+QRectF retDe(const devices::Caixa& c) {
+    return {c.x0, c.y0, c.largura(), c.altura()};
+}
+
+QPointF pontoDe(devices::Ponto p) {
+    return {p.x, p.y};
+}
+
+Qt::Alignment alinhamentoDe(djm::Ancora a) {
+    return a == djm::Ancora::esquerda ? Qt::AlignLeft : (a == djm::Ancora::direita ? Qt::AlignRight : Qt::AlignHCenter);
+}
 
 LookDoControle LookDoControle::de(const devices::Aparencia& a) {
     return {a.brilho, a.saturacao, a.opacidade, a.brilhoGlow, a.rotuloVisivel};
@@ -251,7 +251,7 @@ void pintarSerigrafiaDe(QPainter& p, const Entrada& e, double opacidade) {
 }
 
 void pintarCapaDoKnob(QPainter& p, const Entrada& e, double valor, const LookDoControle& look) {
-    const QPointF c = ponto(e.centro);
+    const QPointF c = pontoDe(e.centro);
     const double rc = e.r * (e.serrilhado ? djm::KNOB_CAPA_COR : djm::KNOB_CAPA);
     p.setPen(QPen(look(kPreto), 0.2));
     p.setBrush(relevo(c, rc, look(kCapaClara), look(kCapaEscura)));
@@ -265,7 +265,7 @@ void pintarBarraDoSeletor(QPainter& p, const Entrada& e, int posicao, const Look
     const double a = e.angulos.empty() ? 0 : e.angulos[static_cast<std::size_t>(posicao)];
     const double w = djm::SELETOR_BARRA_LARGURA * e.r, h = djm::SELETOR_BARRA_ALTURA * e.r;
     p.save();
-    p.translate(ponto(e.centro));
+    p.translate(pontoDe(e.centro));
     p.rotate(a);
     QLinearGradient g(-w / 2, 0, w / 2, 0);
     g.setColorAt(0, look(kCapaEscura));
@@ -334,12 +334,12 @@ void pintarLente(QPainter& p, const Entrada& e, EstadoDaLente estado, const Look
     const double nivel = estado.ligado ? estado.luz : 0;
     const QColor lente = estado.ligado ? misturar(escura, luz, nivel) : corDe(devices::kLenteSemEnergia);
     const QRectF r = redondo ? QRectF(e.centro.x - e.r, e.centro.y - e.r, 2 * e.r, 2 * e.r)
-                             : ret(e.caixa).adjusted(0.3, 0.3, -0.3, -0.3);
+                             : retDe(e.caixa).adjusted(0.3, 0.3, -0.3, -0.3);
     if (nivel > 0) {
         QColor g = look(luz);
         g.setAlphaF(static_cast<float>(0.55 * nivel * look.opacidade));
         if (redondo) {
-            brilhar(p, ponto(e.centro), e.r, devices::kGlowLenteMm, g);
+            brilhar(p, pontoDe(e.centro), e.r, devices::kGlowLenteMm, g);
         } else {
             brilharCaixa(p, r, devices::kGlowLenteMm, g);
         }
@@ -364,7 +364,7 @@ void pintarLente(QPainter& p, const Entrada& e, EstadoDaLente estado, const Look
     if (!look.rotuloVisivel || e.rotulo.empty()) return;
     const QColor texto = misturar(corDe(djm::ROTULO_APAGADO), corDe(devices::kRotuloAceso), nivel);
     const double tamanho = std::min(2.0, 0.42 * (redondo ? e.r * 2 : e.caixa.altura()));
-    escrever(p, QString::fromStdString(e.rotulo), ponto(e.centro), tamanho, Qt::AlignHCenter, look(texto),
+    escrever(p, QString::fromStdString(e.rotulo), pontoDe(e.centro), tamanho, Qt::AlignHCenter, look(texto),
              {.negrito = true, .largura = 0.86});
 }
 
@@ -376,15 +376,15 @@ void pintarGlowDoControle(QPainter& p, const Entrada& e, double alcance, double 
         case Tipo::knob:
         case Tipo::seletor:
         case Tipo::botaoRedondo:
-            brilhar(p, ponto(e.centro), e.r + djm::KNOB_ANEL, alcance, branco);
+            brilhar(p, pontoDe(e.centro), e.r + djm::KNOB_ANEL, alcance, branco);
             break;
         case Tipo::botao:
         case Tipo::chave:
-            brilharCaixa(p, ret(e.caixa), alcance, branco);
+            brilharCaixa(p, retDe(e.caixa), alcance, branco);
             break;
         case Tipo::fader:
         case Tipo::crossfader:
-            brilharCaixa(p, ret(e.toque), alcance, branco);
+            brilharCaixa(p, retDe(e.toque), alcance, branco);
             break;
     }
 }

@@ -8,6 +8,8 @@
 // Thread rules: UI thread only.
 
 #include <QColor>
+#include <QPointF>
+#include <QRectF>
 
 #include "devices/Fases.h"
 #include "devices/TabelasDJM900.h"
@@ -15,6 +17,11 @@
 class QPainter;
 
 namespace zunda::app {
+
+// The tables' shapes in the painter's terms.
+QRectF retDe(const devices::Caixa& c);
+QPointF pontoDe(devices::Ponto p);
+Qt::Alignment alinhamentoDe(devices::djm::Ancora a);
 
 // A control's look on its colours: brightness and saturation, the opacity of
 // what is drawn, and the white glow of a new control.

@@ -24,14 +24,6 @@ const QColor kLaranja("#f2a31b");
 const QColor kFio("#2a8a2a");
 const QColor kCabo("#111214");
 
-QRectF ret(const devices::Caixa& c) {
-    return {c.x0, c.y0, c.largura(), c.altura()};
-}
-
-Qt::Alignment alinhamento(djm::Ancora a) {
-    return a == djm::Ancora::esquerda ? Qt::AlignLeft : (a == djm::Ancora::direita ? Qt::AlignRight : Qt::AlignHCenter);
-}
-
 void disco(QPainter& p, QPointF c, double r, const QColor& cor) {
     p.setPen(Qt::NoPen);
     p.setBrush(cor);
@@ -63,7 +55,7 @@ void pintarSoquete(QPainter& p, const djm::Jack& j, const LookDoControle& look) 
     const double x = j.x;
     switch (j.forma) {
         case FormaJack::tomadaAc: {
-            const QRectF r = ret(djm::TOMADA_AC);
+            const QRectF r = retDe(djm::TOMADA_AC);
             p.setPen(QPen(look(QColor("#5a5e64")), 0.3));
             p.setBrush(look(QColor("#0c0d0e")));
             p.drawRoundedRect(r, 1.2, 1.2);
@@ -76,7 +68,7 @@ void pintarSoquete(QPainter& p, const djm::Jack& j, const LookDoControle& look) 
         case FormaJack::interruptor: {
             p.setPen(QPen(look(QColor("#5a5e64")), 0.3));
             p.setBrush(look(QColor("#0c0d0e")));
-            p.drawRoundedRect(ret(djm::BALANCIM_POWER), 0.8, 0.8);
+            p.drawRoundedRect(retDe(djm::BALANCIM_POWER), 0.8, 0.8);
             break;
         }
         case FormaJack::xlrPar:
@@ -175,7 +167,7 @@ void pintarRotulos(QPainter& p, const devices::DJM900& m) {
     for (const djm::TextoSerig& t : djm::SERIG_TRASEIRA()) {
         QColor cor = corDe(djm::COR_SERIGRAFIA);
         cor.setAlphaF(static_cast<float>(t.dono.empty() ? 1 : traseiro));
-        escrever(p, QString::fromStdString(t.texto), {t.x, t.y}, t.tamanho, alinhamento(t.ancora), cor,
+        escrever(p, QString::fromStdString(t.texto), {t.x, t.y}, t.tamanho, alinhamentoDe(t.ancora), cor,
                  {.negrito = t.negrito, .largura = 0.9});
     }
     QColor rotulo = corDe(djm::COR_SERIGRAFIA);
@@ -220,15 +212,15 @@ void pintarFundoDaTraseira(QPainter& p, const devices::DJM900& m) {
     // LINK and USB: drawn only.
     p.setPen(QPen(QColor("#55585e"), 0.3));
     p.setBrush(QColor("#0a0b0c"));
-    p.drawRoundedRect(ret(djm::PORTA_LINK), 0.8, 0.8);
-    p.drawRoundedRect(ret(djm::PORTA_USB_TRASEIRA), 0.8, 0.8);
+    p.drawRoundedRect(retDe(djm::PORTA_LINK), 0.8, 0.8);
+    p.drawRoundedRect(retDe(djm::PORTA_USB_TRASEIRA), 0.8, 0.8);
 }
 
 void pintarFrenteDaTraseira(QPainter& p, const devices::DJM900& m, std::string_view apontado) {
     const LookDoControle look = LookDoControle::de(m.aparenciaDe("traseiro"));
     if (!look.estavel()) {
         for (const djm::Jack& j : djm::JACKS())
-            brilharCaixa(p, ret(j.toque()), look.glow, QColor(255, 255, 255, 120));
+            brilharCaixa(p, retDe(j.toque()), look.glow, QColor(255, 255, 255, 120));
     }
     for (const djm::Jack& j : djm::JACKS()) {
         LookDoControle l = look;
