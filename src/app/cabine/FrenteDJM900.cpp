@@ -26,9 +26,29 @@ double numero(const devices::DJM900& m, const djm::Entrada& e) {
     return d ? *d : 0;
 }
 
-void pintarControle(QPainter& p, const devices::DJM900& m, const devices::QuadroDJM900& q, const djm::Entrada& e) {
+LookDoControle lookDe(const devices::DJM900& m, const djm::Entrada& e) {
     LookDoControle look = LookDoControle::de(m.aparenciaDe(e));
     if (e.id == "fxbeat") look.brilho *= m.brilhoDoBotao(e);  // a refused BEAT button dims
+    return look;
+}
+
+const std::string& campo(const devices::TelaFx& t, std::string_view nome) {
+    if (nome == "efeito") return t.efeito;
+    if (nome == "canal") return t.canal;
+    if (nome == "bpm") return t.bpm;
+    if (nome == "modo") return t.modo;
+    if (nome == "passo") return t.passo;
+    return t.parametro;
+}
+
+}  // namespace
+
+bool lookEstavel(const devices::DJM900& m, const djm::Entrada& e) {
+    return lookDe(m, e).estavel();
+}
+
+void pintarControle(QPainter& p, const devices::DJM900& m, const djm::Entrada& e, double luz, bool ligado) {
+    const LookDoControle look = lookDe(m, e);
     if (!look.estavel()) {
         pintarGlowDoControle(p, e, look.glow, look.glow / kGlowPulsoMax);
         pintarCorpo(p, e, look);
@@ -49,7 +69,7 @@ void pintarControle(QPainter& p, const devices::DJM900& m, const devices::Quadro
             break;
         case Tipo::botao:
         case Tipo::botaoRedondo:
-            pintarLente(p, e, {q.luz(e), q.ligado}, look);
+            pintarLente(p, e, {luz, ligado}, look);
             break;
     }
 }
@@ -77,14 +97,6 @@ void pintarMedidor(QPainter& p, double x, int acesos, bool ligado, double opacid
     }
 }
 
-void pintarMedidores(QPainter& p, const devices::DJM900& m, const devices::QuadroDJM900& q) {
-    const double opacidade = m.aparenciaDe("medidor", Elemento::medidor).opacidade;
-    for (std::size_t c = 0; c < djm::MEDIDOR_X.size(); ++c)
-        pintarMedidor(p, djm::MEDIDOR_X[c], q.medidores.canais[c], q.ligado, opacidade);
-    for (std::size_t lado = 0; lado < 2; ++lado)
-        pintarMedidor(p, djm::MEDIDOR_MASTER_X[lado], q.medidores.master[lado], q.ligado, opacidade);
-}
-
 void pintarLampadaMic(QPainter& p, const devices::DJM900& m, const devices::QuadroDJM900& q) {
     const double opacidade = m.aparenciaDe("micon", Elemento::lampadaMic).opacidade;
     const QPointF c(djm::LAMPADA_MIC.x, djm::LAMPADA_MIC.y);
@@ -102,23 +114,13 @@ void pintarLampadaMic(QPainter& p, const devices::DJM900& m, const devices::Quad
     p.drawEllipse(c, djm::LAMPADA_MIC_RAIO, djm::LAMPADA_MIC_RAIO);
 }
 
-const std::string& campo(const devices::TelaFx& t, std::string_view nome) {
-    if (nome == "efeito") return t.efeito;
-    if (nome == "canal") return t.canal;
-    if (nome == "bpm") return t.bpm;
-    if (nome == "modo") return t.modo;
-    if (nome == "passo") return t.passo;
-    return t.parametro;
-}
-
-void pintarTela(QPainter& p, const devices::DJM900& m, const devices::QuadroDJM900& q) {
-    if (!m.aparenciaDe("fxtela", Elemento::telaFx).visivel) return;
+void pintarTextoDaTela(QPainter& p, const devices::TelaFx& tela) {
     const double largura = djm::TELA_FX.largura() - 2 * kMargemDaTela;
     for (int linha = 0; linha < 3; ++linha) {
         const djm::CampoDaTela& esq = djm::CAMPOS_DA_TELA[static_cast<std::size_t>(2 * linha)];
         const djm::CampoDaTela& dir = djm::CAMPOS_DA_TELA[static_cast<std::size_t>(2 * linha + 1)];
-        const QString textoEsq = QString::fromStdString(campo(q.tela, esq.campo));
-        const QString textoDir = QString::fromStdString(campo(q.tela, dir.campo));
+        const QString textoEsq = QString::fromStdString(campo(tela, esq.campo));
+        const QString textoDir = QString::fromStdString(campo(tela, dir.campo));
         const double y = djm::yDaLinhaDaTela(linha);
         const Letra letraDir{.negrito = dir.negrito, .mono = dir.mono};
         const double tamEsq = esq.tamanho * djm::LARGURA, tamDir = dir.tamanho * djm::LARGURA;
@@ -129,7 +131,7 @@ void pintarTela(QPainter& p, const devices::DJM900& m, const devices::QuadroDJM9
         const double wEsq = larguraDoTexto(textoEsq, tamEsq, letraEsq);
         if (wEsq > cabe && wEsq > 0) letraEsq.largura = std::max(0.5, cabe / wEsq);
         QColor corEsq = corDe(esq.cor);
-        if (esq.campo == "efeito" && q.tela.efeitoAceso) corEsq = corDe(djm::EFEITO_ACESO);
+        if (esq.campo == "efeito" && tela.efeitoAceso) corEsq = corDe(djm::EFEITO_ACESO);
         // A soft amber glow under the text.
         QColor ambar = corDe(djm::TEXTO_DA_TELA);
         ambar.setAlphaF(0.22f);
@@ -141,16 +143,6 @@ void pintarTela(QPainter& p, const devices::DJM900& m, const devices::QuadroDJM9
         escrever(p, textoEsq, {x0, y}, tamEsq, Qt::AlignLeft, corEsq, letraEsq);
         escrever(p, textoDir, {x1, y}, tamDir, Qt::AlignRight, corDe(dir.cor), letraDir);
     }
-}
-
-}  // namespace
-
-void pintarFrenteDoTopo(QPainter& p, const devices::DJM900& m, const devices::QuadroDJM900& q) {
-    pintarMedidores(p, m, q);
-    pintarLampadaMic(p, m, q);
-    pintarTela(p, m, q);
-    for (const djm::Entrada& e : djm::REGISTRO())
-        pintarControle(p, m, q, e);
 }
 
 }  // namespace zunda::app

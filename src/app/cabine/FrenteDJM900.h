@@ -1,10 +1,15 @@
 #pragma once
-// What moves on the mixer's top panel, painted over the cached background at
-// every repaint: knob caps, selector bars, switch levers, fader caps, the
-// lenses with their light, the meters, the MIC lamp and the BEAT FX screen's
-// text; and, while a control pulses as new or is held, its body in that look.
+// The parts of the mixer's top panel that move, each painted on its own so
+// the panel's layers (CamadasDJM900) can cache what a frame does not change:
+// a control's moving part (knob cap, selector bar, switch lever, fader cap)
+// or its lens with its light, a level meter, the MIC lamp and the BEAT FX
+// screen's text. A control that pulses as new, is held or flashes a refusal
+// is painted whole (body, glow and moving part) in that look.
 //
 // Thread rules: UI thread only.
+
+#include "devices/BeatFxDJM900.h"
+#include "devices/TabelasDJM900.h"
 
 class QPainter;
 
@@ -15,7 +20,14 @@ class QuadroDJM900;
 
 namespace zunda::app {
 
-// The painter is in millimetres of the top panel.
-void pintarFrenteDoTopo(QPainter& p, const devices::DJM900& mixer, const devices::QuadroDJM900& quadro);
+// The painter is in millimetres of the top panel throughout.
+
+// Whether the control shows its steady look (what a cache may hold).
+bool lookEstavel(const devices::DJM900& mixer, const devices::djm::Entrada& e);
+// `luz` and `ligado` are for lenses only.
+void pintarControle(QPainter& p, const devices::DJM900& mixer, const devices::djm::Entrada& e, double luz, bool ligado);
+void pintarMedidor(QPainter& p, double x, int acesos, bool ligado, double opacidade);
+void pintarLampadaMic(QPainter& p, const devices::DJM900& mixer, const devices::QuadroDJM900& quadro);
+void pintarTextoDaTela(QPainter& p, const devices::TelaFx& tela);
 
 }  // namespace zunda::app

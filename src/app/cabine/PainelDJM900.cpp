@@ -5,7 +5,7 @@
 #include <QTouchEvent>
 #include <functional>
 
-#include "app/cabine/FrenteDJM900.h"
+#include "app/cabine/CamadasDJM900.h"
 #include "app/cabine/FundoDJM900.h"
 #include "app/cabine/TraseiraDJM900.h"
 #include "devices/CabosDJM900.h"
@@ -160,9 +160,9 @@ void PainelDJM900::paintEvent(QPaintEvent*) {
     prepararFundo();
     QPainter p(this);
     p.drawPixmap(0, 0, fundo_);
-    emMilimetros(
-        p, [this](QPainter& q) { pintarFrenteDoTopo(q, mixer_, quadro_); },
-        [this](QPainter& q) { pintarFrenteDaTraseira(q, mixer_, apontado_); });
+    const Geometria g = geometria();
+    if (!g.topo.isEmpty()) camadas_.pintar(p, g.topo, g.escala, size(), devicePixelRatioF(), mixer_, quadro_);
+    emMilimetros(p, nullptr, [this](QPainter& q) { pintarFrenteDaTraseira(q, mixer_, apontado_); });
 }
 
 void PainelDJM900::emMilimetros(QPainter& p, const std::function<void(QPainter&)>& topo,
@@ -171,7 +171,7 @@ void PainelDJM900::emMilimetros(QPainter& p, const std::function<void(QPainter&)
     p.setRenderHint(QPainter::TextAntialiasing);
     const Geometria g = geometria();
     for (const auto& [r, pintar] : {std::pair{g.topo, &topo}, std::pair{g.traseira, &traseira}}) {
-        if (r.isEmpty()) continue;
+        if (r.isEmpty() || !*pintar) continue;
         p.save();
         p.translate(r.topLeft());
         p.scale(g.escala, g.escala);

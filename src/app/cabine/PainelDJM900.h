@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cabine/CamadasDJM900.h"
 #include "devices/DJM900.h"
 #include "devices/QuadroDJM900.h"
 
@@ -76,7 +77,8 @@ private:
 
     Geometria geometria() const;
     void prepararFundo();
-    // Paints each panel that shows with the painter in its millimetres.
+    // Paints each panel that shows with the painter in its millimetres (an
+    // empty function skips that panel).
     void emMilimetros(QPainter& p, const std::function<void(QPainter&)>& topo,
                       const std::function<void(QPainter&)>& traseira) const;
     void pressionar(QPointF px, int id, bool shift, bool duplo);
@@ -91,6 +93,7 @@ private:
     engine::djm::SomDjm* som_;
     devices::QuadroDJM900 quadro_;
     QPixmap fundo_;
+    CamadasDJM900 camadas_;
     ChaveDoFundo chaveDoFundo_;
     std::vector<double> ultimaAssinatura_;
     std::map<int, bool> noTopo_;  // pointers down, by id: on the top panel or the rear
