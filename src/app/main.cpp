@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QPixmap>
 #include <QTimer>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -12,6 +13,7 @@
 #include "app/OpcoesDeInicio.h"
 #include "engine/AudioContext.h"
 #include "engine/SaidaDeSom.h"
+#include "platform/rtaudio/DispositivosDoSistema.h"
 
 int main(int argc, char** argv) {
     using namespace zunda::app;
@@ -33,7 +35,7 @@ int main(int argc, char** argv) {
     // The audio context at 44,100 Hz and the output: the sound card, or the
     // null device with --mudo or when no card opens (not an error).
     zunda::engine::AudioContext ctx;
-    zunda::engine::SaidaDeSom saida(ctx);
+    zunda::engine::SaidaDeSom saida(ctx, zunda::platform::dispositivosDoSistema());
     const std::string erroDeSaida = saida.iniciar({opcoes.mudo, opcoes.gravar.value_or(std::string())});
     if (!erroDeSaida.empty()) {
         std::fprintf(stderr, "não consegui abrir o Zunda DJ: %s\n", erroDeSaida.c_str());
@@ -41,6 +43,9 @@ int main(int argc, char** argv) {
     }
     try {
         QApplication app(argc, argv);
+        // Qt adopts the user's locale; numbers we format and parse ("128.0",
+        // mappings, files) must keep the decimal point whatever it is.
+        std::setlocale(LC_NUMERIC, "C");
         QApplication::setApplicationName(QStringLiteral("Zunda DJ"));
         QApplication::setApplicationVersion(QStringLiteral("0.1.1"));
         QApplication::setOrganizationName(QStringLiteral("Zunda Produções"));
