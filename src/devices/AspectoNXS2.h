@@ -138,7 +138,7 @@ inline constexpr std::string_view PAD = "#141516";
 inline constexpr double PAD_CONTORNO = 3;
 inline constexpr double PAD_DENTRO = 6;
 // arco: the quarter-ring keys around the browse selector.
-inline constexpr std::string_view ARCO = "#2a2c30";
+inline constexpr std::string_view ARCO = "#34373c";
 // alavanca: box corner 6, #0e0f10, chrome handle inset 14 each side, 22 high, 4 below the top.
 inline constexpr double ALAVANCA_RAIO = 6;
 inline constexpr std::string_view ALAVANCA = "#0e0f10";

@@ -209,12 +209,42 @@ void desenharMolduraDoFader(QPainter& p, const Tinta& t) {
                QPointF(nx::FADER_MOLDURA.x1 - 4, nx::FADER_LINHA_CENTRO_Y));
 }
 
+// The direct-current sign (a line over a dashed line) is drawn, not looked up
+// in a font: few fonts have it.
+constexpr std::string_view kSinalDC = "⎓";
+
+void textoImpresso(QPainter& p, QPointF centro, std::string_view texto, const QFont& f, double tamanho,
+                   const QColor& c) {
+    const auto onde = texto.find(kSinalDC);
+    if (onde == std::string_view::npos) {
+        textoCentrado(p, centro, q(texto), f, c);
+        return;
+    }
+    const QString antes = q(texto.substr(0, onde));
+    const QString depois = q(texto.substr(onde + kSinalDC.size()));
+    const double sinal = tamanho * 0.8;
+    const double wa = larguraDoTexto(antes, f);
+    const double total = wa + sinal + larguraDoTexto(depois, f);
+    const double x0 = centro.x() - total / 2;
+    textoAEsquerda(p, {x0, centro.y()}, antes, f, c);
+    textoAEsquerda(p, {x0 + wa + sinal, centro.y()}, depois, f, c);
+    const double xs = x0 + wa + sinal * 0.15;
+    const double ws = sinal * 0.7;
+    const double h = tamanho * 0.18;
+    p.setPen(QPen(c, tamanho * 0.09));
+    p.drawLine(QPointF(xs, centro.y() - h), QPointF(xs + ws, centro.y() - h));
+    for (int k = 0; k < 3; ++k) {
+        const double x = xs + ws * k / 3;
+        p.drawLine(QPointF(x, centro.y() + h), QPointF(x + ws / 5, centro.y() + h));
+    }
+}
+
 void desenharImpressos(QPainter& p, const devices::NXS2& m) {
     namespace pl = devices::nxs2::placa;
     for (const nx::TextoSerig& s : nx::SERIG()) {
         const devices::Aparencia a = m.aparenciaDaSerigrafia(s.texto, {s.x, s.y});
         const QFont f = fonte(letraDe(s.tamanho * nx::serig::ESCALA, QFont::Medium, nx::serig::ESPACAMENTO_EM));
-        textoCentrado(p, {s.x, s.y}, q(s.texto), f, Tinta(a)(nx::serig::COR));
+        textoImpresso(p, {s.x, s.y}, s.texto, f, s.tamanho * nx::serig::ESCALA, Tinta(a)(nx::serig::COR));
     }
     const QFont fe = fonte(letraDe(pl::TEXTO, QFont::DemiBold));
     for (const nx::Etiqueta& e : nx::ETIQUETAS()) {
