@@ -36,6 +36,15 @@ function(zunda_layer name)
   zunda_options(zunda_${name})
 endfunction()
 
+# zunda_platform_impl(NAME SOURCES... DEPS ...): one implementation of a platform
+# interface over an outside library, target zunda_platform_NAME.
+function(zunda_platform_impl name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(zunda_platform_${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(zunda_platform_${name} PUBLIC zunda_platform ${ARG_DEPS})
+  zunda_options(zunda_platform_${name})
+endfunction()
+
 # zunda_test(NAME [OWN_MAIN] SOURCES... DEPS ...): one GoogleTest executable, registered
 # with CTest. OWN_MAIN: the sources bring main() (the Qt tests need their QApplication there).
 function(zunda_test name)
@@ -48,7 +57,8 @@ function(zunda_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tests/common)
   target_compile_definitions(${name} PRIVATE ZUNDA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
   zunda_options(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # Each test carries its executable's name as a label, so a run can pick whole layers (ctest -L).
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${name})
 endfunction()
 
 # zunda_bench(NAME SOURCES... DEPS ...): one Google Benchmark executable.

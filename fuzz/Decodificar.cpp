@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "Alvo.h"
-#include "platform/Decodificador.h"
+#include "platform/ffmpeg/DecodificadorFFmpeg.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
     // The first byte picks the name, whose extension hints at the format.
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     limites.maxBytes = 1 << 20;
     limites.maxSegundos = 2;
     limites.maxCanais = 8;
-    const zunda::platform::Decodificador decodificador(44100, limites);
+    const zunda::platform::DecodificadorFFmpeg decodificador(44100, limites);
     const auto r = decodificador.decodificar(l.tudo(), nome);
     if (r.ok()) {
         if (r.canais.empty() || r.canais.size() > 8 || r.quadros() == 0) std::abort();

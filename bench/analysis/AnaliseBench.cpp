@@ -21,7 +21,7 @@
 #include "analysis/Tempo.h"
 #include "analysis/Tom.h"
 #include "analysis/Waveform.h"
-#include "platform/Decodificador.h"
+#include "platform/ffmpeg/DecodificadorFFmpeg.h"
 
 using namespace zunda;
 
@@ -62,7 +62,7 @@ struct Faixa {
             formato = "FLAC (sem codificador MP3)";
             testing::codificar(arquivo, canais, static_cast<int>(kSr), "flac");
         }
-        const auto audio = platform::Decodificador().decodificar(arquivo);
+        const auto audio = platform::DecodificadorFFmpeg().decodificar(arquivo);
         mono = analysis::monoEsquerdaDireita(audio.canais);
     }
 };
@@ -79,7 +79,7 @@ void porFaixa(benchmark::State& state) {
 void BM_Decodificar(benchmark::State& state) {
     const Faixa& f = faixa();
     for (auto _ : state) {
-        auto audio = platform::Decodificador().decodificar(f.arquivo);
+        auto audio = platform::DecodificadorFFmpeg().decodificar(f.arquivo);
         benchmark::DoNotOptimize(audio.canais.data());
     }
     porFaixa(state);
@@ -89,7 +89,7 @@ void BM_Decodificar(benchmark::State& state) {
 void BM_DecodificarTempoEOnda(benchmark::State& state) {
     const Faixa& f = faixa();
     for (auto _ : state) {
-        const auto audio = platform::Decodificador().decodificar(f.arquivo);
+        const auto audio = platform::DecodificadorFFmpeg().decodificar(f.arquivo);
         const auto mono = analysis::monoEsquerdaDireita(audio.canais);
         benchmark::DoNotOptimize(analysis::detectTempo(mono, kSr));
         benchmark::DoNotOptimize(analysis::buildWaveform(mono, kSr));
@@ -101,7 +101,7 @@ void BM_DecodificarTempoEOnda(benchmark::State& state) {
 void BM_DecodificarEAnaliseDaBiblioteca(benchmark::State& state) {
     const Faixa& f = faixa();
     for (auto _ : state) {
-        const auto audio = platform::Decodificador().decodificar(f.arquivo);
+        const auto audio = platform::DecodificadorFFmpeg().decodificar(f.arquivo);
         const auto mono = analysis::monoEsquerdaDireita(audio.canais);
         benchmark::DoNotOptimize(analysis::analisarFaixa(mono, kSr));
     }

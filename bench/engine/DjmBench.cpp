@@ -12,6 +12,7 @@
 #include "engine/djm/SomDjm.h"
 #include "platform/Clock.h"
 #include "platform/Dispatcher.h"
+#include "platform/ffmpeg/DecodificadorFFmpeg.h"
 
 using namespace zunda;
 using namespace zunda::engine;
@@ -59,8 +60,9 @@ void SomDjmDoisDecks(benchmark::State& state) {
     AudioContext ctx;
     platform::ManualClock clock;
     platform::ManualDispatcher dispatcher;
-    Deck a{ctx, "A", clock, dispatcher};
-    Deck b{ctx, "B", clock, dispatcher};
+    const platform::DecodificadorFFmpeg decodificador(44100);
+    Deck a{ctx, "A", clock, dispatcher, decodificador};
+    Deck b{ctx, "B", clock, dispatcher, decodificador};
     djm::SomDjm som(ctx, {ChannelSource::of(a), ChannelSource::of(b), ChannelSource{}, ChannelSource{}},
                     {"CD", "CD", "CD", "CD"});
     tocarEmLoop(a);

@@ -8,8 +8,9 @@
 #include <fstream>
 #include <random>
 
-#include "library/BancoDeFaixas.h"
+#include "PlataformaDeTeste.h"
 #include "library/Biblioteca.h"
+#include "library/banco/BancoDeFaixas.h"
 #include "platform/Dispatcher.h"
 
 namespace {
@@ -104,7 +105,7 @@ void BM_RestaurarColecao(benchmark::State& state) {
             ++analises;
             return AnaliseDoArquivo{};
         };
-        Biblioteca b(ui, o);
+        Biblioteca b(ui, zunda::testes::comPlataforma(o));
         const int lidas = b.restaurar();
         if (lidas != kFaixas || b.pendentes() != 0) state.SkipWithError("a restore that re-analyses or loses tracks");
         benchmark::DoNotOptimize(b.faixas().data());
@@ -121,7 +122,7 @@ void BM_OndasDeUmaFaixa(benchmark::State& state) {
     Biblioteca::Opcoes o;
     o.banco = colecao().banco_();
     o.analisarFila = false;
-    Biblioteca b(ui, o);
+    Biblioteca b(ui, zunda::testes::comPlataforma(o));
     b.restaurar();
     std::size_t i = 0;
     for (auto _ : state) {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/Texto.h"
+
 namespace zunda::app {
 
 namespace {
@@ -37,6 +39,9 @@ OpcoesDeInicio lerOpcoes(const std::vector<std::string>& argumentos, const char*
             o.mudo = true;
         } else if (a == "--captura") {
             valor(o.captura);
+            // A picture always carries its extension, so no capture ends up as a nameless file.
+            if (o.captura && !platform::minusculas(*o.captura).ends_with(".png"))
+                o.erro = "--captura grava PNG: o nome precisa terminar em .png";
         } else if (a == "--gravar") {
             valor(o.gravar);
         } else if (a == "--deck1") {

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +25,11 @@
 #include "app/cabine/PaineisDaCabine.h"
 #include "engine/AudioContext.h"
 #include "engine/SaidaDeSom.h"
-#include "platform/Database.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Pastas.h"
+#include "platform/ffmpeg/DecodificadorFFmpeg.h"
+#include "platform/rtaudio/DispositivosDoSistema.h"
+#include "platform/sqlite/SqliteKeyValueStore.h"
 
 namespace {
 
@@ -61,7 +65,7 @@ int main(int argc, char** argv) {
     // The audio context at 44,100 Hz and the output: the sound card, or the
     // null device with --mudo or when no card opens (not an error).
     zunda::engine::AudioContext ctx;
-    zunda::engine::SaidaDeSom saida(ctx);
+    zunda::engine::SaidaDeSom saida(ctx, zunda::platform::dispositivosDoSistema());
     const std::string erroDeSaida = saida.iniciar({opcoes.mudo, opcoes.gravar.value_or(std::string())});
     if (!erroDeSaida.empty()) {
         std::fprintf(stderr, "não consegui abrir o Zunda DJ: %s\n", erroDeSaida.c_str());
@@ -69,6 +73,9 @@ int main(int argc, char** argv) {
     }
     try {
         QApplication app(argc, argv);
+        // Qt adopts the user's locale; numbers we format and parse ("128.0",
+        // mappings, files) must keep the decimal point whatever it is.
+        std::setlocale(LC_NUMERIC, "C");
         QApplication::setApplicationName(QStringLiteral("Zunda DJ"));
         QApplication::setApplicationVersion(QStringLiteral("0.1.1"));
         QApplication::setOrganizationName(QStringLiteral("Zunda Produções"));
@@ -82,7 +89,8 @@ int main(int argc, char** argv) {
 
         // Declared before the window: it outlives the panels, and its
         // destruction stops the sound before anything the audio thread reads.
-        Cabine cabine(saida, relogio, despachante);
+        const zunda::platform::DecodificadorFFmpeg decodificador(static_cast<int>(ctx.sampleRate()));
+        Cabine cabine(saida, relogio, despachante, decodificador);
 
         JanelaPrincipal janela(opcoes.mudo);
         janela.mostrarSaida(QString::fromStdString(saida.textoDaPilula()));

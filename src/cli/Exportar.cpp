@@ -6,11 +6,13 @@
 #include <thread>
 
 #include "cli/Argumentos.h"
+#include "cli/Plataforma.h"
 #include "cli/ResumoDoPendrive.h"
 #include "drive/ExportacaoDoPendrive.h"
 #include "library/Biblioteca.h"
 #include "library/Importacao.h"
 #include "platform/Dispatcher.h"
+#include "platform/sistema/SistemaDeArquivosPosix.h"
 
 namespace zunda::cli {
 
@@ -56,15 +58,17 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     }
 
     platform::ManualDispatcher ui;
-    library::Biblioteca::Opcoes opcoes;
-    if (auto banco = a.opcao("banco")) opcoes.banco = *banco;
+    library::Biblioteca::Opcoes opcoes = opcoesDaColecao(a.opcao("banco"));
     // Exporting the collection as it is analyses nothing; given files are analysed first.
     opcoes.analisarFila = !arquivos.empty();
     library::Biblioteca biblioteca(ui, opcoes);
     if (!biblioteca.aviso().empty()) erros << biblioteca.aviso() << "\n";
     biblioteca.restaurar();
 
-    drive::ExportacaoDoPendrive exportacao(ui, biblioteca);
+    platform::SistemaDeArquivosPosix fs;
+    drive::ExportacaoDoPendrive::Opcoes opcoesDaExportacao;
+    opcoesDaExportacao.fs = &fs;
+    drive::ExportacaoDoPendrive exportacao(ui, biblioteca, opcoesDaExportacao);
     const std::string playlist = a.opcao("playlist").value_or("Zunda DJ");
     if (!arquivos.empty()) {
         biblioteca.adicionar(arquivos);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "cli/Argumentos.h"
+#include "cli/Plataforma.h"
 #include "library/Biblioteca.h"
 #include "library/Importacao.h"
 #include "platform/Dispatcher.h"
@@ -59,8 +60,7 @@ int importar(const std::vector<std::string>& args, std::ostream& saida, std::ost
         return 2;
     }
     platform::ManualDispatcher ui;
-    library::Biblioteca::Opcoes opcoes;
-    if (auto banco = a.opcao("banco")) opcoes.banco = *banco;
+    library::Biblioteca::Opcoes opcoes = opcoesDaColecao(a.opcao("banco"));
     library::Biblioteca b(ui, opcoes);
     if (!b.aviso().empty()) erros << b.aviso() << "\n";
     b.restaurar();

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "cli/Argumentos.h"
+#include "cli/Plataforma.h"
 #include "library/Biblioteca.h"
 #include "platform/Dispatcher.h"
 
@@ -103,8 +104,7 @@ int listar(const std::vector<std::string>& args, std::ostream& saida, std::ostre
         return 2;
     }
     platform::ManualDispatcher ui;
-    library::Biblioteca::Opcoes opcoes;
-    if (auto banco = a.opcao("banco")) opcoes.banco = *banco;
+    library::Biblioteca::Opcoes opcoes = opcoesDaColecao(a.opcao("banco"));
     opcoes.analisarFila = false;  // a listing never starts analyses
     library::Biblioteca b(ui, opcoes);
     if (!b.aviso().empty()) {

@@ -8,7 +8,7 @@
 #include "analysis/AnaliseDaBiblioteca.h"
 #include "analysis/Mono.h"
 #include "cli/Argumentos.h"
-#include "platform/Decodificador.h"
+#include "platform/ffmpeg/DecodificadorFFmpeg.h"
 
 namespace zunda::cli {
 
@@ -80,7 +80,7 @@ int analisar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     const auto inicio = std::chrono::steady_clock::now();
 
     erros << "decodificando " << nome << "…\n" << std::flush;
-    const platform::AudioDecodificado audio = platform::Decodificador().decodificar(caminho);
+    const platform::AudioDecodificado audio = platform::DecodificadorFFmpeg().decodificar(caminho);
     if (!audio.ok()) {
         erros << audio.erro << "\n";
         return 1;

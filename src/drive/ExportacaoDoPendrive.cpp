@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <future>
+#include <stdexcept>
 
 #include "drive/GravadorDePendrive.h"
 #include "drive/Utf16.h"
@@ -35,7 +36,7 @@ struct ExportacaoDoPendrive::Trabalho {
 ExportacaoDoPendrive::ExportacaoDoPendrive(platform::Dispatcher& ui, library::Biblioteca& biblioteca, Opcoes opcoes)
     : ui_(ui),
       biblioteca_(biblioteca),
-      fs_(opcoes.fs ? *opcoes.fs : real_),
+      fs_(opcoes.fs ? *opcoes.fs : throw std::invalid_argument("ExportacaoDoPendrive: sem sistema de arquivos")),
       agora_(opcoes.agora ? std::move(opcoes.agora) : [] { return std::chrono::system_clock::now(); }) {}
 
 ExportacaoDoPendrive::~ExportacaoDoPendrive() {
@@ -145,7 +146,7 @@ void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
         std::uint64_t tamanho = 0;
         try {
             tamanho = fs_.tamanho(f.caminho);
-        } catch (const ErroDeArquivo& e) {
+        } catch (const platform::ErroDeArquivo& e) {
             terminar(Estado::falhou, "", "Não consegui ler " + f.caminho + ": " + e.what() + ". Nada foi gravado.");
             return;
         }
@@ -196,7 +197,7 @@ void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
                     gravador.gravar(a.caminho, a.bytes);
                     break;
             }
-        } catch (const ErroDeArquivo& e) {
+        } catch (const platform::ErroDeArquivo& e) {
             terminar(Estado::falhou, "", "Não gravei " + a.caminho + ": " + e.what());
             return;
         }

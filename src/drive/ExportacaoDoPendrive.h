@@ -31,10 +31,10 @@
 #include "drive/Pdb.h"
 #include "drive/Pendrive.h"
 #include "drive/SelecaoDeExportacao.h"
-#include "drive/SistemaDeArquivos.h"
 #include "library/Biblioteca.h"
 #include "platform/Dispatcher.h"
 #include "platform/EventSource.h"
+#include "platform/SistemaDeArquivos.h"
 
 namespace zunda::drive {
 
@@ -44,16 +44,15 @@ std::string dataUtc(std::chrono::system_clock::time_point t);
 class ExportacaoDoPendrive : public platform::EventSource {
 public:
     struct Opcoes {
-        // The drive's file system; the real one when null (tests inject failures).
-        SistemaDeArquivos* fs = nullptr;
+        // The drive's file system (the program's POSIX one; tests inject failures). Required.
+        platform::SistemaDeArquivos* fs = nullptr;
         // The clock for the date written into the database and the backup's name.
         std::function<std::chrono::system_clock::time_point()> agora;
     };
     enum class Estado { parado, gravando, pronto, falhou };
 
+    // Throws std::invalid_argument without a file system.
     ExportacaoDoPendrive(platform::Dispatcher& ui, library::Biblioteca& biblioteca, Opcoes opcoes);
-    ExportacaoDoPendrive(platform::Dispatcher& ui, library::Biblioteca& biblioteca)
-        : ExportacaoDoPendrive(ui, biblioteca, Opcoes{}) {}
     // Stops a running export between two files and waits for its worker.
     ~ExportacaoDoPendrive();
     ExportacaoDoPendrive(const ExportacaoDoPendrive&) = delete;
@@ -94,8 +93,7 @@ private:
 
     platform::Dispatcher& ui_;
     library::Biblioteca& biblioteca_;
-    SistemaDeArquivosReal real_;
-    SistemaDeArquivos& fs_;
+    platform::SistemaDeArquivos& fs_;
     std::function<std::chrono::system_clock::time_point()> agora_;
     std::shared_ptr<int> vivo_ = std::make_shared<int>(0);
     std::atomic<bool> cancelar_{false};

@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::size_t kBloco = 1 << 20;  // bytes per read when copying music
 
-void copiarDe(ArquivoDeEntrada& de, ArquivoDeSaida& para, std::uint64_t esperado) {
+void copiarDe(platform::ArquivoDeEntrada& de, platform::ArquivoDeSaida& para, std::uint64_t esperado) {
     std::vector<std::uint8_t> bloco(kBloco);
     std::uint64_t total = 0;
     for (;;) {
@@ -18,7 +18,7 @@ void copiarDe(ArquivoDeEntrada& de, ArquivoDeSaida& para, std::uint64_t esperado
         if (total > esperado) break;
         para.escrever(std::span(bloco).first(n));
     }
-    if (total != esperado) throw ErroDeArquivo("o arquivo de origem mudou de tamanho durante a cópia");
+    if (total != esperado) throw platform::ErroDeArquivo("o arquivo de origem mudou de tamanho durante a cópia");
 }
 
 }  // namespace
@@ -44,15 +44,16 @@ std::string nomeDaCopiaDeSeguranca(std::int64_t segundos) {
     return "export.pdb.antes-zundadj-" + std::to_string(segundos < 0 ? 0 : segundos);
 }
 
-GravadorDePendrive::GravadorDePendrive(SistemaDeArquivos& fs, std::filesystem::path raiz, Relogio agora)
+GravadorDePendrive::GravadorDePendrive(platform::SistemaDeArquivos& fs, std::filesystem::path raiz, Relogio agora)
     : fs_(fs), raiz_(std::move(raiz)), agora_(std::move(agora)) {}
 
 std::filesystem::path GravadorDePendrive::preparar(std::string_view caminho) {
     const std::optional<std::filesystem::path> destino = comporCaminho(raiz_, caminho);
-    if (!destino) throw ErroDeArquivo("caminho inválido");
+    if (!destino) throw platform::ErroDeArquivo("caminho inválido");
     // Folders below the drive are created, never the drive's own folder: when the
     // drive is gone, its mount point must not become a folder on the computer's disk.
-    if (!fs_.existe(raiz_)) throw ErroDeArquivo("a pasta " + raiz_.string() + " não existe (o pendrive foi tirado?)");
+    if (!fs_.existe(raiz_))
+        throw platform::ErroDeArquivo("a pasta " + raiz_.string() + " não existe (o pendrive foi tirado?)");
     if (destino->has_parent_path()) fs_.criarPastas(destino->parent_path());
     if (destino->filename() == "export.pdb" && fs_.existe(*destino)) guardarCopia(*destino);
     return *destino;
@@ -62,7 +63,7 @@ void GravadorDePendrive::gravarComSeguranca(const std::filesystem::path& destino
     const std::filesystem::path pasta = destino.parent_path();
     const std::filesystem::path temporario = pasta / (".zunda-tmp-" + destino.filename().string());
     try {
-        std::unique_ptr<ArquivoDeSaida> saida = fs_.criar(temporario);
+        std::unique_ptr<platform::ArquivoDeSaida> saida = fs_.criar(temporario);
         conteudo(*saida);
         saida->sincronizar();
         saida->fechar();
@@ -82,8 +83,8 @@ void GravadorDePendrive::guardarCopia(const std::filesystem::path& banco) {
     for (int n = 2; fs_.existe(copia); ++n)
         copia = pasta / (base + "-" + std::to_string(n));
     const std::uint64_t tamanho = fs_.tamanho(banco);
-    gravarComSeguranca(copia, [&](ArquivoDeSaida& saida) {
-        std::unique_ptr<ArquivoDeEntrada> entrada = fs_.abrir(banco);
+    gravarComSeguranca(copia, [&](platform::ArquivoDeSaida& saida) {
+        std::unique_ptr<platform::ArquivoDeEntrada> entrada = fs_.abrir(banco);
         copiarDe(*entrada, saida, tamanho);
     });
     copia_ = copia;
@@ -91,19 +92,19 @@ void GravadorDePendrive::guardarCopia(const std::filesystem::path& banco) {
 
 void GravadorDePendrive::gravar(std::string_view caminho, std::span<const std::uint8_t> bytes) {
     const std::filesystem::path destino = preparar(caminho);
-    gravarComSeguranca(destino, [&](ArquivoDeSaida& saida) { saida.escrever(bytes); });
+    gravarComSeguranca(destino, [&](platform::ArquivoDeSaida& saida) { saida.escrever(bytes); });
 }
 
 void GravadorDePendrive::copiar(std::string_view caminho, const std::filesystem::path& origem, std::uint64_t tamanho) {
-    std::unique_ptr<ArquivoDeEntrada> entrada = fs_.abrir(origem);
+    std::unique_ptr<platform::ArquivoDeEntrada> entrada = fs_.abrir(origem);
     const std::filesystem::path destino = preparar(caminho);
-    gravarComSeguranca(destino, [&](ArquivoDeSaida& saida) { copiarDe(*entrada, saida, tamanho); });
+    gravarComSeguranca(destino, [&](platform::ArquivoDeSaida& saida) { copiarDe(*entrada, saida, tamanho); });
 }
 
 Bytes GravadorDePendrive::ler(std::string_view caminho) {
     const std::optional<std::filesystem::path> arquivo = comporCaminho(raiz_, caminho);
-    if (!arquivo) throw ErroDeArquivo("caminho inválido");
-    std::unique_ptr<ArquivoDeEntrada> entrada = fs_.abrir(*arquivo);
+    if (!arquivo) throw platform::ErroDeArquivo("caminho inválido");
+    std::unique_ptr<platform::ArquivoDeEntrada> entrada = fs_.abrir(*arquivo);
     Bytes bytes;
     std::vector<std::uint8_t> bloco(1 << 16);
     while (const std::size_t n = entrada->ler(bloco))

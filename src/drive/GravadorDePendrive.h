@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "drive/Bytes.h"
-#include "drive/SistemaDeArquivos.h"
+#include "platform/SistemaDeArquivos.h"
 
 namespace zunda::drive {
 
@@ -35,10 +35,10 @@ class GravadorDePendrive {
 public:
     using Relogio = std::function<std::int64_t()>;  // seconds since 1970, UTC
 
-    GravadorDePendrive(SistemaDeArquivos& fs, std::filesystem::path raiz, Relogio agora);
+    GravadorDePendrive(platform::SistemaDeArquivos& fs, std::filesystem::path raiz, Relogio agora);
 
     // Writes the bytes at `caminho`, creating its folders below the drive's folder,
-    // which must exist. Throws ErroDeArquivo with "caminho inválido", a missing
+    // which must exist. Throws platform::ErroDeArquivo with "caminho inválido", a missing
     // drive folder, or the system's description of the failure.
     void gravar(std::string_view caminho, std::span<const std::uint8_t> bytes);
     // The same, streaming the content from `origem` in small blocks; fails when the
@@ -51,12 +51,12 @@ public:
     const std::optional<std::filesystem::path>& copiaDeSeguranca() const { return copia_; }
 
 private:
-    using Conteudo = std::function<void(ArquivoDeSaida&)>;
+    using Conteudo = std::function<void(platform::ArquivoDeSaida&)>;
     std::filesystem::path preparar(std::string_view caminho);
     void gravarComSeguranca(const std::filesystem::path& destino, const Conteudo& conteudo);
     void guardarCopia(const std::filesystem::path& banco);
 
-    SistemaDeArquivos& fs_;
+    platform::SistemaDeArquivos& fs_;
     std::filesystem::path raiz_;
     Relogio agora_;
     std::optional<std::filesystem::path> copia_;

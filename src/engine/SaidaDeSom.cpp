@@ -2,16 +2,10 @@
 
 #include <cmath>
 
-#include "platform/AudioNullDevice.h"
-#include "platform/AudioRtDevice.h"
-
 namespace zunda::engine {
 
-std::unique_ptr<platform::AudioDevice> SaidaDeSom::abrirPlacaDoSistema(double sampleRate, std::string& erro) {
-    return platform::AudioRtDevice::abrir(sampleRate, erro);
-}
-
-SaidaDeSom::SaidaDeSom(AudioContext& ctx, AbrirPlaca abrirPlaca) : engine_(ctx), abrirPlaca_(std::move(abrirPlaca)) {}
+SaidaDeSom::SaidaDeSom(AudioContext& ctx, platform::DispositivosDeSaida dispositivos)
+    : engine_(ctx), dispositivos_(std::move(dispositivos)) {}
 
 SaidaDeSom::~SaidaDeSom() {
     parar();
@@ -21,25 +15,32 @@ std::string SaidaDeSom::iniciar(const OpcoesDeSaida& opcoes) {
     if (rodando_) return {};
     const double taxa = context().sampleRate();
     if (!opcoes.gravar.empty()) {
-        std::string erro;
-        gravador_ = platform::AudioWavRecorder::abrir(opcoes.gravar, static_cast<int>(std::lround(taxa)), erro);
+        std::string erro = "não há como gravar " + opcoes.gravar;
+        if (dispositivos_.abrirGravador)
+            gravador_ = dispositivos_.abrirGravador(opcoes.gravar, static_cast<int>(std::lround(taxa)), erro);
         if (!gravador_) return erro;
     }
     engine_.setTap(gravador_.get());
     mudo_ = opcoes.mudo;
     semPlaca_ = false;
     erroDaPlaca_.clear();
-    if (!mudo_ && abrirPlaca_) {
-        dispositivo_ = abrirPlaca_(taxa, erroDaPlaca_);
+    if (!mudo_ && dispositivos_.abrirPlaca) {
+        dispositivo_ = dispositivos_.abrirPlaca(taxa, erroDaPlaca_);
         if (dispositivo_ && !dispositivo_->start(engine_)) {
             erroDaPlaca_ = dispositivo_->erro();
             dispositivo_.reset();
         }
         semPlaca_ = !dispositivo_;
     }
+    if (!dispositivo_ && dispositivos_.abrirNulo) {
+        dispositivo_ = dispositivos_.abrirNulo(2, taxa);
+        if (dispositivo_ && !dispositivo_->start(engine_)) dispositivo_.reset();
+    }
     if (!dispositivo_) {
-        dispositivo_ = std::make_unique<platform::AudioNullDevice>(2, taxa);
-        dispositivo_->start(engine_);
+        if (gravador_) gravador_->fechar();
+        engine_.setTap(nullptr);
+        gravador_.reset();
+        return "nenhum dispositivo de som abriu";
     }
     rodando_ = true;
     rotear(2);

@@ -1,6 +1,7 @@
 #pragma once
 // The program's sound output: picks the device (the sound card, or the null
-// device with --mudo or when no card opens), runs the engine on it, records
+// device with --mudo or when no card opens) among those its caller offers
+// (platform::DispositivosDeSaida), runs the engine on it, records
 // the master with --gravar, routes the buses (`rotear`) and words the #pSaida
 // pill. No sound card at start-up is not an error: the graph runs on the null
 // device and the pill says so.
@@ -14,7 +15,6 @@
 #include "engine/AudioContext.h"
 #include "engine/AudioEngine.h"
 #include "platform/AudioDevice.h"
-#include "platform/AudioWavRecorder.h"
 
 namespace zunda::engine {
 
@@ -25,11 +25,7 @@ struct OpcoesDeSaida {
 
 class SaidaDeSom {
 public:
-    // Opens the sound card at a sample rate; nullptr and a reason when there is none.
-    using AbrirPlaca = std::function<std::unique_ptr<platform::AudioDevice>(double sampleRate, std::string& erro)>;
-    static std::unique_ptr<platform::AudioDevice> abrirPlacaDoSistema(double sampleRate, std::string& erro);
-
-    explicit SaidaDeSom(AudioContext& ctx, AbrirPlaca abrirPlaca = &SaidaDeSom::abrirPlacaDoSistema);
+    SaidaDeSom(AudioContext& ctx, platform::DispositivosDeSaida dispositivos);
     ~SaidaDeSom();
     SaidaDeSom(const SaidaDeSom&) = delete;
     SaidaDeSom& operator=(const SaidaDeSom&) = delete;
@@ -57,16 +53,16 @@ public:
     std::string nomeDoDispositivo() const { return dispositivo_ ? dispositivo_->name() : std::string(); }
     const std::string& erroDaPlaca() const noexcept { return erroDaPlaca_; }
     platform::AudioDevice* dispositivo() const noexcept { return dispositivo_.get(); }
-    platform::AudioWavRecorder* gravador() const noexcept { return gravador_.get(); }
+    platform::GravadorDeAudio* gravador() const noexcept { return gravador_.get(); }
 
     AudioEngine& engine() noexcept { return engine_; }
     AudioContext& context() noexcept { return engine_.context(); }
 
 private:
     AudioEngine engine_;
-    AbrirPlaca abrirPlaca_;
+    platform::DispositivosDeSaida dispositivos_;
     std::unique_ptr<platform::AudioDevice> dispositivo_;
-    std::unique_ptr<platform::AudioWavRecorder> gravador_;
+    std::unique_ptr<platform::GravadorDeAudio> gravador_;
     int modo_ = 2;
     bool mudo_ = false;
     bool semPlaca_ = false;

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <system_error>
 
 #include "library/Importacao.h"
-#include "platform/Etiquetas.h"
+#include "platform/Pastas.h"
 
 namespace zunda::library {
 
@@ -69,18 +70,27 @@ void aplicar(Faixa& f, AnaliseDoArquivo&& r) {
 
 }  // namespace
 
-Biblioteca::Biblioteca(platform::Dispatcher& ui, Opcoes opcoes) : ui_(ui), analisarFila_(opcoes.analisarFila) {
+Biblioteca::Biblioteca(platform::Dispatcher& ui, Opcoes opcoes)
+    : ui_(ui), analisarFila_(opcoes.analisarFila), etiquetas_(std::move(opcoes.etiquetas)) {
+    if (opcoes.usarBanco && !opcoes.abrirBanco) throw std::invalid_argument("Biblioteca: banco sem quem o abra");
+    if (opcoes.analisarFila && !opcoes.analise && !opcoes.decodificador)
+        throw std::invalid_argument("Biblioteca: análise sem decodificador");
     if (opcoes.usarBanco) {
         const std::filesystem::path arquivo = opcoes.banco.value_or(platform::caminhoDoBanco());
         try {
-            banco_ = std::make_unique<BancoDeFaixas>(arquivo);
+            banco_ = opcoes.abrirBanco(arquivo);
         } catch (const std::exception& e) {
             aviso_ = std::string("não consegui abrir o banco da coleção (") + e.what() +
                      "): as músicas ficam só na memória até fechar o programa.";
         }
     }
-    trabalhador_ = std::make_unique<TrabalhadorDaBiblioteca>(
-        ui_, opcoes.analise ? std::move(opcoes.analise) : TrabalhadorDaBiblioteca::Analise(analisarArquivo));
+    TrabalhadorDaBiblioteca::Analise analise = std::move(opcoes.analise);
+    if (!analise && opcoes.decodificador) {
+        analise = [decodificador = std::move(opcoes.decodificador)](const std::filesystem::path& arquivo) {
+            return analisarArquivo(*decodificador, arquivo);
+        };
+    }
+    trabalhador_ = std::make_unique<TrabalhadorDaBiblioteca>(ui_, std::move(analise));
 }
 
 Biblioteca::~Biblioteca() {
@@ -141,7 +151,7 @@ std::vector<std::shared_ptr<Faixa>> Biblioteca::adicionar(const std::vector<std:
         f->arquivo = id->nome;
         f->tamanho = id->tamanho;
         f->modificadoMs = id->modificadoMs;
-        nomear(*f, platform::lerEtiquetas(absoluto));
+        nomear(*f, etiquetas_ ? etiquetas_->ler(absoluto) : std::nullopt);
         maiorOrdem_ = std::max(maiorOrdem_, f->ordem);
         faixas_.push_back(f);
         porChave_.emplace(f->chave, f);

@@ -25,10 +25,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "library/BancoDeFaixas.h"
+#include "library/ArmazemDeFaixas.h"
 #include "library/Faixa.h"
 #include "library/TrabalhadorDaBiblioteca.h"
+#include "platform/Decodificador.h"
 #include "platform/Dispatcher.h"
+#include "platform/Etiquetas.h"
 #include "platform/EventSource.h"
 
 namespace zunda::library {
@@ -40,14 +42,21 @@ public:
         std::optional<std::filesystem::path> banco;
         // False: no store at all (tests, throwaway collections).
         bool usarBanco = true;
-        // The worker's job; analisarArquivo when not given.
+        // The worker's job; analisarArquivo over `decodificador` when not given.
         TrabalhadorDaBiblioteca::Analise analise;
         // False: nothing is analysed (a read-only listing); the queue only waits.
         bool analisarFila = true;
+        // Opens the store in `banco`; required with `usarBanco`.
+        AbrirArmazem abrirBanco;
+        // Decodes for the default analysis; required when it runs.
+        std::shared_ptr<const platform::Decodificador> decodificador;
+        // Reads the imported files' tags; without it names come from the file names.
+        std::shared_ptr<const platform::LeitorDeEtiquetas> etiquetas;
     };
 
+    // Throws std::invalid_argument when `opcoes` lacks what it asks for (a store
+    // without an opener, an analysis without a decoder).
     Biblioteca(platform::Dispatcher& ui, Opcoes opcoes);
-    explicit Biblioteca(platform::Dispatcher& ui) : Biblioteca(ui, Opcoes{}) {}
     ~Biblioteca();
     Biblioteca(const Biblioteca&) = delete;
     Biblioteca& operator=(const Biblioteca&) = delete;
@@ -100,7 +109,8 @@ private:
 
     platform::Dispatcher& ui_;
     bool analisarFila_;
-    std::unique_ptr<BancoDeFaixas> banco_;
+    std::unique_ptr<ArmazemDeFaixas> banco_;
+    std::shared_ptr<const platform::LeitorDeEtiquetas> etiquetas_;
     std::string aviso_;
     std::string erroDoBanco_;
     std::vector<std::shared_ptr<Faixa>> faixas_;

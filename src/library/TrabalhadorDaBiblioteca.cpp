@@ -5,16 +5,15 @@
 #include <new>
 
 #include "analysis/Mono.h"
-#include "platform/Decodificador.h"
 
 namespace zunda::library {
 
-AnaliseDoArquivo analisarArquivo(const std::filesystem::path& arquivo) {
+AnaliseDoArquivo analisarArquivo(const platform::Decodificador& decodificador, const std::filesystem::path& arquivo) {
     AnaliseDoArquivo r;
     try {
         std::vector<float> mono;
         {
-            platform::AudioDecodificado audio = platform::Decodificador(44100).decodificar(arquivo);
+            platform::AudioDecodificado audio = decodificador.decodificar(arquivo);
             if (!audio.ok()) {
                 r.erro = audio.erro;
                 return r;
@@ -23,7 +22,7 @@ AnaliseDoArquivo analisarArquivo(const std::filesystem::path& arquivo) {
             mono = analysis::monoEsquerdaDireita(audio.canais);
         }  // the decoded channels go before the analysis allocates its own arrays
         const auto inicio = std::chrono::steady_clock::now();
-        r.resposta = analysis::analisarFaixa(mono, 44100);
+        r.resposta = analysis::analisarFaixa(mono, decodificador.taxa());
         r.ms = static_cast<int>(
             std::lround(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count()));
         if (r.resposta.erro) r.erro = *r.resposta.erro;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "analysis/AnaliseDaBiblioteca.h"
+#include "platform/Decodificador.h"
 #include "platform/Dispatcher.h"
 #include "platform/FilaDeTrabalho.h"
 
@@ -28,15 +29,16 @@ struct AnaliseDoArquivo {
 };
 
 // The whole job for one file: decode, mono, analysis. Any thread; never throws.
-AnaliseDoArquivo analisarArquivo(const std::filesystem::path& arquivo);
+AnaliseDoArquivo analisarArquivo(const platform::Decodificador& decodificador, const std::filesystem::path& arquivo);
 
 class TrabalhadorDaBiblioteca {
 public:
     using Analise = std::function<AnaliseDoArquivo(const std::filesystem::path&)>;
     using Pronto = std::function<void(int numero, AnaliseDoArquivo)>;
 
-    // UI thread. Starts the thread. `analise` is the job's work (tests give their own).
-    explicit TrabalhadorDaBiblioteca(platform::Dispatcher& ui, Analise analise = analisarArquivo);
+    // UI thread. Starts the thread. `analise` is the job's work (analisarArquivo
+    // in the program; tests give their own). Without one every job fails.
+    TrabalhadorDaBiblioteca(platform::Dispatcher& ui, Analise analise);
     // UI thread. Waits for the job in progress to finish; results not yet
     // delivered are dropped.
     ~TrabalhadorDaBiblioteca();

@@ -7,6 +7,9 @@
 // AudioCallback::renderAudio() on the device's thread, which must not lock,
 // allocate, free or do I/O.
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace zunda::platform {
@@ -38,6 +41,28 @@ public:
     virtual ~AudioTap() = default;
     // Device thread: `frames` frames of the left and right channels.
     virtual void captureAudio(const float* left, const float* right, int frames) noexcept = 0;
+};
+
+// A tap that writes what it receives somewhere (the --gravar WAV file).
+class GravadorDeAudio : public AudioTap {
+public:
+    // UI thread: writes what is left and closes; later blocks are dropped.
+    virtual void fechar() = 0;
+    // Any thread.
+    virtual std::uint64_t framesGravados() const noexcept = 0;
+    virtual std::uint64_t framesPerdidos() const noexcept = 0;
+};
+
+// How the sound output reaches the machine; the program's composition root
+// fills it with the real devices, tests with fakes. UI thread only.
+struct DispositivosDeSaida {
+    // The sound card at a sample rate; nullptr and a reason when there is none.
+    std::function<std::unique_ptr<AudioDevice>(double sampleRate, std::string& erro)> abrirPlaca;
+    // A device that keeps real-time pace without sound.
+    std::function<std::unique_ptr<AudioDevice>(int canais, double sampleRate)> abrirNulo;
+    // A recording file; nullptr and a reason (Portuguese) when it cannot be created.
+    std::function<std::unique_ptr<GravadorDeAudio>(const std::string& caminho, int sampleRate, std::string& erro)>
+        abrirGravador;
 };
 
 }  // namespace zunda::platform

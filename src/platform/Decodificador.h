@@ -1,8 +1,9 @@
 #pragma once
-// Decoding music files (mp3, wav, aif, aiff, m4a, aac, flac, ogg) with FFmpeg to
-// 32-bit float at 44,100 Hz, keeping the file's channels (one vector per channel).
-// Failures come back as a short Portuguese text naming the file and the cause;
-// nothing is thrown.
+// Decoding music files (mp3, wav, aif, aiff, m4a, aac, flac, ogg) to 32-bit
+// float at one sample rate, keeping the file's channels (one vector per
+// channel). Failures come back as a short Portuguese text naming the file and
+// the cause; nothing is thrown. The layers see this interface; the program
+// hands them the FFmpeg implementation (platform/ffmpeg).
 //
 // Thread rules: any thread; calls share no state.
 
@@ -38,19 +39,16 @@ struct LimitesDeDecodificacao {
 
 class Decodificador {
 public:
-    explicit Decodificador(int taxa = 44100, LimitesDeDecodificacao limites = {});
+    virtual ~Decodificador() = default;
 
     // Any thread. `arquivo` names the file in error texts.
-    AudioDecodificado decodificar(const std::filesystem::path& arquivo) const;
+    virtual AudioDecodificado decodificar(const std::filesystem::path& arquivo) const = 0;
     // Any thread. Decodes from memory; `nome` names the file in error texts and
     // hints at its format by its extension.
-    AudioDecodificado decodificar(std::span<const std::uint8_t> bytes, const std::string& nome) const;
+    virtual AudioDecodificado decodificar(std::span<const std::uint8_t> bytes, const std::string& nome) const = 0;
 
-    int taxa() const { return taxa_; }
-
-private:
-    int taxa_;
-    LimitesDeDecodificacao limites_;
+    // The sample rate every result comes at.
+    virtual int taxa() const = 0;
 };
 
 }  // namespace zunda::platform

@@ -1,6 +1,7 @@
 #pragma once
 // What a music file says about itself in its tags (ID3v2, MP4, Vorbis/FLAC
-// comments, RIFF INFO/ID3 in WAV and AIFF) and its header, read with TagLib.
+// comments, RIFF INFO/ID3 in WAV and AIFF) and its header. The layers see this
+// interface; the program hands them the TagLib reader (platform/taglib).
 //
 // Thread rules: any thread; no state is shared between calls.
 
@@ -19,8 +20,12 @@ struct Etiquetas {
     int sampleRate = 0;  // Hz; 0 when the header does not say
 };
 
-// Reads the file's tags and audio header. Nothing when TagLib does not know the
-// format or cannot read the file; texts come trimmed, in UTF-8.
-std::optional<Etiquetas> lerEtiquetas(const std::filesystem::path& arquivo);
+class LeitorDeEtiquetas {
+public:
+    virtual ~LeitorDeEtiquetas() = default;
+    // Any thread. The file's tags and audio header; nothing when the format is
+    // unknown or the file unreadable. Texts come trimmed, in UTF-8.
+    virtual std::optional<Etiquetas> ler(const std::filesystem::path& arquivo) const = 0;
+};
 
 }  // namespace zunda::platform

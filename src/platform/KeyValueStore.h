@@ -6,11 +6,8 @@
 // Thread rules: the owner's thread only (the UI thread in the program).
 
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
-
-#include "platform/Database.h"
 
 namespace zunda::platform {
 
@@ -37,20 +34,6 @@ public:
 
 private:
     std::map<std::string, std::string> values_;
-};
-
-// The `config` table of the collection's database.
-class SqliteKeyValueStore final : public KeyValueStore {
-public:
-    // Throws DatabaseError when the file cannot be opened or prepared.
-    // `esperaMs`: how long a write waits for another connection's lock before failing.
-    explicit SqliteKeyValueStore(const std::filesystem::path& file, int esperaMs = 5000);
-    std::optional<std::string> get(const std::string& key) override;
-    [[nodiscard]] bool set(const std::string& key, const std::string& value) override;
-    [[nodiscard]] bool remove(const std::string& key) override;
-
-private:
-    Database db_;
 };
 
 }  // namespace zunda::platform

@@ -6,6 +6,7 @@
 #include "controller/TabelaDeAcoes.h"
 #include "devices/AdaptadorDeDeck.h"
 #include "engine/AudioContext.h"
+#include "platform/ffmpeg/DecodificadorFFmpeg.h"
 
 using namespace zunda;
 
@@ -24,7 +25,8 @@ struct Cabine {
     engine::AudioContext ctx{44100};
     platform::ManualClock relogio;
     platform::ManualDispatcher ui;
-    engine::Deck a{ctx, "A", relogio, ui}, b{ctx, "B", relogio, ui};
+    platform::DecodificadorFFmpeg decodificador{44100};
+    engine::Deck a{ctx, "A", relogio, ui, decodificador}, b{ctx, "B", relogio, ui, decodificador};
     devices::AdaptadorDeDeck playerA{a}, playerB{b};
     devices::NXS2 cdj1{playerA, relogio, {.outro = &playerB}};
     devices::NXS2 cdj2{playerB, relogio, {.outro = &playerA}};

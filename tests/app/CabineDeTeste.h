@@ -14,19 +14,29 @@
 #include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
 #include "engine/SaidaDeSom.h"
+#include "platform/ffmpeg/DecodificadorFFmpeg.h"
+#include "platform/rtaudio/DispositivosDoSistema.h"
 
 namespace zunda::testing {
 
 struct CabineDeTeste {
+    // The output the program opens, never started here.
+    static platform::DispositivosDeSaida semPlaca() {
+        platform::DispositivosDeSaida d = platform::dispositivosDoSistema();
+        d.abrirPlaca = [](double, std::string& erro) {
+            erro = "sem placa nos testes";
+            return std::unique_ptr<platform::AudioDevice>();
+        };
+        return d;
+    }
+
     engine::AudioContext ctx;
-    engine::SaidaDeSom saida{ctx, [](double, std::string& erro) {
-                                 erro = "sem placa nos testes";
-                                 return std::unique_ptr<platform::AudioDevice>();
-                             }};
+    engine::SaidaDeSom saida{ctx, semPlaca()};
     QObject ancora;
     app::QtClock relogio{&ancora};
     app::QtDispatcher despachante{&ancora};
-    app::Cabine cabine{saida, relogio, despachante};
+    platform::DecodificadorFFmpeg decodificador{44100};
+    app::Cabine cabine{saida, relogio, despachante, decodificador};
 
     // Renders `segundos` of the master (left channel kept in `master`), then
     // lets the decks read their reports.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -130,13 +131,14 @@ TEST(Cabine, TeardownStopsTheSoundFirstAndLeavesACompleteRecording) {
     testing::TempDir pasta;
     const auto arquivo = pasta.path() / "set.wav";
     engine::AudioContext ctx;
-    engine::SaidaDeSom saida(ctx);
+    engine::SaidaDeSom saida(ctx, CabineDeTeste::semPlaca());
     ASSERT_EQ(saida.iniciar({true, arquivo.string()}), "");
     QObject ancora;
     QtClock relogio(&ancora);
     QtDispatcher despachante(&ancora);
+    const platform::DecodificadorFFmpeg decodificador(44100);
     {
-        Cabine cabine(saida, relogio, despachante);
+        Cabine cabine(saida, relogio, despachante, decodificador);
         CabineDeTeste::carregar(cabine.A, testing::seno(440, 2, 44100, 0.3));
         cabine.A.play();
         QTest::qWait(300);
@@ -238,6 +240,8 @@ TEST_F(CargaDeLinhaTest, AFileThatFailsIsReportedAndLeavesTheDeckEmpty) {
     carga.carregar(2, pasta.path() / "nao-existe.wav", false);
     esperar();
     ASSERT_EQ(erros.size(), 2u);
+    // Each deck decodes on its own worker: the failures come in either order.
+    std::sort(erros.begin(), erros.end());
     EXPECT_EQ(erros[0].rfind("CDJ 1: ", 0), 0u) << erros[0];
     EXPECT_NE(erros[0].find("quebrado.mp3"), std::string::npos) << erros[0];
     EXPECT_EQ(erros[1].rfind("CDJ 2: ", 0), 0u) << erros[1];

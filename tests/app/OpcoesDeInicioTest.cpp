@@ -14,6 +14,8 @@ TEST(OpcoesDeInicio, ReadsTheSwitches) {
     EXPECT_TRUE(lerOpcoes({}, "1").mudo);
     EXPECT_FALSE(lerOpcoes({}, "0").mudo);
     EXPECT_FALSE(lerOpcoes({"--captura"}, nullptr).erro.empty());
+    EXPECT_EQ(lerOpcoes({"--captura", "＞#"}, nullptr).erro, "--captura grava PNG: o nome precisa terminar em .png");
+    EXPECT_EQ(lerOpcoes({"--captura", "Cabine.PNG"}, nullptr).captura, "Cabine.PNG");
     EXPECT_FALSE(lerOpcoes({"--xyz"}, nullptr).erro.empty());
 }
 

@@ -5,6 +5,7 @@
 #include "FakeMidiBackend.h"
 #include "TempDir.h"
 #include "controller/MapasDeFabrica.h"
+#include "platform/sqlite/SqliteKeyValueStore.h"
 
 using namespace zunda::controller;
 using zunda::testing::FakeMidiBackend;

@@ -4,6 +4,7 @@
 
 #include "controller/TabelaDeAcoes.h"
 #include "engine/AudioContext.h"
+#include "platform/ffmpeg/DecodificadorFFmpeg.h"
 
 using namespace zunda::controller;
 namespace engine = zunda::engine;
@@ -49,7 +50,8 @@ TEST(DeckDoMotor, TheActionTableDrivesTheEnginesDecks) {
     engine::AudioContext ctx{44100};
     platform::ManualClock relogio;
     platform::ManualDispatcher ui;
-    engine::Deck a{ctx, "A", relogio, ui}, b{ctx, "B", relogio, ui};
+    const platform::DecodificadorFFmpeg decodificador(44100);
+    engine::Deck a{ctx, "A", relogio, ui, decodificador}, b{ctx, "B", relogio, ui, decodificador};
     a.range = b.range = 16;
     DeckDoMotor deckA(a, b), deckB(b, a);
     CdjParado cdj1, cdj2;
@@ -76,7 +78,7 @@ TEST(DeckDoMotor, TheActionTableDrivesTheEnginesDecks) {
     tabela.executar("deck1.beatloop3", 1);  // one beat
     ASSERT_TRUE(a.loop.active);
     EXPECT_NEAR(a.loop.end - a.loop.start, 44100 * 60 / 124.0, 1e-6);
-    EXPECT_TRUE(deckA.loopAtivo());
+    EXPECT_TRUE(deckA.loopActive());
     tabela.executar("deck1.reloop", 1);
     EXPECT_FALSE(a.loop.active);
 

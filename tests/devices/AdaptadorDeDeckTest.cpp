@@ -8,6 +8,7 @@
 #include "engine/AudioContext.h"
 #include "platform/Clock.h"
 #include "platform/Dispatcher.h"
+#include "platform/ffmpeg/DecodificadorFFmpeg.h"
 
 namespace zunda::devices {
 namespace {
@@ -17,8 +18,9 @@ protected:
     engine::AudioContext ctx;
     platform::ManualClock relogio;
     platform::ManualDispatcher despacho;
-    engine::Deck a{ctx, "A", relogio, despacho};
-    engine::Deck b{ctx, "B", relogio, despacho};
+    platform::DecodificadorFFmpeg decodificador{44100};
+    engine::Deck a{ctx, "A", relogio, despacho, decodificador};
+    engine::Deck b{ctx, "B", relogio, despacho, decodificador};
     AdaptadorDeDeck da{a};
     AdaptadorDeDeck db{b};
     NXS2 painel{da, relogio, OpcoesNXS2{.fase = 99, .outro = &db}};

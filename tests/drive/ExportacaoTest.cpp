@@ -3,14 +3,17 @@
 #include <fstream>
 
 #include "Hex.h"
+#include "PlataformaDeTeste.h"
 #include "SistemaComFalhas.h"
 #include "drive/Anlz.h"
 #include "drive/ExportacaoDoPendrive.h"
 #include "library/AmbienteDaBiblioteca.h"
+#include "platform/sistema/SistemaDeArquivosPosix.h"
 
 using namespace zunda::drive;
 using namespace zunda::testing;
 namespace fs = std::filesystem;
+namespace platform = zunda::platform;
 using std::chrono::system_clock;
 
 namespace {
@@ -39,7 +42,7 @@ protected:
         zunda::library::Biblioteca::Opcoes o;
         o.banco = dir.path() / "zunda.db";
         o.analise = analise.funcao();
-        biblioteca = std::make_unique<zunda::library::Biblioteca>(ui, o);
+        biblioteca = std::make_unique<zunda::library::Biblioteca>(ui, zunda::testes::comPlataforma(o));
         importar({"Ana - Um.mp3", "Beto - Dois.wav", "Tres.flac"});
     }
 
@@ -52,9 +55,9 @@ protected:
         esperarFila(*biblioteca, ui);
     }
 
-    std::unique_ptr<ExportacaoDoPendrive> fluxo(SistemaDeArquivos* sistema = nullptr) {
+    std::unique_ptr<ExportacaoDoPendrive> fluxo(platform::SistemaDeArquivos* sistema = nullptr) {
         ExportacaoDoPendrive::Opcoes o;
-        o.fs = sistema;
+        o.fs = sistema ? sistema : &posix;
         o.agora = [this] { return agora; };
         auto e = std::make_unique<ExportacaoDoPendrive>(ui, *biblioteca, o);
         e->on("mudou", [this, x = e.get()] {
@@ -79,6 +82,7 @@ protected:
     }
 
     TempDir dir;
+    zunda::platform::SistemaDeArquivosPosix posix;
     zunda::platform::ManualDispatcher ui;
     AnaliseRoteirizada analise;
     std::unique_ptr<zunda::library::Biblioteca> biblioteca;
@@ -139,8 +143,9 @@ TEST_F(Exportacao, NothingReadyNothingWritten) {
     zunda::library::Biblioteca::Opcoes o;
     o.usarBanco = false;
     o.analisarFila = false;
-    zunda::library::Biblioteca vazia(ui, o);
-    ExportacaoDoPendrive e(ui, vazia);
+    zunda::library::Biblioteca vazia(ui, zunda::testes::comPlataforma(o));
+    platform::SistemaDeArquivosPosix posix;
+    ExportacaoDoPendrive e(ui, vazia, ExportacaoDoPendrive::Opcoes{&posix, {}});
     EXPECT_FALSE(e.exportar(drive()));
     EXPECT_EQ(e.log, "Importe e espere analisar pelo menos uma música.");
     EXPECT_EQ(e.estado, ExportacaoDoPendrive::Estado::parado);
@@ -205,7 +210,7 @@ TEST_F(Exportacao, AFailedWriteReportsThePathAndKeepsTheOldDatabase) {
         esperar(*e);
         EXPECT_EQ(e->estado, ExportacaoDoPendrive::Estado::falhou);
         const int erro = falhas.erro;
-        EXPECT_EQ(e->log, "Não gravei " + c.caminho + ": " + descricaoDoErro(erro));
+        EXPECT_EQ(e->log, "Não gravei " + c.caminho + ": " + platform::descricaoDoErro(erro));
         EXPECT_TRUE(e->destaque.empty());
         EXPECT_FALSE(e->lido);
         EXPECT_EQ(conteudoDe(drive() / "PIONEER/rekordbox/export.pdb"), antigo);
@@ -231,7 +236,7 @@ TEST_F(Exportacao, RefusesBeforeWritingWhenAMusicFileCannotGo) {
     ASSERT_TRUE(e->exportar(drive()));
     esperar(*e);
     EXPECT_EQ(e->log, "Não consegui ler " + (dir.path() / "musica/Beto - Dois.wav").string() + ": " +
-                          descricaoDoErro(ENOENT) + ". Nada foi gravado.");
+                          platform::descricaoDoErro(ENOENT) + ". Nada foi gravado.");
     EXPECT_TRUE(arquivosEm(drive()).empty());
 }
 

@@ -5,8 +5,10 @@
 #include "SistemaComFalhas.h"
 #include "TempDir.h"
 #include "drive/GravadorDePendrive.h"
+#include "platform/sistema/SistemaDeArquivosPosix.h"
 
 using namespace zunda::drive;
+namespace platform = zunda::platform;
 using zunda::testing::SistemaComFalhas;
 using zunda::testing::TempDir;
 namespace fs = std::filesystem;
@@ -35,13 +37,13 @@ std::vector<std::string> nomesEm(const fs::path& pasta) {
 std::string texto(const std::function<void()>& f) {
     try {
         f();
-    } catch (const ErroDeArquivo& e) {
+    } catch (const platform::ErroDeArquivo& e) {
         return e.what();
     }
     return "sem erro";
 }
 
-const std::string kSemEspaco = descricaoDoErro(ENOSPC);
+const std::string kSemEspaco = platform::descricaoDoErro(ENOSPC);
 
 }  // namespace
 
@@ -63,7 +65,7 @@ TEST(Gravador, ComposesPathsAndRefusesOnlyThoseThatLeaveTheDrive) {
 
 TEST(Gravador, BacksUpAnExistingDatabaseAndNeverReplacesABackup) {
     TempDir dir;
-    SistemaDeArquivosReal real;
+    platform::SistemaDeArquivosPosix real;
     std::int64_t agora = 1700000000;
     GravadorDePendrive g(real, dir.path(), [&] { return agora; });
     const fs::path pasta = dir.path() / "PIONEER" / "rekordbox";
@@ -128,7 +130,7 @@ TEST(Gravador, AFailureAtAnyStepLeavesTheOldFileWhole) {
 
 TEST(Gravador, NeverCreatesTheDrivesOwnFolder) {
     TempDir dir;
-    SistemaDeArquivosReal real;
+    platform::SistemaDeArquivosPosix real;
     const fs::path sumiu = dir.path() / "media" / "USB";
     GravadorDePendrive g(real, sumiu, [] { return 1; });
     EXPECT_EQ(texto([&] { g.gravar("/PIONEER/rekordbox/export.pdb", Bytes{1}); }),
@@ -142,7 +144,7 @@ TEST(Gravador, CopiesLargeFilesInBlocksAndNoticesAChangedSource) {
     for (std::size_t i = 0; i < musica.size(); ++i)
         musica[i] = static_cast<std::uint8_t>(i * 31 + i / 4096);
     escreverArquivo(dir.path() / "origem/faixa.mp3", musica);
-    SistemaDeArquivosReal real;
+    platform::SistemaDeArquivosPosix real;
     fs::create_directories(dir.path() / "drive");
     GravadorDePendrive g(real, dir.path() / "drive", [] { return 1; });
     g.copiar("/Contents/A/faixa.mp3", dir.path() / "origem/faixa.mp3", musica.size());
@@ -154,5 +156,5 @@ TEST(Gravador, CopiesLargeFilesInBlocksAndNoticesAChangedSource) {
               "o arquivo de origem mudou de tamanho durante a cópia");
     EXPECT_EQ(nomesEm(dir.path() / "drive/Contents/A"), std::vector<std::string>{"faixa.mp3"});
     EXPECT_EQ(texto([&] { g.copiar("/Contents/A/d.mp3", dir.path() / "origem/nao-existe.mp3", 1); }),
-              descricaoDoErro(ENOENT));
+              platform::descricaoDoErro(ENOENT));
 }

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "drive/SistemaDeArquivos.h"
+#include "platform/SistemaDeArquivos.h"
+#include "platform/sistema/SistemaDeArquivosPosix.h"
 
 namespace zunda::testing {
 
-class SistemaComFalhas final : public drive::SistemaDeArquivos {
+class SistemaComFalhas final : public platform::SistemaDeArquivos {
 public:
     // 1-based counts of files created; 0 never fails.
     int falharAoCriar = 0;
@@ -35,13 +36,13 @@ public:
         vivo();
         return real_.tamanho(p);
     }
-    std::unique_ptr<drive::ArquivoDeSaida> criar(const std::filesystem::path& p) override {
+    std::unique_ptr<platform::ArquivoDeSaida> criar(const std::filesystem::path& p) override {
         vivo();
         const int n = ++criados;
         if (n == falharAoCriar) falhar();
         return std::make_unique<Saida>(*this, real_.criar(p), n);
     }
-    std::unique_ptr<drive::ArquivoDeEntrada> abrir(const std::filesystem::path& p) override {
+    std::unique_ptr<platform::ArquivoDeEntrada> abrir(const std::filesystem::path& p) override {
         vivo();
         return real_.abrir(p);
     }
@@ -58,9 +59,9 @@ public:
     void remover(const std::filesystem::path& p) noexcept override { real_.remover(p); }
 
 private:
-    class Saida final : public drive::ArquivoDeSaida {
+    class Saida final : public platform::ArquivoDeSaida {
     public:
-        Saida(SistemaComFalhas& dono, std::unique_ptr<drive::ArquivoDeSaida> real, int n)
+        Saida(SistemaComFalhas& dono, std::unique_ptr<platform::ArquivoDeSaida> real, int n)
             : dono_(dono), real_(std::move(real)), n_(n) {}
         void escrever(std::span<const std::uint8_t> b) override {
             dono_.vivo();
@@ -79,19 +80,19 @@ private:
 
     private:
         SistemaComFalhas& dono_;
-        std::unique_ptr<drive::ArquivoDeSaida> real_;
+        std::unique_ptr<platform::ArquivoDeSaida> real_;
         int n_;
     };
 
     void vivo() const {
-        if (caido_) throw drive::ErroDeArquivo(drive::descricaoDoErro(EIO));
+        if (caido_) throw platform::ErroDeArquivo(platform::descricaoDoErro(EIO));
     }
     [[noreturn]] void falhar() {
         if (arrancado) caido_ = true;
-        throw drive::ErroDeArquivo(drive::descricaoDoErro(erro));
+        throw platform::ErroDeArquivo(platform::descricaoDoErro(erro));
     }
 
-    drive::SistemaDeArquivosReal real_;
+    platform::SistemaDeArquivosPosix real_;
     bool caido_ = false;
 };
 

@@ -14,6 +14,7 @@
 #include "engine/deck/Deck.h"
 #include "platform/Clock.h"
 #include "platform/Dispatcher.h"
+#include "platform/ffmpeg/DecodificadorFFmpeg.h"
 
 namespace zunda::testing {
 
@@ -40,8 +41,9 @@ struct Mesa {
     engine::AudioContext ctx{44100};
     platform::ManualClock clock;
     platform::ManualDispatcher dispatcher;
-    Deck a{ctx, "A", clock, dispatcher};
-    Deck b{ctx, "B", clock, dispatcher};
+    platform::DecodificadorFFmpeg decodificador{44100};
+    Deck a{ctx, "A", clock, dispatcher, decodificador};
+    Deck b{ctx, "B", clock, dispatcher, decodificador};
     std::vector<std::string> eventos;  // deck A's events, in order
 
     Mesa() {

@@ -19,7 +19,8 @@
 #include "TempDir.h"
 #include "engine/AudioEngine.h"
 #include "engine/mixer/Mixer.h"
-#include "platform/AudioNullDevice.h"
+#include "platform/ffmpeg/DecodificadorFFmpeg.h"
+#include "platform/sistema/AudioNullDevice.h"
 
 using namespace zunda;
 namespace zt = zunda::testing;
@@ -81,8 +82,9 @@ public:
     AudioContext ctx{44100};
     platform::ManualClock clock;
     platform::ManualDispatcher ui;
-    Deck a{ctx, "A", clock, ui};
-    Deck b{ctx, "B", clock, ui};
+    platform::DecodificadorFFmpeg decodificador{44100};
+    Deck a{ctx, "A", clock, ui, decodificador};
+    Deck b{ctx, "B", clock, ui, decodificador};
     Mixer mixer{ctx};
     int pedidas = 0, carregadas = 0;
     double picoDosCanais = 0, picoDoMaster = 0;

@@ -13,6 +13,7 @@
 #include "engine/mixer/Mixer.h"
 #include "platform/Clock.h"
 #include "platform/Dispatcher.h"
+#include "platform/ffmpeg/DecodificadorFFmpeg.h"
 
 using namespace zunda::engine;
 using namespace zunda::engine::teste;
@@ -379,7 +380,8 @@ TEST_F(MixerTest, AMonoSourceIsHeardOnBothSides) {
 TEST_F(MixerTest, ADeckPlaysThroughItsChannel) {
     zunda::platform::ManualClock relogio;
     zunda::platform::ManualDispatcher despacho;
-    Deck deck(ctx, "A", relogio, despacho);
+    const zunda::platform::DecodificadorFFmpeg decodificador(44100);
+    Deck deck(ctx, "A", relogio, despacho, decodificador);
     auto faixa = std::make_shared<Track>();
     for (int c = 0; c < 2; ++c) {
         faixa->channels.emplace_back(static_cast<std::size_t>(kSampleRate * 2));

@@ -10,6 +10,7 @@
 #include "Renderizar.h"
 #include "TempDir.h"
 #include "engine/SaidaDeSom.h"
+#include "platform/rtaudio/DispositivosDoSistema.h"
 
 using namespace zunda::engine;
 using namespace zunda::engine::teste;
@@ -131,6 +132,14 @@ TEST(AudioEngine, BusGainsAndSourceSwap) {
         EXPECT_EQ(x, 0.0f);
 }
 
+// The program's null device and recorder, with a card of the test's own.
+platform::DispositivosDeSaida comPlaca(
+    std::function<std::unique_ptr<platform::AudioDevice>(double, std::string&)> abrirPlaca) {
+    platform::DispositivosDeSaida d = platform::dispositivosDoSistema();
+    d.abrirPlaca = std::move(abrirPlaca);
+    return d;
+}
+
 TEST(SaidaDeSom, PillWords) {
     EXPECT_EQ(SaidaDeSom::textoDaPilula(2, false, false), "Saída 2 canais");
     EXPECT_EQ(SaidaDeSom::textoDaPilula(2, true, false), "Saída 2 canais · mudo");
@@ -142,10 +151,10 @@ TEST(SaidaDeSom, PillWords) {
 TEST(SaidaDeSom, MutedRunsOnTheNullDeviceWithoutTouchingTheCard) {
     AudioContext ctx;
     bool tentou = false;
-    SaidaDeSom saida(ctx, [&](double, std::string&) {
-        tentou = true;
-        return std::unique_ptr<platform::AudioDevice>(new PlacaFalsa(4));
-    });
+    SaidaDeSom saida(ctx, comPlaca([&](double, std::string&) {
+                         tentou = true;
+                         return std::unique_ptr<platform::AudioDevice>(new PlacaFalsa(4));
+                     }));
     ASSERT_EQ(saida.iniciar({true, ""}), "");
     EXPECT_FALSE(tentou);
     EXPECT_EQ(saida.nomeDoDispositivo(), "nulo");
@@ -161,13 +170,13 @@ TEST(SaidaDeSom, MutedRunsOnTheNullDeviceWithoutTouchingTheCard) {
 TEST(SaidaDeSom, NoCardOrACardThatFailsStartsOnTheNullDevice) {
     for (bool placaExiste : {false, true}) {
         AudioContext ctx;
-        SaidaDeSom saida(ctx, [&](double, std::string& erro) -> std::unique_ptr<platform::AudioDevice> {
-            if (!placaExiste) {
-                erro = "nenhuma placa de som";
-                return nullptr;
-            }
-            return std::make_unique<PlacaFalsa>(4, false);
-        });
+        SaidaDeSom saida(ctx, comPlaca([&](double, std::string& erro) -> std::unique_ptr<platform::AudioDevice> {
+                             if (!placaExiste) {
+                                 erro = "nenhuma placa de som";
+                                 return nullptr;
+                             }
+                             return std::make_unique<PlacaFalsa>(4, false);
+                         }));
         ASSERT_EQ(saida.iniciar({}), "");
         EXPECT_TRUE(saida.semPlaca());
         EXPECT_EQ(saida.nomeDoDispositivo(), "nulo");
@@ -180,11 +189,11 @@ TEST(SaidaDeSom, FourChannelsOnlyOnACardWithFourOutputs) {
     for (int canais : {2, 4}) {
         AudioContext ctx;
         PlacaFalsa* placa = nullptr;
-        SaidaDeSom saida(ctx, [&](double, std::string&) {
-            auto p = std::make_unique<PlacaFalsa>(canais);
-            placa = p.get();
-            return std::unique_ptr<platform::AudioDevice>(std::move(p));
-        });
+        SaidaDeSom saida(ctx, comPlaca([&](double, std::string&) {
+                             auto p = std::make_unique<PlacaFalsa>(canais);
+                             placa = p.get();
+                             return std::unique_ptr<platform::AudioDevice>(std::move(p));
+                         }));
         ASSERT_EQ(saida.iniciar({}), "");
         FonteFn fonte(rampas());
         saida.engine().setSource(&fonte);
@@ -211,11 +220,11 @@ TEST(SaidaDeSom, RecordsTheMasterToAWavFile) {
     const std::string arquivo = (pasta.path() / "set.wav").string();
     AudioContext ctx;
     PlacaFalsa* placa = nullptr;
-    SaidaDeSom saida(ctx, [&](double, std::string&) {
-        auto p = std::make_unique<PlacaFalsa>(2);
-        placa = p.get();
-        return std::unique_ptr<platform::AudioDevice>(std::move(p));
-    });
+    SaidaDeSom saida(ctx, comPlaca([&](double, std::string&) {
+                         auto p = std::make_unique<PlacaFalsa>(2);
+                         placa = p.get();
+                         return std::unique_ptr<platform::AudioDevice>(std::move(p));
+                     }));
     ASSERT_EQ(saida.iniciar({false, arquivo}), "");
     FonteFn fonte([](const Quantum& q, AudioBlock& m, AudioBlock&) {
         seno(q, m, 1000, 0.5);
@@ -255,8 +264,8 @@ TEST(SaidaDeSom, RecordsTheMasterToAWavFile) {
 
 TEST(SaidaDeSom, AnUnwritableRecordingStopsTheStartWithAClearText) {
     AudioContext ctx;
-    SaidaDeSom saida(ctx,
-                     [](double, std::string&) { return std::unique_ptr<platform::AudioDevice>(new PlacaFalsa(2)); });
+    SaidaDeSom saida(
+        ctx, comPlaca([](double, std::string&) { return std::unique_ptr<platform::AudioDevice>(new PlacaFalsa(2)); }));
     const std::string erro = saida.iniciar({false, "/nao/existe/pasta/set.wav"});
     EXPECT_EQ(erro, "não consegui criar o arquivo /nao/existe/pasta/set.wav: a pasta não existe");
     EXPECT_EQ(saida.dispositivo(), nullptr);

@@ -25,8 +25,8 @@
 #include "engine/Oscillator.h"
 #include "engine/Realtime.h"
 #include "engine/WaveShaper.h"
-#include "platform/AudioNullDevice.h"
-#include "platform/AudioWavRecorder.h"
+#include "platform/sistema/AudioNullDevice.h"
+#include "platform/sistema/AudioWavRecorder.h"
 
 using namespace zunda::engine;
 using namespace zunda::engine::teste;

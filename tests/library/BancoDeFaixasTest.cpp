@@ -1,10 +1,11 @@
-#include "library/BancoDeFaixas.h"
+#include "library/banco/BancoDeFaixas.h"
 
 #include <gtest/gtest.h>
 
 #include "MesmasOndas.h"
 #include "TempDir.h"
 #include "platform/KeyValueStore.h"
+#include "platform/sqlite/SqliteKeyValueStore.h"
 
 using namespace zunda::library;
 using zunda::platform::Database;

@@ -12,6 +12,7 @@
 
 #include "AmbienteDaBiblioteca.h"
 #include "ArquivosDeAudio.h"
+#include "PlataformaDeTeste.h"
 #include "Sinais.h"
 #include "library/Biblioteca.h"
 
@@ -100,7 +101,7 @@ TEST(BibliotecaArquivos, TagsWinOverTheFileNameWhenTheyGiveATitle) {
     }
     AnaliseRoteirizada analise;
     ManualDispatcher ui;
-    Biblioteca b(ui, Biblioteca::Opcoes{std::nullopt, false, analise.funcao(), false});
+    Biblioteca b(ui, zunda::testes::comPlataforma(Biblioteca::Opcoes{std::nullopt, false, analise.funcao(), false}));
     ASSERT_EQ(b.adicionar(arquivos).size(), std::size(casos));
     for (std::size_t i = 0; i < std::size(casos); ++i) {
         const Faixa& f = *b.faixas()[i];
@@ -125,7 +126,7 @@ TEST(BibliotecaArquivos, RealAnalysisOfGoodShortAndBrokenFiles) {
     Biblioteca::Opcoes o;
     o.banco = dir.path() / "banco.sqlite3";
     {
-        Biblioteca b(ui, o);
+        Biblioteca b(ui, zunda::testes::comPlataforma(o));
         b.adicionar({dir.path() / "quebrada.mp3", dir.path() / "DJ - Groove.wav", dir.path() / "curta.wav"});
         esperarFila(b, ui);
 
@@ -162,7 +163,7 @@ TEST(BibliotecaArquivos, RealAnalysisOfGoodShortAndBrokenFiles) {
     // Restored without a new analysis: the same figures.
     AnaliseRoteirizada nenhuma;
     o.analise = nenhuma.funcao();
-    Biblioteca b(ui, o);
+    Biblioteca b(ui, zunda::testes::comPlataforma(o));
     b.restaurar();
     esperarFila(b, ui);
     EXPECT_EQ(nenhuma.vistos(), std::vector<std::string>{"quebrada.mp3"}) << "only the failed one is tried again";

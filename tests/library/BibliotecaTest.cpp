@@ -1,5 +1,6 @@
 // The collection's rules with a scripted analysis in place of the real one, so
 // every case is quick and exact. BibliotecaArquivosTest runs the real thing.
+#include "PlataformaDeTeste.h"
 #include "library/Biblioteca.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ protected:
         Biblioteca::Opcoes o;
         o.banco = dir.path() / "banco.sqlite3";
         o.analise = analise.funcao();
-        return o;
+        return zunda::testes::comPlataforma(o);
     }
     std::filesystem::path musica(const std::string& nome) { return arquivoFalso(dir.path() / "musica", nome); }
 
@@ -229,7 +230,7 @@ TEST_F(BibliotecaTest, RestoreBringsBackOrderCuesAndAnalysisWithoutAnalysingAgai
         b.adicionar({musica("espera.mp3")});  // killed before its analysis
     }
     const std::size_t antes = analise.vistos().size();
-    Biblioteca b(ui, Biblioteca::Opcoes{opcoes().banco, true, analise.funcao(), false});
+    Biblioteca b(ui, zunda::testes::comPlataforma(Biblioteca::Opcoes{opcoes().banco, true, analise.funcao(), false}));
     Contador eventos(b);
     // A file imported again before the restore finished is not doubled.
     b.adicionar({dir.path() / "musica" / "a.mp3"});

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "ColecaoCanonica.h"
+#include "PlataformaDeTeste.h"
 #include "library/Biblioteca.h"
 #include "platform/Dispatcher.h"
 
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
     library::Biblioteca::Opcoes opcoes;
     opcoes.banco = argv[1];
     opcoes.analisarFila = false;
-    library::Biblioteca b(ui, opcoes);
+    library::Biblioteca b(ui, zunda::testes::comPlataforma(opcoes));
     if (!b.temBanco()) return 3;
     b.restaurar();
 

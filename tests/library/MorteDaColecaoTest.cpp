@@ -16,7 +16,7 @@
 #include "ProcessoFilho.h"
 #include "Sinais.h"
 #include "TempDir.h"
-#include "library/BancoDeFaixas.h"
+#include "library/banco/BancoDeFaixas.h"
 
 using namespace zunda;
 namespace zt = zunda::testing;

@@ -1,4 +1,6 @@
 #include "platform/KeyValueStore.h"
+#include "platform/Pastas.h"
+#include "platform/sqlite/SqliteKeyValueStore.h"
 
 #include <gtest/gtest.h>
 

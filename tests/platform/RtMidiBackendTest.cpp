@@ -1,4 +1,4 @@
-#include "platform/RtMidiBackend.h"
+#include "platform/rtmidi/RtMidiBackend.h"
 
 #include <gtest/gtest.h>
 #include <rtmidi/RtMidi.h>

@@ -36,10 +36,11 @@ double bpmDaCabine(const engine::Deck& a, const engine::Deck& b) {
     return bpm != 0 ? bpm : kBpmSemMusica;
 }
 
-Cabine::Cabine(engine::SaidaDeSom& saida, platform::Clock& relogio, platform::Dispatcher& despachante)
+Cabine::Cabine(engine::SaidaDeSom& saida, platform::Clock& relogio, platform::Dispatcher& despachante,
+               const platform::Decodificador& decodificador)
     : saida_(saida),
-      A(saida.context(), "A", relogio, despachante),
-      B(saida.context(), "B", relogio, despachante),
+      A(saida.context(), "A", relogio, despachante, decodificador),
+      B(saida.context(), "B", relogio, despachante, decodificador),
       som(saida.context(),
           {engine::ChannelSource::of(A), engine::ChannelSource::of(B), engine::ChannelSource{},
            engine::ChannelSource{}},

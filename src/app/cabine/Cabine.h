@@ -20,6 +20,7 @@
 #include "engine/deck/Deck.h"
 #include "engine/djm/SomDjm.h"
 #include "platform/Clock.h"
+#include "platform/Decodificador.h"
 #include "platform/Dispatcher.h"
 
 namespace zunda::app {
@@ -33,8 +34,10 @@ public:
     static constexpr double kRange = 16;
     static constexpr int kFase = 99;
 
-    // Sets the mixer's sound as what `saida` renders; `saida` outlives the booth.
-    Cabine(engine::SaidaDeSom& saida, platform::Clock& relogio, platform::Dispatcher& despachante);
+    // Sets the mixer's sound as what `saida` renders; `saida` and the decks'
+    // `decodificador` outlive the booth.
+    Cabine(engine::SaidaDeSom& saida, platform::Clock& relogio, platform::Dispatcher& despachante,
+           const platform::Decodificador& decodificador);
     ~Cabine();
     Cabine(const Cabine&) = delete;
     Cabine& operator=(const Cabine&) = delete;

@@ -8,16 +8,17 @@
 
 namespace zunda::engine {
 
-Deck::Deck(AudioContext& context, std::string deckLetter, platform::Clock& clock, platform::Dispatcher& dispatcher)
+Deck::Deck(AudioContext& context, std::string deckLetter, platform::Clock& clock, platform::Dispatcher& dispatcher,
+           const platform::Decodificador& decodificador)
     : letter(std::move(deckLetter)),
       ctx(context),
       node(context.sampleRate()),
       out(context, node),
       clock_(clock),
       dispatcher_(dispatcher),
-      decoder_(dispatcher, static_cast<int>(context.sampleRate())),
+      decoder_(dispatcher, decodificador),
       alive_(std::make_shared<bool>(true)) {
-    poll_ = clock_.setInterval(REPORT_POLL_MS, [this] { receberRelatorios(); });
+    poll_ = clock_.setInterval(kReportPollMs, [this] { receberRelatorios(); });
 }
 
 Deck::~Deck() {
@@ -33,7 +34,7 @@ double Deck::livePos() const {
     const double dt = ctx.currentTime() - posAt.value_or(0);
     double p = pos + curRate * dt * track->sr;
     const double len = loop.end - loop.start;
-    if (loop.active && len > deck::PlayheadStep::MIN_WRAP) {
+    if (loop.active && len > deck::PlayheadStep::kMinWrap) {
         if (p >= loop.end || p < loop.start)
             p = loop.start + (p - loop.start - std::floor((p - loop.start) / len) * len);
     }

@@ -5,8 +5,8 @@
 
 namespace zunda::engine {
 
-DeckDecoder::DeckDecoder(platform::Dispatcher& dispatcher, int sampleRate)
-    : dispatcher_(dispatcher), decodificador_(sampleRate), alive_(std::make_shared<bool>(true)) {}
+DeckDecoder::DeckDecoder(platform::Dispatcher& dispatcher, const platform::Decodificador& decodificador)
+    : dispatcher_(dispatcher), decodificador_(decodificador), alive_(std::make_shared<bool>(true)) {}
 
 DeckDecoder::~DeckDecoder() {
     *alive_ = false;

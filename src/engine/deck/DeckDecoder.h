@@ -30,7 +30,8 @@ public:
     };
     using Done = std::function<void(Result)>;
 
-    DeckDecoder(platform::Dispatcher& dispatcher, int sampleRate);
+    // `decodificador` outlives the DeckDecoder; its rate should be the context's.
+    DeckDecoder(platform::Dispatcher& dispatcher, const platform::Decodificador& decodificador);
     // Lets the file in progress finish, drops the queued ones, joins the worker.
     ~DeckDecoder();
     DeckDecoder(const DeckDecoder&) = delete;
@@ -47,7 +48,7 @@ private:
     Result prepare(const std::filesystem::path& file) const;
 
     platform::Dispatcher& dispatcher_;
-    platform::Decodificador decodificador_;
+    const platform::Decodificador& decodificador_;
     std::shared_ptr<bool> alive_;  // UI thread only: false once destroyed
 
     platform::FilaDeTrabalho<Job> worker_{[this](Job& job) { run(job); }};

@@ -1,4 +1,4 @@
-#include "platform/AudioWavRecorder.h"
+#include "platform/sistema/AudioWavRecorder.h"
 
 #include <algorithm>
 #include <cerrno>

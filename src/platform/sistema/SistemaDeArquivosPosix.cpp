@@ -1,4 +1,4 @@
-#include "drive/SistemaDeArquivos.h"
+#include "platform/sistema/SistemaDeArquivosPosix.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <system_error>
 
-namespace zunda::drive {
+namespace zunda::platform {
 
 namespace {
 
@@ -63,35 +63,31 @@ private:
 
 }  // namespace
 
-std::string descricaoDoErro(int numero) {
-    return std::system_category().message(numero) + " (errno " + std::to_string(numero) + ")";
-}
-
-void SistemaDeArquivosReal::criarPastas(const std::filesystem::path& pasta) {
+void SistemaDeArquivosPosix::criarPastas(const std::filesystem::path& pasta) {
     std::error_code ec;
     std::filesystem::create_directories(pasta, ec);
     if (ec) falhar(ec.value());
 }
 
-bool SistemaDeArquivosReal::existe(const std::filesystem::path& caminho) {
+bool SistemaDeArquivosPosix::existe(const std::filesystem::path& caminho) {
     struct stat st;
     return ::lstat(caminho.c_str(), &st) == 0;
 }
 
-std::uint64_t SistemaDeArquivosReal::tamanho(const std::filesystem::path& arquivo) {
+std::uint64_t SistemaDeArquivosPosix::tamanho(const std::filesystem::path& arquivo) {
     struct stat st;
     if (::stat(arquivo.c_str(), &st) != 0) falhar(errno);
     if (S_ISDIR(st.st_mode)) falhar(EISDIR);
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-std::unique_ptr<ArquivoDeSaida> SistemaDeArquivosReal::criar(const std::filesystem::path& arquivo) {
+std::unique_ptr<ArquivoDeSaida> SistemaDeArquivosPosix::criar(const std::filesystem::path& arquivo) {
     const int fd = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) falhar(errno);
     return std::make_unique<SaidaPosix>(fd);
 }
 
-std::unique_ptr<ArquivoDeEntrada> SistemaDeArquivosReal::abrir(const std::filesystem::path& arquivo) {
+std::unique_ptr<ArquivoDeEntrada> SistemaDeArquivosPosix::abrir(const std::filesystem::path& arquivo) {
     const int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) falhar(errno);
     struct stat st;
@@ -102,11 +98,11 @@ std::unique_ptr<ArquivoDeEntrada> SistemaDeArquivosReal::abrir(const std::filesy
     return std::make_unique<EntradaPosix>(fd);
 }
 
-void SistemaDeArquivosReal::renomear(const std::filesystem::path& de, const std::filesystem::path& para) {
+void SistemaDeArquivosPosix::renomear(const std::filesystem::path& de, const std::filesystem::path& para) {
     if (::rename(de.c_str(), para.c_str()) != 0) falhar(errno);
 }
 
-void SistemaDeArquivosReal::sincronizarPasta(const std::filesystem::path& pasta) {
+void SistemaDeArquivosPosix::sincronizarPasta(const std::filesystem::path& pasta) {
     const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) falhar(errno);
     const int r = ::fsync(fd);
@@ -117,8 +113,8 @@ void SistemaDeArquivosReal::sincronizarPasta(const std::filesystem::path& pasta)
     if (r != 0 && erro != EINVAL && erro != ENOTSUP) falhar(erro);
 }
 
-void SistemaDeArquivosReal::remover(const std::filesystem::path& arquivo) noexcept {
+void SistemaDeArquivosPosix::remover(const std::filesystem::path& arquivo) noexcept {
     ::unlink(arquivo.c_str());
 }
 
-}  // namespace zunda::drive
+}  // namespace zunda::platform

@@ -1,4 +1,4 @@
-#include "platform/Decodificador.h"
+#include "platform/ffmpeg/DecodificadorFFmpeg.h"
 
 // FFmpeg reads every byte through our own AVIOContext (over a file or a buffer):
 // a path is never handed to FFmpeg, so it cannot be taken for a protocol
@@ -328,11 +328,11 @@ AudioDecodificado decodificarFonte(Fonte& fonte, const std::string& nome, int ta
 
 }  // namespace
 
-Decodificador::Decodificador(int taxa, LimitesDeDecodificacao limites) : taxa_(taxa), limites_(limites) {
+DecodificadorFFmpeg::DecodificadorFFmpeg(int taxa, LimitesDeDecodificacao limites) : taxa_(taxa), limites_(limites) {
     av_log_set_level(AV_LOG_QUIET);  // failures are reported as our own text
 }
 
-AudioDecodificado Decodificador::decodificar(const std::filesystem::path& arquivo) const {
+AudioDecodificado DecodificadorFFmpeg::decodificar(const std::filesystem::path& arquivo) const {
     const std::string nome = arquivo.filename().string();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(arquivo, ec)) {
@@ -350,7 +350,7 @@ AudioDecodificado Decodificador::decodificar(const std::filesystem::path& arquiv
     return r;
 }
 
-AudioDecodificado Decodificador::decodificar(std::span<const std::uint8_t> bytes, const std::string& nome) const {
+AudioDecodificado DecodificadorFFmpeg::decodificar(std::span<const std::uint8_t> bytes, const std::string& nome) const {
     if (bytes.size() > limites_.maxBytes) return falhou(nome, "arquivo grande demais");
     if (bytes.empty()) return falhou(nome, "arquivo vazio");
     Fonte fonte;

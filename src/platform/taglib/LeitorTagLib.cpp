@@ -1,4 +1,4 @@
-#include "platform/Etiquetas.h"
+#include "platform/taglib/LeitorTagLib.h"
 
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
@@ -24,7 +24,7 @@ void completar(std::string& campo, const TagLib::String& outro) {
 
 }  // namespace
 
-std::optional<Etiquetas> lerEtiquetas(const std::filesystem::path& arquivo) {
+std::optional<Etiquetas> LeitorTagLib::ler(const std::filesystem::path& arquivo) const {
     TagLib::FileRef ref(arquivo.c_str(), true, TagLib::AudioProperties::Fast);
     if (ref.isNull()) return std::nullopt;
     Etiquetas e;

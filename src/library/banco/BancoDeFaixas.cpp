@@ -1,4 +1,4 @@
-#include "library/BancoDeFaixas.h"
+#include "library/banco/BancoDeFaixas.h"
 
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -262,6 +262,10 @@ std::optional<OndasCdj> BancoDeFaixas::lerOndas(const std::string& chave) {
     if (!st.step()) return std::nullopt;
     const std::vector<unsigned char> dados = st.blob(0);
     return expandirOndas(dados);
+}
+
+std::unique_ptr<ArmazemDeFaixas> BancoDeFaixas::abrir(const std::filesystem::path& arquivo) {
+    return std::make_unique<BancoDeFaixas>(arquivo);
 }
 
 }  // namespace zunda::library

@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace zunda::drive {
+namespace zunda::platform {
 
 struct ErroDeArquivo : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -60,17 +60,4 @@ public:
     virtual void remover(const std::filesystem::path& arquivo) noexcept = 0;
 };
 
-// The real thing, over POSIX calls.
-class SistemaDeArquivosReal final : public SistemaDeArquivos {
-public:
-    void criarPastas(const std::filesystem::path& pasta) override;
-    bool existe(const std::filesystem::path& caminho) override;
-    std::uint64_t tamanho(const std::filesystem::path& arquivo) override;
-    std::unique_ptr<ArquivoDeSaida> criar(const std::filesystem::path& arquivo) override;
-    std::unique_ptr<ArquivoDeEntrada> abrir(const std::filesystem::path& arquivo) override;
-    void renomear(const std::filesystem::path& de, const std::filesystem::path& para) override;
-    void sincronizarPasta(const std::filesystem::path& pasta) override;
-    void remover(const std::filesystem::path& arquivo) noexcept override;
-};
-
-}  // namespace zunda::drive
+}  // namespace zunda::platform

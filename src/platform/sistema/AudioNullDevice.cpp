@@ -1,4 +1,4 @@
-#include "platform/AudioNullDevice.h"
+#include "platform/sistema/AudioNullDevice.h"
 
 #include <chrono>
 #include <vector>

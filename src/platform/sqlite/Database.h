@@ -21,12 +21,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The folder holding the user's data: $ZUNDA_DADOS when set, else the XDG data
-// home ("~/.local/share/zunda-dj") on Linux, "~/Library/Application Support/Zunda DJ" on macOS.
-std::filesystem::path pastaDeDados();
-// The collection's database file inside pastaDeDados().
-std::filesystem::path caminhoDoBanco();
-
 class Statement;
 
 class Database {

@@ -20,7 +20,7 @@
 
 namespace zunda::platform {
 
-class AudioWavRecorder final : public AudioTap {
+class AudioWavRecorder final : public GravadorDeAudio {
 public:
     // Creates the file; nullptr and `erro` (Portuguese) when it cannot.
     static std::unique_ptr<AudioWavRecorder> abrir(const std::string& caminho, int sampleRate, std::string& erro);
@@ -29,10 +29,10 @@ public:
     void captureAudio(const float* left, const float* right, int frames) noexcept override;
 
     // Writes what is left, completes the header and closes the file.
-    void fechar();
+    void fechar() override;
 
-    std::uint64_t framesGravados() const noexcept { return gravados_.load(std::memory_order_relaxed); }
-    std::uint64_t framesPerdidos() const noexcept { return perdidos_.load(std::memory_order_relaxed); }
+    std::uint64_t framesGravados() const noexcept override { return gravados_.load(std::memory_order_relaxed); }
+    std::uint64_t framesPerdidos() const noexcept override { return perdidos_.load(std::memory_order_relaxed); }
     const std::string& caminho() const noexcept { return caminho_; }
 
 private:

@@ -1,5 +1,5 @@
 #pragma once
-// The collection's store: table `faixas` (one row per track, keyed by `chave`)
+// The collection's store in SQLite: table `faixas` (one row per track, keyed by `chave`)
 // and table `ondas` (the compact waveform blob of each analysed track), in the
 // program's database file beside the `config` key-value table.
 //
@@ -21,12 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "library/ArmazemDeFaixas.h"
 #include "library/Faixa.h"
-#include "platform/Database.h"
+#include "platform/sqlite/Database.h"
 
 namespace zunda::library {
 
-class BancoDeFaixas {
+class BancoDeFaixas final : public ArmazemDeFaixas {
 public:
     static constexpr int kVersao = 1;
 
@@ -34,28 +35,16 @@ public:
     // with a Portuguese reason when the file cannot be used.
     explicit BancoDeFaixas(const std::filesystem::path& arquivo);
 
-    // Writes each track whole, all in one transaction. A track's waveforms are
-    // written when they are in memory (`ondas` not null) and deleted when it has
-    // none (`temOndas` false). A failure state ("erro: …") is not stored: the row
-    // keeps its previous state, or "na fila" when new. Throws on failure, and
-    // then nothing of the call was written.
-    void guardar(std::span<const Faixa* const> faixas);
-    void guardar(const Faixa& f) {
-        const Faixa* um = &f;
-        guardar(std::span<const Faixa* const>(&um, 1));
-    }
-
-    // Deletes the track and its waveforms. Throws on failure.
-    void remover(const std::string& chave);
-
-    // Every stored track, smallest `ordem` first, without waveforms (`ondas`
-    // null, `temOndas` set) and with `id` 0. Throws on failure.
-    std::vector<Faixa> lerTodas();
-
-    // The track's waveforms; nothing when it has none or they do not read back.
-    std::optional<OndasCdj> lerOndas(const std::string& chave);
+    using ArmazemDeFaixas::guardar;
+    void guardar(std::span<const Faixa* const> faixas) override;
+    void remover(const std::string& chave) override;
+    std::vector<Faixa> lerTodas() override;
+    std::optional<OndasCdj> lerOndas(const std::string& chave) override;
 
     platform::Database& database() { return db_; }
+
+    // The opener the collection takes (Biblioteca::Opcoes::abrirBanco).
+    static std::unique_ptr<ArmazemDeFaixas> abrir(const std::filesystem::path& arquivo);
 
 private:
     void migrar();

@@ -1,4 +1,4 @@
-#include "platform/AudioRtDevice.h"
+#include "platform/rtaudio/AudioRtDevice.h"
 
 #include <RtAudio.h>
 

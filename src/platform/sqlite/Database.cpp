@@ -1,33 +1,14 @@
-#include "platform/Database.h"
+#include "platform/sqlite/Database.h"
 
 #include <cstdlib>
 
 namespace zunda::platform {
 
 namespace {
-std::filesystem::path home() {
-    const char* h = std::getenv("HOME");
-    return h && *h ? std::filesystem::path(h) : std::filesystem::temp_directory_path();
-}
-
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
     throw DatabaseError(what + ": " + (db ? sqlite3_errmsg(db) : "sem memória"));
 }
 }  // namespace
-
-std::filesystem::path pastaDeDados() {
-    if (const char* d = std::getenv("ZUNDA_DADOS"); d && *d) return d;
-#ifdef __APPLE__
-    return home() / "Library" / "Application Support" / "Zunda DJ";
-#else
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "zunda-dj";
-    return home() / ".local" / "share" / "zunda-dj";
-#endif
-}
-
-std::filesystem::path caminhoDoBanco() {
-    return pastaDeDados() / "zunda-dj.sqlite3";
-}
 
 Database::Database(const std::filesystem::path& file) : file_(file) {
     std::error_code ec;

@@ -1,0 +1,49 @@
+#pragma once
+// Where the collection keeps its tracks across restarts. The collection sees
+// this interface; the program hands it the SQLite store (library/banco).
+//
+// Thread rules: the owner's thread only (the UI thread).
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "library/Faixa.h"
+
+namespace zunda::library {
+
+class ArmazemDeFaixas {
+public:
+    virtual ~ArmazemDeFaixas() = default;
+
+    // Writes each track whole, all in one transaction. A track's waveforms are
+    // written when they are in memory (`ondas` not null) and deleted when it has
+    // none (`temOndas` false). A failure state ("erro: …") is not stored: the row
+    // keeps its previous state, or "na fila" when new. Throws on failure, and
+    // then nothing of the call was written.
+    virtual void guardar(std::span<const Faixa* const> faixas) = 0;
+    void guardar(const Faixa& f) {
+        const Faixa* um = &f;
+        guardar(std::span<const Faixa* const>(&um, 1));
+    }
+
+    // Deletes the track and its waveforms. Throws on failure.
+    virtual void remover(const std::string& chave) = 0;
+
+    // Every stored track, smallest `ordem` first, without waveforms (`ondas`
+    // null, `temOndas` set) and with `id` 0. Throws on failure.
+    virtual std::vector<Faixa> lerTodas() = 0;
+
+    // The track's waveforms; nothing when it has none or they do not read back.
+    virtual std::optional<OndasCdj> lerOndas(const std::string& chave) = 0;
+};
+
+// Opens (creating when missing) the store in a file; throws with a Portuguese
+// reason when the file cannot be used.
+using AbrirArmazem = std::function<std::unique_ptr<ArmazemDeFaixas>(const std::filesystem::path& arquivo)>;
+
+}  // namespace zunda::library

@@ -1,0 +1,16 @@
+#pragma once
+// Where the program keeps the user's data.
+//
+// Thread rules: any thread (reads the environment only).
+
+#include <filesystem>
+
+namespace zunda::platform {
+
+// The folder holding the user's data: $ZUNDA_DADOS when set, else the XDG data
+// home ("~/.local/share/zunda-dj") on Linux, "~/Library/Application Support/Zunda DJ" on macOS.
+std::filesystem::path pastaDeDados();
+// The collection's database file inside pastaDeDados().
+std::filesystem::path caminhoDoBanco();
+
+}  // namespace zunda::platform

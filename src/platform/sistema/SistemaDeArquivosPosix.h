@@ -1,0 +1,23 @@
+#pragma once
+// The file system the drive writer uses in the program: plain POSIX calls, with
+// the flushes that make a written file and a rename durable on the device.
+//
+// Thread rules: one thread at a time per instance.
+
+#include "platform/SistemaDeArquivos.h"
+
+namespace zunda::platform {
+
+class SistemaDeArquivosPosix final : public SistemaDeArquivos {
+public:
+    void criarPastas(const std::filesystem::path& pasta) override;
+    bool existe(const std::filesystem::path& caminho) override;
+    std::uint64_t tamanho(const std::filesystem::path& arquivo) override;
+    std::unique_ptr<ArquivoDeSaida> criar(const std::filesystem::path& arquivo) override;
+    std::unique_ptr<ArquivoDeEntrada> abrir(const std::filesystem::path& arquivo) override;
+    void renomear(const std::filesystem::path& de, const std::filesystem::path& para) override;
+    void sincronizarPasta(const std::filesystem::path& pasta) override;
+    void remover(const std::filesystem::path& arquivo) noexcept override;
+};
+
+}  // namespace zunda::platform
