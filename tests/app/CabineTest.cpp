@@ -21,6 +21,7 @@
 #include "app/JanelaPrincipal.h"
 #include "app/cabine/LacoDeQuadros.h"
 #include "app/cabine/PaineisDaCabine.h"
+#include "app/cabine/PainelDJM900.h"
 #include "app/cabine/PainelNXS2.h"
 #include "platform/KeyValueStore.h"
 
@@ -192,6 +193,23 @@ TEST(LacoDeQuadros, EachFrameDrawsBothPlayersFromTheirDecks) {
     EXPECT_FALSE(t.cabine.cdj1.lampadas().play);
     EXPECT_TRUE(t.cabine.cdj2.lampadas().play);
     EXPECT_TRUE(t.cabine.cdj2.lampadas().usb);
+}
+
+TEST(LacoDeQuadros, TheMixerBetweenThePlayersShowsThePlayingDecksMeters) {
+    CabineDeTeste t;
+    JanelaPrincipal janela(true);
+    LacoDeQuadros laco(&janela);
+    const PaineisDaCabine paineis(janela, t.cabine, laco);
+    ASSERT_TRUE(paineis.djm);
+    EXPECT_EQ(paineis.djm->parentWidget(), janela.colunaDjm());
+    CabineDeTeste::carregar(t.cabine.A, testing::seno(440, 1, 44100, 0.5));
+    t.cabine.A.play();
+    t.tocar(0.3);
+    laco.quadro();
+    const auto& medidores = paineis.djm->quadro().medidores;
+    EXPECT_GT(medidores.canais[0], 5);  // deck A on channel 1, before its fader
+    EXPECT_EQ(medidores.canais[1], 0);
+    EXPECT_GT(medidores.master[0], 0);
 }
 
 class CargaDeLinhaTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include "app/JanelaPrincipal.h"
 #include "app/cabine/Cabine.h"
 #include "app/cabine/LacoDeQuadros.h"
+#include "app/cabine/PainelDJM900.h"
 #include "app/cabine/PainelNXS2.h"
 
 namespace zunda::app {
@@ -28,12 +29,12 @@ PaineisDaCabine::PaineisDaCabine(JanelaPrincipal& janela, Cabine& cabine, LacoDe
     montar(janela.colunaCdj1(), cdj1);
     cdj2 = new PainelNXS2(cabine.cdj2, janela.colunaCdj2());
     montar(janela.colunaCdj2(), cdj2);
-    djm = new QWidget(janela.colunaDjm());
-    djm->setObjectName(QStringLiteral("djmLugar"));
+    djm = new PainelDJM900(cabine.djm, &cabine.som, janela.colunaDjm());
     montar(janela.colunaDjm(), djm);
 
     laco.adicionar(LacoDeQuadros::Etapa::players, [p = cdj1] { p->desenhar(); });
     laco.adicionar(LacoDeQuadros::Etapa::players, [p = cdj2] { p->desenhar(); });
+    laco.adicionar(LacoDeQuadros::Etapa::mixer, [p = djm] { p->desenhar(); });
 }
 
 }  // namespace zunda::app

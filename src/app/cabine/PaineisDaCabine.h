@@ -2,19 +2,17 @@
 // The booth's widgets mounted into the window's three columns and drawn by the
 // frame loop: the player of deck A, the player of deck B, then the mixer.
 //
-// The mixer's column holds a plain placeholder until its panel is mounted:
-// that panel replaces `djm` here and adds its desenhar() to the loop's mixer
-// step.
+// Each panel fills its column's width; each frame draws it once through its
+// desenhar().
 //
 // Thread rules: UI thread only.
-
-class QWidget;
 
 namespace zunda::app {
 
 class Cabine;
 class JanelaPrincipal;
 class LacoDeQuadros;
+class PainelDJM900;
 class PainelNXS2;
 
 struct PaineisDaCabine {
@@ -23,7 +21,7 @@ struct PaineisDaCabine {
 
     PainelNXS2* cdj1 = nullptr;
     PainelNXS2* cdj2 = nullptr;
-    QWidget* djm = nullptr;
+    PainelDJM900* djm = nullptr;
 };
 
 }  // namespace zunda::app
