@@ -10,7 +10,7 @@ std::size_t indice(const djm::Entrada& e) {
 }
 }  // namespace
 
-QuadroDJM900::QuadroDJM900() : luzes_(djm::REGISTRO().size(), TransicaoDeLuz(kTransicaoLenteMixerMs)) {}
+QuadroDJM900::QuadroDJM900() : luzes_(djm::REGISTRO().size(), 0) {}
 
 void QuadroDJM900::atualizar(const DJM900& mixer, engine::djm::SomDjm* som) {
     const double agoraMs = mixer.relogio().now();
@@ -22,22 +22,21 @@ void QuadroDJM900::atualizar(const DJM900& mixer, engine::djm::SomDjm* som) {
     for (std::size_t i = 0; i < registro.size(); ++i) {
         const djm::Tipo t = registro[i].tipo;
         if (t != djm::Tipo::botao && t != djm::Tipo::botaoRedondo) continue;
-        const bool aceso = mixer.botaoAceso(registro[i]);
         // The first frame shows the lamps as they are; later changes fade.
-        if (primeiro_) luzes_[i].fixar(aceso);
-        luzes_[i].atualizar(aceso, agoraMs);
+        luzes_[i] = aproximarLampada(luzes_[i], mixer.botaoAceso(registro[i]), ultimoMs_ < 0 ? 0 : agoraMs - ultimoMs_,
+                                     ultimoMs_ < 0 ? 0 : kTransicaoLenteMixerMs);
     }
-    primeiro_ = false;
+    ultimoMs_ = agoraMs;
 }
 
 double QuadroDJM900::luz(const djm::Entrada& e) const {
     const std::size_t i = indice(e);
-    return i < luzes_.size() ? luzes_[i].nivel() : 0;
+    return i < luzes_.size() ? luzes_[i] : 0;
 }
 
 bool QuadroDJM900::emTransicao() const {
-    for (const TransicaoDeLuz& l : luzes_)
-        if (!l.parada()) return true;
+    for (double l : luzes_)
+        if (l != 0 && l != 1) return true;
     return false;
 }
 

@@ -12,7 +12,6 @@
 #include "devices/BeatFxDJM900.h"
 #include "devices/MedidoresDJM900.h"
 #include "devices/TabelasDJM900.h"
-#include "devices/TransicaoDeLuz.h"
 
 namespace zunda::engine::djm {
 class SomDjm;
@@ -42,8 +41,8 @@ public:
     bool emTransicao() const;
 
 private:
-    bool primeiro_ = true;
-    std::vector<TransicaoDeLuz> luzes_;  // by the entry's place in the registry
+    std::vector<double> luzes_;  // by the entry's place in the registry
+    double ultimoMs_ = -1;       // the last frame; none before the first
 };
 
 }  // namespace zunda::devices

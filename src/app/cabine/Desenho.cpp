@@ -86,6 +86,12 @@ QColor filtrar(QColor c, const devices::Aparencia& a) {
     return out;
 }
 
+QColor misturar(const QColor& a, const QColor& b, double t) {
+    const auto m = [t](float x, float y) { return static_cast<float>(x + (y - x) * t); };
+    return QColor::fromRgbF(m(a.redF(), b.redF()), m(a.greenF(), b.greenF()), m(a.blueF(), b.blueF()),
+                            m(a.alphaF(), b.alphaF()));
+}
+
 QColor Tinta::operator()(std::string_view hex, double alfa) const {
     return filtrada(cor(hex, alfa));
 }
@@ -171,6 +177,7 @@ QFont fonte(const Letra& l) {
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(px))));
     f.setWeight(static_cast<QFont::Weight>(l.peso));
     if (l.espacamentoEm != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, l.espacamentoEm * px);
+    if (l.largura != 100) f.setStretch(l.largura);
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;
 }
@@ -195,6 +202,17 @@ void textoAEsquerda(QPainter& p, QPointF inicio, const QString& texto, const QFo
 
 void textoADireita(QPainter& p, QPointF fim, const QString& texto, const QFont& f, const QColor& c) {
     desenharEm(p, fim.x() - larguraDoTexto(texto, f), fim.y(), texto, f, c);
+}
+
+void textoAlinhado(QPainter& p, QPointF onde, const QString& texto, const QFont& f, const QColor& c,
+                   Qt::Alignment alinhamento) {
+    if (alinhamento & Qt::AlignRight) {
+        textoADireita(p, onde, texto, f, c);
+    } else if (alinhamento & Qt::AlignHCenter) {
+        textoCentrado(p, onde, texto, f, c);
+    } else {
+        textoAEsquerda(p, onde, texto, f, c);
+    }
 }
 
 const QPixmap& CamadaFixa::obter(QSize tamanho, qreal dpr, const Pintar& pintar) {

@@ -35,6 +35,9 @@ QColor cor(std::string_view hex, double alfa = 1);
 // filter (brightness, then saturate), and faded by its opacity.
 QColor filtrar(QColor c, const devices::Aparencia& a);
 
+// `a` moved a fraction `t` of the way towards `b`, alpha included.
+QColor misturar(const QColor& a, const QColor& b, double t);
+
 // A colour source under one look: panels pass it down to the part they draw.
 class Tinta {
 public:
@@ -78,6 +81,7 @@ struct Letra {
     int peso = QFont::Normal;
     bool mono = false;
     double espacamentoEm = 0;
+    int largura = 100;  // percent of the letters' normal width: below 100, condensed
 };
 QFont fonte(const Letra& l);
 // Centred horizontally on `x` and vertically on `y` (the middle of its capitals).
@@ -85,6 +89,10 @@ void textoCentrado(QPainter& p, QPointF centro, const QString& texto, const QFon
 // Left or right aligned on `x`, centred vertically on `y`.
 void textoAEsquerda(QPainter& p, QPointF inicio, const QString& texto, const QFont& f, const QColor& c);
 void textoADireita(QPainter& p, QPointF fim, const QString& texto, const QFont& f, const QColor& c);
+// Left, centred or right on `x` by `alinhamento` (Qt::AlignLeft, AlignHCenter
+// or AlignRight), centred vertically on `y`.
+void textoAlinhado(QPainter& p, QPointF onde, const QString& texto, const QFont& f, const QColor& c,
+                   Qt::Alignment alinhamento);
 double larguraDoTexto(const QString& texto, const QFont& f);
 // The text cut with an ellipsis to fit `largura` panel units.
 QString textoCortado(const QString& texto, const QFont& f, double largura);

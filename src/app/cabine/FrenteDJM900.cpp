@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "app/cabine/Desenho.h"
 #include "app/cabine/PartesDJM900.h"
-#include "app/cabine/PincelMm.h"
 #include "devices/DJM900.h"
 #include "devices/DesenhoDJM900.h"
 #include "devices/QuadroDJM900.h"
@@ -76,20 +76,20 @@ void pintarControle(QPainter& p, const devices::DJM900& m, const djm::Entrada& e
 
 void pintarMedidor(QPainter& p, double x, int acesos, bool ligado, double opacidade) {
     const auto& cores = djm::CORES_DOS_SEGMENTOS();
-    QColor apagado = corDe(ligado ? djm::SEGMENTO_APAGADO : djm::SEGMENTO_SEM_ENERGIA);
+    QColor apagado = cor(ligado ? djm::SEGMENTO_APAGADO : djm::SEGMENTO_SEM_ENERGIA);
     apagado.setAlphaF(static_cast<float>(opacidade));
     p.setPen(Qt::NoPen);
     for (int i = 0; i < static_cast<int>(djm::SEGMENTOS.size()); ++i) {
         const devices::Caixa c = djm::caixaDoSegmento(x, i);
         const QRectF r(c.x0, c.y0, c.largura(), c.altura());
         if (i < acesos) {
-            QColor cor = corDe(cores[static_cast<std::size_t>(i)]);
-            QColor halo = cor;
+            QColor tom = cor(cores[static_cast<std::size_t>(i)]);
+            QColor halo = tom;
             halo.setAlphaF(static_cast<float>(0.28 * opacidade));
             p.setBrush(halo);
             p.drawRect(r.adjusted(-0.35, -0.3, 0.35, 0.3));
-            cor.setAlphaF(static_cast<float>(opacidade));
-            p.setBrush(cor);
+            tom.setAlphaF(static_cast<float>(opacidade));
+            p.setBrush(tom);
         } else {
             p.setBrush(apagado);
         }
@@ -100,17 +100,17 @@ void pintarMedidor(QPainter& p, double x, int acesos, bool ligado, double opacid
 void pintarLampadaMic(QPainter& p, const devices::DJM900& m, const devices::QuadroDJM900& q) {
     const double opacidade = m.aparenciaDe("micon", Elemento::lampadaMic).opacidade;
     const QPointF c(djm::LAMPADA_MIC.x, djm::LAMPADA_MIC.y);
-    QColor cor = corDe(djm::LAMPADA_MIC_COR);
+    QColor tom = cor(djm::LAMPADA_MIC_COR);
     if (q.micAceso && q.ligado) {
-        QColor halo = cor;
+        QColor halo = tom;
         halo.setAlphaF(static_cast<float>(0.6 * opacidade));
-        brilhar(p, c, djm::LAMPADA_MIC_RAIO, 1.2, halo);
+        haloCircular(p, c, djm::LAMPADA_MIC_RAIO, 1.2, halo);
     } else {
-        cor = q.ligado ? QColor("#3a1512") : corDe(devices::kLenteSemEnergia);
+        tom = q.ligado ? QColor("#3a1512") : cor(devices::kLenteSemEnergia);
     }
-    cor.setAlphaF(static_cast<float>(opacidade));
+    tom.setAlphaF(static_cast<float>(opacidade));
     p.setPen(Qt::NoPen);
-    p.setBrush(cor);
+    p.setBrush(tom);
     p.drawEllipse(c, djm::LAMPADA_MIC_RAIO, djm::LAMPADA_MIC_RAIO);
 }
 
@@ -122,26 +122,26 @@ void pintarTextoDaTela(QPainter& p, const devices::TelaFx& tela) {
         const QString textoEsq = QString::fromStdString(campo(tela, esq.campo));
         const QString textoDir = QString::fromStdString(campo(tela, dir.campo));
         const double y = djm::yDaLinhaDaTela(linha);
-        const Letra letraDir{.negrito = dir.negrito, .mono = dir.mono};
+        const EstiloDoTexto letraDir{.negrito = dir.negrito, .mono = dir.mono};
         const double tamEsq = esq.tamanho * djm::LARGURA, tamDir = dir.tamanho * djm::LARGURA;
-        const double wDir = larguraDoTexto(textoDir, tamDir, letraDir);
+        const double wDir = larguraDoTexto(textoDir, fonteDoMixer(tamDir, letraDir));
         // A long left field narrows rather than run into the right one.
-        Letra letraEsq{.negrito = esq.negrito, .mono = esq.mono};
+        EstiloDoTexto letraEsq{.negrito = esq.negrito, .mono = esq.mono};
         const double cabe = largura - wDir - 1.2;
-        const double wEsq = larguraDoTexto(textoEsq, tamEsq, letraEsq);
+        const double wEsq = larguraDoTexto(textoEsq, fonteDoMixer(tamEsq, letraEsq));
         if (wEsq > cabe && wEsq > 0) letraEsq.largura = std::max(0.5, cabe / wEsq);
-        QColor corEsq = corDe(esq.cor);
-        if (esq.campo == "efeito" && tela.efeitoAceso) corEsq = corDe(djm::EFEITO_ACESO);
+        QColor corEsq = cor(esq.cor);
+        if (esq.campo == "efeito" && tela.efeitoAceso) corEsq = cor(djm::EFEITO_ACESO);
         // A soft amber glow under the text.
-        QColor ambar = corDe(djm::TEXTO_DA_TELA);
+        QColor ambar = cor(djm::TEXTO_DA_TELA);
         ambar.setAlphaF(0.22f);
         const double x0 = djm::TELA_FX.x0 + kMargemDaTela, x1 = djm::TELA_FX.x1 - kMargemDaTela;
         for (double d : {-0.18, 0.18}) {
-            escrever(p, textoEsq, {x0 + d, y}, tamEsq, Qt::AlignLeft, ambar, letraEsq);
-            escrever(p, textoDir, {x1 + d, y}, tamDir, Qt::AlignRight, ambar, letraDir);
+            textoAlinhado(p, {x0 + d, y}, textoEsq, fonteDoMixer(tamEsq, letraEsq), ambar, Qt::AlignLeft);
+            textoAlinhado(p, {x1 + d, y}, textoDir, fonteDoMixer(tamDir, letraDir), ambar, Qt::AlignRight);
         }
-        escrever(p, textoEsq, {x0, y}, tamEsq, Qt::AlignLeft, corEsq, letraEsq);
-        escrever(p, textoDir, {x1, y}, tamDir, Qt::AlignRight, corDe(dir.cor), letraDir);
+        textoAlinhado(p, {x0, y}, textoEsq, fonteDoMixer(tamEsq, letraEsq), corEsq, Qt::AlignLeft);
+        textoAlinhado(p, {x1, y}, textoDir, fonteDoMixer(tamDir, letraDir), cor(dir.cor), Qt::AlignRight);
     }
 }
 

@@ -6,8 +6,8 @@
 #include <QRadialGradient>
 #include <cmath>
 
+#include "app/cabine/Desenho.h"
 #include "app/cabine/PartesDJM900.h"
-#include "app/cabine/PincelMm.h"
 #include "devices/DJM900.h"
 #include "devices/DesenhoDJM900.h"
 
@@ -27,8 +27,8 @@ void pintarGabinete(QPainter& p) {
     QPainterPath forma;
     forma.addRoundedRect(corpo, djm::CORPO_RAIO, djm::CORPO_RAIO);
     QLinearGradient g(0, 0, 0, djm::ALTURA);
-    g.setColorAt(0, corDe(djm::CORPO_TOPO));
-    g.setColorAt(1, corDe(djm::CORPO_BASE));
+    g.setColorAt(0, cor(djm::CORPO_TOPO));
+    g.setColorAt(1, cor(djm::CORPO_BASE));
     p.fillPath(forma, g);
     // A faint highlight at the upper left.
     QRadialGradient luz(QPointF(40, 30), 170);
@@ -38,9 +38,9 @@ void pintarGabinete(QPainter& p) {
     p.save();
     p.setClipPath(forma);
     p.fillRect(QRectF(0, djm::FAIXA_FRONTAL_Y, djm::LARGURA, djm::ALTURA - djm::FAIXA_FRONTAL_Y),
-               corDe(djm::CORPO_FAIXA_FRONTAL));
+               cor(djm::CORPO_FAIXA_FRONTAL));
     p.restore();
-    p.setPen(QPen(corDe(djm::CORPO_BORDA), 0.6));
+    p.setPen(QPen(cor(djm::CORPO_BORDA), 0.6));
     p.setBrush(Qt::NoBrush);
     p.drawPath(forma);
 }
@@ -64,7 +64,7 @@ void pintarDivisores(QPainter& p) {
 
 void pintarPortas(QPainter& p) {
     // USB: a socket in a dark frame; the headphone jack at the front.
-    const QRectF usb = retDe(djm::PORTA_USB);
+    const QRectF usb = qr(djm::PORTA_USB);
     p.setPen(QPen(QColor("#3a3c41"), 0.3));
     p.setBrush(QColor("#0b0c0d"));
     p.drawRoundedRect(usb, 1.5, 1.5);
@@ -84,24 +84,24 @@ void pintarPortas(QPainter& p) {
 
 void pintarPlacas(QPainter& p, const devices::DJM900& m) {
     p.setPen(QPen(QColor("#2f3135"), 0.3));
-    p.setBrush(corDe(djm::COR_PLACA_FX));
-    p.drawRoundedRect(retDe(djm::PLACA_FX), 2, 2);
+    p.setBrush(cor(djm::COR_PLACA_FX));
+    p.drawRoundedRect(qr(djm::PLACA_FX), 2, 2);
     const Aparencia beat = m.aparenciaDe("beatfx", Elemento::serigrafia);
-    QColor placa = corDe(djm::COR_PLACA_SELECT);
+    QColor placa = cor(djm::COR_PLACA_SELECT);
     placa.setAlphaF(static_cast<float>(beat.opacidade));
     p.setPen(Qt::NoPen);
     p.setBrush(placa);
-    p.drawRoundedRect(retDe(djm::PLACA_SELECT), 0.8, 0.8);
+    p.drawRoundedRect(qr(djm::PLACA_SELECT), 0.8, 0.8);
 
     // The BEAT FX screen: a black frame and its background (darker without
     // power, at half when the screen is closed).
     const Aparencia tela = m.aparenciaDe("fxtela", Elemento::telaFx);
-    p.setBrush(corDe(djm::MOLDURA_DA_TELA));
-    p.drawRoundedRect(retDe(djm::TELA_FX).adjusted(-1.2, -1.2, 1.2, 1.2), 1.2, 1.2);
-    QColor fundo = corDe(m.ligado() ? djm::FUNDO_DA_TELA : djm::FUNDO_TELA_SEM_ENERGIA);
+    p.setBrush(cor(djm::MOLDURA_DA_TELA));
+    p.drawRoundedRect(qr(djm::TELA_FX).adjusted(-1.2, -1.2, 1.2, 1.2), 1.2, 1.2);
+    QColor fundo = cor(m.ligado() ? djm::FUNDO_DA_TELA : djm::FUNDO_TELA_SEM_ENERGIA);
     fundo.setAlphaF(static_cast<float>(tela.fundoOpacidade));
     p.setBrush(fundo);
-    p.drawRect(retDe(djm::TELA_FX));
+    p.drawRect(qr(djm::TELA_FX));
 }
 
 void pintarMolduras(QPainter& p, const devices::DJM900& m) {
@@ -111,9 +111,9 @@ void pintarMolduras(QPainter& p, const devices::DJM900& m) {
     p.setPen(Qt::NoPen);
     p.setBrush(preto);
     for (double x : djm::MEDIDOR_X)
-        p.drawRoundedRect(retDe(djm::molduraDoMedidor(x)), 0.5, 0.5);
+        p.drawRoundedRect(qr(djm::molduraDoMedidor(x)), 0.5, 0.5);
     for (double x : djm::MEDIDOR_MASTER_X)
-        p.drawRoundedRect(retDe(djm::molduraDoMedidor(x)), 0.5, 0.5);
+        p.drawRoundedRect(qr(djm::molduraDoMedidor(x)), 0.5, 0.5);
 }
 
 void pintarSerigrafia(QPainter& p, const devices::DJM900& m) {
@@ -122,12 +122,13 @@ void pintarSerigrafia(QPainter& p, const devices::DJM900& m) {
         const bool logo = t.texto == "ZUNDA SCHOOL";
         const bool modelo = t.texto == "DJM-900NXS2";
         const bool naPlaca = djm::PLACA_SELECT.contem({t.x, t.y});
-        QColor cor = corDe(modelo ? djm::COR_MODELO : djm::COR_SERIGRAFIA);
-        if (naPlaca) cor = QColor("#141518");
-        cor.setAlphaF(static_cast<float>(opacidade));
-        Letra letra{.negrito = t.negrito || naPlaca, .leve = logo, .largura = logo || modelo ? 1 : 0.9};
+        QColor tom = cor(modelo ? djm::COR_MODELO : djm::COR_SERIGRAFIA);
+        if (naPlaca) tom = QColor("#141518");
+        tom.setAlphaF(static_cast<float>(opacidade));
+        EstiloDoTexto letra{.negrito = t.negrito || naPlaca, .leve = logo, .largura = logo || modelo ? 1 : 0.9};
         if (logo) letra.espaco = 0.32;
-        escrever(p, QString::fromStdString(t.texto), {t.x, t.y}, t.tamanho, alinhamentoDe(t.ancora), cor, letra);
+        textoAlinhado(p, {t.x, t.y}, QString::fromStdString(t.texto), fonteDoMixer(t.tamanho, letra), tom,
+                      alinhamentoDe(t.ancora));
     }
 }
 
@@ -137,9 +138,9 @@ void pintarSerigrafia(QPainter& p, const devices::DJM900& m) {
 void pintarIcones(QPainter& p, const devices::DJM900& m) {
     constexpr double kLargura = 3.4, kAltura = 2.6;
     for (const djm::IconeDeCurva& i : djm::ICONES_DE_CURVA()) {
-        QColor cor = corDe(djm::COR_SERIGRAFIA);
-        cor.setAlphaF(static_cast<float>(m.aparenciaDe(i.dono, Elemento::serigrafia).opacidade));
-        p.setPen(QPen(cor, 0.26, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QColor tom = cor(djm::COR_SERIGRAFIA);
+        tom.setAlphaF(static_cast<float>(m.aparenciaDe(i.dono, Elemento::serigrafia).opacidade));
+        p.setPen(QPen(tom, 0.26, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         const double x0 = i.centro.x - kLargura / 2, y1 = i.centro.y + kAltura / 2;
         const auto em = [&](double u, double v) { return QPointF(x0 + u * kLargura, y1 - v * kAltura); };

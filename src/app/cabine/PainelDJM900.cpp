@@ -28,10 +28,6 @@ double alturaEmMm(const std::string& vista) {
            (topo && traseira ? kVaoEntrePaineis * djm::LARGURA : 0);
 }
 
-devices::RetanguloNaTela naTelaDe(const QRectF& r) {
-    return {r.left(), r.top(), r.width(), r.height()};
-}
-
 }  // namespace
 
 PainelDJM900::PainelDJM900(devices::DJM900& mixer, engine::djm::SomDjm* som, QWidget* parent)
@@ -55,14 +51,13 @@ QSize PainelDJM900::sizeHint() const {
 PainelDJM900::Geometria PainelDJM900::geometria() const {
     const std::string& vista = mixer_.vista();
     const bool topo = vista != "traseira", traseira = vista != "topo";
-    const double alturaMm = alturaEmMm(vista);
-    // Scaled to the width; when the height is short, to the height, so the
-    // whole panel stays in sight.
-    double s = width() / djm::LARGURA;
-    if (height() > 0 && s * alturaMm > height()) s = height() / alturaMm;
+    // Both panels together take the width, or the height when it is short,
+    // so the whole mixer stays in sight.
+    const QRectF lugar = lugarDoPainel(QRectF(rect()), djm::LARGURA, alturaEmMm(vista));
+    const double s = lugar.width() / djm::LARGURA;
     Geometria g;
     g.escala = s;
-    const double x = (width() - djm::LARGURA * s) / 2;
+    const double x = lugar.left();
     if (topo) g.topo = QRectF(x, 0, djm::LARGURA * s, djm::ALTURA * s);
     if (traseira) {
         const double y = topo ? (djm::ALTURA + kVaoEntrePaineis * djm::LARGURA) * s : 0;
@@ -143,23 +138,24 @@ std::vector<double> PainelDJM900::assinatura() const {
     return a;
 }
 
-void PainelDJM900::prepararFundo() {
-    const ChaveDoFundo chave{size(), devicePixelRatioF(), mixer_.fases().fase(), mixer_.vista(), mixer_.ligado()};
-    if (chave == chaveDoFundo_ && !fundo_.isNull()) return;
-    chaveDoFundo_ = chave;
-    fundo_ = QPixmap(size() * chave.dpr);
-    fundo_.setDevicePixelRatio(chave.dpr);
-    fundo_.fill(Qt::transparent);
-    QPainter p(&fundo_);
-    emMilimetros(
-        p, [this](QPainter& q) { pintarFundoDoTopo(q, mixer_); },
-        [this](QPainter& q) { pintarFundoDaTraseira(q, mixer_); });
+const QPixmap& PainelDJM900::fundo() {
+    // Besides the size, the phase, the view and power change what never moves.
+    const ChaveDoFundo chave{mixer_.fases().fase(), mixer_.vista(), mixer_.ligado()};
+    if (!(chave == chaveDoFundo_)) {
+        chaveDoFundo_ = chave;
+        fundo_.invalidar();
+    }
+    return fundo_.obter(size(), devicePixelRatioF(), [this](QPainter& p) {
+        emMilimetros(
+            p, [this](QPainter& q) { pintarFundoDoTopo(q, mixer_); },
+            [this](QPainter& q) { pintarFundoDaTraseira(q, mixer_); });
+    });
 }
 
 void PainelDJM900::paintEvent(QPaintEvent*) {
-    prepararFundo();
+    const QPixmap& fixo = fundo();
     QPainter p(this);
-    p.drawPixmap(0, 0, fundo_);
+    p.drawPixmap(0, 0, fixo);
     const Geometria g = geometria();
     if (!g.topo.isEmpty()) camadas_.pintar(p, g.topo, g.escala, size(), devicePixelRatioF(), mixer_, quadro_);
     emMilimetros(p, nullptr, [this](QPainter& q) { pintarFrenteDaTraseira(q, mixer_, apontado_); });
@@ -185,15 +181,15 @@ void PainelDJM900::emMilimetros(QPainter& p, const std::function<void(QPainter&)
 void PainelDJM900::pressionar(QPointF px, int id, bool shift, bool duplo) {
     const Geometria g = geometria();
     if (g.topo.contains(px)) {
-        devices::Ponteiro p = devices::paraOPainel(px.x(), px.y(), naTelaDe(g.topo), djm::LARGURA, djm::ALTURA);
+        devices::Ponteiro p = devices::paraOPainel(px.x(), px.y(), retanguloNaTela(g.topo), djm::LARGURA, djm::ALTURA);
         p.shift = shift;
         p.duplo = duplo;
         p.id = id;
         noTopo_[id] = true;
         mixer_.pointerDown(p);
     } else if (g.traseira.contains(px)) {
-        devices::Ponteiro p =
-            devices::paraOPainel(px.x(), px.y(), naTelaDe(g.traseira), djm::LARGURA_TRASEIRA, djm::ALTURA_TRASEIRA);
+        devices::Ponteiro p = devices::paraOPainel(px.x(), px.y(), retanguloNaTela(g.traseira), djm::LARGURA_TRASEIRA,
+                                                   djm::ALTURA_TRASEIRA);
         p.id = id;
         noTopo_[id] = false;
         mixer_.pointerDownTraseiro(p);
@@ -207,7 +203,8 @@ void PainelDJM900::mover(QPointF px, int id, bool shift) {
     const auto it = noTopo_.find(id);
     if (it == noTopo_.end() || !it->second) return;
     // The control keeps the pointer wherever it goes until release.
-    devices::Ponteiro p = devices::paraOPainel(px.x(), px.y(), naTelaDe(geometria().topo), djm::LARGURA, djm::ALTURA);
+    devices::Ponteiro p =
+        devices::paraOPainel(px.x(), px.y(), retanguloNaTela(geometria().topo), djm::LARGURA, djm::ALTURA);
     p.shift = shift;
     p.id = id;
     mixer_.pointerMove(p);
@@ -220,7 +217,8 @@ void PainelDJM900::soltar(QPointF px, int id, bool shift) {
     const bool topo = it->second;
     noTopo_.erase(it);
     if (!topo) return;
-    devices::Ponteiro p = devices::paraOPainel(px.x(), px.y(), naTelaDe(geometria().topo), djm::LARGURA, djm::ALTURA);
+    devices::Ponteiro p =
+        devices::paraOPainel(px.x(), px.y(), retanguloNaTela(geometria().topo), djm::LARGURA, djm::ALTURA);
     p.shift = shift;
     p.id = id;
     mixer_.pointerUp(p);
@@ -238,8 +236,8 @@ void PainelDJM900::apontar(QPointF px) {
     std::string jack;
     const Geometria g = geometria();
     if (g.traseira.contains(px)) {
-        const devices::Ponteiro p =
-            devices::paraOPainel(px.x(), px.y(), naTelaDe(g.traseira), djm::LARGURA_TRASEIRA, djm::ALTURA_TRASEIRA);
+        const devices::Ponteiro p = devices::paraOPainel(px.x(), px.y(), retanguloNaTela(g.traseira),
+                                                         djm::LARGURA_TRASEIRA, djm::ALTURA_TRASEIRA);
         if (const djm::Jack* j = devices::CabosDJM900::jackEm(p.ponto())) jack = j->id;
     }
     if (jack != apontado_) {

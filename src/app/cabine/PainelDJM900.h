@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/cabine/CamadasDJM900.h"
+#include "app/cabine/Desenho.h"
 #include "devices/DJM900.h"
 #include "devices/QuadroDJM900.h"
 
@@ -67,16 +68,14 @@ private:
         double escala = 1;  // pixels per millimetre
     };
     struct ChaveDoFundo {
-        QSize tamanho;
-        qreal dpr = 0;
-        int fase = 0;
+        int fase = -1;
         std::string vista;
         bool ligado = true;
         bool operator==(const ChaveDoFundo&) const = default;
     };
 
     Geometria geometria() const;
-    void prepararFundo();
+    const QPixmap& fundo();
     // Paints each panel that shows with the painter in its millimetres (an
     // empty function skips that panel).
     void emMilimetros(QPainter& p, const std::function<void(QPainter&)>& topo,
@@ -92,7 +91,7 @@ private:
     devices::DJM900& mixer_;
     engine::djm::SomDjm* som_;
     devices::QuadroDJM900 quadro_;
-    QPixmap fundo_;
+    CamadaFixa fundo_;
     CamadasDJM900 camadas_;
     ChaveDoFundo chaveDoFundo_;
     std::vector<double> ultimaAssinatura_;

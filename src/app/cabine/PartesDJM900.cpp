@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/cabine/PincelMm.h"
+#include "app/cabine/Desenho.h"
 #include "devices/DJM900.h"
 #include "devices/DesenhoDJM900.h"
 
@@ -33,7 +33,7 @@ constexpr double kNomeAcima = 1.6;     // a switch's names above its slot
 constexpr double kTituloAbaixo = 2.3;  // a switch's title below it
 
 QColor serigrafia(double opacidade) {
-    QColor c = corDe(djm::COR_SERIGRAFIA);
+    QColor c = cor(djm::COR_SERIGRAFIA);
     c.setAlphaF(static_cast<float>(opacidade));
     return c;
 }
@@ -62,7 +62,7 @@ QRadialGradient relevo(QPointF c, double r, const QColor& claro, const QColor& e
 }
 
 void corpoDoKnob(QPainter& p, const Entrada& e, const LookDoControle& look) {
-    const QPointF c = pontoDe(e.centro);
+    const QPointF c = qp(e.centro);
     disco(p, c, e.r + djm::KNOB_ANEL, look(kPreto));
     disco(p, c, e.r, relevo(c, e.r, look(kCorpoClaro), look(kCorpo)));
     if (e.serrilhado) {
@@ -75,7 +75,7 @@ void corpoDoKnob(QPainter& p, const Entrada& e, const LookDoControle& look) {
 }
 
 void corpoDoSeletor(QPainter& p, const Entrada& e, const LookDoControle& look) {
-    const QPointF c = pontoDe(e.centro);
+    const QPointF c = qp(e.centro);
     disco(p, c, e.r + 0.5, look(kPreto));
     disco(p, c, e.r, relevo(c, e.r, look(kCorpoClaro), look(kCorpo)));
 }
@@ -84,14 +84,14 @@ void corpoDoBotao(QPainter& p, const Entrada& e, const LookDoControle& look) {
     p.setPen(Qt::NoPen);
     p.setBrush(look(kMoldura));
     if (e.tipo == Tipo::botaoRedondo) {
-        p.drawEllipse(pontoDe(e.centro), e.r + 0.8, e.r + 0.8);
+        p.drawEllipse(qp(e.centro), e.r + 0.8, e.r + 0.8);
     } else {
-        p.drawRoundedRect(retDe(e.caixa).adjusted(-0.6, -0.6, 0.6, 0.6), 1.2, 1.2);
+        p.drawRoundedRect(qr(e.caixa).adjusted(-0.6, -0.6, 0.6, 0.6), 1.2, 1.2);
     }
 }
 
 void corpoDaChave(QPainter& p, const Entrada& e, const LookDoControle& look) {
-    const QRectF fenda = retDe(e.caixa);
+    const QRectF fenda = qr(e.caixa);
     p.setPen(QPen(look(QColor("#2e3034")), 0.25));
     p.setBrush(look(QColor("#08080a")));
     p.drawRoundedRect(fenda, 1.2, 1.2);
@@ -116,8 +116,8 @@ void corpoDoFader(QPainter& p, const Entrada& e, const LookDoControle& look) {
 }
 
 void serigrafiaDoKnob(QPainter& p, const Entrada& e, double opacidade) {
-    const QColor cor = serigrafia(opacidade);
-    p.setPen(QPen(cor, 0.28, Qt::SolidLine, Qt::RoundCap));
+    const QColor tom = serigrafia(opacidade);
+    p.setPen(QPen(tom, 0.28, Qt::SolidLine, Qt::RoundCap));
     for (int i = 0; i < djm::KNOB_MARCAS; ++i) {
         const double a = -150 + 300.0 * i / (djm::KNOB_MARCAS - 1);
         const double fora = e.r + (i == djm::KNOB_MARCAS / 2 ? 2.2 : 1.6);
@@ -125,44 +125,44 @@ void serigrafiaDoKnob(QPainter& p, const Entrada& e, double opacidade) {
     }
     const double t = e.r > 6 ? djm::KNOB_ROTULO_GRANDE : djm::KNOB_ROTULO;
     if (e.rotuloX > 0) {
-        escrever(p, QString::fromStdString(e.rotulo), {e.rotuloX, e.centro.y}, t, Qt::AlignLeft, cor,
-                 {.negrito = true, .largura = 0.9});
+        textoAlinhado(p, {e.rotuloX, e.centro.y}, QString::fromStdString(e.rotulo),
+                      fonteDoMixer(t, {.negrito = true, .largura = 0.9}), tom, Qt::AlignLeft);
     } else {
-        escrever(p, QString::fromStdString(e.rotulo), {e.centro.x, e.centro.y - e.r - 2.6 - 0.4 * t}, t,
-                 Qt::AlignHCenter, cor, {.negrito = true, .largura = 0.9});
+        textoAlinhado(p, {e.centro.x, e.centro.y - e.r - 2.6 - 0.4 * t}, QString::fromStdString(e.rotulo),
+                      fonteDoMixer(t, {.negrito = true, .largura = 0.9}), tom, Qt::AlignHCenter);
     }
     const double dy = e.r + 1.9;
     const double dx = 0.62 * e.r + 1.2;
-    escrever(p, QString::fromStdString(e.fimEsq), {e.centro.x - dx, e.centro.y + dy}, djm::KNOB_FINS, Qt::AlignHCenter,
-             cor, {.largura = 0.9});
-    escrever(p, QString::fromStdString(e.fimDir), {e.centro.x + dx, e.centro.y + dy}, djm::KNOB_FINS, Qt::AlignHCenter,
-             cor, {.largura = 0.9});
+    textoAlinhado(p, {e.centro.x - dx, e.centro.y + dy}, QString::fromStdString(e.fimEsq),
+                  fonteDoMixer(djm::KNOB_FINS, {.largura = 0.9}), tom, Qt::AlignHCenter);
+    textoAlinhado(p, {e.centro.x + dx, e.centro.y + dy}, QString::fromStdString(e.fimDir),
+                  fonteDoMixer(djm::KNOB_FINS, {.largura = 0.9}), tom, Qt::AlignHCenter);
 }
 
 void serigrafiaDoSeletor(QPainter& p, const Entrada& e, double opacidade) {
-    const QColor cor = serigrafia(opacidade);
-    p.setPen(QPen(cor, 0.28, Qt::SolidLine, Qt::RoundCap));
+    const QColor tom = serigrafia(opacidade);
+    p.setPen(QPen(tom, 0.28, Qt::SolidLine, Qt::RoundCap));
     for (double a : e.angulos)
         p.drawLine(noAngulo(e.centro, e.r + 0.7, a), noAngulo(e.centro, e.r + 1.5, a));
     for (std::size_t i = 0; i < e.nomes.size(); ++i) {
         const djm::LugarDoNome l = djm::lugarDoNome(e, i);
-        escrever(p, QString::fromStdString(e.nomes[i]), pontoDe(l.ponto), l.tamanho, alinhamentoDe(l.ancora), cor,
-                 {.negrito = true, .largura = 0.88});
+        textoAlinhado(p, qp(l.ponto), QString::fromStdString(e.nomes[i]),
+                      fonteDoMixer(l.tamanho, {.negrito = true, .largura = 0.88}), tom, alinhamentoDe(l.ancora));
     }
 }
 
 void serigrafiaDaChave(QPainter& p, const Entrada& e, double opacidade) {
-    const QColor cor = serigrafia(opacidade);
+    const QColor tom = serigrafia(opacidade);
     for (std::size_t i = 0; i < e.nomes.size() && i < e.xs.size(); ++i)
-        escrever(p, QString::fromStdString(e.nomes[i]), {e.xs[i], e.caixa.y0 - kNomeAcima}, djm::CHAVE_NOMES,
-                 Qt::AlignHCenter, cor, {.negrito = true, .largura = 0.85});
-    escrever(p, QString::fromStdString(e.titulo), {e.centro.x, e.caixa.y1 + kTituloAbaixo}, djm::CHAVE_TITULO,
-             Qt::AlignHCenter, cor, {.negrito = true, .largura = 0.88});
+        textoAlinhado(p, {e.xs[i], e.caixa.y0 - kNomeAcima}, QString::fromStdString(e.nomes[i]),
+                      fonteDoMixer(djm::CHAVE_NOMES, {.negrito = true, .largura = 0.85}), tom, Qt::AlignHCenter);
+    textoAlinhado(p, {e.centro.x, e.caixa.y1 + kTituloAbaixo}, QString::fromStdString(e.titulo),
+                  fonteDoMixer(djm::CHAVE_TITULO, {.negrito = true, .largura = 0.88}), tom, Qt::AlignHCenter);
 }
 
 void serigrafiaDoFader(QPainter& p, const Entrada& e, double opacidade) {
-    const QColor cor = serigrafia(opacidade);
-    p.setPen(QPen(cor, 0.25, Qt::SolidLine, Qt::FlatCap));
+    const QColor tom = serigrafia(opacidade);
+    p.setPen(QPen(tom, 0.25, Qt::SolidLine, Qt::FlatCap));
     if (e.tipo == Tipo::crossfader) {
         for (int i = 0; i <= 10; ++i) {
             const double x = djm::XF_ESQ + djm::XF_CURSO * i / 10;
@@ -179,19 +179,12 @@ void serigrafiaDoFader(QPainter& p, const Entrada& e, double opacidade) {
     }
     for (int v : {0, 5, 10}) {
         const double y = djm::FADER_BASE - djm::FADER_CURSO * v / 10;
-        escrever(p, QString::number(v), {e.centro.x - 11.4, y}, 1.7, Qt::AlignRight, cor, {.negrito = true});
+        textoAlinhado(p, {e.centro.x - 11.4, y}, QString::number(v), fonteDoMixer(1.7, {.negrito = true}), tom,
+                      Qt::AlignRight);
     }
 }
 
 }  // namespace
-
-QRectF retDe(const devices::Caixa& c) {
-    return {c.x0, c.y0, c.largura(), c.altura()};
-}
-
-QPointF pontoDe(devices::Ponto p) {
-    return {p.x, p.y};
-}
 
 Qt::Alignment alinhamentoDe(djm::Ancora a) {
     return a == djm::Ancora::esquerda ? Qt::AlignLeft : (a == djm::Ancora::direita ? Qt::AlignRight : Qt::AlignHCenter);
@@ -202,9 +195,26 @@ LookDoControle LookDoControle::de(const devices::Aparencia& a) {
 }
 
 QColor LookDoControle::operator()(const QColor& c) const {
-    QColor r = (brilho == 1 && saturacao == 1) ? c : comLook(c, brilho, saturacao);
-    if (opacidade != 1) r.setAlphaF(static_cast<float>(r.alphaF() * opacidade));
-    return r;
+    if (brilho == 1 && saturacao == 1 && opacidade == 1) return c;
+    devices::Aparencia a;
+    a.brilho = brilho;
+    a.saturacao = saturacao;
+    a.opacidade = opacidade;
+    return filtrar(c, a);
+}
+
+QFont fonteDoMixer(double tamanho, EstiloDoTexto e) {
+    return fonte({.tamanho = tamanho,
+                  .peso = e.negrito ? QFont::Bold : (e.leve ? QFont::Light : QFont::Normal),
+                  .mono = e.mono,
+                  .espacamentoEm = e.espaco,
+                  .largura = static_cast<int>(std::lround(100 * e.largura))});
+}
+
+void haloDaCaixa(QPainter& p, const QRectF& caixa, double alcance, const QColor& c) {
+    QPainterPath forma;
+    forma.addRoundedRect(caixa, 0.8, 0.8);
+    halo(p, forma, alcance, c);
 }
 
 void pintarCorpo(QPainter& p, const Entrada& e, const LookDoControle& look) {
@@ -251,7 +261,7 @@ void pintarSerigrafiaDe(QPainter& p, const Entrada& e, double opacidade) {
 }
 
 void pintarCapaDoKnob(QPainter& p, const Entrada& e, double valor, const LookDoControle& look) {
-    const QPointF c = pontoDe(e.centro);
+    const QPointF c = qp(e.centro);
     const double rc = e.r * (e.serrilhado ? djm::KNOB_CAPA_COR : djm::KNOB_CAPA);
     p.setPen(QPen(look(kPreto), 0.2));
     p.setBrush(relevo(c, rc, look(kCapaClara), look(kCapaEscura)));
@@ -265,7 +275,7 @@ void pintarBarraDoSeletor(QPainter& p, const Entrada& e, int posicao, const Look
     const double a = e.angulos.empty() ? 0 : e.angulos[static_cast<std::size_t>(posicao)];
     const double w = djm::SELETOR_BARRA_LARGURA * e.r, h = djm::SELETOR_BARRA_ALTURA * e.r;
     p.save();
-    p.translate(pontoDe(e.centro));
+    p.translate(qp(e.centro));
     p.rotate(a);
     QLinearGradient g(-w / 2, 0, w / 2, 0);
     g.setColorAt(0, look(kCapaEscura));
@@ -329,19 +339,19 @@ void pintarCapaDoFader(QPainter& p, const Entrada& e, double valor, const LookDo
 
 void pintarLente(QPainter& p, const Entrada& e, EstadoDaLente estado, const LookDoControle& look) {
     const bool redondo = e.tipo == Tipo::botaoRedondo;
-    const QColor luz = corDe(e.luz);
-    const QColor escura = corDe(redondo ? devices::kLenteEscuraRedonda : devices::kLenteEscura);
+    const QColor luz = cor(e.luz);
+    const QColor escura = cor(redondo ? devices::kLenteEscuraRedonda : devices::kLenteEscura);
     const double nivel = estado.ligado ? estado.luz : 0;
-    const QColor lente = estado.ligado ? misturar(escura, luz, nivel) : corDe(devices::kLenteSemEnergia);
+    const QColor lente = estado.ligado ? misturar(escura, luz, nivel) : cor(devices::kLenteSemEnergia);
     const QRectF r = redondo ? QRectF(e.centro.x - e.r, e.centro.y - e.r, 2 * e.r, 2 * e.r)
-                             : retDe(e.caixa).adjusted(0.3, 0.3, -0.3, -0.3);
+                             : qr(e.caixa).adjusted(0.3, 0.3, -0.3, -0.3);
     if (nivel > 0) {
         QColor g = look(luz);
         g.setAlphaF(static_cast<float>(0.55 * nivel * look.opacidade));
         if (redondo) {
-            brilhar(p, pontoDe(e.centro), e.r, devices::kGlowLenteMm, g);
+            haloCircular(p, qp(e.centro), e.r, devices::kGlowLenteMm, g);
         } else {
-            brilharCaixa(p, r, devices::kGlowLenteMm, g);
+            haloDaCaixa(p, r, devices::kGlowLenteMm, g);
         }
     }
     p.setPen(Qt::NoPen);
@@ -362,10 +372,10 @@ void pintarLente(QPainter& p, const Entrada& e, EstadoDaLente estado, const Look
         p.drawRoundedRect(QRectF(r.left(), r.top(), r.width(), r.height() / 2), 0.8, 0.8);
     }
     if (!look.rotuloVisivel || e.rotulo.empty()) return;
-    const QColor texto = misturar(corDe(djm::ROTULO_APAGADO), corDe(devices::kRotuloAceso), nivel);
+    const QColor texto = misturar(cor(djm::ROTULO_APAGADO), cor(devices::kRotuloAceso), nivel);
     const double tamanho = std::min(2.0, 0.42 * (redondo ? e.r * 2 : e.caixa.altura()));
-    escrever(p, QString::fromStdString(e.rotulo), pontoDe(e.centro), tamanho, Qt::AlignHCenter, look(texto),
-             {.negrito = true, .largura = 0.86});
+    textoAlinhado(p, qp(e.centro), QString::fromStdString(e.rotulo),
+                  fonteDoMixer(tamanho, {.negrito = true, .largura = 0.86}), look(texto), Qt::AlignHCenter);
 }
 
 void pintarGlowDoControle(QPainter& p, const Entrada& e, double alcance, double intensidade) {
@@ -376,15 +386,15 @@ void pintarGlowDoControle(QPainter& p, const Entrada& e, double alcance, double 
         case Tipo::knob:
         case Tipo::seletor:
         case Tipo::botaoRedondo:
-            brilhar(p, pontoDe(e.centro), e.r + djm::KNOB_ANEL, alcance, branco);
+            haloCircular(p, qp(e.centro), e.r + djm::KNOB_ANEL, alcance, branco);
             break;
         case Tipo::botao:
         case Tipo::chave:
-            brilharCaixa(p, retDe(e.caixa), alcance, branco);
+            haloDaCaixa(p, qr(e.caixa), alcance, branco);
             break;
         case Tipo::fader:
         case Tipo::crossfader:
-            brilharCaixa(p, retDe(e.toque), alcance, branco);
+            haloDaCaixa(p, qr(e.toque), alcance, branco);
             break;
     }
 }

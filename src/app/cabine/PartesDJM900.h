@@ -8,9 +8,10 @@
 // Thread rules: UI thread only.
 
 #include <QColor>
-#include <QPointF>
+#include <QFont>
 #include <QRectF>
 
+#include "app/cabine/Desenho.h"
 #include "devices/Fases.h"
 #include "devices/TabelasDJM900.h"
 
@@ -18,10 +19,21 @@ class QPainter;
 
 namespace zunda::app {
 
-// The tables' shapes in the painter's terms.
-QRectF retDe(const devices::Caixa& c);
-QPointF pontoDe(devices::Ponto p);
+// Where the tables anchor a text, as an alignment for textoAlinhado().
 Qt::Alignment alinhamentoDe(devices::djm::Ancora a);
+
+// The mixer's printed texts: `tamanho` mm high, bold or light, monospaced,
+// condensed to `largura` of their width, spaced by `espaco` ems.
+struct EstiloDoTexto {
+    bool negrito = false;
+    bool mono = false;
+    bool leve = false;
+    double largura = 1;
+    double espaco = 0;
+};
+QFont fonteDoMixer(double tamanho, EstiloDoTexto estilo = {});
+// A soft glow around a box with rounded corners.
+void haloDaCaixa(QPainter& p, const QRectF& caixa, double alcance, const QColor& c);
 
 // A control's look on its colours: brightness and saturation, the opacity of
 // what is drawn, and the white glow of a new control.

@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/cabine/Desenho.h"
 #include "app/cabine/PartesDJM900.h"
-#include "app/cabine/PincelMm.h"
 #include "devices/DJM900.h"
 #include "devices/DesenhoDJM900.h"
 
@@ -24,9 +24,9 @@ const QColor kLaranja("#f2a31b");
 const QColor kFio("#2a8a2a");
 const QColor kCabo("#111214");
 
-void disco(QPainter& p, QPointF c, double r, const QColor& cor) {
+void disco(QPainter& p, QPointF c, double r, const QColor& tom) {
     p.setPen(Qt::NoPen);
-    p.setBrush(cor);
+    p.setBrush(tom);
     p.drawEllipse(c, r, r);
 }
 
@@ -55,7 +55,7 @@ void pintarSoquete(QPainter& p, const djm::Jack& j, const LookDoControle& look) 
     const double x = j.x;
     switch (j.forma) {
         case FormaJack::tomadaAc: {
-            const QRectF r = retDe(djm::TOMADA_AC);
+            const QRectF r = qr(djm::TOMADA_AC);
             p.setPen(QPen(look(QColor("#5a5e64")), 0.3));
             p.setBrush(look(QColor("#0c0d0e")));
             p.drawRoundedRect(r, 1.2, 1.2);
@@ -68,14 +68,16 @@ void pintarSoquete(QPainter& p, const djm::Jack& j, const LookDoControle& look) 
         case FormaJack::interruptor: {
             p.setPen(QPen(look(QColor("#5a5e64")), 0.3));
             p.setBrush(look(QColor("#0c0d0e")));
-            p.drawRoundedRect(retDe(djm::BALANCIM_POWER), 0.8, 0.8);
+            p.drawRoundedRect(qr(djm::BALANCIM_POWER), 0.8, 0.8);
             break;
         }
         case FormaJack::xlrPar:
             xlr(p, {40, kYMeio}, 5, false, look);
             xlr(p, {52, kYMeio}, 5, false, look);
-            escrever(p, "L", {40, kYMeio - 6.6}, 1.6, Qt::AlignHCenter, look(corDe(djm::COR_SERIGRAFIA)));
-            escrever(p, "R", {52, kYMeio - 6.6}, 1.6, Qt::AlignHCenter, look(corDe(djm::COR_SERIGRAFIA)));
+            textoAlinhado(p, {40, kYMeio - 6.6}, "L", fonteDoMixer(1.6, {}), look(cor(djm::COR_SERIGRAFIA)),
+                          Qt::AlignHCenter);
+            textoAlinhado(p, {52, kYMeio - 6.6}, "R", fonteDoMixer(1.6, {}), look(cor(djm::COR_SERIGRAFIA)),
+                          Qt::AlignHCenter);
             break;
         case FormaJack::rcaPar:
             rca(p, {x, kYAlto}, QColor("#f2f2f2"), look);
@@ -105,10 +107,10 @@ void pintarSoquete(QPainter& p, const djm::Jack& j, const LookDoControle& look) 
 }
 
 // A cord from a plug down past the panel's lower edge.
-void cordao(QPainter& p, QPointF de, const QColor& cor, double largura) {
+void cordao(QPainter& p, QPointF de, const QColor& tom, double largura) {
     QPainterPath c(de);
     c.cubicTo(de + QPointF(0, 14), de + QPointF(3, 30), QPointF(de.x() + 2, djm::ALTURA_TRASEIRA + 2));
-    p.setPen(QPen(cor, largura, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(tom, largura, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
     p.drawPath(c);
 }
@@ -165,16 +167,16 @@ void pintarCabo(QPainter& p, const djm::Jack& j) {
 void pintarRotulos(QPainter& p, const devices::DJM900& m) {
     const double traseiro = m.aparenciaDe("traseiro", Elemento::serigrafia).opacidade;
     for (const djm::TextoSerig& t : djm::SERIG_TRASEIRA()) {
-        QColor cor = corDe(djm::COR_SERIGRAFIA);
-        cor.setAlphaF(static_cast<float>(t.dono.empty() ? 1 : traseiro));
-        escrever(p, QString::fromStdString(t.texto), {t.x, t.y}, t.tamanho, alinhamentoDe(t.ancora), cor,
-                 {.negrito = t.negrito, .largura = 0.9});
+        QColor tom = cor(djm::COR_SERIGRAFIA);
+        tom.setAlphaF(static_cast<float>(t.dono.empty() ? 1 : traseiro));
+        textoAlinhado(p, {t.x, t.y}, QString::fromStdString(t.texto),
+                      fonteDoMixer(t.tamanho, {.negrito = t.negrito, .largura = 0.9}), tom, alinhamentoDe(t.ancora));
     }
-    QColor rotulo = corDe(djm::COR_SERIGRAFIA);
+    QColor rotulo = cor(djm::COR_SERIGRAFIA);
     rotulo.setAlphaF(static_cast<float>(traseiro));
     for (const djm::Jack& j : djm::JACKS())
-        escrever(p, QString::fromStdString(j.rotulo), {j.x, djm::JACK_ROTULO_Y}, 1.8, Qt::AlignHCenter, rotulo,
-                 {.negrito = true, .largura = 0.8});
+        textoAlinhado(p, {j.x, djm::JACK_ROTULO_Y}, QString::fromStdString(j.rotulo),
+                      fonteDoMixer(1.8, {.negrito = true, .largura = 0.8}), rotulo, Qt::AlignHCenter);
 }
 
 void pintarAlavancaPower(QPainter& p, const devices::DJM900& m, const LookDoControle& look) {
@@ -187,7 +189,8 @@ void pintarAlavancaPower(QPainter& p, const devices::DJM900& m, const LookDoCont
     p.setPen(QPen(look(kFuro), 0.2));
     p.setBrush(g);
     p.drawRoundedRect(r, 0.6, 0.6);
-    escrever(p, m.ligado() ? "I" : "O", r.center(), 1.6, Qt::AlignHCenter, look(QColor("#e6e9ee")), {.negrito = true});
+    textoAlinhado(p, r.center(), m.ligado() ? "I" : "O", fonteDoMixer(1.6, {.negrito = true}), look(QColor("#e6e9ee")),
+                  Qt::AlignHCenter);
 }
 
 }  // namespace
@@ -197,7 +200,7 @@ void pintarFundoDaTraseira(QPainter& p, const devices::DJM900& m) {
     QLinearGradient g(0, 0, 0, djm::ALTURA_TRASEIRA);
     g.setColorAt(0, QColor("#222326"));
     g.setColorAt(1, QColor("#121315"));
-    p.setPen(QPen(corDe(djm::CORPO_BORDA), 0.6));
+    p.setPen(QPen(cor(djm::CORPO_BORDA), 0.6));
     p.setBrush(g);
     p.drawRoundedRect(corpo, 3, 3);
     const double traseiro = m.aparenciaDe("traseiro", Elemento::serigrafia).opacidade;
@@ -212,15 +215,15 @@ void pintarFundoDaTraseira(QPainter& p, const devices::DJM900& m) {
     // LINK and USB: drawn only.
     p.setPen(QPen(QColor("#55585e"), 0.3));
     p.setBrush(QColor("#0a0b0c"));
-    p.drawRoundedRect(retDe(djm::PORTA_LINK), 0.8, 0.8);
-    p.drawRoundedRect(retDe(djm::PORTA_USB_TRASEIRA), 0.8, 0.8);
+    p.drawRoundedRect(qr(djm::PORTA_LINK), 0.8, 0.8);
+    p.drawRoundedRect(qr(djm::PORTA_USB_TRASEIRA), 0.8, 0.8);
 }
 
 void pintarFrenteDaTraseira(QPainter& p, const devices::DJM900& m, std::string_view apontado) {
     const LookDoControle look = LookDoControle::de(m.aparenciaDe("traseiro"));
     if (!look.estavel()) {
         for (const djm::Jack& j : djm::JACKS())
-            brilharCaixa(p, retDe(j.toque()), look.glow, QColor(255, 255, 255, 120));
+            haloDaCaixa(p, qr(j.toque()), look.glow, QColor(255, 255, 255, 120));
     }
     for (const djm::Jack& j : djm::JACKS()) {
         LookDoControle l = look;
