@@ -17,11 +17,11 @@
 #include "CabineDeTeste.h"
 #include "Sinais.h"
 #include "app/JanelaPrincipal.h"
-#include "app/cabine/LacoDeQuadros.h"
-#include "app/cabine/PaineisDaCabine.h"
 #include "app/cabine/DesenhoDaTelaNXS2.h"
 #include "app/cabine/DesenhoDoJogNXS2.h"
 #include "app/cabine/DesenhoNXS2.h"
+#include "app/cabine/LacoDeQuadros.h"
+#include "app/cabine/PaineisDaCabine.h"
 #include "app/cabine/PainelNXS2.h"
 #include "devices/TelaNXS2.h"
 
@@ -140,7 +140,8 @@ void BM_PartesDoPlayer(benchmark::State& state) {
             case 2:
                 for (const auto& l : devices::nxs2::CONTROLES())
                     if (m.nivelDaLampada(l) > 0)
-                        sprites.desenhar(p, std::string(l.id) + std::to_string(l.centro().y), app::caixaDaLampadaNXS2(l),
+                        sprites.desenhar(p, std::string(l.id) + std::to_string(l.centro().y),
+                                         app::caixaDaLampadaNXS2(l),
                                          [&](QPainter& q) { app::desenharLampadaNXS2(q, l, 1, app::Tinta()); });
                 break;
             case 3:
@@ -153,4 +154,3 @@ void BM_PartesDoPlayer(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PartesDoPlayer)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
-
