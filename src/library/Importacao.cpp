@@ -24,12 +24,12 @@ std::string aparar(std::string_view s) {
 }  // namespace
 
 bool extensaoAceita(std::string_view nome) {
-    static constexpr std::array<std::string_view, 8> aceitas = {"mp3", "wav", "aif",  "aiff",
-                                                                "m4a", "aac", "flac", "ogg"};
+    static constexpr std::array<std::string_view, 8> kAceitas = {"mp3", "wav", "aif",  "aiff",
+                                                                 "m4a", "aac", "flac", "ogg"};
     const auto ponto = nome.rfind('.');
     if (ponto == std::string_view::npos) return false;
     const std::string ext = platform::minusculas(nome.substr(ponto + 1));
-    return std::find(aceitas.begin(), aceitas.end(), ext) != aceitas.end();
+    return std::find(kAceitas.begin(), kAceitas.end(), ext) != kAceitas.end();
 }
 
 std::string montarChave(std::string_view nome, std::int64_t tamanho, std::int64_t modificadoMs) {
