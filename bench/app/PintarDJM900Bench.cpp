@@ -9,8 +9,8 @@
 #include <QImage>
 #include <QPainter>
 #include <cmath>
-#include <cstdlib>
 
+#include "Aplicativo.h"
 #include "app/cabine/PainelDJM900.h"
 #include "engine/MixerTestKit.h"
 #include "engine/djm/SomDjm.h"
@@ -20,20 +20,11 @@ namespace {
 
 using namespace zunda;
 
-QApplication& aplicacao() {
-    static int argc = 1;
-    static char nome[] = "bench_app";
-    static char* argv[] = {nome, nullptr};
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-    return app;
-}
-
 constexpr int kLargura = 500;
 constexpr double kQuadroMs = 1000.0 / 60;
 
 struct Cabine {
-    QApplication& app = aplicacao();  // before any widget
+    QApplication& app = bench::aplicativo();  // before any widget
     platform::ManualClock relogio{10000};
     engine::AudioContext ctx;
     engine::teste::DeckDeTeste a, b;

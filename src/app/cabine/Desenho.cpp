@@ -2,11 +2,13 @@
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 namespace zunda::app {
@@ -42,7 +44,7 @@ void desenharEm(QPainter& p, double x, double y, const QString& texto, const QFo
 
 }  // namespace
 
-QColor cor(std::string_view hex, double alfa) {
+QColor corDe(std::string_view hex, double alfa) {
     QColor c(Qt::black);
     if (!hex.empty() && hex.front() == '#') hex.remove_prefix(1);
     auto canal = [&](std::size_t i, std::size_t n) {
@@ -93,7 +95,14 @@ QColor misturar(const QColor& a, const QColor& b, double t) {
 }
 
 QColor Tinta::operator()(std::string_view hex, double alfa) const {
-    return filtrada(cor(hex, alfa));
+    return filtrada(corDe(hex, alfa));
+}
+
+std::string Tinta::chave() const {
+    if (neutra_) return "n";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f/%.3f/%.3f", a_.brilho, a_.saturacao, a_.opacidade);
+    return buf;
 }
 
 QPointF qp(devices::Ponto p) {
@@ -156,6 +165,16 @@ void haloCircular(QPainter& p, QPointF centro, double raioForma, double raio, co
     p.drawEllipse(centro, total, total);
 }
 
+QPen canetaFina(const QPainter& p, double largura, QColor c, Qt::PenCapStyle ponta) {
+    const QTransform& t = p.transform();
+    const double px = largura * std::sqrt(std::abs(t.determinant())) * p.device()->devicePixelRatioF();
+    if (px >= 1.6) return QPen(c, largura, Qt::SolidLine, ponta);
+    c.setAlphaF(static_cast<float>(std::min(1.0, c.alphaF() * px)));
+    QPen caneta(c, 0, Qt::SolidLine, ponta);
+    caneta.setCosmetic(true);
+    return caneta;
+}
+
 void ponteiroDeKnob(QPainter& p, QPointF centro, double de, double ate, double graus, double largura, const QColor& c) {
     const double a = graus * std::numbers::pi / 180;
     const QPointF dir(std::sin(a), -std::cos(a));
@@ -215,6 +234,45 @@ void textoAlinhado(QPainter& p, QPointF onde, const QString& texto, const QFont&
     }
 }
 
+void somarRetangulo(QImage& img, const QRectF& r, const QColor& c) {
+    const double esq = std::max(0.0, r.left());
+    const double dir = std::min(static_cast<double>(img.width()), r.right());
+    const double topo = std::max(0.0, r.top());
+    const double base = std::min(static_cast<double>(img.height()), r.bottom());
+    if (esq >= dir || topo >= base) return;
+    const int x0 = static_cast<int>(esq), x1 = static_cast<int>(std::ceil(dir));
+    const int y0 = static_cast<int>(topo), y1 = static_cast<int>(std::ceil(base));
+    // A pixel covered by `k` gets the colour premultiplied by k over what it had,
+    // in fixed point: channels × 256.
+    struct Mistura {
+        int r, g, b, a, resta;
+    };
+    const double alfa = c.alphaF();
+    auto mistura = [&](double k) {
+        const double a = alfa * k;
+        return Mistura{static_cast<int>(c.redF() * a * 255 * 256), static_cast<int>(c.greenF() * a * 255 * 256),
+                       static_cast<int>(c.blueF() * a * 255 * 256), static_cast<int>(a * 255 * 256),
+                       static_cast<int>((1 - a) * 256 + 0.5)};
+    };
+    auto pintar = [](QRgb& d, const Mistura& m) {
+        d = qRgba((m.r + qRed(d) * m.resta) >> 8, (m.g + qGreen(d) * m.resta) >> 8, (m.b + qBlue(d) * m.resta) >> 8,
+                  (m.a + qAlpha(d) * m.resta) >> 8);
+    };
+    constexpr int kColunas = 8;  // thin bars: the usual case, kept on the stack
+    Mistura cheia[kColunas];
+    const bool poucas = x1 - x0 <= kColunas;
+    auto largura = [&](int x) { return std::min(dir, x + 1.0) - std::max(esq, static_cast<double>(x)); };
+    if (poucas)
+        for (int x = x0; x < x1; ++x)
+            cheia[x - x0] = mistura(largura(x));
+    for (int y = y0; y < y1; ++y) {
+        const double cy = std::min(base, y + 1.0) - std::max(topo, static_cast<double>(y));
+        auto* linha = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = x0; x < x1; ++x)
+            pintar(linha[x], cy >= 1 && poucas ? cheia[x - x0] : mistura(cy * largura(x)));
+    }
+}
+
 const QPixmap& CamadaFixa::obter(QSize tamanho, qreal dpr, const Pintar& pintar) {
     if (valida_ && tamanho == tamanho_ && dpr == dpr_) return pixmap_;
     tamanho_ = tamanho;
@@ -232,6 +290,50 @@ const QPixmap& CamadaFixa::obter(QSize tamanho, qreal dpr, const Pintar& pintar)
     }
     valida_ = true;
     return pixmap_;
+}
+
+void Sprites::desenhar(QPainter& p, const std::string& chave, const QRectF& caixa, const Pintar& pintar,
+                       double opacidade) {
+    const QTransform t = p.transform();
+    const qreal dpr = p.device()->devicePixelRatioF();
+    if (t != transformacao_ || dpr != dpr_) {
+        sprites_.clear();
+        transformacao_ = t;
+        dpr_ = dpr;
+    }
+    // Keys that change all the time (a clock) must not pile up.
+    constexpr std::size_t kMaximo = 256;
+    auto it = sprites_.find(chave);
+    if (it == sprites_.end()) {
+        if (sprites_.size() >= kMaximo) sprites_.clear();
+        // Whole device pixels, the fraction kept inside the picture, so that
+        // the copy lands exactly where a direct drawing would.
+        const QRectF r = t.mapRect(caixa);
+        const QPointF origem(std::floor(r.left()), std::floor(r.top()));
+        const QSize tamanho(static_cast<int>(std::ceil(r.right() - origem.x())) + 1,
+                            static_cast<int>(std::ceil(r.bottom() - origem.y())) + 1);
+        Sprite s;
+        s.origem = origem;
+        s.pixmap = QPixmap(QSize(std::max(1, static_cast<int>(std::ceil(tamanho.width() * dpr))),
+                                 std::max(1, static_cast<int>(std::ceil(tamanho.height() * dpr)))));
+        s.pixmap.setDevicePixelRatio(dpr);
+        s.pixmap.fill(Qt::transparent);
+        {
+            QPainter q(&s.pixmap);
+            q.setRenderHint(QPainter::Antialiasing);
+            q.setRenderHint(QPainter::TextAntialiasing);
+            q.setTransform(t * QTransform::fromTranslate(-origem.x(), -origem.y()));
+            pintar(q);
+        }
+        it = sprites_.emplace(chave, std::move(s)).first;
+    }
+    const QTransform antes = p.transform();
+    const qreal opacidadeAntes = p.opacity();
+    p.resetTransform();
+    p.setOpacity(opacidadeAntes * opacidade);
+    p.drawPixmap(it->second.origem, it->second.pixmap);
+    p.setOpacity(opacidadeAntes);
+    p.setTransform(antes);
 }
 
 }  // namespace zunda::app

@@ -12,13 +12,16 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPointF>
 #include <QRectF>
 #include <QTransform>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "devices/Fases.h"
 #include "devices/Geometria.h"
@@ -29,7 +32,7 @@ class QString;
 namespace zunda::app {
 
 // "#rrggbb" (or "#rgb") as a colour with `alfa` opacity; black when unreadable.
-QColor cor(std::string_view hex, double alfa = 1);
+QColor corDe(std::string_view hex, double alfa = 1);
 
 // A colour as a look shows it: desaturated, brightened or dimmed like a CSS
 // filter (brightness, then saturate), and faded by its opacity.
@@ -47,6 +50,8 @@ public:
     QColor operator()(std::string_view hex, double alfa = 1) const;
     QColor filtrada(const QColor& c) const { return neutra_ ? c : filtrar(c, a_); }
     const devices::Aparencia& aparencia() const { return a_; }
+    // Tells looks apart in the keys of cached pictures.
+    std::string chave() const;
 
 private:
     devices::Aparencia a_{};
@@ -71,6 +76,11 @@ QBrush cromo(QPointF centro, double raio, const QColor& claro, const QColor& esc
 void halo(QPainter& p, const QPainterPath& forma, double raio, const QColor& c);
 // The same around a circle, as a radial gradient (cheaper).
 void haloCircular(QPainter& p, QPointF centro, double raioForma, double raio, const QColor& c);
+// A pen `largura` panel units wide, or, when that is thinner than about a
+// device pixel and a half, a one-pixel cosmetic pen darkened to the same
+// weight: the painter draws those several times faster, and at that size
+// they look the same.
+QPen canetaFina(const QPainter& p, double largura, QColor c, Qt::PenCapStyle ponta = Qt::FlatCap);
 // A knob's pointer: a line from `de` to `ate` units from the centre, turned
 // `graus` clockwise from twelve o'clock.
 void ponteiroDeKnob(QPainter& p, QPointF centro, double de, double ate, double graus, double largura, const QColor& c);
@@ -97,6 +107,13 @@ double larguraDoTexto(const QString& texto, const QFont& f);
 // The text cut with an ellipsis to fit `largura` panel units.
 QString textoCortado(const QString& texto, const QFont& f, double largura);
 
+// ---- Pixels.
+// Lays an axis-aligned rectangle (image pixels, fractional edges) of colour
+// `c` over a premultiplied ARGB image, each pixel covered by the share of it
+// the rectangle takes: a box filter, so that many thin bars shrunk onto few
+// pixels neither vanish nor shimmer, at a fraction of a painter's cost.
+void somarRetangulo(QImage& img, const QRectF& r, const QColor& c);
+
 // ---- The layer painted once per size and device pixel ratio.
 class CamadaFixa {
 public:
@@ -112,6 +129,31 @@ private:
     QSize tamanho_;
     qreal dpr_ = 0;
     bool valida_ = false;
+};
+
+// Small pictures of what changes seldom (a lit lamp, a text that changes a
+// few times a second), painted once for a key and then blitted: painting a
+// text or a glow costs far more than copying its pixels.
+class Sprites {
+public:
+    using Pintar = std::function<void(QPainter&)>;
+    // Draws the picture of `chave` over `caixa` (panel units) under `p`'s
+    // transform (a scale and a translation), painting it with `pintar` in
+    // panel units the first time, or again after the scale or the ratio
+    // changed. `opacidade` fades the copy.
+    void desenhar(QPainter& p, const std::string& chave, const QRectF& caixa, const Pintar& pintar,
+                  double opacidade = 1);
+    void limpar() { sprites_.clear(); }
+    std::size_t quantos() const { return sprites_.size(); }
+
+private:
+    struct Sprite {
+        QPixmap pixmap;
+        QPointF origem;  // device pixels, whole
+    };
+    std::unordered_map<std::string, Sprite> sprites_;
+    QTransform transformacao_;
+    qreal dpr_ = 0;
 };
 
 }  // namespace zunda::app

@@ -3,7 +3,13 @@
 // playing time, the beat-aligned waveform with the played part and bar lines,
 // BPM, tempo, range and MT, and the "DE OUVIDO" tape when covered.
 //
+// The texts change a few times a second at most and are kept as pictures in
+// `sprites`; the waveform moves every frame and is laid straight into
+// `pixels` at the screen's own resolution.
+//
 // Thread rules: UI thread only.
+
+#include <QImage>
 
 #include "app/cabine/Desenho.h"
 #include "devices/TelaNXS2.h"
@@ -12,6 +18,6 @@ class QPainter;
 
 namespace zunda::app {
 
-void desenharTelaNXS2(QPainter& p, const devices::TelaNXS2& tela, const Tinta& tinta);
+void desenharTelaNXS2(QPainter& p, const devices::TelaNXS2& tela, const Tinta& tinta, Sprites& sprites, QImage& pixels);
 
 }  // namespace zunda::app

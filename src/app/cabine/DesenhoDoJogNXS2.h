@@ -16,7 +16,9 @@ class QPainter;
 namespace zunda::app {
 
 void desenharJogFixoNXS2(QPainter& p, const Tinta& tinta);
-// `corDeToque` is the deck's accent colour, for the ring of an edge touch.
-void desenharJogNXS2(QPainter& p, const devices::EstadoDoJog& jog, const QColor& corDeToque, const Tinta& tinta);
+// `corDeToque` is the deck's accent colour, for the ring of an edge touch;
+// the centre texts are kept in `sprites`.
+void desenharJogNXS2(QPainter& p, const devices::EstadoDoJog& jog, const QColor& corDeToque, const Tinta& tinta,
+                     Sprites& sprites);
 
 }  // namespace zunda::app

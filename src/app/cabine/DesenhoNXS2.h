@@ -26,6 +26,8 @@ void desenharControleNXS2(QPainter& p, const devices::nxs2::Controle& linha, con
 void desenharPonteiroNXS2(QPainter& p, const devices::nxs2::Controle& linha, const Tinta& tinta, double valor);
 // The row's lamp at `nivel` (0 dark to 1 lit); nothing for rows without one.
 void desenharLampadaNXS2(QPainter& p, const devices::nxs2::Controle& linha, double nivel, const Tinta& tinta);
+// What a lamp covers with its glow, in grid units (empty for rows without one).
+QRectF caixaDaLampadaNXS2(const devices::nxs2::Controle& linha);
 // The white glow of a new control's pulse, around the row's outline.
 void desenharPulsoNXS2(QPainter& p, const devices::nxs2::Controle& linha, double raio);
 // The tempo slider's cap with its centre line at `y`.

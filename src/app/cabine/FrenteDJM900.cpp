@@ -76,14 +76,14 @@ void pintarControle(QPainter& p, const devices::DJM900& m, const djm::Entrada& e
 
 void pintarMedidor(QPainter& p, double x, int acesos, bool ligado, double opacidade) {
     const auto& cores = djm::CORES_DOS_SEGMENTOS();
-    QColor apagado = cor(ligado ? djm::SEGMENTO_APAGADO : djm::SEGMENTO_SEM_ENERGIA);
+    QColor apagado = corDe(ligado ? djm::SEGMENTO_APAGADO : djm::SEGMENTO_SEM_ENERGIA);
     apagado.setAlphaF(static_cast<float>(opacidade));
     p.setPen(Qt::NoPen);
     for (int i = 0; i < static_cast<int>(djm::SEGMENTOS.size()); ++i) {
         const devices::Caixa c = djm::caixaDoSegmento(x, i);
         const QRectF r(c.x0, c.y0, c.largura(), c.altura());
         if (i < acesos) {
-            QColor tom = cor(cores[static_cast<std::size_t>(i)]);
+            QColor tom = corDe(cores[static_cast<std::size_t>(i)]);
             QColor halo = tom;
             halo.setAlphaF(static_cast<float>(0.28 * opacidade));
             p.setBrush(halo);
@@ -100,13 +100,13 @@ void pintarMedidor(QPainter& p, double x, int acesos, bool ligado, double opacid
 void pintarLampadaMic(QPainter& p, const devices::DJM900& m, const devices::QuadroDJM900& q) {
     const double opacidade = m.aparenciaDe("micon", Elemento::lampadaMic).opacidade;
     const QPointF c(djm::LAMPADA_MIC.x, djm::LAMPADA_MIC.y);
-    QColor tom = cor(djm::LAMPADA_MIC_COR);
+    QColor tom = corDe(djm::LAMPADA_MIC_COR);
     if (q.micAceso && q.ligado) {
         QColor halo = tom;
         halo.setAlphaF(static_cast<float>(0.6 * opacidade));
         haloCircular(p, c, djm::LAMPADA_MIC_RAIO, 1.2, halo);
     } else {
-        tom = q.ligado ? QColor("#3a1512") : cor(devices::kLenteSemEnergia);
+        tom = q.ligado ? QColor("#3a1512") : corDe(devices::kLenteSemEnergia);
     }
     tom.setAlphaF(static_cast<float>(opacidade));
     p.setPen(Qt::NoPen);
@@ -130,10 +130,10 @@ void pintarTextoDaTela(QPainter& p, const devices::TelaFx& tela) {
         const double cabe = largura - wDir - 1.2;
         const double wEsq = larguraDoTexto(textoEsq, fonteDoMixer(tamEsq, letraEsq));
         if (wEsq > cabe && wEsq > 0) letraEsq.largura = std::max(0.5, cabe / wEsq);
-        QColor corEsq = cor(esq.cor);
-        if (esq.campo == "efeito" && tela.efeitoAceso) corEsq = cor(djm::EFEITO_ACESO);
+        QColor corEsq = corDe(esq.cor);
+        if (esq.campo == "efeito" && tela.efeitoAceso) corEsq = corDe(djm::EFEITO_ACESO);
         // A soft amber glow under the text.
-        QColor ambar = cor(djm::TEXTO_DA_TELA);
+        QColor ambar = corDe(djm::TEXTO_DA_TELA);
         ambar.setAlphaF(0.22f);
         const double x0 = djm::TELA_FX.x0 + kMargemDaTela, x1 = djm::TELA_FX.x1 - kMargemDaTela;
         for (double d : {-0.18, 0.18}) {
@@ -141,7 +141,7 @@ void pintarTextoDaTela(QPainter& p, const devices::TelaFx& tela) {
             textoAlinhado(p, {x1 + d, y}, textoDir, fonteDoMixer(tamDir, letraDir), ambar, Qt::AlignRight);
         }
         textoAlinhado(p, {x0, y}, textoEsq, fonteDoMixer(tamEsq, letraEsq), corEsq, Qt::AlignLeft);
-        textoAlinhado(p, {x1, y}, textoDir, fonteDoMixer(tamDir, letraDir), cor(dir.cor), Qt::AlignRight);
+        textoAlinhado(p, {x1, y}, textoDir, fonteDoMixer(tamDir, letraDir), corDe(dir.cor), Qt::AlignRight);
     }
 }
 

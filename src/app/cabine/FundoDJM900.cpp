@@ -27,8 +27,8 @@ void pintarGabinete(QPainter& p) {
     QPainterPath forma;
     forma.addRoundedRect(corpo, djm::CORPO_RAIO, djm::CORPO_RAIO);
     QLinearGradient g(0, 0, 0, djm::ALTURA);
-    g.setColorAt(0, cor(djm::CORPO_TOPO));
-    g.setColorAt(1, cor(djm::CORPO_BASE));
+    g.setColorAt(0, corDe(djm::CORPO_TOPO));
+    g.setColorAt(1, corDe(djm::CORPO_BASE));
     p.fillPath(forma, g);
     // A faint highlight at the upper left.
     QRadialGradient luz(QPointF(40, 30), 170);
@@ -38,9 +38,9 @@ void pintarGabinete(QPainter& p) {
     p.save();
     p.setClipPath(forma);
     p.fillRect(QRectF(0, djm::FAIXA_FRONTAL_Y, djm::LARGURA, djm::ALTURA - djm::FAIXA_FRONTAL_Y),
-               cor(djm::CORPO_FAIXA_FRONTAL));
+               corDe(djm::CORPO_FAIXA_FRONTAL));
     p.restore();
-    p.setPen(QPen(cor(djm::CORPO_BORDA), 0.6));
+    p.setPen(QPen(corDe(djm::CORPO_BORDA), 0.6));
     p.setBrush(Qt::NoBrush);
     p.drawPath(forma);
 }
@@ -84,10 +84,10 @@ void pintarPortas(QPainter& p) {
 
 void pintarPlacas(QPainter& p, const devices::DJM900& m) {
     p.setPen(QPen(QColor("#2f3135"), 0.3));
-    p.setBrush(cor(djm::COR_PLACA_FX));
+    p.setBrush(corDe(djm::COR_PLACA_FX));
     p.drawRoundedRect(qr(djm::PLACA_FX), 2, 2);
     const Aparencia beat = m.aparenciaDe("beatfx", Elemento::serigrafia);
-    QColor placa = cor(djm::COR_PLACA_SELECT);
+    QColor placa = corDe(djm::COR_PLACA_SELECT);
     placa.setAlphaF(static_cast<float>(beat.opacidade));
     p.setPen(Qt::NoPen);
     p.setBrush(placa);
@@ -96,9 +96,9 @@ void pintarPlacas(QPainter& p, const devices::DJM900& m) {
     // The BEAT FX screen: a black frame and its background (darker without
     // power, at half when the screen is closed).
     const Aparencia tela = m.aparenciaDe("fxtela", Elemento::telaFx);
-    p.setBrush(cor(djm::MOLDURA_DA_TELA));
+    p.setBrush(corDe(djm::MOLDURA_DA_TELA));
     p.drawRoundedRect(qr(djm::TELA_FX).adjusted(-1.2, -1.2, 1.2, 1.2), 1.2, 1.2);
-    QColor fundo = cor(m.ligado() ? djm::FUNDO_DA_TELA : djm::FUNDO_TELA_SEM_ENERGIA);
+    QColor fundo = corDe(m.ligado() ? djm::FUNDO_DA_TELA : djm::FUNDO_TELA_SEM_ENERGIA);
     fundo.setAlphaF(static_cast<float>(tela.fundoOpacidade));
     p.setBrush(fundo);
     p.drawRect(qr(djm::TELA_FX));
@@ -122,7 +122,7 @@ void pintarSerigrafia(QPainter& p, const devices::DJM900& m) {
         const bool logo = t.texto == "ZUNDA SCHOOL";
         const bool modelo = t.texto == "DJM-900NXS2";
         const bool naPlaca = djm::PLACA_SELECT.contem({t.x, t.y});
-        QColor tom = cor(modelo ? djm::COR_MODELO : djm::COR_SERIGRAFIA);
+        QColor tom = corDe(modelo ? djm::COR_MODELO : djm::COR_SERIGRAFIA);
         if (naPlaca) tom = QColor("#141518");
         tom.setAlphaF(static_cast<float>(opacidade));
         EstiloDoTexto letra{.negrito = t.negrito || naPlaca, .leve = logo, .largura = logo || modelo ? 1 : 0.9};
@@ -138,7 +138,7 @@ void pintarSerigrafia(QPainter& p, const devices::DJM900& m) {
 void pintarIcones(QPainter& p, const devices::DJM900& m) {
     constexpr double kLargura = 3.4, kAltura = 2.6;
     for (const djm::IconeDeCurva& i : djm::ICONES_DE_CURVA()) {
-        QColor tom = cor(djm::COR_SERIGRAFIA);
+        QColor tom = corDe(djm::COR_SERIGRAFIA);
         tom.setAlphaF(static_cast<float>(m.aparenciaDe(i.dono, Elemento::serigrafia).opacidade));
         p.setPen(QPen(tom, 0.26, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);

@@ -1,10 +1,14 @@
 #include "app/cabine/PainelNXS2.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTouchEvent>
+#include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "app/Estilo.h"
 #include "app/cabine/DesenhoDaTelaNXS2.h"
 #include "app/cabine/DesenhoDoJogNXS2.h"
 #include "app/cabine/DesenhoNXS2.h"
@@ -15,12 +19,16 @@ namespace zunda::app {
 namespace {
 namespace nx = devices::nxs2;
 using devices::Elemento;
+constexpr int kLinhasPorCopia = 64;
 }  // namespace
+
+const char* const PainelNXS2::kFundoDaColuna = cor::painel;
 
 PainelNXS2::PainelNXS2(devices::NXS2& modelo, QWidget* pai) : QWidget(pai), m_(modelo) {
     setObjectName(QStringLiteral("nxs2"));
     setAttribute(Qt::WA_AcceptTouchEvents);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // It paints every pixel of its rectangle: what lies under it is never repainted for it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     QSizePolicy politica(QSizePolicy::Preferred, QSizePolicy::Preferred);
     politica.setHeightForWidth(true);
     setSizePolicy(politica);
@@ -48,37 +56,59 @@ QPointF PainelNXS2::pixelDe(devices::Ponto p) const {
 
 void PainelNXS2::desenhar() {
     m_.desenhar();
+    // The whole panel: lamps lie all over it, and a clip of many small
+    // rectangles costs the painter more than the copy of the cached layer
+    // it would spare.
     update();
 }
 
-void PainelNXS2::paintEvent(QPaintEvent*) {
+void PainelNXS2::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF onde = lugar();
     const QTransform t = transformacao(onde, nx::LARGURA);
     const QPixmap& fixa = fixa_.obter(size(), devicePixelRatioF(), [&](QPainter& q) {
+        // Around the case, the column's own colour.
+        q.fillRect(rect(), corDe(kFundoDaColuna));
         q.setTransform(t);
         desenharPartesFixasNXS2(q, m_);
     });
-    p.drawPixmap(0, 0, fixa);
+    // Only the parts the event asks for, in bands of at most 64 lines: Qt
+    // hands taller copies to its thread pool, which for copies this small
+    // costs more in waking threads than it saves.
+    const qreal dpr = fixa.devicePixelRatio();
+    for (const QRect& r : e->region()) {
+        for (int y = r.top(); y <= r.bottom(); y += kLinhasPorCopia) {
+            const QRect faixa(r.left(), y, r.width(), std::min(kLinhasPorCopia, r.bottom() + 1 - y));
+            p.drawPixmap(faixa, fixa, QRectF(faixa.topLeft() * dpr, faixa.size() * dpr));
+        }
+    }
     p.setTransform(t);
     desenharPartesVivas(p);
 }
 
-void PainelNXS2::desenharPartesVivas(QPainter& p) const {
-    desenharTelaNXS2(p, m_.tela(), Tinta(m_.aparenciaDe("tela", Elemento::telaPlayer)));
-    desenharJogNXS2(p, m_.jog(), cor(m_.cor()), Tinta(m_.aparenciaDe("jog", Elemento::jogPlayer)));
-    for (const nx::Controle& l : nx::CONTROLES()) {
+void PainelNXS2::desenharPartesVivas(QPainter& p) {
+    desenharTelaNXS2(p, m_.tela(), Tinta(m_.aparenciaDe("tela", Elemento::telaPlayer)), sprites_, onda_);
+    desenharJogNXS2(p, m_.jog(), corDe(m_.cor()), Tinta(m_.aparenciaDe("jog", Elemento::jogPlayer)), sprites_);
+    const auto linhas = nx::CONTROLES();
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        const nx::Controle& l = linhas[i];
         const devices::Aparencia a = m_.aparenciaDe(l.id);
         const Tinta tinta(a);
+        const double nivel = m_.nivelDaLampada(l);
         // Held down or pulsing: the body again, brighter, over the resting one.
         if (a.vivo && (a.brilho != 1 || a.brilhoGlow > 0)) {
             if (a.brilhoGlow > 0) desenharPulsoNXS2(p, l, a.brilhoGlow);
             desenharControleNXS2(p, l, tinta, a.rotuloVisivel);
+            desenharLampadaNXS2(p, l, nivel, tinta);
+        } else if (nivel > 0) {
+            // A lit lamp is one picture, faded in over the dark one of the cached layer.
+            sprites_.desenhar(
+                p, "lampada|" + std::to_string(i) + "|" + tinta.chave(), caixaDaLampadaNXS2(l),
+                [&](QPainter& q) { desenharLampadaNXS2(q, l, 1, tinta); }, nivel);
         }
         if (l.tipo == nx::Tipo::knob) desenharPonteiroNXS2(p, l, tinta, m_.valorKnob(l.id));
-        desenharLampadaNXS2(p, l, m_.nivelDaLampada(l), tinta);
     }
     desenharCapaNXS2(p, m_.capaY(), Tinta(m_.aparenciaDe("tempo")));
 }

@@ -12,6 +12,7 @@
 //
 // Thread rules: UI thread only.
 
+#include <QImage>
 #include <QWidget>
 #include <set>
 
@@ -24,6 +25,8 @@ class PainelNXS2 final : public QWidget {
     Q_OBJECT
 public:
     explicit PainelNXS2(devices::NXS2& modelo, QWidget* pai = nullptr);
+    // What shows around the case: the booth column's colour.
+    static const char* const kFundoDaColuna;
 
     // Once per display frame: the model's frame (lamps, screen, jog), then a repaint.
     void desenhar();
@@ -33,8 +36,11 @@ public:
     QRectF lugar() const;
     // A point in grid units as a widget pixel position.
     QPointF pixelDe(devices::Ponto p) const;
-    // Drops the cached layer: the next paint draws everything again.
-    void invalidarCamada() { fixa_.invalidar(); }
+    // Drops the cached pictures: the next paint draws everything again.
+    void invalidarCamada() {
+        fixa_.invalidar();
+        sprites_.limpar();
+    }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int largura) const override;
@@ -56,10 +62,12 @@ private:
     void soltar(const devices::Ponteiro& p);
     // Ends the held drags (only the touch points' when `soToques`).
     void cancelar(bool soToques);
-    void desenharPartesVivas(QPainter& p) const;
+    void desenharPartesVivas(QPainter& p);
 
     devices::NXS2& m_;
     CamadaFixa fixa_;
+    Sprites sprites_;
+    QImage onda_;           // the waveform's pixels, reused every frame
     std::set<int> ativos_;  // pointer ids holding a control
 };
 

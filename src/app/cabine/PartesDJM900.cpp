@@ -33,7 +33,7 @@ constexpr double kNomeAcima = 1.6;     // a switch's names above its slot
 constexpr double kTituloAbaixo = 2.3;  // a switch's title below it
 
 QColor serigrafia(double opacidade) {
-    QColor c = cor(djm::COR_SERIGRAFIA);
+    QColor c = corDe(djm::COR_SERIGRAFIA);
     c.setAlphaF(static_cast<float>(opacidade));
     return c;
 }
@@ -339,10 +339,10 @@ void pintarCapaDoFader(QPainter& p, const Entrada& e, double valor, const LookDo
 
 void pintarLente(QPainter& p, const Entrada& e, EstadoDaLente estado, const LookDoControle& look) {
     const bool redondo = e.tipo == Tipo::botaoRedondo;
-    const QColor luz = cor(e.luz);
-    const QColor escura = cor(redondo ? devices::kLenteEscuraRedonda : devices::kLenteEscura);
+    const QColor luz = corDe(e.luz);
+    const QColor escura = corDe(redondo ? devices::kLenteEscuraRedonda : devices::kLenteEscura);
     const double nivel = estado.ligado ? estado.luz : 0;
-    const QColor lente = estado.ligado ? misturar(escura, luz, nivel) : cor(devices::kLenteSemEnergia);
+    const QColor lente = estado.ligado ? misturar(escura, luz, nivel) : corDe(devices::kLenteSemEnergia);
     const QRectF r = redondo ? QRectF(e.centro.x - e.r, e.centro.y - e.r, 2 * e.r, 2 * e.r)
                              : qr(e.caixa).adjusted(0.3, 0.3, -0.3, -0.3);
     if (nivel > 0) {
@@ -372,7 +372,7 @@ void pintarLente(QPainter& p, const Entrada& e, EstadoDaLente estado, const Look
         p.drawRoundedRect(QRectF(r.left(), r.top(), r.width(), r.height() / 2), 0.8, 0.8);
     }
     if (!look.rotuloVisivel || e.rotulo.empty()) return;
-    const QColor texto = misturar(cor(djm::ROTULO_APAGADO), cor(devices::kRotuloAceso), nivel);
+    const QColor texto = misturar(corDe(djm::ROTULO_APAGADO), corDe(devices::kRotuloAceso), nivel);
     const double tamanho = std::min(2.0, 0.42 * (redondo ? e.r * 2 : e.caixa.altura()));
     textoAlinhado(p, qp(e.centro), QString::fromStdString(e.rotulo),
                   fonteDoMixer(tamanho, {.negrito = true, .largura = 0.86}), look(texto), Qt::AlignHCenter);

@@ -74,9 +74,9 @@ void pintarSoquete(QPainter& p, const djm::Jack& j, const LookDoControle& look) 
         case FormaJack::xlrPar:
             xlr(p, {40, kYMeio}, 5, false, look);
             xlr(p, {52, kYMeio}, 5, false, look);
-            textoAlinhado(p, {40, kYMeio - 6.6}, "L", fonteDoMixer(1.6, {}), look(cor(djm::COR_SERIGRAFIA)),
+            textoAlinhado(p, {40, kYMeio - 6.6}, "L", fonteDoMixer(1.6, {}), look(corDe(djm::COR_SERIGRAFIA)),
                           Qt::AlignHCenter);
-            textoAlinhado(p, {52, kYMeio - 6.6}, "R", fonteDoMixer(1.6, {}), look(cor(djm::COR_SERIGRAFIA)),
+            textoAlinhado(p, {52, kYMeio - 6.6}, "R", fonteDoMixer(1.6, {}), look(corDe(djm::COR_SERIGRAFIA)),
                           Qt::AlignHCenter);
             break;
         case FormaJack::rcaPar:
@@ -167,12 +167,12 @@ void pintarCabo(QPainter& p, const djm::Jack& j) {
 void pintarRotulos(QPainter& p, const devices::DJM900& m) {
     const double traseiro = m.aparenciaDe("traseiro", Elemento::serigrafia).opacidade;
     for (const djm::TextoSerig& t : djm::SERIG_TRASEIRA()) {
-        QColor tom = cor(djm::COR_SERIGRAFIA);
+        QColor tom = corDe(djm::COR_SERIGRAFIA);
         tom.setAlphaF(static_cast<float>(t.dono.empty() ? 1 : traseiro));
         textoAlinhado(p, {t.x, t.y}, QString::fromStdString(t.texto),
                       fonteDoMixer(t.tamanho, {.negrito = t.negrito, .largura = 0.9}), tom, alinhamentoDe(t.ancora));
     }
-    QColor rotulo = cor(djm::COR_SERIGRAFIA);
+    QColor rotulo = corDe(djm::COR_SERIGRAFIA);
     rotulo.setAlphaF(static_cast<float>(traseiro));
     for (const djm::Jack& j : djm::JACKS())
         textoAlinhado(p, {j.x, djm::JACK_ROTULO_Y}, QString::fromStdString(j.rotulo),
@@ -200,7 +200,7 @@ void pintarFundoDaTraseira(QPainter& p, const devices::DJM900& m) {
     QLinearGradient g(0, 0, 0, djm::ALTURA_TRASEIRA);
     g.setColorAt(0, QColor("#222326"));
     g.setColorAt(1, QColor("#121315"));
-    p.setPen(QPen(cor(djm::CORPO_BORDA), 0.6));
+    p.setPen(QPen(corDe(djm::CORPO_BORDA), 0.6));
     p.setBrush(g);
     p.drawRoundedRect(corpo, 3, 3);
     const double traseiro = m.aparenciaDe("traseiro", Elemento::serigrafia).opacidade;
