@@ -161,9 +161,8 @@ void CamadasDJM900::copiar(QPainter& p, const QPixmap& camada, double x0, double
     p.drawPixmap(QRectF(dev.left() / dpr, dev.top() / dpr, dev.width() / dpr, dev.height() / dpr), camada, QRectF(dev));
 }
 
-void CamadasDJM900::pintar(QPainter& p, const QRectF& topo, double escala, QSize tamanho, qreal dpr,
-                           const devices::DJM900& m, const devices::QuadroDJM900& q) {
-    (void)escala;
+void CamadasDJM900::pintar(QPainter& p, const QRectF& topo, QSize tamanho, qreal dpr, const devices::DJM900& m,
+                           const devices::QuadroDJM900& q) {
     chave_ = {topo, tamanho, dpr, m.fases().fase()};
     prepararLuzes(m);
     prepararControles(m);

@@ -30,9 +30,9 @@ namespace zunda::app {
 
 class CamadasDJM900 {
 public:
-    // `p` is in widget pixels; `topo` is the top panel's rectangle there and
-    // `escala` its pixels per millimetre; `tamanho` and `dpr` the widget's.
-    void pintar(QPainter& p, const QRectF& topo, double escala, QSize tamanho, qreal dpr, const devices::DJM900& mixer,
+    // `p` is in widget pixels; `topo` is the top panel's rectangle there;
+    // `tamanho` and `dpr` are the widget's.
+    void pintar(QPainter& p, const QRectF& topo, QSize tamanho, qreal dpr, const devices::DJM900& mixer,
                 const devices::QuadroDJM900& quadro);
 
 private:

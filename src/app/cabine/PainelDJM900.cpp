@@ -157,7 +157,7 @@ void PainelDJM900::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.drawPixmap(0, 0, fixo);
     const Geometria g = geometria();
-    if (!g.topo.isEmpty()) camadas_.pintar(p, g.topo, g.escala, size(), devicePixelRatioF(), mixer_, quadro_);
+    if (!g.topo.isEmpty()) camadas_.pintar(p, g.topo, size(), devicePixelRatioF(), mixer_, quadro_);
     emMilimetros(p, nullptr, [this](QPainter& q) { pintarFrenteDaTraseira(q, mixer_, apontado_); });
 }
 
