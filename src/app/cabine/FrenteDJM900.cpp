@@ -116,12 +116,12 @@ void pintarLampadaMic(QPainter& p, const devices::DJM900& m, const devices::Quad
 
 void pintarTextoDaTela(QPainter& p, const devices::TelaFx& tela) {
     const double largura = djm::TELA_FX.largura() - 2 * kMargemDaTela;
-    for (int linha = 0; linha < 3; ++linha) {
-        const djm::CampoDaTela& esq = djm::CAMPOS_DA_TELA[static_cast<std::size_t>(2 * linha)];
-        const djm::CampoDaTela& dir = djm::CAMPOS_DA_TELA[static_cast<std::size_t>(2 * linha + 1)];
+    for (std::size_t linha = 0; linha < 3; ++linha) {
+        const djm::CampoDaTela& esq = djm::CAMPOS_DA_TELA[2 * linha];
+        const djm::CampoDaTela& dir = djm::CAMPOS_DA_TELA[2 * linha + 1];
         const QString textoEsq = QString::fromStdString(campo(tela, esq.campo));
         const QString textoDir = QString::fromStdString(campo(tela, dir.campo));
-        const double y = djm::yDaLinhaDaTela(linha);
+        const double y = djm::yDaLinhaDaTela(static_cast<int>(linha));
         const EstiloDoTexto letraDir{.negrito = dir.negrito, .mono = dir.mono};
         const double tamEsq = esq.tamanho * djm::LARGURA, tamDir = dir.tamanho * djm::LARGURA;
         const double wDir = larguraDoTexto(textoDir, fonteDoMixer(tamDir, letraDir));

@@ -313,7 +313,8 @@ void pintarCapaDoFader(QPainter& p, const Entrada& e, double valor, const LookDo
     const double w = cross ? djm::CAPA_XF_LARGURA : djm::CAPA_FADER_LARGURA;
     const double h = cross ? djm::CAPA_XF_ALTURA : djm::CAPA_FADER_ALTURA;
     const QRectF r(c.x() - w / 2, c.y() - h / 2, w, h);
-    QLinearGradient g(cross ? r.topLeft() : r.topLeft(), cross ? r.topRight() : r.bottomLeft());
+    // Lit along the cap's length: across the crossfader, down the channel fader.
+    QLinearGradient g(r.topLeft(), cross ? r.topRight() : r.bottomLeft());
     g.setColorAt(0, look(QColor("#44464b")));
     g.setColorAt(0.5, look(QColor("#2a2b2f")));
     g.setColorAt(1, look(QColor("#17181a")));
