@@ -67,6 +67,7 @@ struct Entrada {
     double raioToque = 0;
     bool serrilhado = false;     // COLOR knobs
     std::string rotulo;          // label (knobs above; buttons on the lens)
+    double rotuloX = 0;          // a knob whose label stands to its right, from this x
     std::string fimEsq, fimDir;  // end texts under a knob
     std::string luz;             // a button's light colour
     Valor valorDoBotao;          // the value a button of a row stands for
@@ -78,6 +79,10 @@ struct Entrada {
     std::vector<double> angulos;
     std::vector<double> xs;
     std::string titulo;  // a switch's title below it
+    // Selectors: where the position names stand (lugarDoNome).
+    double raioNomes = 0;
+    double tamanhoNomes = 0;
+    bool nomesEmColunas = false;  // BEAT FX: two columns instead of a ring
 
     bool contem(Ponto p) const { return toqueRedondo ? distancia(p, centro) <= raioToque : toque.contem(p); }
 };
@@ -137,11 +142,25 @@ inline constexpr double JACK_TOPO = 13;
 inline constexpr double JACK_ALTURA = 52;
 inline constexpr double JACK_ROTULO_Y = 71;
 
+// What a jack looks like, and so what its cable looks like while plugged.
+enum class FormaJack {
+    tomadaAc,     // a power inlet; a large plug with its cord going down
+    interruptor,  // the POWER rocker; no cable
+    xlrPar,       // two XLR sockets marked L and R; two large plugs
+    rcaPar,       // two RCA sockets (white above, red below); two RCA plugs
+    p10Par,       // two jack sockets; two plugs
+    coaxial,      // one orange coaxial socket; an orange plug
+    p10,          // one jack socket; one plug
+    combo,        // an XLR combination socket; one large plug
+    terminal,     // a screw terminal; a green wire curving down
+};
+
 struct Jack {
     std::string id;
     std::string rotulo;
     double x;
     double largura;
+    FormaJack forma;
 
     Caixa toque() const { return {x - largura / 2, JACK_TOPO, x + largura / 2, JACK_TOPO + JACK_ALTURA}; }
 };
@@ -156,7 +175,23 @@ inline constexpr double BRILHO_JACK_APONTADO = 1.25;
 inline constexpr std::string_view SEGMENTO_SEM_ENERGIA = "#141516";
 inline constexpr std::string_view FUNDO_TELA_SEM_ENERGIA = "#020304";
 
-// Channel groups on the rear: the x of each channel's first jack.
+// Channel groups on the rear: the x of each channel's first jack, each framed
+// from x0 − 6 to x0 + 29 and y 12 to 68.5, titled "CH1"… at x0 + 11.5, y 16.2.
 inline constexpr std::array<double, 4> GRUPO_X0{279, 242, 205, 168};  // channels 1 to 4
+inline constexpr double GRUPO_ANTES = 6;
+inline constexpr double GRUPO_DEPOIS = 29;
+inline constexpr double GRUPO_Y0 = 12;
+inline constexpr double GRUPO_Y1 = 68.5;
+inline constexpr double GRUPO_TITULO_DX = 11.5;
+inline constexpr double GRUPO_TITULO_Y = 16.2;
+// Drawn only, never touched.
+inline constexpr Caixa PORTA_LINK{232, 76, 244, 85};
+inline constexpr Caixa PORTA_USB_TRASEIRA{251, 77, 260, 84.5};
+inline constexpr Caixa TOMADA_AC{6, 24, 20, 34};
+inline constexpr Caixa BALANCIM_POWER{25, 25, 31, 34};
+
+// The rear panel's prints: the title, the mains voltage, the ports' names,
+// the channel groups' titles (owner `traseiro`) and the logo.
+const std::vector<TextoSerig>& SERIG_TRASEIRA();
 
 }  // namespace zunda::devices::djm

@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+#include "devices/AspectoNXS2.h"
+
 namespace zunda::devices {
 namespace {
 
@@ -164,6 +166,50 @@ TEST(Geometria, ScreenToPanelUnits) {
     const Caixa lcd = emFracoes(LCD, LARGURA, ALTURA);
     EXPECT_DOUBLE_EQ(lcd.x0, 246 / 972.0);
     EXPECT_DOUBLE_EQ(lcd.y1, 392 / 1252.0);
+}
+
+TEST(AspectoNXS2, LampsOfEachKindOfRow) {
+    // Rings and outlines on the big buttons, loop keys, pads and the USB port;
+    // LEDs on domes and rings; a dark chrome dome only when it names a light.
+    std::map<std::string, std::set<Lampada>> porId;
+    for (const Controle& c : CONTROLES())
+        porId[std::string(c.id)].insert(lampadaDe(c));
+    const std::map<std::string, std::set<Lampada>> esperado = {
+        {"play", {Lampada::anel}},
+        {"cue", {Lampada::anel}},
+        {"loopin", {Lampada::anel}},
+        {"hotcue", {Lampada::anel}},
+        {"usb", {Lampada::anel, Lampada::nenhuma}},
+        {"quantize", {Lampada::led}},
+        {"temporeset", {Lampada::led}},
+        {"slip", {Lampada::led}},
+        {"reloop", {Lampada::led}},
+        {"mastertempo", {Lampada::led}},
+        {"timemode", {Lampada::nenhuma}},
+        {"range", {Lampada::nenhuma}},
+        {"beatsync", {Lampada::nenhuma}},
+        {"jogadjust", {Lampada::nenhuma}},
+        {"seletor", {Lampada::nenhuma}},
+        {"beatloop", {Lampada::nenhuma}},
+    };
+    for (const auto& [id, lampadas] : esperado)
+        EXPECT_EQ(porId[id], lampadas) << id;
+    // Every lamp the model can light is drawn somewhere.
+    for (const char* id : {"play", "cue", "mastertempo", "temporeset", "usb", "hotcue", "quantize", "slip", "loopin",
+                           "loopout", "reloop"}) {
+        EXPECT_TRUE(porId[id].count(Lampada::led) || porId[id].count(Lampada::anel)) << id;
+    }
+}
+
+TEST(AspectoNXS2, PlatesAndLabelSizes) {
+    // Plates count characters, not bytes: "±" is one letter.
+    EXPECT_DOUBLE_EQ(larguraDaEtiqueta("IN ADJUST"), 9 * 7.4 + 12);
+    EXPECT_DOUBLE_EQ(larguraDoSelo("VINYL"), 5 * 8 + 12);
+    EXPECT_DOUBLE_EQ(larguraDoSelo("±6"), 2 * 8 + 12);
+    EXPECT_DOUBLE_EQ(tamanhoDoRotuloGrande("CUE"), 22);
+    EXPECT_DOUBLE_EQ(tamanhoDoRotuloGrande("▶❚❚"), 20);
+    EXPECT_DOUBLE_EQ(tamanhoDoRotuloDaPlaca("SYNC"), 9);
+    EXPECT_DOUBLE_EQ(tamanhoDoRotuloDaPlaca("MASTER"), 7.5);
 }
 
 }  // namespace
