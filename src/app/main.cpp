@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@
 #include "app/cabine/Cabine.h"
 #include "app/cabine/LacoDeQuadros.h"
 #include "app/cabine/PaineisDaCabine.h"
+#include "app/colecao/Colecao.h"
+#include "app/colecao/NavegadorDaColecao.h"
 #include "app/paineis/ServicosDoSpotify.h"
 #include "engine/AudioContext.h"
 #include "engine/SaidaDeSom.h"
@@ -35,6 +38,7 @@
 #include "platform/Pastas.h"
 #include "platform/ffmpeg/DecodificadorFFmpeg.h"
 #include "platform/rtaudio/DispositivosDoSistema.h"
+#include "platform/sistema/SistemaDeArquivosPosix.h"
 #include "platform/sqlite/SqliteKeyValueStore.h"
 #include "platform/taglib/LeitorTagLib.h"
 
@@ -99,19 +103,21 @@ int main(int argc, char** argv) {
         const zunda::platform::DecodificadorFFmpeg decodificador(static_cast<int>(ctx.sampleRate()));
         Cabine cabine(saida, relogio, despachante, decodificador);
 
-        JanelaPrincipal janela(opcoes.mudo);
-        janela.mostrarSaida(QString::fromStdString(saida.textoDaPilula()));
-
-        // The collection, restored from its store; the Spotify panel matches against it.
+        // The collection beside the booth, also before the window: its panels
+        // hold on to it. The Spotify panel matches against it.
         zunda::library::Biblioteca::Opcoes opcoesDaColecao;
         opcoesDaColecao.abrirBanco = &zunda::library::BancoDeFaixas::abrir;
         opcoesDaColecao.decodificador = std::make_shared<zunda::platform::DecodificadorFFmpeg>(44100);
         opcoesDaColecao.etiquetas = std::make_shared<zunda::platform::LeitorTagLib>();
-        zunda::library::Biblioteca colecao(despachante, opcoesDaColecao);
-        colecao.restaurar();
+        zunda::platform::SistemaDeArquivosPosix arquivos;
+        Colecao colecao(despachante, cabine, decodificador, opcoesDaColecao, arquivos);
+
+        JanelaPrincipal janela(opcoes.mudo);
+        janela.mostrarSaida(QString::fromStdString(saida.textoDaPilula()));
+
         ServicosDoSpotify servicosDoSpotify(despachante, relogio, *ajustes);
         PainelSpotify::Ligacoes ligacoes;
-        ligacoes.colecao = [&colecao] { return colecao.faixas(); };
+        ligacoes.colecao = [&colecao] { return colecao.biblioteca.faixas(); };
         ligacoes.abrirLink = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
         ligacoes.escolherOndeSalvar = [&janela](const QString& sugestao) {
             const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
@@ -128,11 +134,17 @@ int main(int argc, char** argv) {
 
         LacoDeQuadros laco(&janela);
         const PaineisDaCabine paineis(janela, cabine, laco);
+        const NavegadorDaColecao navegador(janela, colecao, cabine, laco);
+        // The empty list is painted; now what the store keeps.
+        colecao.biblioteca.restaurar();
         janela.show();
         laco.iniciar();
 
         CargaDeLinha carga(cabine, analisador, despachante,
                            [](const std::string& erro) { std::fprintf(stderr, "zunda-dj: %s\n", erro.c_str()); });
+        carga.usarColecao([&colecao](int n, const std::filesystem::path& arquivo, auto feito) {
+            return colecao.carregarArquivo(n, arquivo, std::move(feito));
+        });
         if (opcoes.deck1) carga.carregar(1, *opcoes.deck1, opcoes.tocar);
         if (opcoes.deck2) carga.carregar(2, *opcoes.deck2, opcoes.tocar);
 
