@@ -44,7 +44,7 @@ void desenharEm(QPainter& p, double x, double y, const QString& texto, const QFo
 
 }  // namespace
 
-QColor corDe(std::string_view hex, double alfa) {
+QColor cor(std::string_view hex, double alfa) {
     QColor c(Qt::black);
     if (!hex.empty() && hex.front() == '#') hex.remove_prefix(1);
     auto canal = [&](std::size_t i, std::size_t n) {
@@ -89,7 +89,7 @@ QColor filtrar(QColor c, const devices::Aparencia& a) {
 }
 
 QColor Tinta::operator()(std::string_view hex, double alfa) const {
-    return filtrada(corDe(hex, alfa));
+    return filtrada(cor(hex, alfa));
 }
 
 std::string Tinta::chave() const {

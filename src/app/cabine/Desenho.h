@@ -32,7 +32,9 @@ class QString;
 namespace zunda::app {
 
 // "#rrggbb" (or "#rgb") as a colour with `alfa` opacity; black when unreadable.
-QColor corDe(std::string_view hex, double alfa = 1);
+// (The window's palette, app/Estilo.h, names its namespace `cor` too: a file
+// includes one or the other; the panels take the window's colours as values.)
+QColor cor(std::string_view hex, double alfa = 1);
 
 // A colour as a look shows it: desaturated, brightened or dimmed like a CSS
 // filter (brightness, then saturate), and faded by its opacity.

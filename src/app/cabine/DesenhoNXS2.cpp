@@ -143,24 +143,24 @@ void desenharRotuloDeDuasLinhas(QPainter& p, const Controle& l, const Tinta& t) 
 void desenharCorpo(QPainter& p) {
     const QRectF corpo(0, 0, nx::LARGURA, nx::ALTURA);
     QLinearGradient g(0, 0, 0, nx::ALTURA);
-    g.setColorAt(0, corDe(ej::CORPO_TOPO));
-    g.setColorAt(1, corDe(ej::CORPO_BASE));
-    p.setPen(QPen(corDe(ej::CORPO_BORDA), ej::CORPO_BORDA_LARGURA));
+    g.setColorAt(0, cor(ej::CORPO_TOPO));
+    g.setColorAt(1, cor(ej::CORPO_BASE));
+    p.setPen(QPen(cor(ej::CORPO_BORDA), ej::CORPO_BORDA_LARGURA));
     p.setBrush(g);
     const double meia = ej::CORPO_BORDA_LARGURA / 2;
     p.drawRoundedRect(corpo.adjusted(meia, meia, -meia, -meia), ej::CORPO_RAIO, ej::CORPO_RAIO);
     // A faint highlight near the upper left.
     QRadialGradient luz(QPointF(nx::LARGURA * 0.15, nx::ALTURA * 0.08), nx::LARGURA * 0.7);
-    luz.setColorAt(0, corDe("#ffffff", ej::CORPO_REFLEXO));
-    luz.setColorAt(1, corDe("#ffffff", 0));
+    luz.setColorAt(0, cor("#ffffff", ej::CORPO_REFLEXO));
+    luz.setColorAt(1, cor("#ffffff", 0));
     p.setPen(Qt::NoPen);
     p.setBrush(luz);
     p.drawRoundedRect(corpo.adjusted(2, 2, -2, -2), ej::CORPO_RAIO, ej::CORPO_RAIO);
     // The grooves down the body, each with a lit lip beside it.
     for (double x : nx::SULCO_X) {
-        p.setPen(QPen(corDe(ej::SULCO), ej::SULCO_LARGURA, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(cor(ej::SULCO), ej::SULCO_LARGURA, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(x, nx::SULCO_Y0), QPointF(x, nx::SULCO_Y1));
-        p.setPen(QPen(corDe(ej::SULCO_LUZ), 1));
+        p.setPen(QPen(cor(ej::SULCO_LUZ), 1));
         p.drawLine(QPointF(x + ej::SULCO_LARGURA / 2 + 0.5, nx::SULCO_Y0),
                    QPointF(x + ej::SULCO_LARGURA / 2 + 0.5, nx::SULCO_Y1));
     }
@@ -169,31 +169,31 @@ void desenharCorpo(QPainter& p) {
 void desenharBlocoDaTela(QPainter& p) {
     const QRectF bloco = qr(nx::BLOCO_TELA);
     QLinearGradient g(bloco.topLeft(), bloco.bottomLeft());
-    g.setColorAt(0, corDe(ej::BLOCO_TOPO));
-    g.setColorAt(1, corDe(ej::BLOCO_BASE));
+    g.setColorAt(0, cor(ej::BLOCO_TOPO));
+    g.setColorAt(1, cor(ej::BLOCO_BASE));
     caixaArredondada(p, bloco, ej::BLOCO_RAIO, g);
     QLinearGradient faixa(bloco.topLeft(), bloco.topLeft() + QPointF(0, ej::BLOCO_FAIXA_ALTURA));
-    faixa.setColorAt(0, corDe("#ffffff", ej::BLOCO_FAIXA_OPACIDADE));
-    faixa.setColorAt(1, corDe("#ffffff", 0));
+    faixa.setColorAt(0, cor("#ffffff", ej::BLOCO_FAIXA_OPACIDADE));
+    faixa.setColorAt(1, cor("#ffffff", 0));
     caixaArredondada(p, QRectF(bloco.left(), bloco.top(), bloco.width(), ej::BLOCO_FAIXA_ALTURA), ej::BLOCO_RAIO,
                      faixa);
     p.setPen(Qt::NoPen);
-    p.setBrush(corDe(ej::LCD_MOLDURA_COR));
+    p.setBrush(cor(ej::LCD_MOLDURA_COR));
     const double m = nx::LCD_MOLDURA;
     p.drawRoundedRect(qr(nx::LCD).adjusted(-m, -m, m, m), 3, 3);
-    caixaArredondada(p, qr(nx::PAINEL_SELETOR), ej::SELETOR_PLACA_RAIO, corDe(ej::SELETOR_PLACA));
+    caixaArredondada(p, qr(nx::PAINEL_SELETOR), ej::SELETOR_PLACA_RAIO, cor(ej::SELETOR_PLACA));
 }
 
 void desenharPocosELinhas(QPainter& p) {
     p.setPen(Qt::NoPen);
-    p.setBrush(corDe(ej::POCO));
+    p.setBrush(cor(ej::POCO));
     for (const nx::Poco& poco : nx::POCOS) {
         const QRectF r = qr(poco.caixa.crescida(poco.margem));
         const double raio = std::min(r.width(), r.height()) / 2;  // fully rounded ends
         p.drawRoundedRect(r, raio, raio);
     }
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(corDe(ej::LINHA, ej::LINHA_OPACIDADE), ej::LINHA_LARGURA, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.setPen(QPen(cor(ej::LINHA, ej::LINHA_OPACIDADE), ej::LINHA_LARGURA, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     for (const nx::Linha& l : nx::LINHAS) {
         QPolygonF poli;
         for (int i = 0; i < l.n; ++i)
@@ -271,7 +271,7 @@ void desenharImpressos(QPainter& p, const devices::NXS2& m) {
     }
     for (const nx::TextoFixo& tf : {nx::MARCA, nx::MODELO}) {
         const QFont f = fonte(letraDe(tf.tamanho, tf.leve ? QFont::Light : QFont::Normal, tf.espacamentoEm));
-        textoCentrado(p, {tf.x, tf.y}, q(tf.texto), f, corDe(tf.cor));
+        textoCentrado(p, {tf.x, tf.y}, q(tf.texto), f, cor(tf.cor));
     }
 }
 

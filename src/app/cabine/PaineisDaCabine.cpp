@@ -25,8 +25,10 @@ void montar(QWidget* coluna, QWidget* painel) {
 
 PaineisDaCabine::PaineisDaCabine(JanelaPrincipal& janela, Cabine& cabine, LacoDeQuadros& laco) {
     cdj1 = new PainelNXS2(cabine.cdj1, janela.colunaCdj1());
+    cdj1->definirFundo(janela.corDasColunas());
     montar(janela.colunaCdj1(), cdj1);
     cdj2 = new PainelNXS2(cabine.cdj2, janela.colunaCdj2());
+    cdj2->definirFundo(janela.corDasColunas());
     montar(janela.colunaCdj2(), cdj2);
     djm = new QWidget(janela.colunaDjm());
     djm->setObjectName(QStringLiteral("djmLugar"));

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <string>
 
-#include "app/Estilo.h"
 #include "app/cabine/DesenhoDaTelaNXS2.h"
 #include "app/cabine/DesenhoDoJogNXS2.h"
 #include "app/cabine/DesenhoNXS2.h"
@@ -21,8 +20,6 @@ namespace nx = devices::nxs2;
 using devices::Elemento;
 constexpr int kLinhasPorCopia = 64;
 }  // namespace
-
-const char* const PainelNXS2::kFundoDaColuna = cor::painel;
 
 PainelNXS2::PainelNXS2(devices::NXS2& modelo, QWidget* pai) : QWidget(pai), m_(modelo) {
     setObjectName(QStringLiteral("nxs2"));
@@ -44,6 +41,12 @@ QSize PainelNXS2::sizeHint() const {
 
 QSize PainelNXS2::minimumSizeHint() const {
     return {240, heightForWidth(240)};
+}
+
+void PainelNXS2::definirFundo(const QColor& c) {
+    fundo_ = c;
+    invalidarCamada();
+    update();
 }
 
 QRectF PainelNXS2::lugar() const {
@@ -69,8 +72,8 @@ void PainelNXS2::paintEvent(QPaintEvent* e) {
     const QRectF onde = lugar();
     const QTransform t = transformacao(onde, nx::LARGURA);
     const QPixmap& fixa = fixa_.obter(size(), devicePixelRatioF(), [&](QPainter& q) {
-        // Around the case, the column's own colour.
-        q.fillRect(rect(), corDe(kFundoDaColuna));
+        // Around the case, the colour of what holds it.
+        q.fillRect(rect(), fundo_);
         q.setTransform(t);
         desenharPartesFixasNXS2(q, m_);
     });
@@ -90,7 +93,7 @@ void PainelNXS2::paintEvent(QPaintEvent* e) {
 
 void PainelNXS2::desenharPartesVivas(QPainter& p) {
     desenharTelaNXS2(p, m_.tela(), Tinta(m_.aparenciaDe("tela", Elemento::telaPlayer)), sprites_, onda_);
-    desenharJogNXS2(p, m_.jog(), corDe(m_.cor()), Tinta(m_.aparenciaDe("jog", Elemento::jogPlayer)), sprites_);
+    desenharJogNXS2(p, m_.jog(), cor(m_.cor()), Tinta(m_.aparenciaDe("jog", Elemento::jogPlayer)), sprites_);
     const auto linhas = nx::CONTROLES();
     for (std::size_t i = 0; i < linhas.size(); ++i) {
         const nx::Controle& l = linhas[i];
