@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTouchEvent>
 #include <algorithm>
 #include <cmath>
@@ -93,7 +94,22 @@ void PainelNXS2::paintEvent(QPaintEvent* e) {
 
 void PainelNXS2::desenharPartesVivas(QPainter& p) {
     desenharTelaNXS2(p, m_.tela(), Tinta(m_.aparenciaDe("tela", Elemento::telaPlayer)), sprites_, onda_);
-    desenharJogNXS2(p, m_.jog(), cor(m_.cor()), Tinta(m_.aparenciaDe("jog", Elemento::jogPlayer)), sprites_);
+    // The jog and the slider are in the cached layer at rest; a pulse draws them again over it.
+    const devices::Aparencia jog = m_.aparenciaDe("jog", Elemento::jogPlayer);
+    if (jog.vivo && (jog.brilho != 1 || jog.brilhoGlow > 0)) {
+        QPainterPath roda;
+        roda.addEllipse(qp(nx::JOG.centro()), nx::JOG.r, nx::JOG.r);
+        halo(p, roda, jog.brilhoGlow, QColor(255, 255, 255, 170));
+        desenharJogFixoNXS2(p, Tinta(jog));
+    }
+    desenharJogNXS2(p, m_.jog(), cor(m_.cor()), Tinta(jog), sprites_);
+    const devices::Aparencia tempo = m_.aparenciaDe("tempo");
+    if (tempo.vivo && tempo.brilhoGlow > 0) {
+        QPainterPath moldura;
+        moldura.addRect(qr(nx::FADER_MOLDURA));
+        halo(p, moldura, tempo.brilhoGlow, QColor(255, 255, 255, 170));
+        desenharMolduraDoFaderNXS2(p, Tinta(tempo));
+    }
     const auto linhas = nx::CONTROLES();
     for (std::size_t i = 0; i < linhas.size(); ++i) {
         const nx::Controle& l = linhas[i];
@@ -113,7 +129,7 @@ void PainelNXS2::desenharPartesVivas(QPainter& p) {
         }
         if (l.tipo == nx::Tipo::knob) desenharPonteiroNXS2(p, l, tinta, m_.valorKnob(l.id));
     }
-    desenharCapaNXS2(p, m_.capaY(), Tinta(m_.aparenciaDe("tempo")));
+    desenharCapaNXS2(p, m_.capaY(), Tinta(tempo));
 }
 
 devices::Ponteiro PainelNXS2::ponteiro(QPointF pos, Qt::KeyboardModifiers mods, int id, bool duplo) const {
