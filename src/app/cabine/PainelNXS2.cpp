@@ -72,12 +72,18 @@ void PainelNXS2::paintEvent(QPaintEvent* e) {
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF onde = lugar();
     const QTransform t = transformacao(onde, nx::LARGURA);
-    const QPixmap& fixa = fixa_.obter(size(), devicePixelRatioF(), [&](QPainter& q) {
-        // Around the case, the colour of what holds it.
-        q.fillRect(rect(), fundo_);
-        q.setTransform(t);
-        desenharPartesFixasNXS2(q, m_);
-    });
+    // Players in the same phase on the same background look alike at rest: one picture for all.
+    const std::string chave =
+        "nxs2|" + std::to_string(m_.fases().fase()) + "|" + fundo_.name(QColor::HexArgb).toStdString();
+    const QPixmap& fixa = fixa_.obter(
+        size(), devicePixelRatioF(),
+        [&](QPainter& q) {
+            // Around the case, the colour of what holds it.
+            q.fillRect(rect(), fundo_);
+            q.setTransform(t);
+            desenharPartesFixasNXS2(q, m_);
+        },
+        chave);
     // Only the parts the event asks for, in bands of at most 64 lines: Qt
     // hands taller copies to its thread pool, which for copies this small
     // costs more in waking threads than it saves.
