@@ -2,7 +2,10 @@
 // audio context and its output, then the booth (decks, mixer, players), the
 // window with the booth's panels, the frame loop, and the command line's loads.
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
 #include <QPixmap>
+#include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
 #include <clocale>
@@ -23,18 +26,23 @@
 #include "app/cabine/Cabine.h"
 #include "app/cabine/LacoDeQuadros.h"
 #include "app/cabine/PaineisDaCabine.h"
+#include "app/paineis/ServicosDoSpotify.h"
 #include "engine/AudioContext.h"
 #include "engine/SaidaDeSom.h"
+#include "library/Biblioteca.h"
+#include "library/banco/BancoDeFaixas.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Pastas.h"
 #include "platform/ffmpeg/DecodificadorFFmpeg.h"
 #include "platform/rtaudio/DispositivosDoSistema.h"
 #include "platform/sqlite/SqliteKeyValueStore.h"
+#include "platform/taglib/LeitorTagLib.h"
 
 namespace {
 
-// The tempo cache lives in the collection's database; when that cannot be
-// opened the program still plays, remembering tempos only while it runs.
+// Settings (the tempo cache, Spotify's) sit beside the collection; when the
+// database cannot be opened the program still plays, remembering them only
+// while it runs.
 std::unique_ptr<zunda::platform::KeyValueStore> abrirAjustes() {
     try {
         return std::make_unique<zunda::platform::SqliteKeyValueStore>(zunda::platform::caminhoDoBanco());
@@ -96,6 +104,29 @@ int main(int argc, char** argv) {
         janela.mostrarSaida(QString::fromStdString(saida.textoDaPilula()));
         LacoDeQuadros laco(&janela);
         const PaineisDaCabine paineis(janela, cabine, laco);
+
+        zunda::library::Biblioteca::Opcoes opcoesDaColecao;
+        opcoesDaColecao.abrirBanco = &zunda::library::BancoDeFaixas::abrir;
+        opcoesDaColecao.decodificador = std::make_shared<zunda::platform::DecodificadorFFmpeg>(44100);
+        opcoesDaColecao.etiquetas = std::make_shared<zunda::platform::LeitorTagLib>();
+        zunda::library::Biblioteca colecao(despachante, opcoesDaColecao);
+        colecao.restaurar();
+        ServicosDoSpotify servicosDoSpotify(despachante, relogio, *ajustes);
+        PainelSpotify::Ligacoes ligacoes;
+        ligacoes.colecao = [&colecao] { return colecao.faixas(); };
+        ligacoes.abrirLink = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+        ligacoes.escolherOndeSalvar = [&janela](const QString& sugestao) {
+            const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+            return QFileDialog::getSaveFileName(&janela, QStringLiteral("Salvar a lista do que falta"),
+                                                pasta + QLatin1Char('/') + sugestao, QStringLiteral("CSV (*.csv)"));
+        };
+        ligacoes.avisoDoCofre = [&servicosDoSpotify] { return servicosDoSpotify.avisoDoCofre(); };
+        PainelSpotify* painelSpotify = janela.instalarSpotify(servicosDoSpotify.cliente(), ligacoes);
+        // The keyring may answer after the panel was opened: read the playlists then.
+        servicosDoSpotify.cliente().carregar([painelSpotify] {
+            painelSpotify->pintarSpotify();
+            if (painelSpotify->isVisible()) painelSpotify->aoAbrir();
+        });
         janela.show();
         laco.iniciar();
 
