@@ -111,6 +111,10 @@ JanelaPrincipal::JanelaPrincipal(bool mudo, QWidget* parent) : QMainWindow(paren
     pSaida_->setText(mudo ? QStringLiteral("Saída · mudo") : QStringLiteral("Saída"));
 }
 
+QColor JanelaPrincipal::corDasColunas() const {
+    return QColor(QString::fromLatin1(cor::painel));
+}
+
 void JanelaPrincipal::mostrarSaida(const QString& texto) {
     pSaida_->setText(texto);
 }

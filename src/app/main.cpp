@@ -40,8 +40,9 @@
 
 namespace {
 
-// The tempo cache lives in the collection's database; when that cannot be
-// opened the program still plays, remembering tempos only while it runs.
+// Settings (the tempo cache, Spotify's) sit beside the collection; when the
+// database cannot be opened the program still plays, remembering them only
+// while it runs.
 std::unique_ptr<zunda::platform::KeyValueStore> abrirAjustes() {
     try {
         return std::make_unique<zunda::platform::SqliteKeyValueStore>(zunda::platform::caminhoDoBanco());
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
 
         JanelaPrincipal janela(opcoes.mudo);
         janela.mostrarSaida(QString::fromStdString(saida.textoDaPilula()));
+        LacoDeQuadros laco(&janela);
+        const PaineisDaCabine paineis(janela, cabine, laco);
 
         // The collection, restored from its store; the Spotify panel matches against it.
         zunda::library::Biblioteca::Opcoes opcoesDaColecao;
@@ -125,9 +128,6 @@ int main(int argc, char** argv) {
             painelSpotify->pintarSpotify();
             if (painelSpotify->isVisible()) painelSpotify->aoAbrir();
         });
-
-        LacoDeQuadros laco(&janela);
-        const PaineisDaCabine paineis(janela, cabine, laco);
         janela.show();
         laco.iniciar();
 

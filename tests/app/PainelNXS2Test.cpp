@@ -275,5 +275,24 @@ TEST_F(PainelGravado, ScaledUniformlyToItsWidth) {
     EXPECT_NEAR(volta.y, play.y, 1e-9);
 }
 
+TEST_F(PainelGravado, NewControlsPulseBrighterThenRest) {
+    // At phase 5 the jog is new: brighter at the middle of a pulse, as before once the three are over.
+    criar(5);
+    const QRect prato =
+        QRect(px(*painel, {nx::JOG.cx - 180, nx::JOG.cy - 180}), px(*painel, {nx::JOG.cx - 130, nx::JOG.cy - 130}));
+    painel->desenhar();
+    const double antes = luminanciaMedia(painel->grab().toImage(), prato);
+    relogio.advance(1200);
+    painel->desenhar();
+    const double pico = luminanciaMedia(painel->grab().toImage(), prato);
+    relogio.advance(7000);
+    painel->desenhar();
+    const double depois = luminanciaMedia(painel->grab().toImage(), prato);
+    EXPECT_GT(pico, 1.3 * antes);
+    EXPECT_NEAR(depois, antes, 1.0);
+    // PLAY (phase 4) is open and not new: it never pulses.
+    EXPECT_EQ(modelo->aparenciaDe("play").brilho, 1);
+}
+
 }  // namespace
 }  // namespace zunda::app

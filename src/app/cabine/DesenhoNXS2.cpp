@@ -202,13 +202,17 @@ void desenharPocosELinhas(QPainter& p) {
     }
 }
 
-void desenharMolduraDoFader(QPainter& p, const Tinta& t) {
+}  // namespace
+
+void desenharMolduraDoFaderNXS2(QPainter& p, const Tinta& t) {
     caixaArredondada(p, qr(nx::FADER_MOLDURA), ej::FADER_MOLDURA_RAIO, t(ej::FADER_MOLDURA_COR));
     caixaArredondada(p, qr(nx::FADER_FENDA), nx::FADER_FENDA.largura() / 2, t(ej::FADER_FENDA_COR));
     p.setPen(QPen(t(ej::FADER_CENTRO, ej::FADER_CENTRO_OPACIDADE), ej::FADER_CENTRO_LARGURA));
     p.drawLine(QPointF(nx::FADER_MOLDURA.x0 + 4, nx::FADER_LINHA_CENTRO_Y),
                QPointF(nx::FADER_MOLDURA.x1 - 4, nx::FADER_LINHA_CENTRO_Y));
 }
+
+namespace {
 
 // The direct-current sign (a line over a dashed line) is drawn, not looked up
 // in a font: few fonts have it.
@@ -526,8 +530,12 @@ void desenharPartesFixasNXS2(QPainter& p, const devices::NXS2& m) {
     desenharCorpo(p);
     desenharBlocoDaTela(p);
     desenharPocosELinhas(p);
-    desenharMolduraDoFader(p, Tinta(m.aparenciaDe("tempo")));
-    desenharJogFixoNXS2(p, Tinta(m.aparenciaDe("jog", devices::Elemento::jogPlayer)));
+    // At rest: a new control's pulse is drawn over this layer while it lasts.
+    auto emRepouso = [&](std::string_view id, devices::Elemento e) {
+        return m.fases().fechado(id) ? m.aparenciaDe(id, e) : devices::Aparencia{};
+    };
+    desenharMolduraDoFaderNXS2(p, Tinta(emRepouso("tempo", devices::Elemento::controle)));
+    desenharJogFixoNXS2(p, Tinta(emRepouso("jog", devices::Elemento::jogPlayer)));
     // Controls at rest, their lamps dark: a frame lays only the lit ones over them.
     for (const Controle& l : nx::CONTROLES()) {
         const devices::Aparencia a = m.fases().fechado(l.id) ? m.aparenciaDe(l.id) : devices::Aparencia{};
