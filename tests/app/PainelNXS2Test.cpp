@@ -87,13 +87,13 @@ TEST_F(PainelNaCabine, CueHeldPreviewsAndReleasingReturns) {
 
 TEST_F(PainelNaCabine, DraggingTheTempoSliderToItsTopGivesMinusTenAtRangeTen) {
     ASSERT_EQ(t.cabine.cdj1.range().nome, "±10");
-    const QPoint capa = px(painel, {nx::FADER_X, t.cabine.cdj1.capaY()});
+    const QPoint capa = px(painel, {nx::kFaderX, t.cabine.cdj1.capaY()});
     QTest::mousePress(&painel, Qt::LeftButton, {}, capa);
     // Past the top of the travel and off the slider: the drag stays with it.
-    QTest::mouseMove(&painel, px(painel, {nx::FADER_X - 60, nx::FADER_TOPO - 40}));
+    QTest::mouseMove(&painel, px(painel, {nx::kFaderX - 60, nx::kFaderTopo - 40}));
     EXPECT_DOUBLE_EQ(t.cabine.A.tempo, -10.0);
-    EXPECT_DOUBLE_EQ(t.cabine.cdj1.capaY(), nx::FADER_TOPO);
-    QTest::mouseRelease(&painel, Qt::LeftButton, {}, px(painel, {nx::FADER_X - 60, nx::FADER_TOPO - 40}));
+    EXPECT_DOUBLE_EQ(t.cabine.cdj1.capaY(), nx::kFaderTopo);
+    QTest::mouseRelease(&painel, Qt::LeftButton, {}, px(painel, {nx::kFaderX - 60, nx::kFaderTopo - 40}));
     EXPECT_EQ(t.cabine.cdj1.tela().tempoPct, "\u221210.00");
 }
 
@@ -153,7 +153,7 @@ TEST_F(PainelGravado, TurningTheJogTopScratchesAndTheEdgeBends) {
 TEST_F(PainelGravado, APressOutsideTheJogsRadiusDoesNothing) {
     criar(99);
     // A corner of the jog's square: inside its surface, beyond radius 327.
-    const Ponto canto{nx::JOG_SUPERFICIE.x0 + 12, nx::JOG_SUPERFICIE.y1 - 12};
+    const Ponto canto{nx::kJogSuperficie.x0 + 12, nx::kJogSuperficie.y1 - 12};
     ASSERT_GT(devices::distancia(canto, nx::JOG.centro()), nx::JOG.r);
     QTest::mousePress(painel.get(), Qt::LeftButton, {}, px(*painel, canto));
     QTest::mouseMove(painel.get(), px(*painel, noJog(150, 40)));
@@ -196,8 +196,8 @@ TEST_F(PainelGravado, ALockedPlayerIgnoresEveryPress) {
         QTest::mouseMove(painel.get(), px(*painel, linha(id).centro()) - QPoint(0, 30));
         QTest::mouseRelease(painel.get(), Qt::LeftButton, {}, px(*painel, linha(id).centro()));
     }
-    QTest::mousePress(painel.get(), Qt::LeftButton, {}, px(*painel, {nx::FADER_X, nx::FADER_TOPO}));
-    QTest::mouseRelease(painel.get(), Qt::LeftButton, {}, px(*painel, {nx::FADER_X, nx::FADER_TOPO}));
+    QTest::mousePress(painel.get(), Qt::LeftButton, {}, px(*painel, {nx::kFaderX, nx::kFaderTopo}));
+    QTest::mouseRelease(painel.get(), Qt::LeftButton, {}, px(*painel, {nx::kFaderX, nx::kFaderTopo}));
     QTest::mousePress(painel.get(), Qt::LeftButton, {}, px(*painel, noJog(150, 0)));
     QTest::mouseRelease(painel.get(), Qt::LeftButton, {}, px(*painel, noJog(150, 0)));
     QPointingDevice* tela = QTest::createTouchDevice();
@@ -270,7 +270,7 @@ TEST_F(PainelGravado, ScaledUniformlyToItsWidth) {
     const Ponto play = linha("play").centro();
     const QPointF onde = painel->pixelDe(play);
     const auto volta =
-        devices::paraOPainel(onde.x(), onde.y(), retanguloNaTela(painel->lugar()), nx::LARGURA, nx::ALTURA);
+        devices::paraOPainel(onde.x(), onde.y(), retanguloNaTela(painel->lugar()), nx::kLargura, nx::kAltura);
     EXPECT_NEAR(volta.x, play.x, 1e-9);
     EXPECT_NEAR(volta.y, play.y, 1e-9);
 }

@@ -33,7 +33,7 @@ PainelNXS2::PainelNXS2(devices::NXS2& modelo, QWidget* pai) : QWidget(pai), m_(m
 }
 
 int PainelNXS2::heightForWidth(int largura) const {
-    return static_cast<int>(std::lround(largura * nx::ALTURA / nx::LARGURA));
+    return static_cast<int>(std::lround(largura * nx::kAltura / nx::kLargura));
 }
 
 QSize PainelNXS2::sizeHint() const {
@@ -51,11 +51,11 @@ void PainelNXS2::definirFundo(const QColor& c) {
 }
 
 QRectF PainelNXS2::lugar() const {
-    return lugarDoPainel(QRectF(rect()), nx::LARGURA, nx::ALTURA);
+    return lugarDoPainel(QRectF(rect()), nx::kLargura, nx::kAltura);
 }
 
 QPointF PainelNXS2::pixelDe(devices::Ponto p) const {
-    return transformacao(lugar(), nx::LARGURA).map(qp(p));
+    return transformacao(lugar(), nx::kLargura).map(qp(p));
 }
 
 void PainelNXS2::desenhar() {
@@ -71,7 +71,7 @@ void PainelNXS2::paintEvent(QPaintEvent* e) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF onde = lugar();
-    const QTransform t = transformacao(onde, nx::LARGURA);
+    const QTransform t = transformacao(onde, nx::kLargura);
     // Players in the same phase on the same background look alike at rest: one picture for all.
     const std::string chave =
         "nxs2|" + std::to_string(m_.fases().fase()) + "|" + fundo_.name(QColor::HexArgb).toStdString();
@@ -139,7 +139,7 @@ void PainelNXS2::desenharPartesVivas(QPainter& p) {
 }
 
 devices::Ponteiro PainelNXS2::ponteiro(QPointF pos, Qt::KeyboardModifiers mods, int id, bool duplo) const {
-    devices::Ponteiro p = devices::paraOPainel(pos.x(), pos.y(), retanguloNaTela(lugar()), nx::LARGURA, nx::ALTURA);
+    devices::Ponteiro p = devices::paraOPainel(pos.x(), pos.y(), retanguloNaTela(lugar()), nx::kLargura, nx::kAltura);
     p.shift = mods.testFlag(Qt::ShiftModifier);
     p.id = id;
     p.duplo = duplo;
