@@ -2,26 +2,17 @@
 
 #include <exception>
 #include <new>
-#include <stdexcept>
 
-#include "analysis/Tempo.h"
+#include "analysis/AnaliseEmBlocos.h"
 
 namespace zunda::analysis {
 
 RespostaAnalise analisarFaixa(std::span<const float> mono, double sr) {
     RespostaAnalise r;
     try {
-        if (!(sr > 0)) throw std::invalid_argument("taxa de amostragem inválida");
-        // The decks' own detector, so the collection's grid and the decks' agree.
-        const TempoRecord t = detectTempo(mono, sr);
-        r.bpm = t.bpm;
-        r.confianca = t.confidence;
-        r.tom = detectarTomZunda(mono, sr);
-        r.ondas = ondasCdj(mono, sr);
-        r.primeiroMs = t.firstBeat / sr * 1000;
-        EnergiaESecoes es = energiaESecoes(mono, sr, t.bpm, r.primeiroMs);
-        r.energia = es.energia;
-        r.secoes = std::move(es.secoes);
+        AnaliseEmBlocos a(sr, mono.size());
+        a.bloco(mono);
+        r = a.resultado();
     } catch (const std::bad_alloc&) {
         r = RespostaAnalise{};
         r.erro = "memória insuficiente para analisar a faixa";

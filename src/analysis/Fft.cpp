@@ -57,6 +57,18 @@ std::vector<double> janelaHann(std::size_t n) {
     return w;
 }
 
+void magnitudes(std::span<const float> quadro, const std::vector<double>& janela, std::vector<float>& re,
+                std::vector<float>& im, std::vector<double>& mag) {
+    const std::size_t n = janela.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        re[i] = static_cast<float>(quadro[i] * janela[i]);
+        im[i] = 0;
+    }
+    fft(re, im);
+    for (std::size_t k = 1; k < n / 2; ++k)
+        mag[k] = std::sqrt(static_cast<double>(re[k]) * re[k] + static_cast<double>(im[k]) * im[k]);
+}
+
 std::vector<float> decimar(std::span<const float> x, int fator) {
     const auto f = static_cast<std::size_t>(fator < 1 ? 1 : fator);
     std::vector<float> y(x.size() / f);

@@ -12,11 +12,13 @@
 #include <limits>
 #include <numbers>
 
+#include "analysis/Ataques.h"
+
 namespace zunda::analysis {
 
 namespace {
 
-constexpr int kHop = 512;
+constexpr int kHop = Ataques::kHop;
 
 struct Fit {
     double phase = 0;
@@ -72,36 +74,24 @@ double coef(double fc, double sr) {
 }
 
 std::vector<double> onsetEnvelope(std::span<const float> x, double sr) {
-    const std::size_t frames = x.size() / kHop;
-    std::vector<double> env(frames);
-    const double a = coef(150, sr), ah = coef(6000, sr);
-    double lp = 0, hp = 0, prevLow = 0, prevHigh = 0, largest = 0;
-    for (std::size_t f = 0; f < frames; ++f) {
-        double sl = 0, sh = 0;
-        const float* bloco = x.data() + f * kHop;
-        for (int i = 0; i < kHop; ++i) {
-            const double v = bloco[i];
-            lp += a * (v - lp);
-            hp += ah * (v - hp);
-            const double h = v - hp;
-            sl += lp * lp;
-            sh += h * h;
-        }
-        const double low = std::sqrt(sl / kHop), high = std::sqrt(sh / kHop);
-        env[f] = 2.5 * std::max(0.0, low - prevLow) + std::max(0.0, high - prevHigh);
-        prevLow = low;
-        prevHigh = high;
-        largest = std::max(largest, env[f]);
-    }
-    if (largest > 0)
-        for (double& v : env)
-            v /= largest;
-    return env;
+    Ataques a(sr, x.size());
+    a.amostras(x);
+    a.concluir();
+    return a.envelope();
 }
 
 TempoRecord detectTempo(std::span<const float> x, double sr) {
     if (!(sr > 0)) return {};
-    const std::vector<double> env = onsetEnvelope(x, sr);
+    Ataques a(sr, x.size());
+    a.amostras(x);
+    a.concluir();
+    return tempoDosAtaques(a);
+}
+
+TempoRecord tempoDosAtaques(const Ataques& ataques) {
+    const double sr = ataques.sr();
+    if (!(sr > 0)) return {};
+    const std::vector<double>& env = ataques.envelope();
     const double fps = sr / kHop;
     if (static_cast<double>(env.size()) < 8 * fps) return {};
     // A signal without a single onset (digital silence, a constant) has no
