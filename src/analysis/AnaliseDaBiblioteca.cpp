@@ -13,17 +13,23 @@ RespostaAnalise analisarFaixa(std::span<const float> mono, double sr) {
         AnaliseEmBlocos a(sr, mono.size());
         a.bloco(mono);
         r = a.resultado();
-    } catch (const std::bad_alloc&) {
-        r = RespostaAnalise{};
-        r.erro = "memória insuficiente para analisar a faixa";
-    } catch (const std::exception& e) {
-        r = RespostaAnalise{};
-        r.erro = e.what();
     } catch (...) {
         r = RespostaAnalise{};
-        r.erro = "falha desconhecida na análise";
+        r.erro = mensagemDaFalha(std::current_exception());
     }
     return r;
+}
+
+std::string mensagemDaFalha(std::exception_ptr falha) {
+    try {
+        std::rethrow_exception(falha);
+    } catch (const std::bad_alloc&) {
+        return "memória insuficiente para analisar a faixa";
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "falha desconhecida na análise";
+    }
 }
 
 }  // namespace zunda::analysis

@@ -1,7 +1,7 @@
 #pragma once
 // The library worker: one thread that analyses one music file at a time. It
 // decodes the file at 44,100 Hz, mixes it to mono and runs the collection's
-// analysis (the decks' own tempo detector, key, CDJ waveforms, energy and
+// analysis as the blocks arrive (the decks' own tempo detector, key, CDJ waveforms, energy and
 // sections); the result goes back to the UI thread through the dispatcher.
 //
 // A failure inside a job (a file that does not decode, an exception, no memory)
@@ -25,10 +25,11 @@ struct AnaliseDoArquivo {
     std::optional<std::string> erro;  // the failure's message; nothing on success
     double duracao = 0;               // seconds of decoded audio
     analysis::RespostaAnalise resposta;
-    int ms = 0;  // how long the analysis took (decoding excluded)
+    int ms = 0;  // how long the analysis took (with the decoding it runs beside)
 };
 
-// The whole job for one file: decode, mono, analysis. Any thread; never throws.
+// The whole job for one file: decoded block by block and analysed as it
+// decodes, on this thread and a helper. Any thread; never throws.
 AnaliseDoArquivo analisarArquivo(const platform::Decodificador& decodificador, const std::filesystem::path& arquivo);
 
 class TrabalhadorDaBiblioteca {
