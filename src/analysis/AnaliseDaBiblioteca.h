@@ -29,6 +29,7 @@ struct RespostaAnalise {
     std::vector<Secao> secoes;
 
     bool ok() const { return !erro.has_value(); }
+    bool operator==(const RespostaAnalise&) const = default;
 };
 
 // Never throws: any failure inside becomes the failure reply.

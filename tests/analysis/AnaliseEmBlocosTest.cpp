@@ -18,15 +18,11 @@ std::vector<float> faixa(double bpm, double segundos, int tonica, bool menor) {
     return x;
 }
 
+// Every field, the waveforms byte for byte.
 void esperarIguais(const RespostaAnalise& a, const RespostaAnalise& b) {
     ASSERT_TRUE(a.ok() && b.ok());
     EXPECT_EQ(a.bpm, b.bpm);
-    EXPECT_EQ(a.primeiroMs, b.primeiroMs);
-    EXPECT_EQ(a.confianca, b.confianca);
-    EXPECT_EQ(a.tom, b.tom);
-    EXPECT_TRUE(a.ondas == b.ondas) << "waveforms byte for byte";
-    EXPECT_EQ(a.energia, b.energia);
-    EXPECT_EQ(a.secoes, b.secoes);
+    EXPECT_TRUE(a == b);
 }
 
 RespostaAnalise emBlocos(std::span<const float> x, std::size_t previstos, std::size_t tamanho) {

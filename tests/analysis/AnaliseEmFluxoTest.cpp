@@ -55,14 +55,8 @@ TEST(AnaliseEmFluxo, GivesTheWholeFilesResult) {
         ASSERT_FALSE(a.erro) << *a.erro;
         EXPECT_EQ(a.passagens, c.passagens);
         EXPECT_DOUBLE_EQ(a.duracao, inteiro.duracao());
-        const RespostaAnalise& r = a.resposta;
-        EXPECT_EQ(r.bpm, esperada.bpm);
-        EXPECT_EQ(r.primeiroMs, esperada.primeiroMs);
-        EXPECT_EQ(r.confianca, esperada.confianca);
-        EXPECT_EQ(r.tom, esperada.tom);
-        EXPECT_TRUE(r.ondas == esperada.ondas) << "waveforms byte for byte";
-        EXPECT_EQ(r.energia, esperada.energia);
-        EXPECT_EQ(r.secoes, esperada.secoes);
+        EXPECT_EQ(a.resposta.bpm, esperada.bpm);
+        EXPECT_TRUE(a.resposta == esperada) << "every field, the waveforms byte for byte";
     }
 }
 
