@@ -22,8 +22,8 @@ AnaliseDoArquivo analisarArquivo(const platform::Decodificador& decodificador, c
     return r;
 }
 
-TrabalhadorDaBiblioteca::TrabalhadorDaBiblioteca(platform::Dispatcher& ui, Analise analise)
-    : ui_(ui), analise_(std::move(analise)) {}
+TrabalhadorDaBiblioteca::TrabalhadorDaBiblioteca(platform::Dispatcher& ui, Analise analise, int trabalhadores)
+    : ui_(ui), analise_(std::move(analise)), fila_([this](Trabalho& t) { executar(t); }, trabalhadores) {}
 
 // The worker is joined first (the queue is the last member); results already
 // posted then find `vivo_` gone.
