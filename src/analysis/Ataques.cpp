@@ -24,7 +24,7 @@ void Ataques::fecharQuadro() {
 }
 
 void Ataques::fecharFino() {
-    fino_.push_back(static_cast<float>(std::sqrt(sf_ / kHopFino)));
+    fino_.push_back(static_cast<float>(sf_ / kHopFino));
     sf_ = 0;
     nFino_ = 0;
 }

@@ -2,8 +2,8 @@
 // What the tempo detector reads from a signal, gathered one sample at a time so
 // a track can be analysed while it is still being decoded: the onset envelope
 // (rises of the kick band and of the hats band per hop of 512 samples) and a
-// fine level (RMS per 64 samples) that places the grid on the attack of the
-// beats once the tempo is known.
+// fine level (mean square per 64 samples) that places the grid on the attack
+// of the beats once the tempo is known.
 //
 // Thread rules: one object per thread; no shared state.
 
@@ -43,7 +43,7 @@ public:
 
     // One value per full hop of 512 samples; 0..1 once concluded.
     const std::vector<double>& envelope() const { return env_; }
-    // RMS of each full hop of 64 samples.
+    // Mean square of each full hop of 64 samples.
     const std::vector<float>& fino() const { return fino_; }
     double sr() const { return sr_; }
 

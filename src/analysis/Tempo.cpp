@@ -1,11 +1,11 @@
 #include "analysis/Tempo.h"
 
-// Tempo in three steps: an autocorrelation of the onset envelope finds the
-// period, folding brings it into the range dance music lives in, and a comb of
-// pulses walked in 0.01 % steps finds the hundredths and the phase (the first
-// beat). Each comb candidate only searches ±2 frames around its neighbour's
-// phase: the optimal phase barely moves between neighbours, and rescanning the
-// whole period for each of the 301 candidates costs about 20 times more.
+// Tempo in four steps: an autocorrelation of the onset envelope finds the
+// period, folding brings it into the range dance music lives in, a comb of
+// pulses walked in 0.01 % steps finds the hundredths and the phase, and the
+// phase then moves onto the attack of the beats (FaseNoAtaque). Each comb candidate only searches ±2 frames around its
+// neighbour's phase: the optimal phase barely moves between neighbours, and rescanning the whole period for each of the
+// 301 candidates costs about 20 times more.
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +13,7 @@
 #include <numbers>
 
 #include "analysis/Ataques.h"
+#include "analysis/FaseNoAtaque.h"
 
 namespace zunda::analysis {
 
@@ -150,7 +151,8 @@ TempoRecord tempoDosAtaques(const Ataques& ataques) {
     const double mean = total / (maxLag + 1);
     TempoRecord r;
     r.bpm = std::floor(bestBpm * 100 + 0.5) / 100;
-    r.firstBeat = fit.phase / fps * sr;
+    // The comb's phase comes from whole onset frames; the attack of the beats is finer.
+    r.firstBeat = faseNoAtaque(ataques.fino(), Ataques::kHopFino, sr, r.bpm, fit.phase / fps * sr);
     r.confidence = mean > 0 ? std::min(1.0, bestV / (3 * mean)) : 0;
     return r;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ArquivosDeAudio.h"
+#include "Batidas.h"
 #include "Sinais.h"
 #include "TempDir.h"
 #include "analysis/Mono.h"
@@ -67,4 +68,18 @@ TEST(AnaliseEmFluxo, AFileThatDoesNotDecodeIsAFailureNamingIt) {
     ASSERT_TRUE(a.erro);
     EXPECT_NE(a.erro->find("falso.mp3"), std::string::npos) << *a.erro;
     EXPECT_EQ(a.resposta.bpm, 0);
+}
+
+// An MP3 starts with the encoder's delay, which the decoder takes off again:
+// the grid of the decoded file sits on the attack of the original beats.
+TEST(AnaliseEmFluxo, AnMp3sGridSitsOnTheAttackDespiteTheEncoderDelay) {
+    if (!temCodificador("libmp3lame")) GTEST_SKIP() << "no MP3 encoder here";
+    TempDir dir;
+    const double primeiroSeg = 0.071;
+    const auto x = conduzida(Conducao::Bumbo, 125, 30, kSr, primeiroSeg);
+    ASSERT_EQ(codificar(dir.path() / "bumbo.mp3", {x, x}, kSr, "libmp3lame", 320000), "");
+    const AnaliseDoFluxo a = analisarEmFluxo(zunda::platform::DecodificadorFFmpeg(), dir.path() / "bumbo.mp3");
+    ASSERT_FALSE(a.erro) << *a.erro;
+    EXPECT_NEAR(a.resposta.bpm, 125, 0.011);
+    EXPECT_NEAR(a.resposta.primeiroMs, primeiroSeg * 1000, 5.0);
 }
