@@ -20,6 +20,19 @@ constexpr double kSuaveSeg = 0.001;
 // of milliseconds (and for chords whose notes beat against each other on the
 // way up), high enough to stay clear of what murmurs between the beats.
 constexpr double kLimiar = 0.05;
+// The murmur is read up to 20 ms before the rise is halfway up (a pad's first
+// tens of milliseconds are its attack, not murmur), and the attack must clear
+// it by half again.
+constexpr double kGuardaSeg = 0.02, kFolga = 1.5;
+
+// Where the profile first reaches `nivel` going forward from `de` (up to
+// `ate`): the crossing between two samples, fractional. -1 when it never does.
+double cruzamento(const std::vector<double>& p, std::size_t de, std::size_t ate, double nivel) {
+    for (std::size_t i = de; i < ate; ++i) {
+        if (p[i + 1] >= nivel) return static_cast<double>(i) + std::max(0.0, nivel - p[i]) / (p[i + 1] - p[i]);
+    }
+    return -1;
+}
 
 }  // namespace
 
@@ -40,9 +53,15 @@ double faseNoAtaque(std::span<const float> fino, int hop, double sr, double bpm,
     for (double b = std::fmod(fase, periodo); b < static_cast<double>(total); b += periodo) {
         const double inicio = std::round(b) - static_cast<double>(antes + meio);
         if (inicio < 0 || static_cast<std::size_t>(inicio) + largura > total) continue;
-        const auto i0 = static_cast<std::size_t>(inicio);
-        for (std::size_t j = 0; j < largura; ++j)
-            perfil[j] += fino[(i0 + j) / h];
+        // Hop by hop: every sample of a hop has the hop's level.
+        for (std::size_t j = 0, i = static_cast<std::size_t>(inicio); j < largura;) {
+            const std::size_t k = std::min(largura - j, (i / h + 1) * h - i);
+            const double v = fino[i / h];
+            for (std::size_t t = 0; t < k; ++t)
+                perfil[j + t] += v;
+            j += k;
+            i += k;
+        }
         ++batidas;
     }
     if (batidas == 0) return fase;
@@ -61,16 +80,17 @@ double faseNoAtaque(std::span<const float> fino, int hop, double sr, double bpm,
     const double base = a[vale], subida = a[topo] - base;
     // An average beat with no clear rise has no attack to sit on.
     if (!(subida > 0.05 * a[topo])) return fase;
-    const double limiar = base + kLimiar * subida;
-    double x = -1;
-    for (std::size_t i = vale; i < topo; ++i) {
-        if (a[i + 1] >= limiar) {
-            x = static_cast<double>(i) + (limiar - a[i]) / (a[i + 1] - a[i]);
-            break;
-        }
-    }
+    // The level the beats' main rise crosses halfway up, and what murmurs
+    // before it (sustained notes, pre-echo): the attack is where the level
+    // first clears both the threshold and that murmur.
+    const double x50 = cruzamento(a, vale, topo, base + 0.5 * subida);
+    if (x50 < 0) return fase;
+    const double guarda = kGuardaSeg * sr;
+    double murmurio = 0;
+    for (std::size_t i = vale; static_cast<double>(i) < x50 - guarda; ++i)
+        murmurio = std::max(murmurio, a[i] - base);
+    const double x = cruzamento(a, vale, topo, base + std::max(kLimiar * subida, kFolga * murmurio));
     if (x < 0) return fase;
-
     double nova = std::round(std::fmod(fase, periodo)) - static_cast<double>(antes) + x;
     nova = std::round(nova - std::floor(nova / periodo) * periodo);
     return nova < periodo ? nova : 0;  // within half a sample of the next beat: that one

@@ -125,3 +125,16 @@ TEST(DetectTempo, TheFirstBeatSitsOnTheAttack) {
         }
     }
 }
+
+// Chords that change off the beat leave a murmur before every attack in the
+// average beat, above the attack's first few percent; the grid still sits on
+// the kick, not on the murmur.
+TEST(DetectTempo, TheFirstBeatIsNotTakenFromTheMurmurBeforeIt) {
+    auto x = groove(122.5, 44, kSr, 0.12);
+    const auto acordes = zunda::testing::progressao(5, false, kSr, 0.08);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] += acordes[i % acordes.size()];
+    const TempoRecord r = detectTempo(x, kSr);
+    EXPECT_NEAR(r.bpm, 122.5, 0.011);
+    EXPECT_NEAR(r.firstBeat / kSr * 1000, 120, 5.0);
+}
