@@ -69,6 +69,11 @@ TEST(CliImportar, FoldersAndUsageErrors) {
 
     EXPECT_EQ(rodar({"importar", "--banco", banco}).status, 2);
     EXPECT_EQ(rodar({"importar", "--banco"}).status, 2);
+    for (const char* n : {"0", "dois", "2x"}) {
+        r = rodar({"importar", "--banco", banco, "--trabalhadores", n, (dir.path() / "set").string()});
+        EXPECT_EQ(r.status, 2) << n;
+        EXPECT_NE(r.err.find("--trabalhadores quer um número de 1 a 64"), std::string::npos) << r.err;
+    }
     EXPECT_EQ(rodar({"listar", "--xml"}).status, 2);
     EXPECT_EQ(rodar({"listar", "--banco", banco, "demais"}).status, 2);
 
