@@ -20,10 +20,10 @@ constexpr double kSuaveSeg = 0.001;
 // of milliseconds (and for chords whose notes beat against each other on the
 // way up), high enough to stay clear of what murmurs between the beats.
 constexpr double kLimiar = 0.05;
-// The murmur is read up to 20 ms before the rise is halfway up (a pad's first
-// tens of milliseconds are its attack, not murmur), and the attack must clear
-// it by half again.
-constexpr double kGuardaSeg = 0.02, kFolga = 1.5;
+// The murmur is read from the window's start up to 20 ms before the rise is
+// halfway up (a pad's first tens of milliseconds are its attack, not murmur),
+// and the attack must rise twice as high as it does.
+constexpr double kGuardaSeg = 0.02, kFolga = 2.0;
 
 // Where the profile first reaches `nivel` going forward from `de` (up to
 // `ate`): the crossing between two samples, fractional. -1 when it never does.
@@ -86,9 +86,12 @@ double faseNoAtaque(std::span<const float> fino, int hop, double sr, double bpm,
     const double x50 = cruzamento(a, vale, topo, base + 0.5 * subida);
     if (x50 < 0) return fase;
     const double guarda = kGuardaSeg * sr;
-    double murmurio = 0;
-    for (std::size_t i = vale; static_cast<double>(i) < x50 - guarda; ++i)
-        murmurio = std::max(murmurio, a[i] - base);
+    // Its largest rise, so the smooth fall of the last beat's tail counts for nothing.
+    double murmurio = 0, menor = a[0];
+    for (std::size_t i = 0; static_cast<double>(i) < x50 - guarda; ++i) {
+        menor = std::min(menor, a[i]);
+        murmurio = std::max(murmurio, a[i] - menor);
+    }
     const double x = cruzamento(a, vale, topo, base + std::max(kLimiar * subida, kFolga * murmurio));
     if (x < 0) return fase;
     double nova = std::round(std::fmod(fase, periodo)) - static_cast<double>(antes) + x;
