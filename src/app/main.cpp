@@ -44,8 +44,9 @@
 
 namespace {
 
-// The tempo cache lives in the collection's database; when that cannot be
-// opened the program still plays, remembering tempos only while it runs.
+// Settings (the tempo cache, Spotify's) sit beside the collection; when the
+// database cannot be opened the program still plays, remembering them only
+// while it runs.
 std::unique_ptr<zunda::platform::KeyValueStore> abrirAjustes() {
     try {
         return std::make_unique<zunda::platform::SqliteKeyValueStore>(zunda::platform::caminhoDoBanco());
@@ -114,6 +115,11 @@ int main(int argc, char** argv) {
 
         JanelaPrincipal janela(opcoes.mudo);
         janela.mostrarSaida(QString::fromStdString(saida.textoDaPilula()));
+        LacoDeQuadros laco(&janela);
+        const PaineisDaCabine paineis(janela, cabine, laco);
+        const NavegadorDaColecao navegador(janela, colecao, cabine, laco);
+        // The empty list is painted; now what the store keeps.
+        colecao.biblioteca.restaurar();
 
         ServicosDoSpotify servicosDoSpotify(despachante, relogio, *ajustes);
         PainelSpotify::Ligacoes ligacoes;
@@ -131,12 +137,6 @@ int main(int argc, char** argv) {
             painelSpotify->pintarSpotify();
             if (painelSpotify->isVisible()) painelSpotify->aoAbrir();
         });
-
-        LacoDeQuadros laco(&janela);
-        const PaineisDaCabine paineis(janela, cabine, laco);
-        const NavegadorDaColecao navegador(janela, colecao, cabine, laco);
-        // The empty list is painted; now what the store keeps.
-        colecao.biblioteca.restaurar();
         janela.show();
         laco.iniciar();
 

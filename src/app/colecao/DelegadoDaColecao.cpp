@@ -68,8 +68,8 @@ void DelegadoDaColecao::paint(QPainter* pp, const QStyleOptionViewItem& opcao, c
     pequena.setPixelSize(11);
     QFont negrito = base;
     negrito.setBold(true);
-    const QColor claro = qcor(cor::texto);
-    const QColor apagado = qcor(cor::apagado);
+    const QColor claro = qcor(cor::kTexto);
+    const QColor apagado = qcor(cor::kApagado);
 
     p.save();
     if (indice.data(M::papelVazia).toBool()) {
@@ -82,7 +82,7 @@ void DelegadoDaColecao::paint(QPainter* pp, const QStyleOptionViewItem& opcao, c
     } else if (indice.row() == linhaSobOPonteiro) {
         p.fillRect(r, kSobOPonteiro);
     }
-    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), qcor(cor::linha));
+    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), qcor(cor::kLinha));
     const QRect dentro = r.adjusted(kMargem, 0, -kMargem, 0);
 
     switch (indice.column()) {
@@ -97,7 +97,7 @@ void DelegadoDaColecao::paint(QPainter* pp, const QStyleOptionViewItem& opcao, c
             for (int d = 0; d < 2; ++d) {
                 if (!(decks & (1 << d))) continue;
                 const QRect caixa(x, r.top() + (r.height() - 16) / 2, 18, 16);
-                selo(p, caixa, QString::number(d + 1), qcor(d == 0 ? cor::azul : cor::vermelho), Qt::white, numero);
+                selo(p, caixa, QString::number(d + 1), qcor(d == 0 ? cor::kAzul : cor::kVermelho), Qt::white, numero);
                 x += 22;
             }
             QFont titulo = base;
@@ -120,7 +120,7 @@ void DelegadoDaColecao::paint(QPainter* pp, const QStyleOptionViewItem& opcao, c
                 QFont f = pequena;
                 f.setBold(true);
                 const int largura = QFontMetrics(f).horizontalAdvance(camelot) + 12;
-                const QColor verde = qcor(cor::verde);
+                const QColor verde = qcor(cor::kVerde);
                 const bool casa = indice.data(M::papelCasa).toBool();
                 x = selo(p, QRect(x, r.top() + (r.height() - 18) / 2, largura, 18), camelot, M::corDoTom(camelot),
                          kEscuro, f, casa ? &verde : nullptr) +
@@ -142,21 +142,21 @@ void DelegadoDaColecao::paint(QPainter* pp, const QStyleOptionViewItem& opcao, c
         }
         case M::cMix: {
             const QVariant nota = indice.data(M::papelMix);
-            if (nota.isValid()) texto(p, dentro, nota.toString(), qcor(cor::laranja), negrito, Qt::AlignRight);
+            if (nota.isValid()) texto(p, dentro, nota.toString(), qcor(cor::kLaranja), negrito, Qt::AlignRight);
             break;
         }
         case M::cAnalise: {
             const bool ok = indice.data(M::papelPronta).toBool();
-            texto(p, dentro, indice.data().toString(), ok ? qcor(cor::verde) : apagado, pequena);
+            texto(p, dentro, indice.data().toString(), ok ? qcor(cor::kVerde) : apagado, pequena);
             break;
         }
         case M::cCarregar: {
             const QString rotulos[] = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("×")};
-            const QColor tintas[] = {qcor(cor::azul), qcor(cor::vermelho), apagado};
+            const QColor tintas[] = {qcor(cor::kAzul), qcor(cor::kVermelho), apagado};
             QFont f = pequena;
             f.setBold(true);
             for (int b = 0; b < kBotoes; ++b) {
-                const QColor fundo = qcor(cor::linha);
+                const QColor fundo = qcor(cor::kLinha);
                 selo(p, botaoDaCarga(r, static_cast<Botao>(b)), rotulos[b], fundo, tintas[b], f);
             }
             break;

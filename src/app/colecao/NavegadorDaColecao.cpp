@@ -113,8 +113,8 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
                      [importar, escolher = ligacoes.escolherArquivos] { importar(escolher()); });
     soltar = new SobreposicaoDeSoltar(&janela, importar);
 
-    onda1 = montarOnda(achar<QWidget>(janela, "onda1"), cabine.A, colecao, 1, cor::azul);
-    onda2 = montarOnda(achar<QWidget>(janela, "onda2"), cabine.B, colecao, 2, cor::vermelho);
+    onda1 = montarOnda(achar<QWidget>(janela, "onda1"), cabine.A, colecao, 1, cor::kAzul);
+    onda2 = montarOnda(achar<QWidget>(janela, "onda2"), cabine.B, colecao, 2, cor::kVermelho);
     laco.adicionar(LacoDeQuadros::Etapa::faixas, [o = onda1] { o->desenhar(); });
     laco.adicionar(LacoDeQuadros::Etapa::faixas, [o = onda2] { o->desenhar(); });
 

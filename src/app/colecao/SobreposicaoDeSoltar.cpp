@@ -69,7 +69,7 @@ bool SobreposicaoDeSoltar::eventFilter(QObject* alvo, QEvent* e) {
 
 void SobreposicaoDeSoltar::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const QColor laranja(QString::fromLatin1(cor::laranja));
+    const QColor laranja(QString::fromLatin1(cor::kLaranja));
     QColor tinta = laranja;
     tinta.setAlphaF(0.08);
     p.fillRect(rect(), tinta);
