@@ -1,6 +1,5 @@
 // zunda-dj: the desktop program.
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QPixmap>
 #include <QStandardPaths>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "app/JanelaPrincipal.h"
+#include "app/Links.h"
 #include "app/OpcoesDeInicio.h"
 #include "app/QtClock.h"
 #include "app/QtDispatcher.h"
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
         ServicosDoSpotify servicosDoSpotify(ui, relogio, *config);
         PainelSpotify::Ligacoes ligacoes;
         ligacoes.colecao = [&colecao] { return colecao.faixas(); };
-        ligacoes.abrirLink = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+        ligacoes.abrirLink = [](const QString& url) { abrirLink(url); };
         ligacoes.escolherOndeSalvar = [&janela](const QString& sugestao) {
             const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
             return QFileDialog::getSaveFileName(&janela, QStringLiteral("Salvar a lista do que falta"),
