@@ -91,6 +91,12 @@ JanelaPrincipal::JanelaPrincipal(bool mudo, QWidget* parent) : QMainWindow(paren
     pSaida_->setText(mudo ? QStringLiteral("Saída · mudo") : QStringLiteral("Saída"));
 }
 
+void JanelaPrincipal::mostrarBarra(QWidget* barra) {
+    delete barra_;
+    barra_ = barra;
+    static_cast<QVBoxLayout*>(centralWidget()->layout())->insertWidget(0, barra);
+}
+
 void JanelaPrincipal::mostrarSaida(const QString& texto) {
     pSaida_->setText(texto);
 }

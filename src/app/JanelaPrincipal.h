@@ -6,6 +6,7 @@
 // Thread rules: UI thread only.
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include "app/paineis/PainelSpotify.h"
 #include "drive/SelecaoDeExportacao.h"
@@ -21,6 +22,10 @@ class JanelaPrincipal : public QMainWindow {
     Q_OBJECT
 public:
     explicit JanelaPrincipal(bool mudo, QWidget* parent = nullptr);
+
+    // Puts a bar (the update offer) across the top of the window, above the
+    // header, in place of one already there; the window owns it.
+    void mostrarBarra(QWidget* barra);
 
     // The three booth columns the panels are mounted into.
     QWidget* colunaCdj1() const { return cdj1_; }
@@ -63,6 +68,7 @@ private:
     QFrame* painelSpotify_ = nullptr;
     PainelSpotify* spotify_ = nullptr;
     drive::SelecaoDeExportacao selecao_;
+    QPointer<QWidget> barra_;
 };
 
 // Adds a class to the widget's "classe" property (space separated, like markup classes).

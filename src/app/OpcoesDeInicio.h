@@ -12,7 +12,8 @@ struct OpcoesDeInicio {
     std::optional<std::string> captura;  // --captura ARQUIVO.png: picture of the window, then quit
     std::optional<std::string> gravar;   // --gravar ARQUIVO.wav: the master also goes to a WAV file
     bool ajuda = false;
-    std::string erro;  // not empty when the line could not be read
+    bool versao = false;  // --version: prints the version and quits (no display needed)
+    std::string erro;     // not empty when the line could not be read
 };
 
 // `argumentos` without the program name; `mudoNoAmbiente` is ZUNDA_MUDO's value when set.

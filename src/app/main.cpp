@@ -8,20 +8,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/BarraDeAtualizacao.h"
 #include "app/JanelaPrincipal.h"
 #include "app/Links.h"
 #include "app/OpcoesDeInicio.h"
 #include "app/QtClock.h"
 #include "app/QtDispatcher.h"
+#include "app/ServicosDeAtualizacao.h"
 #include "app/paineis/ServicosDoSpotify.h"
 #include "engine/AudioContext.h"
 #include "engine/SaidaDeSom.h"
 #include "library/Biblioteca.h"
 #include "library/banco/BancoDeFaixas.h"
 #include "platform/Pastas.h"
+#include "platform/Version.h"
 #include "platform/ffmpeg/DecodificadorFFmpeg.h"
 #include "platform/rtaudio/DispositivosDoSistema.h"
 #include "platform/sqlite/SqliteKeyValueStore.h"
@@ -32,7 +37,11 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     const OpcoesDeInicio opcoes = lerOpcoes(args, std::getenv("ZUNDA_MUDO"));
     if (opcoes.ajuda) {
-        std::puts("uso: zunda-dj [--mudo] [--gravar ARQUIVO.wav] [--captura ARQUIVO.png]");
+        std::puts("uso: zunda-dj [--mudo] [--gravar ARQUIVO.wav] [--captura ARQUIVO.png] [--version]");
+        return 0;
+    }
+    if (opcoes.versao) {
+        std::printf("zunda-dj %s\n", zunda::platform::versao());
         return 0;
     }
     if (!opcoes.erro.empty()) {
@@ -53,13 +62,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "não consegui abrir o Zunda DJ: %s\n", erroDeSaida.c_str());
         return 1;
     }
+    // Set when an installed update asks for the new version to start in this process's place.
+    std::optional<std::filesystem::path> relancarCom;
     try {
         QApplication app(argc, argv);
         // Qt adopts the user's locale; numbers we format and parse ("128.0",
         // mappings, files) must keep the decimal point whatever it is.
         std::setlocale(LC_NUMERIC, "C");
         QApplication::setApplicationName(QStringLiteral("Zunda DJ"));
-        QApplication::setApplicationVersion(QStringLiteral("0.1.1"));
+        QApplication::setApplicationVersion(QString::fromLatin1(zunda::platform::versao()));
         QApplication::setOrganizationName(QStringLiteral("Zunda Produções"));
 
         JanelaPrincipal janela(opcoes.mudo);
@@ -99,6 +110,13 @@ int main(int argc, char** argv) {
         });
         janela.show();
 
+        ServicosDeAtualizacao atualizacoes(ui, *config, QApplication::applicationFilePath().toStdString(),
+                                           [&relancarCom](const std::filesystem::path& programa) {
+                                               relancarCom = programa;
+                                               QApplication::quit();
+                                           });
+        procurarAtualizacao(atualizacoes.atualizador(), janela);
+
         if (opcoes.captura) {
             const QString destino = QString::fromStdString(*opcoes.captura);
             QTimer::singleShot(300, &janela, [&janela, destino] {
@@ -113,9 +131,11 @@ int main(int argc, char** argv) {
         const int rc = QApplication::exec();
         // The audio thread stops before the window and what it renders go away.
         saida.parar();
-        return rc;
+        if (!relancarCom) return rc;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "não consegui abrir o Zunda DJ: %s\n", e.what());
         return 1;
     }
+    // Everything above is gone (the sound card, the database): the new version starts in its place.
+    return relancar(*relancarCom, args);
 }
