@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <fstream>
 
 #include "AtualizacaoDeTeste.h"
 #include "ServidorHttpDeTeste.h"
@@ -135,4 +138,45 @@ TEST(BarraDeAtualizacao, AProgramOutsideTheSelfUpdatableLayoutNeverAsks) {
     QTest::qWait(200);
     EXPECT_EQ(p.barra(), nullptr);
     EXPECT_TRUE(p.servidor.pedidos().empty());
+}
+
+namespace {
+
+// What a child that calls relancar() prints on its standard output and error, and its exit status.
+std::pair<std::string, int> relancarNumFilho(const fs::path& programa, const std::vector<std::string>& argumentos) {
+    int canal[2];
+    if (::pipe(canal) != 0) return {"", -1};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(canal[1], STDOUT_FILENO);
+        ::dup2(canal[1], STDERR_FILENO);
+        ::close(canal[0]);
+        ::_exit(zunda::app::relancar(programa, argumentos));
+    }
+    ::close(canal[1]);
+    std::string saida;
+    char buf[256];
+    for (ssize_t n; (n = ::read(canal[0], buf, sizeof buf)) > 0;)
+        saida.append(buf, static_cast<std::size_t>(n));
+    ::close(canal[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {saida, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+}  // namespace
+
+TEST(Relancar, TheNewProgramTakesThisProcessPlaceWithTheSameArguments) {
+    zt::TempDir t;
+    const fs::path programa = t.path() / "versoes" / "0.2.0" / "bin" / "zunda-dj";
+    fs::create_directories(programa.parent_path());
+    std::ofstream(programa) << "#!/bin/sh\necho \"$$ $0 [$1] [$2]\"\n";
+    fs::permissions(programa, fs::perms(0755));
+    const auto [saida, status] = relancarNumFilho(programa, {"--mudo", "com espaço"});
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(saida.find(programa.string() + " [--mudo] [com espaço]"), std::string::npos) << saida;
+
+    const auto [erro, falhou] = relancarNumFilho(t.path() / "nada", {});
+    EXPECT_EQ(falhou, 1);
+    EXPECT_NE(erro.find("não consegui reabrir o Zunda DJ"), std::string::npos) << erro;
 }
