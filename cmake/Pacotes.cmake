@@ -9,7 +9,7 @@
 #
 # `cpack` makes a .deb (installed under /usr by the system's package manager,
 # which alone updates it) and the self-updatable archive
-# zunda-dj-<versão>-<plataforma>.tar.gz, whose tree pacote/ArquivoAutoatualizavel.cmake
+# zunda-dj-<versão>-<plataforma>.tar.gz, whose tree packaging/ArquivoAutoatualizavel.cmake
 # rearranges into versoes/<versão>/ with a launcher and the link `atual`
 # (src/atualizacao/Instalacao.h). The same archive, signed, is the update package.
 
@@ -26,8 +26,8 @@ elseif(ZUNDA_PROCESSADOR MATCHES "^(AMD64|amd64)$")
 endif()
 set(ZUNDA_PLATAFORMA "${ZUNDA_SO}-${ZUNDA_PROCESSADOR}")
 
-configure_file(${PROJECT_SOURCE_DIR}/pacote/pacote.json.in ${PROJECT_BINARY_DIR}/pacote/pacote.json @ONLY)
-configure_file(${PROJECT_SOURCE_DIR}/pacote/${ZUNDA_ID}.metainfo.xml.in
+configure_file(${PROJECT_SOURCE_DIR}/packaging/pacote.json.in ${PROJECT_BINARY_DIR}/pacote/pacote.json @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/${ZUNDA_ID}.metainfo.xml.in
                ${PROJECT_BINARY_DIR}/pacote/${ZUNDA_ID}.metainfo.xml @ONLY)
 
 set(ZUNDA_PROGRAMAS zunda-cli)
@@ -35,12 +35,12 @@ if(ZUNDA_BUILD_APP)
   list(PREPEND ZUNDA_PROGRAMAS zunda-dj)
 endif()
 install(TARGETS ${ZUNDA_PROGRAMAS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/pacote/${ZUNDA_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/${ZUNDA_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(tamanho 32x32 128x128 256x256)
-  install(FILES ${PROJECT_SOURCE_DIR}/pacote/icones/${tamanho}/${ZUNDA_ID}.png
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/icones/${tamanho}/${ZUNDA_ID}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${tamanho}/apps)
 endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/pacote/icones/${ZUNDA_ID}.svg
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/icones/${ZUNDA_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${PROJECT_BINARY_DIR}/pacote/${ZUNDA_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PROJECT_BINARY_DIR}/pacote/pacote.json DESTINATION ${CMAKE_INSTALL_DATADIR}/zunda-dj)
@@ -72,6 +72,6 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-keyring")
 
-set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/pacote/ArquivoAutoatualizavel.cmake")
-set(CPACK_ZUNDA_LANCADOR "${PROJECT_SOURCE_DIR}/pacote/zunda-dj.sh")
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/ArquivoAutoatualizavel.cmake")
+set(CPACK_ZUNDA_LANCADOR "${PROJECT_SOURCE_DIR}/packaging/zunda-dj.sh")
 include(CPack)
