@@ -6,7 +6,8 @@ QString folhaDeEstilo() {
     // Classes from the layout ride on the dynamic property "classe"; ids are object names.
     return QStringLiteral(R"(
 * { font-family: "Helvetica Neue", Arial, sans-serif; font-size: 13px; color: #d7dce3; }
-QMainWindow, #raiz { background: #0a0b0d; }
+QMainWindow, #raiz, #conteudo { background: #0a0b0d; }
+QScrollArea#pagina { background: #0a0b0d; border: none; }
 #topo { background: #121418; border-bottom: 1px solid #23262c; }
 #marca { font-size: 16px; }
 QLabel[classe~="pil"] { background: #23262c; color: #7b8390; border-radius: 9px; padding: 2px 9px; }

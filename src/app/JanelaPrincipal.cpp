@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -24,6 +25,9 @@ void adicionarClasse(QWidget* w, const char* classe) {
 }
 
 namespace {
+
+// The browser keeps this much of the page for its list, whatever the booth takes.
+constexpr int kAlturaMinimaDoNavegador = 320;
 
 QLabel* rotulo(const QString& texto, const char* classe, QWidget* pai) {
     auto* l = new QLabel(texto, pai);
@@ -75,9 +79,25 @@ JanelaPrincipal::JanelaPrincipal(bool mudo, QWidget* parent) : QMainWindow(paren
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     v->addWidget(montarTopo());
-    v->addWidget(montarOndas());
-    v->addWidget(montarCabine(), 3);
-    v->addWidget(montarNavegador(), 2);
+    // Below the sticky header the page scrolls: the booth is as tall as its
+    // panels are wide, and the browser keeps room for its list.
+    auto* pagina = new QScrollArea(raiz);
+    pagina->setObjectName("pagina");
+    pagina->setFrameShape(QFrame::NoFrame);
+    pagina->setWidgetResizable(true);
+    pagina->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pagina->viewport()->setAutoFillBackground(false);
+    auto* conteudo = new QWidget(pagina);
+    conteudo->setObjectName("conteudo");
+    conteudo->setAttribute(Qt::WA_StyledBackground);
+    auto* vc = new QVBoxLayout(conteudo);
+    vc->setContentsMargins(0, 0, 0, 0);
+    vc->setSpacing(0);
+    vc->addWidget(montarOndas());
+    vc->addWidget(montarCabine());
+    vc->addWidget(montarNavegador(), 1);
+    pagina->setWidget(conteudo);
+    v->addWidget(pagina, 1);
     setCentralWidget(raiz);
 
     painelControladora_ = montarPainel("painelControladora", QStringLiteral("Controladora"));
@@ -95,6 +115,10 @@ void JanelaPrincipal::mostrarBarra(QWidget* barra) {
     delete barra_;
     barra_ = barra;
     static_cast<QVBoxLayout*>(centralWidget()->layout())->insertWidget(0, barra);
+}
+
+QColor JanelaPrincipal::corDasColunas() const {
+    return QColor(QString::fromLatin1(cor::painel));
 }
 
 void JanelaPrincipal::mostrarSaida(const QString& texto) {
@@ -220,6 +244,7 @@ QWidget* JanelaPrincipal::montarNavegador() {
     lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->addWidget(lista, 1);
+    nav->setMinimumHeight(kAlturaMinimaDoNavegador);
     return nav;
 }
 

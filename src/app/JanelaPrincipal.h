@@ -5,6 +5,7 @@
 //
 // Thread rules: UI thread only.
 
+#include <QColor>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -32,6 +33,8 @@ public:
     QWidget* colunaDjm() const { return djm_; }
     QWidget* colunaCdj2() const { return cdj2_; }
     QLabel* pilulaSaida() const { return pSaida_; }
+    // The columns' background, for panels that paint all of their place.
+    QColor corDasColunas() const;
     // The output pill's words, as the sound output words them.
     void mostrarSaida(const QString& texto);
 

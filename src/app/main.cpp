@@ -1,30 +1,41 @@
-// zunda-dj: the desktop program.
+// zunda-dj: the desktop program. Start-up in order: the command line, the
+// audio context and its output, then the booth (decks, mixer, players), the
+// window with the booth's panels, the frame loop, and the command line's loads.
 #include <QApplication>
 #include <QFileDialog>
 #include <QPixmap>
 #include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "analysis/Analyzer.h"
 #include "app/BarraDeAtualizacao.h"
+#include "app/CargaDeLinha.h"
 #include "app/JanelaPrincipal.h"
 #include "app/Links.h"
 #include "app/OpcoesDeInicio.h"
 #include "app/QtClock.h"
 #include "app/QtDispatcher.h"
 #include "app/ServicosDeAtualizacao.h"
+#include "app/cabine/Cabine.h"
+#include "app/cabine/LacoDeQuadros.h"
+#include "app/cabine/PaineisDaCabine.h"
 #include "app/paineis/ServicosDoSpotify.h"
 #include "engine/AudioContext.h"
 #include "engine/SaidaDeSom.h"
 #include "library/Biblioteca.h"
 #include "library/banco/BancoDeFaixas.h"
+#include "platform/KeyValueStore.h"
 #include "platform/Pastas.h"
 #include "platform/Version.h"
 #include "platform/ffmpeg/DecodificadorFFmpeg.h"
@@ -32,12 +43,28 @@
 #include "platform/sqlite/SqliteKeyValueStore.h"
 #include "platform/taglib/LeitorTagLib.h"
 
+namespace {
+
+// Settings (the tempo cache, Spotify's) sit beside the collection; when the
+// database cannot be opened the program still plays, remembering them only
+// while it runs.
+std::unique_ptr<zunda::platform::KeyValueStore> abrirAjustes() {
+    try {
+        return std::make_unique<zunda::platform::SqliteKeyValueStore>(zunda::platform::caminhoDoBanco());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zunda-dj: %s; os tempos analisados não serão lembrados\n", e.what());
+        return std::make_unique<zunda::platform::MemoryKeyValueStore>();
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace zunda::app;
     std::vector<std::string> args(argv + 1, argv + argc);
     const OpcoesDeInicio opcoes = lerOpcoes(args, std::getenv("ZUNDA_MUDO"));
     if (opcoes.ajuda) {
-        std::puts("uso: zunda-dj [--mudo] [--gravar ARQUIVO.wav] [--captura ARQUIVO.png] [--version]");
+        std::puts(kUso);
         return 0;
     }
     if (opcoes.versao) {
@@ -45,8 +72,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!opcoes.erro.empty()) {
-        std::fprintf(stderr, "zunda-dj: %s\nuso: zunda-dj [--mudo] [--gravar ARQUIVO.wav] [--captura ARQUIVO.png]\n",
-                     opcoes.erro.c_str());
+        std::fprintf(stderr, "zunda-dj: %s\n%s\n", opcoes.erro.c_str(), kUso);
         return 2;
     }
     if (!haTela(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
@@ -73,26 +99,31 @@ int main(int argc, char** argv) {
         QApplication::setApplicationVersion(QString::fromLatin1(zunda::platform::versao()));
         QApplication::setOrganizationName(QStringLiteral("Zunda Produções"));
 
+        // The UI thread's clock and the workers' way back to it.
+        QObject ancora;
+        QtClock relogio(&ancora);
+        QtDispatcher despachante(&ancora);
+        const auto ajustes = abrirAjustes();
+        zunda::analysis::Analyzer analisador(*ajustes, despachante);
+
+        // Declared before the window: it outlives the panels, and its
+        // destruction stops the sound before anything the audio thread reads.
+        const zunda::platform::DecodificadorFFmpeg decodificador(static_cast<int>(ctx.sampleRate()));
+        Cabine cabine(saida, relogio, despachante, decodificador);
+
         JanelaPrincipal janela(opcoes.mudo);
         janela.mostrarSaida(QString::fromStdString(saida.textoDaPilula()));
+        LacoDeQuadros laco(&janela);
+        const PaineisDaCabine paineis(janela, cabine, laco);
 
-        // Declared after the window so they go before it (their timers and jobs live on it).
-        QtDispatcher ui(&janela);
-        QtClock relogio(&janela);
+        // The collection, restored from its store; the Spotify panel matches against it.
         zunda::library::Biblioteca::Opcoes opcoesDaColecao;
         opcoesDaColecao.abrirBanco = &zunda::library::BancoDeFaixas::abrir;
         opcoesDaColecao.decodificador = std::make_shared<zunda::platform::DecodificadorFFmpeg>(44100);
         opcoesDaColecao.etiquetas = std::make_shared<zunda::platform::LeitorTagLib>();
-        zunda::library::Biblioteca colecao(ui, opcoesDaColecao);
+        zunda::library::Biblioteca colecao(despachante, opcoesDaColecao);
         colecao.restaurar();
-        // Settings sit beside the collection; without the database they last this run only.
-        std::unique_ptr<zunda::platform::KeyValueStore> config;
-        try {
-            config = std::make_unique<zunda::platform::SqliteKeyValueStore>(zunda::platform::caminhoDoBanco());
-        } catch (const std::exception&) {
-            config = std::make_unique<zunda::platform::MemoryKeyValueStore>();
-        }
-        ServicosDoSpotify servicosDoSpotify(ui, relogio, *config);
+        ServicosDoSpotify servicosDoSpotify(despachante, relogio, *ajustes);
         PainelSpotify::Ligacoes ligacoes;
         ligacoes.colecao = [&colecao] { return colecao.faixas(); };
         ligacoes.abrirLink = [](const QString& url) { abrirLink(url); };
@@ -109,8 +140,15 @@ int main(int argc, char** argv) {
             if (painelSpotify->isVisible()) painelSpotify->aoAbrir();
         });
         janela.show();
+        laco.iniciar();
 
-        ServicosDeAtualizacao atualizacoes(ui, *config, QApplication::applicationFilePath().toStdString(),
+        CargaDeLinha carga(cabine, analisador, despachante,
+                           [](const std::string& erro) { std::fprintf(stderr, "zunda-dj: %s\n", erro.c_str()); });
+        if (opcoes.deck1) carga.carregar(1, *opcoes.deck1, opcoes.tocar);
+        if (opcoes.deck2) carga.carregar(2, *opcoes.deck2, opcoes.tocar);
+
+        // The update check, once, never awaited; an installed update quits the loop to relaunch.
+        ServicosDeAtualizacao atualizacoes(despachante, *ajustes, QApplication::applicationFilePath().toStdString(),
                                            [&relancarCom](const std::filesystem::path& programa) {
                                                relancarCom = programa;
                                                QApplication::quit();
@@ -119,23 +157,32 @@ int main(int argc, char** argv) {
 
         if (opcoes.captura) {
             const QString destino = QString::fromStdString(*opcoes.captura);
-            QTimer::singleShot(300, &janela, [&janela, destino] {
-                if (!janela.grab().save(destino, "PNG")) {
-                    std::fprintf(stderr, "não consegui gravar a captura em %s\n", destino.toLocal8Bit().constData());
-                    QApplication::exit(1);
-                    return;
-                }
-                QApplication::exit(0);
+            carga.quandoTerminar([&janela, &laco, destino] {
+                // A few frames first, so that what the loads changed is drawn.
+                QTimer::singleShot(150, &janela, [&janela, &laco, destino] {
+                    laco.quadro();
+                    if (!janela.grab().save(destino, "PNG")) {
+                        std::fprintf(stderr, "não consegui gravar a captura em %s\n",
+                                     destino.toLocal8Bit().constData());
+                        QApplication::exit(1);
+                        return;
+                    }
+                    QApplication::exit(0);
+                });
             });
         }
+        if (opcoes.sairApos) {
+            const auto ms = static_cast<int>(std::lround(std::min(*opcoes.sairApos * 1000, 2e9)));
+            QTimer::singleShot(ms, &janela, [] { QApplication::exit(0); });
+        }
+        // Leaving the loop ends in the destructors: the booth stops the
+        // sound first, which closes a recording as a complete WAV.
         const int rc = QApplication::exec();
-        // The audio thread stops before the window and what it renders go away.
-        saida.parar();
         if (!relancarCom) return rc;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "não consegui abrir o Zunda DJ: %s\n", e.what());
         return 1;
     }
-    // Everything above is gone (the sound card, the database): the new version starts in its place.
+    // Everything above is gone (the sound, the database): the new version starts in this process's place.
     return relancar(*relancarCom, args);
 }
