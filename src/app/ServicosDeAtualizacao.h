@@ -44,7 +44,8 @@ private:
 
 // Replaces this process with `programa`, given `argumentos` (without the
 // program's name). Returns only when that failed, with the status to exit
-// with, after saying so on standard error. Call once everything is torn down.
+// with, after saying so on standard error. Main thread, once the event loop
+// has ended and everything is torn down.
 int relancar(const std::filesystem::path& programa, const std::vector<std::string>& argumentos);
 
 }  // namespace zunda::app

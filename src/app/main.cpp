@@ -3,6 +3,7 @@
 // window with the booth's panels, the frame loop, and the command line's loads.
 #include <QApplication>
 #include <QFileDialog>
+#include <QIcon>
 #include <QPixmap>
 #include <QStandardPaths>
 #include <QTimer>
@@ -98,6 +99,9 @@ int main(int argc, char** argv) {
         QApplication::setApplicationName(QStringLiteral("Zunda DJ"));
         QApplication::setApplicationVersion(QString::fromLatin1(zunda::platform::versao()));
         QApplication::setOrganizationName(QStringLiteral("Zunda Produções"));
+        // The installed menu entry and icon (packaging/): desktops match the window to them by this name.
+        QGuiApplication::setDesktopFileName(QStringLiteral("br.com.zunda.ZundaDJ"));
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("br.com.zunda.ZundaDJ")));
 
         // The UI thread's clock and the workers' way back to it.
         QObject ancora;
