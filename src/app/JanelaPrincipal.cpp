@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/Estilo.h"
+#include "app/paineis/PainelControladora.h"
 
 namespace zunda::app {
 
@@ -20,6 +21,14 @@ void adicionarClasse(QWidget* w, const char* classe) {
     QString atual = w->property("classe").toString();
     if (!atual.split(' ', Qt::SkipEmptyParts).contains(classe)) atual = (atual + ' ' + classe).trimmed();
     w->setProperty("classe", atual);
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+}
+
+void removerClasse(QWidget* w, const char* classe) {
+    QStringList classes = w->property("classe").toString().split(' ', Qt::SkipEmptyParts);
+    if (!classes.removeAll(QString::fromLatin1(classe))) return;
+    w->setProperty("classe", classes.join(' '));
     w->style()->unpolish(w);
     w->style()->polish(w);
 }
@@ -137,7 +146,7 @@ QWidget* JanelaPrincipal::montarTopo() {
         h->addWidget(p);
         return p;
     };
-    pilula("pControladora", QStringLiteral("controladora desligada"));
+    pControladora_ = pilula("pControladora", QStringLiteral("controladora desligada"));
     pSaida_ = pilula("pSaida", QStringLiteral("Saída"));
     pilula("pBib", QStringLiteral("0 músicas"));
     h->addStretch(1);
@@ -270,6 +279,14 @@ PainelSpotify* JanelaPrincipal::instalarSpotify(spotify::Spotify& cliente, Paine
     return spotify_;
 }
 
+void JanelaPrincipal::instalarControladora(PainelControladora* painel) {
+    controladora_ = painel;
+    painel->setParent(painelControladora_);
+    auto* v = static_cast<QVBoxLayout*>(painelControladora_->layout());
+    if (QLayoutItem* resto = v->takeAt(v->count() - 1)) delete resto;
+    v->addWidget(painel, 1);
+}
+
 void JanelaPrincipal::levarAoPendrive(const PlaylistParaOPendrive& p) {
     selecao_.playlist = p.nome;
     selecao_.chaves.clear();
@@ -283,6 +300,7 @@ void JanelaPrincipal::mostrarPainel(QFrame* painel) {
     for (QFrame* p : {painelControladora_, painelPendrive_, painelSpotify_}) {
         if (p != painel) p->hide();
     }
+    if (controladora_) controladora_->pintarControladora();
     if (!painel) return;
     // Fixed 52 px below the top and 12 px from the right edge, 420 px wide.
     const QRect area = centralWidget()->rect();

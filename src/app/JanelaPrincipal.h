@@ -17,6 +17,8 @@ class QWidget;
 
 namespace zunda::app {
 
+class PainelControladora;
+
 class JanelaPrincipal : public QMainWindow {
     Q_OBJECT
 public:
@@ -27,6 +29,7 @@ public:
     QWidget* colunaDjm() const { return djm_; }
     QWidget* colunaCdj2() const { return cdj2_; }
     QLabel* pilulaSaida() const { return pSaida_; }
+    QLabel* pilulaControladora() const { return pControladora_; }
     // The output pill's words, as the sound output words them.
     void mostrarSaida(const QString& texto);
 
@@ -37,6 +40,10 @@ public:
     // hand-over itself unless `ligacoes` brings its own.
     PainelSpotify* instalarSpotify(spotify::Spotify& cliente, PainelSpotify::Ligacoes ligacoes);
     PainelSpotify* spotify() const { return spotify_; }
+
+    // Puts the controller's panel into its side panel; it repaints whenever
+    // the side panels switch.
+    void instalarControladora(PainelControladora* painel);
 
     // What the drive export writes: the whole collection, or one playlist's matched tracks.
     const drive::SelecaoDeExportacao& selecaoDeExportacao() const { return selecao_; }
@@ -58,6 +65,8 @@ private:
     QWidget* djm_ = nullptr;
     QWidget* cdj2_ = nullptr;
     QLabel* pSaida_ = nullptr;
+    QLabel* pControladora_ = nullptr;
+    PainelControladora* controladora_ = nullptr;
     QFrame* painelControladora_ = nullptr;
     QFrame* painelPendrive_ = nullptr;
     QFrame* painelSpotify_ = nullptr;
@@ -67,5 +76,7 @@ private:
 
 // Adds a class to the widget's "classe" property (space separated, like markup classes).
 void adicionarClasse(QWidget* w, const char* classe);
+// Takes a class off it.
+void removerClasse(QWidget* w, const char* classe);
 
 }  // namespace zunda::app
