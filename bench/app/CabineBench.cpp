@@ -113,7 +113,7 @@ void BM_PartesDoPlayer(benchmark::State& state) {
     Palco palco;
     app::PainelNXS2& painel = *palco.paineis.cdj1;
     QImage img(painel.size(), QImage::Format_ARGB32_Premultiplied);
-    const QTransform t = app::transformacao(painel.lugar(), devices::nxs2::LARGURA);
+    const QTransform t = app::transformacao(painel.lugar(), devices::nxs2::kLargura);
     devices::NXS2& m = painel.modelo();
     app::Sprites sprites;
     QImage onda;

@@ -120,6 +120,10 @@ JanelaPrincipal::JanelaPrincipal(bool mudo, QWidget* parent) : QMainWindow(paren
     pSaida_->setText(mudo ? QStringLiteral("Saída · mudo") : QStringLiteral("Saída"));
 }
 
+QColor JanelaPrincipal::corDasColunas() const {
+    return QColor(QString::fromLatin1(cor::kPainel));
+}
+
 void JanelaPrincipal::mostrarSaida(const QString& texto) {
     pSaida_->setText(texto);
 }
@@ -133,7 +137,7 @@ QWidget* JanelaPrincipal::montarTopo() {
     h->setSpacing(8);
 
     auto* marca = new QLabel(QStringLiteral("Zunda <b style=\"color:%1\">DJ</b> <small style=\"color:%2\">beta</small>")
-                                 .arg(QString::fromLatin1(cor::laranja), QString::fromLatin1(cor::apagado)),
+                                 .arg(QString::fromLatin1(cor::kLaranja), QString::fromLatin1(cor::kApagado)),
                              topo);
     marca->setObjectName("marca");
     marca->setTextFormat(Qt::RichText);
@@ -196,9 +200,10 @@ QWidget* JanelaPrincipal::montarCabine() {
     auto* h = new QHBoxLayout(dentro);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(14);
-    h->addWidget(coluna("cdj1", QStringLiteral("CDJ 1"), QStringLiteral("canal 1"), cor::azul, dentro, &cdj1_), 32);
-    h->addWidget(coluna("djm", QStringLiteral("DJM"), QStringLiteral("mixer"), cor::apagado, dentro, &djm_), 31);
-    h->addWidget(coluna("cdj2", QStringLiteral("CDJ 2"), QStringLiteral("canal 2"), cor::vermelho, dentro, &cdj2_), 32);
+    h->addWidget(coluna("cdj1", QStringLiteral("CDJ 1"), QStringLiteral("canal 1"), cor::kAzul, dentro, &cdj1_), 32);
+    h->addWidget(coluna("djm", QStringLiteral("DJM"), QStringLiteral("mixer"), cor::kApagado, dentro, &djm_), 31);
+    h->addWidget(coluna("cdj2", QStringLiteral("CDJ 2"), QStringLiteral("canal 2"), cor::kVermelho, dentro, &cdj2_),
+                 32);
     fora->addStretch(1);
     fora->addWidget(dentro, 100);
     fora->addStretch(1);

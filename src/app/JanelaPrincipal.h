@@ -5,6 +5,7 @@
 //
 // Thread rules: UI thread only.
 
+#include <QColor>
 #include <QMainWindow>
 
 #include "app/paineis/PainelSpotify.h"
@@ -30,6 +31,8 @@ public:
     QWidget* colunaCdj2() const { return cdj2_; }
     QLabel* pilulaSaida() const { return pSaida_; }
     QLabel* pilulaControladora() const { return pControladora_; }
+    // The columns' background, for panels that paint all of their place.
+    QColor corDasColunas() const;
     // The output pill's words, as the sound output words them.
     void mostrarSaida(const QString& texto);
 

@@ -44,8 +44,9 @@
 
 namespace {
 
-// The tempo cache lives in the collection's database; when that cannot be
-// opened the program still plays, remembering tempos only while it runs.
+// Settings (the tempo cache, Spotify's) sit beside the collection; when the
+// database cannot be opened the program still plays, remembering them only
+// while it runs.
 std::unique_ptr<zunda::platform::KeyValueStore> abrirAjustes() {
     try {
         return std::make_unique<zunda::platform::SqliteKeyValueStore>(zunda::platform::caminhoDoBanco());
@@ -112,6 +113,10 @@ int main(int argc, char** argv) {
 
         JanelaPrincipal janela(opcoes.mudo);
         janela.mostrarSaida(QString::fromStdString(saida.textoDaPilula()));
+        LacoDeQuadros laco(&janela);
+        const PaineisDaCabine paineis(janela, cabine, laco);
+        // The controller's lights follow the players' lamps, fresh once they have drawn.
+        laco.adicionar(LacoDeQuadros::Etapa::faixas, [&controladora] { controladora.acenderLuzes(); });
 
         // The collection, restored from its store; the Spotify panel matches against it.
         zunda::library::Biblioteca::Opcoes opcoesDaColecao;
@@ -120,6 +125,7 @@ int main(int argc, char** argv) {
         opcoesDaColecao.etiquetas = std::make_shared<zunda::platform::LeitorTagLib>();
         zunda::library::Biblioteca colecao(despachante, opcoesDaColecao);
         colecao.restaurar();
+
         PainelControladora::Ligacoes ligacoesDaControladora;
         ligacoesDaControladora.pilula = janela.pilulaControladora();
         ligacoesDaControladora.mostrarSaida = [&janela](const QString& texto) { janela.mostrarSaida(texto); };
@@ -152,11 +158,6 @@ int main(int argc, char** argv) {
             painelSpotify->pintarSpotify();
             if (painelSpotify->isVisible()) painelSpotify->aoAbrir();
         });
-
-        LacoDeQuadros laco(&janela);
-        const PaineisDaCabine paineis(janela, cabine, laco);
-        // The controller's lights follow the players' lamps, fresh once they have drawn.
-        laco.adicionar(LacoDeQuadros::Etapa::faixas, [&controladora] { controladora.acenderLuzes(); });
         janela.show();
         laco.iniciar();
 

@@ -36,8 +36,8 @@ const std::vector<Verbo>& verbos() {
         // Each verb's file adds its entry here.
         {"analisar", "analisar ARQUIVO [--json]", "analisa um arquivo de música sem mexer na coleção", analisar},
         verboBench(),
-        {"importar", "importar [--banco ARQ] ARQUIVOS…", "importa músicas (ou pastas) para a coleção e as analisa",
-         importar},
+        {"importar", "importar [--banco ARQ] [--trabalhadores N] ARQUIVOS…",
+         "importa músicas (ou pastas) para a coleção e as analisa", importar},
         {"listar", "listar [--banco ARQ] [--json]", "mostra a coleção, na ordem de importação", listar},
         {"exportar", "exportar --destino PASTA [--banco ARQ] [--playlist NOME] [--json] [ARQUIVOS…]",
          "grava as músicas analisadas (ou só os ARQUIVOS) num pendrive para CDJ e confere o export.pdb", exportar},

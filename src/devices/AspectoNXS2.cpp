@@ -15,11 +15,11 @@ double letras(std::string_view texto) {
 }  // namespace
 
 double larguraDaEtiqueta(std::string_view texto) {
-    return letras(texto) * placa::ETIQUETA_POR_LETRA + placa::FOLGA;
+    return letras(texto) * placa::kEtiquetaPorLetra + placa::kFolga;
 }
 
 double larguraDoSelo(std::string_view texto) {
-    return letras(texto) * placa::SELO_POR_LETRA + placa::FOLGA;
+    return letras(texto) * placa::kSeloPorLetra + placa::kFolga;
 }
 
 double tamanhoDoRotuloGrande(std::string_view rotulo) {

@@ -33,7 +33,7 @@ public:
     bool ligado() const { return plugado("ac") && plugado("power"); }
     // Where the POWER lever sits (rear panel, mm): up when on.
     double alavancaPowerY() const {
-        return plugado("power") ? djm::POWER_ALAVANCA_LIGADA_Y : djm::POWER_ALAVANCA_DESLIGADA_Y;
+        return plugado("power") ? djm::kPowerAlavancaLigadaY : djm::kPowerAlavancaDesligadaY;
     }
     const std::map<std::string, bool>& mapa() const { return mapa_; }
 

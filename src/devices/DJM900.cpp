@@ -137,10 +137,10 @@ int DJM900::posicaoDe(const Entrada& e) const {
 }
 
 double DJM900::capaFaderY(int canal) const {
-    return djm::FADER_TOPO + (1 - numero("fader", canal)) * djm::FADER_CURSO;
+    return djm::kFaderTopo + (1 - numero("fader", canal)) * djm::kFaderCurso;
 }
 double DJM900::capaCrossfaderX() const {
-    return djm::XF_ESQ + numero("crossfader") * djm::XF_CURSO;
+    return djm::kXfEsq + numero("crossfader") * djm::kXfCurso;
 }
 
 // --- snapshot ---------------------------------------------------------------

@@ -15,7 +15,7 @@ const std::array<std::string_view, SEGMENTOS.size()>& CORES_DOS_SEGMENTOS() {
     static const auto cores = [] {
         std::array<std::string_view, SEGMENTOS.size()> c{};
         for (std::size_t i = 0; i < SEGMENTOS.size(); ++i)
-            c[i] = SEGMENTOS[i] <= 0 ? VERDE_MEDIDOR : (SEGMENTOS[i] <= 4 ? AMBAR_MEDIDOR : VERMELHO_MEDIDOR);
+            c[i] = SEGMENTOS[i] <= 0 ? kVerdeMedidor : (SEGMENTOS[i] <= 4 ? kAmbarMedidor : kVermelhoMedidor);
         return c;
     }();
     return cores;
@@ -29,14 +29,14 @@ int segmentosAcesos(double nivelDb) {
 }
 
 Caixa caixaDoSegmento(double x, int i) {
-    const double passo = (MEDIDOR_BASE - MEDIDOR_TOPO) / static_cast<double>(SEGMENTOS.size());
+    const double passo = (kMedidorBase - kMedidorTopo) / static_cast<double>(SEGMENTOS.size());
     const double y = ySegmento(i);
-    const double meia = (passo - SEGMENTO_FOLGA) / 2;
-    return {x - MEDIDOR_LARGURA / 2, y - meia, x + MEDIDOR_LARGURA / 2, y + meia};
+    const double meia = (passo - kSegmentoFolga) / 2;
+    return {x - kMedidorLargura / 2, y - meia, x + kMedidorLargura / 2, y + meia};
 }
 
 Caixa molduraDoMedidor(double x) {
-    return Caixa{x - MEDIDOR_LARGURA / 2, MEDIDOR_TOPO, x + MEDIDOR_LARGURA / 2, MEDIDOR_BASE}.crescida(kMolduraAlem);
+    return Caixa{x - kMedidorLargura / 2, kMedidorTopo, x + kMedidorLargura / 2, kMedidorBase}.crescida(kMolduraAlem);
 }
 
 LugarDoNome lugarDoNome(const Entrada& e, std::size_t i) {
@@ -59,8 +59,8 @@ LugarDoNome lugarDoNome(const Entrada& e, std::size_t i) {
 }
 
 double yDaLinhaDaTela(int linha) {
-    const double altura = (TELA_FX.altura() - 2 * kMargemDaTela) / 3;
-    return TELA_FX.y0 + kMargemDaTela + (linha + 0.5) * altura;
+    const double altura = (kTelaFx.altura() - 2 * kMargemDaTela) / 3;
+    return kTelaFx.y0 + kMargemDaTela + (linha + 0.5) * altura;
 }
 
 }  // namespace zunda::devices::djm

@@ -18,64 +18,64 @@ namespace zunda::devices::djm {
 
 // Body: a rounded gradient from the top colour to the base colour, a faint
 // highlight at the upper left, a darker front strip, a border.
-inline constexpr std::string_view CORPO_TOPO = "#26272a";
-inline constexpr std::string_view CORPO_BASE = "#141517";
-inline constexpr std::string_view CORPO_BORDA = "#45474c";
-inline constexpr std::string_view CORPO_FAIXA_FRONTAL = "#0d0e10";
-inline constexpr std::string_view COR_DIVISOR = "#070809";
-inline constexpr std::string_view COR_SERIGRAFIA = "#d9dde2";
-inline constexpr std::string_view COR_MODELO = "#8a9198";  // "DJM-900NXS2"
-inline constexpr double CORPO_RAIO = 6;
-inline constexpr double DIVISORES_Y0 = 20;
-inline constexpr double DIVISORES_Y1 = 336;
-inline constexpr double DIVISOR_FX_Y1 = 362;
-inline constexpr double DIVISORES_CANAIS_Y0 = 160;
-inline constexpr double DIVISORES_CANAIS_Y1 = 228;
-inline constexpr Caixa PLACA_SELECT{287.5, 182, 307.5, 191};
-inline constexpr std::string_view COR_PLACA_FX = "#1c1d20";
-inline constexpr std::string_view COR_PLACA_SELECT = "#c9ced4";
+inline constexpr std::string_view kCorpoTopo = "#26272a";
+inline constexpr std::string_view kCorpoBase = "#141517";
+inline constexpr std::string_view kCorpoBorda = "#45474c";
+inline constexpr std::string_view kCorpoFaixaFrontal = "#0d0e10";
+inline constexpr std::string_view kCorDivisor = "#070809";
+inline constexpr std::string_view kCorSerigrafia = "#d9dde2";
+inline constexpr std::string_view kCorModelo = "#8a9198";  // "DJM-900NXS2"
+inline constexpr double kCorpoRaio = 6;
+inline constexpr double kDivisoresY0 = 20;
+inline constexpr double kDivisoresY1 = 336;
+inline constexpr double kDivisorFxY1 = 362;
+inline constexpr double kDivisoresCanaisY0 = 160;
+inline constexpr double kDivisoresCanaisY1 = 228;
+inline constexpr Caixa kPlacaSelect{287.5, 182, 307.5, 191};
+inline constexpr std::string_view kCorPlacaFx = "#1c1d20";
+inline constexpr std::string_view kCorPlacaSelect = "#c9ced4";
 
 // Knobs: black ring r + 0.7, body r, COLOR's serrated ring at r − 0.4, a
 // turning cap of 0.72 r (0.66 r on COLOR) with a white pointer from 0.38 r to
 // r − 0.5, 11 ticks from −150° to 150° just outside; label above, ends below.
-inline constexpr double KNOB_ANEL = 0.7;
-inline constexpr double KNOB_SERRILHA = 0.4;
-inline constexpr double KNOB_CAPA = 0.72;
-inline constexpr double KNOB_CAPA_COR = 0.66;
-inline constexpr double KNOB_PONTEIRO_DE = 0.38;  // of r
-inline constexpr double KNOB_PONTEIRO_ATE = 0.5;  // mm inside the body's edge
-inline constexpr int KNOB_MARCAS = 11;
-inline constexpr double KNOB_ROTULO_GRANDE = 2.5;  // r > 6
-inline constexpr double KNOB_ROTULO = 2.2;
-inline constexpr double KNOB_FINS = 1.7;
+inline constexpr double kKnobAnel = 0.7;
+inline constexpr double kKnobSerrilha = 0.4;
+inline constexpr double kKnobCapa = 0.72;
+inline constexpr double kKnobCapaCor = 0.66;
+inline constexpr double kKnobPonteiroDe = 0.38;  // of r
+inline constexpr double kKnobPonteiroAte = 0.5;  // mm inside the body's edge
+inline constexpr int kKnobMarcas = 11;
+inline constexpr double kKnobRotuloGrande = 2.5;  // r > 6
+inline constexpr double kKnobRotulo = 2.2;
+inline constexpr double kKnobFins = 1.7;
 // Selectors: a bar cap 0.6 r wide and 1.96 r tall.
-inline constexpr double SELETOR_BARRA_LARGURA = 0.6;
-inline constexpr double SELETOR_BARRA_ALTURA = 1.96;
+inline constexpr double kSeletorBarraLargura = 0.6;
+inline constexpr double kSeletorBarraAltura = 1.96;
 // Slide switches: the slot's groove and a chrome lever 4 × 4.2.
-inline constexpr double CHAVE_ALAVANCA_LARGURA = 4;
-inline constexpr double CHAVE_ALAVANCA_ALTURA = 4.2;
-inline constexpr double CHAVE_NOMES = 1.7;
-inline constexpr double CHAVE_TITULO = 1.9;
+inline constexpr double kChaveAlavancaLargura = 4;
+inline constexpr double kChaveAlavancaAltura = 4.2;
+inline constexpr double kChaveNomes = 1.7;
+inline constexpr double kChaveTitulo = 1.9;
 // Faders: a rail 2.6 wide reaching 4 beyond the travel; caps.
-inline constexpr double TRILHO_LARGURA = 2.6;
-inline constexpr double TRILHO_ALEM = 4;
-inline constexpr double CAPA_FADER_LARGURA = 21;
-inline constexpr double CAPA_FADER_ALTURA = 9;
-inline constexpr double CAPA_XF_LARGURA = 8.8;
-inline constexpr double CAPA_XF_ALTURA = 20;
+inline constexpr double kTrilhoLargura = 2.6;
+inline constexpr double kTrilhoAlem = 4;
+inline constexpr double kCapaFaderLargura = 21;
+inline constexpr double kCapaFaderAltura = 9;
+inline constexpr double kCapaXfLargura = 8.8;
+inline constexpr double kCapaXfAltura = 20;
 
 // Lenses (their dark, lit and unpowered colours are in Fases.h): the label of
 // a dark lens, and the MIC lamp's colour.
-inline constexpr std::string_view ROTULO_APAGADO = "#c9ced4";
-inline constexpr std::string_view LAMPADA_MIC_COR = "#ff2a1e";
+inline constexpr std::string_view kRotuloApagado = "#c9ced4";
+inline constexpr std::string_view kLampadaMicCor = "#ff2a1e";
 
 // Meters: 15 segments stacked upwards, each 1/15 of the height less 0.7
-// (unpowered: SEGMENTO_SEM_ENERGIA).
-inline constexpr double SEGMENTO_FOLGA = 0.7;
-inline constexpr std::string_view SEGMENTO_APAGADO = "#18191b";
-inline constexpr std::string_view VERDE_MEDIDOR = "#2cf06a";     // up to 0
-inline constexpr std::string_view AMBAR_MEDIDOR = "#ffb020";     // 1 to 4
-inline constexpr std::string_view VERMELHO_MEDIDOR = "#ff2a1e";  // 6 and above
+// (unpowered: kSegmentoSemEnergia).
+inline constexpr double kSegmentoFolga = 0.7;
+inline constexpr std::string_view kSegmentoApagado = "#18191b";
+inline constexpr std::string_view kVerdeMedidor = "#2cf06a";     // up to 0
+inline constexpr std::string_view kAmbarMedidor = "#ffb020";     // 1 to 4
+inline constexpr std::string_view kVermelhoMedidor = "#ff2a1e";  // 6 and above
 // The lit colour of each segment, bottom to top, by its zone of the scale.
 const std::array<std::string_view, SEGMENTOS.size()>& CORES_DOS_SEGMENTOS();
 // How many segments a shown level lights: the scale values at or below it.
@@ -106,7 +106,7 @@ struct CampoDaTela {
     bool negrito;
     bool mono;
 };
-inline constexpr std::array<CampoDaTela, 6> CAMPOS_DA_TELA{{
+inline constexpr std::array<CampoDaTela, 6> kCamposDaTela{{
     {"efeito", 0, false, 0.0215, "#ffffff", true, false},
     {"canal", 0, true, 0.018, "#8fd0ff", true, false},
     {"bpm", 1, false, 0.029, "#ffffff", false, true},
@@ -114,10 +114,10 @@ inline constexpr std::array<CampoDaTela, 6> CAMPOS_DA_TELA{{
     {"passo", 2, false, 0.031, "#ffb020", true, true},
     {"parametro", 2, true, 0.017, "#c9d4e0", true, false},
 }};
-inline constexpr std::string_view TEXTO_DA_TELA = "#ffcf8a";  // the base colour, with an amber glow
-inline constexpr std::string_view EFEITO_ACESO = "#ff6a50";
-inline constexpr std::string_view FUNDO_DA_TELA = "#06080a";
-inline constexpr std::string_view MOLDURA_DA_TELA = "#000000";
+inline constexpr std::string_view kTextoDaTela = "#ffcf8a";  // the base colour, with an amber glow
+inline constexpr std::string_view kEfeitoAceso = "#ff6a50";
+inline constexpr std::string_view kFundoDaTela = "#06080a";
+inline constexpr std::string_view kMolduraDaTela = "#000000";
 // The line's middle (mm), 0 to 2 from the top.
 double yDaLinhaDaTela(int linha);
 

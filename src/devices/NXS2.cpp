@@ -265,7 +265,7 @@ void NXS2::mudarKnob(std::string_view id, double valor) {
 }
 
 void NXS2::tempoPeloPonteiro(double y) {
-    const double t = limitar((y - nxs2::FADER_TOPO) / nxs2::FADER_CURSO, 0, 1);
+    const double t = limitar((y - nxs2::kFaderTopo) / nxs2::kFaderCurso, 0, 1);
     setTempo(encaixar((2 * t - 1) * range().max, range().passo));
 }
 
@@ -293,7 +293,7 @@ void NXS2::aplicarTempo() {
 
 void NXS2::mostrarTempo() {
     // The cap follows the panel's value even while TEMPO RESET holds the deck at 0.
-    capaY_ = nxs2::FADER_TOPO + ((tempoPct / range().max + 1) / 2) * nxs2::FADER_CURSO;
+    capaY_ = nxs2::kFaderTopo + ((tempoPct / range().max + 1) / 2) * nxs2::kFaderCurso;
     tela_.tempoPct = formatarTempoPct(tempoAplicado());
     tela_.range = std::string(range().nome);
 }

@@ -127,7 +127,7 @@ bool PonteiroDJM900::seguraId(std::string_view id) const {
 
 void PonteiroDJM900::moverFader(const Entrada& e, Ponto p) {
     const double v =
-        e.tipo == Tipo::fader ? 1 - (p.y - djm::FADER_TOPO) / djm::FADER_CURSO : (p.x - djm::XF_ESQ) / djm::XF_CURSO;
+        e.tipo == Tipo::fader ? 1 - (p.y - djm::kFaderTopo) / djm::kFaderCurso : (p.x - djm::kXfEsq) / djm::kXfCurso;
     const double novo = arredondar3(limitar(v, 0, 1));
     if (novo != numero(e)) mixer_.mexer(e.id, novo, e.canal);
 }

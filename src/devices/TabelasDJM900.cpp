@@ -115,7 +115,7 @@ std::vector<Entrada> montarRegistro() {
     std::vector<Entrada> r;
     // Channel strips.
     for (int c = 1; c <= 4; ++c) {
-        const double x = EIXO[static_cast<size_t>(c - 1)];
+        const double x = kEixo[static_cast<size_t>(c - 1)];
         r.push_back(seletor("input", c, x, 39, 4.6, textos(ENTRADAS(c)), nomes(ENTRADAS(c)), -72, 72, 7.2));
         r.push_back(knob("trim", c, x, 66, 5.4, "TRIM", "−∞", "+9"));
         r.push_back(knob("hi", c, x, 93, 7, "HI", "−∞", "+6"));
@@ -129,10 +129,10 @@ std::vector<Entrada> montarRegistro() {
         f.id = "fader";
         f.canal = c;
         f.tipo = Tipo::fader;
-        f.centro = {x, (FADER_TOPO + FADER_BASE) / 2};
-        f.caixa = {x, FADER_TOPO, x, FADER_BASE};
-        f.toque = {x - kToqueFaderLargura / 2, FADER_TOPO - kToqueFaderAlem, x + kToqueFaderLargura / 2,
-                   FADER_BASE + kToqueFaderAlem};
+        f.centro = {x, (kFaderTopo + kFaderBase) / 2};
+        f.caixa = {x, kFaderTopo, x, kFaderBase};
+        f.toque = {x - kToqueFaderLargura / 2, kFaderTopo - kToqueFaderAlem, x + kToqueFaderLargura / 2,
+                   kFaderBase + kToqueFaderAlem};
         r.push_back(f);
         r.push_back(chave("assign", c, x, 318, 14, {std::string("A"), std::string("THRU"), std::string("B")},
                           {"A", "THRU", "B"}));
@@ -147,10 +147,10 @@ std::vector<Entrada> montarRegistro() {
     Entrada xf;
     xf.id = "crossfader";
     xf.tipo = Tipo::crossfader;
-    xf.centro = {XF_ESQ + XF_CURSO / 2, XF_Y};
-    xf.caixa = {XF_ESQ, XF_Y, XF_ESQ + XF_CURSO, XF_Y};
-    xf.toque = {XF_ESQ - kToqueFaderAlem, XF_Y - kToqueFaderLargura / 2, XF_ESQ + XF_CURSO + kToqueFaderAlem,
-                XF_Y + kToqueFaderLargura / 2};
+    xf.centro = {kXfEsq + kXfCurso / 2, kXfY};
+    xf.caixa = {kXfEsq, kXfY, kXfEsq + kXfCurso, kXfY};
+    xf.toque = {kXfEsq - kToqueFaderAlem, kXfY - kToqueFaderLargura / 2, kXfEsq + kXfCurso + kToqueFaderAlem,
+                kXfY + kToqueFaderLargura / 2};
     r.push_back(xf);
     // Left column: microphone, SOUND COLOR FX, headphones.
     // The microphone's knobs carry their names to their right.
@@ -245,8 +245,8 @@ std::span<const std::string_view> ENTRADAS(int canal) {
 }
 
 double ySegmento(int i) {
-    const double altura = (MEDIDOR_BASE - MEDIDOR_TOPO) / static_cast<double>(SEGMENTOS.size());
-    return MEDIDOR_BASE - (i + 0.5) * altura;
+    const double altura = (kMedidorBase - kMedidorTopo) / static_cast<double>(SEGMENTOS.size());
+    return kMedidorBase - (i + 0.5) * altura;
 }
 
 const std::vector<TextoSerig>& SERIG() {
@@ -259,18 +259,18 @@ const std::vector<TextoSerig>& SERIG() {
         t.push_back({"PHONES", 33, 343.5, 1.9, "phones"});
         // Channels.
         for (int c = 0; c < 4; ++c)
-            t.push_back({std::to_string(c + 1), EIXO[static_cast<size_t>(c)], 227.5, 5.6, "fader"});
+            t.push_back({std::to_string(c + 1), kEixo[static_cast<size_t>(c)], 227.5, 5.6, "fader"});
         t.push_back({"CROSS FADER ASSIGN", 149.5, 325.6, 1.9, "assign"});
         // Meters: the dB marks beside every meter, the master's titles.
         const std::pair<int, const char*> marcas[] = {{0, "-24"}, {2, "-15"}, {4, "-9"},  {6, "-4"},
                                                       {8, "0"},   {11, "+4"}, {13, "+8"}, {14, "CLIP"}};
-        for (double x : MEDIDOR_X)
+        for (double x : kMedidorX)
             for (auto [i, m] : marcas)
                 t.push_back({m, x + 4.3, ySegmento(i), 1.4, "medidor"});
         for (auto [i, m] : marcas)
             t.push_back({m, 254, ySegmento(i), 1.4, "medidor"});
-        t.push_back({"L", MEDIDOR_MASTER_X[0], 54, 1.8, "medidor"});
-        t.push_back({"R", MEDIDOR_MASTER_X[1], 54, 1.8, "medidor"});
+        t.push_back({"L", kMedidorMasterX[0], 54, 1.8, "medidor"});
+        t.push_back({"R", kMedidorMasterX[1], 54, 1.8, "medidor"});
         t.push_back({"MASTER LEVEL", 254, 159.5, 1.9, "medidor"});
         // Master column.
         t.push_back({"MASTER", 254, 219, 1.9, "mastercue"});
@@ -306,7 +306,7 @@ const std::vector<Jack>& JACKS() {
             {"mic1", "MIC 1", 152, 13, F::combo},
         };
         for (int c = 1; c <= 4; ++c) {
-            const double x0 = GRUPO_X0[static_cast<size_t>(c - 1)];
+            const double x0 = kGrupoX0[static_cast<size_t>(c - 1)];
             const std::string base = "ch" + std::to_string(c) + "-";
             const bool phono = c == 2 || c == 3;
             j.push_back({base + (phono ? "phono" : "line"), phono ? "PHONO" : "LINE", x0, 10, F::rcaPar});
@@ -322,14 +322,14 @@ const std::vector<Jack>& JACKS() {
 const std::vector<TextoSerig>& SERIG_TRASEIRA() {
     static const std::vector<TextoSerig> t = [] {
         std::vector<TextoSerig> v;
-        v.push_back({"PAINEL TRASEIRO · vista de trás", LARGURA_TRASEIRA / 2, 6, 2.4, ""});
+        v.push_back({"PAINEL TRASEIRO · vista de trás", kLarguraTraseira / 2, 6, 2.4, ""});
         v.push_back({"~ 220V", 13, 76, 1.8, "traseiro"});
-        v.push_back({"LINK", PORTA_LINK.centro().x, 89, 1.8, ""});
-        v.push_back({"USB", PORTA_USB_TRASEIRA.centro().x, 89, 1.8, ""});
-        v.push_back({"ZUNDA SCHOOL", LARGURA_TRASEIRA / 2, 89, 2.2, ""});
+        v.push_back({"LINK", kPortaLink.centro().x, 89, 1.8, ""});
+        v.push_back({"USB", kPortaUsbTraseira.centro().x, 89, 1.8, ""});
+        v.push_back({"ZUNDA SCHOOL", kLarguraTraseira / 2, 89, 2.2, ""});
         for (int c = 1; c <= 4; ++c)
-            v.push_back({"CH" + std::to_string(c), GRUPO_X0[static_cast<size_t>(c - 1)] + GRUPO_TITULO_DX,
-                         GRUPO_TITULO_Y, 2, "traseiro", true});
+            v.push_back({"CH" + std::to_string(c), kGrupoX0[static_cast<size_t>(c - 1)] + kGrupoTituloDx, kGrupoTituloY,
+                         2, "traseiro", true});
         return v;
     }();
     return t;
@@ -338,6 +338,7 @@ const std::vector<TextoSerig>& SERIG_TRASEIRA() {
 std::span<const IconeDeCurva> ICONES_DE_CURVA() {
     static const std::vector<IconeDeCurva> icones = [] {
         std::vector<IconeDeCurva> v;
+        v.reserve(6);
         const double xs[] = {249.2, 254, 258.8};
         for (int i = 0; i < 3; ++i)
             v.push_back({{xs[i], 295.2}, i, "curvafader"});

@@ -114,7 +114,7 @@ std::vector<float> picosAlinhados(std::span<const float> amostras, double sample
 }
 
 LayoutDaTela layoutDaTela() {
-    const double w = nxs2::LARGURA;
+    const double w = nxs2::kLargura;
     const double margem = kTelaMargem * w;
     const double espaco = kTelaEspaco * w;
     // A line is as tall as its largest text.

@@ -52,12 +52,12 @@ TEST(CabineTempoReal, TheAudioThreadNeverWaitsForThePainting) {
     QTest::qWait(100);
     QTest::mouseRelease(&cdj1, Qt::LeftButton, {}, px(centroDe("cue")));
     QTest::mousePress(&cdj1, Qt::LeftButton, {}, px(centroDe("play")));
-    QTest::mousePress(&cdj1, Qt::LeftButton, {}, px({devices::nxs2::FADER_X, cdj1.modelo().capaY()}));
+    QTest::mousePress(&cdj1, Qt::LeftButton, {}, px({devices::nxs2::kFaderX, cdj1.modelo().capaY()}));
     for (int k = 0; k < 10; ++k) {
-        QTest::mouseMove(&cdj1, px({devices::nxs2::FADER_X, 900.0 + 20 * k}));
+        QTest::mouseMove(&cdj1, px({devices::nxs2::kFaderX, 900.0 + 20 * k}));
         QTest::qWait(20);
     }
-    QTest::mouseRelease(&cdj1, Qt::LeftButton, {}, px({devices::nxs2::FADER_X, 1080}));
+    QTest::mouseRelease(&cdj1, Qt::LeftButton, {}, px({devices::nxs2::kFaderX, 1080}));
     QTest::mousePress(&cdj1, Qt::LeftButton, {}, px({devices::nxs2::JOG.cx, devices::nxs2::JOG.cy - 150}));
     for (int k = 0; k < 10; ++k) {
         QTest::mouseMove(&cdj1, px({devices::nxs2::JOG.cx + 15.0 * k, devices::nxs2::JOG.cy - 150}));

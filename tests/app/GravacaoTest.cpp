@@ -72,10 +72,10 @@ TEST(Gravacao, AScriptedSetHoldsBothDecksAtTheFadersLevels) {
     ASSERT_EQ(testing::codificar(a, {ladoA, ladoA}, 44100, "libmp3lame", 192000), "");
     testing::gravar(b, testing::wav16({ladoB, ladoB}, 44100));
 
-    // The program, on its own: two and a half seconds of the set.
+    // The program, on its own: three seconds of the set.
     ::setenv("ZUNDA_DADOS", (pasta.path() / "dados").c_str(), 1);
     testing::ProcessoFilho filho({ZUNDA_DJ, "--mudo", "--deck1", a.string(), "--deck2", b.string(), "--tocar",
-                                  "--gravar", set.string(), "--sair-apos", "2.5"});
+                                  "--gravar", set.string(), "--sair-apos", "3"});
     const int status = filho.esperar();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     ASSERT_EQ(WEXITSTATUS(status), 0);

@@ -87,13 +87,13 @@ TEST_F(PainelNaCabine, CueHeldPreviewsAndReleasingReturns) {
 
 TEST_F(PainelNaCabine, DraggingTheTempoSliderToItsTopGivesMinusTenAtRangeTen) {
     ASSERT_EQ(t.cabine.cdj1.range().nome, "±10");
-    const QPoint capa = px(painel, {nx::FADER_X, t.cabine.cdj1.capaY()});
+    const QPoint capa = px(painel, {nx::kFaderX, t.cabine.cdj1.capaY()});
     QTest::mousePress(&painel, Qt::LeftButton, {}, capa);
     // Past the top of the travel and off the slider: the drag stays with it.
-    QTest::mouseMove(&painel, px(painel, {nx::FADER_X - 60, nx::FADER_TOPO - 40}));
+    QTest::mouseMove(&painel, px(painel, {nx::kFaderX - 60, nx::kFaderTopo - 40}));
     EXPECT_DOUBLE_EQ(t.cabine.A.tempo, -10.0);
-    EXPECT_DOUBLE_EQ(t.cabine.cdj1.capaY(), nx::FADER_TOPO);
-    QTest::mouseRelease(&painel, Qt::LeftButton, {}, px(painel, {nx::FADER_X - 60, nx::FADER_TOPO - 40}));
+    EXPECT_DOUBLE_EQ(t.cabine.cdj1.capaY(), nx::kFaderTopo);
+    QTest::mouseRelease(&painel, Qt::LeftButton, {}, px(painel, {nx::kFaderX - 60, nx::kFaderTopo - 40}));
     EXPECT_EQ(t.cabine.cdj1.tela().tempoPct, "\u221210.00");
 }
 
@@ -153,7 +153,7 @@ TEST_F(PainelGravado, TurningTheJogTopScratchesAndTheEdgeBends) {
 TEST_F(PainelGravado, APressOutsideTheJogsRadiusDoesNothing) {
     criar(99);
     // A corner of the jog's square: inside its surface, beyond radius 327.
-    const Ponto canto{nx::JOG_SUPERFICIE.x0 + 12, nx::JOG_SUPERFICIE.y1 - 12};
+    const Ponto canto{nx::kJogSuperficie.x0 + 12, nx::kJogSuperficie.y1 - 12};
     ASSERT_GT(devices::distancia(canto, nx::JOG.centro()), nx::JOG.r);
     QTest::mousePress(painel.get(), Qt::LeftButton, {}, px(*painel, canto));
     QTest::mouseMove(painel.get(), px(*painel, noJog(150, 40)));
@@ -196,8 +196,8 @@ TEST_F(PainelGravado, ALockedPlayerIgnoresEveryPress) {
         QTest::mouseMove(painel.get(), px(*painel, linha(id).centro()) - QPoint(0, 30));
         QTest::mouseRelease(painel.get(), Qt::LeftButton, {}, px(*painel, linha(id).centro()));
     }
-    QTest::mousePress(painel.get(), Qt::LeftButton, {}, px(*painel, {nx::FADER_X, nx::FADER_TOPO}));
-    QTest::mouseRelease(painel.get(), Qt::LeftButton, {}, px(*painel, {nx::FADER_X, nx::FADER_TOPO}));
+    QTest::mousePress(painel.get(), Qt::LeftButton, {}, px(*painel, {nx::kFaderX, nx::kFaderTopo}));
+    QTest::mouseRelease(painel.get(), Qt::LeftButton, {}, px(*painel, {nx::kFaderX, nx::kFaderTopo}));
     QTest::mousePress(painel.get(), Qt::LeftButton, {}, px(*painel, noJog(150, 0)));
     QTest::mouseRelease(painel.get(), Qt::LeftButton, {}, px(*painel, noJog(150, 0)));
     QPointingDevice* tela = QTest::createTouchDevice();
@@ -270,9 +270,28 @@ TEST_F(PainelGravado, ScaledUniformlyToItsWidth) {
     const Ponto play = linha("play").centro();
     const QPointF onde = painel->pixelDe(play);
     const auto volta =
-        devices::paraOPainel(onde.x(), onde.y(), retanguloNaTela(painel->lugar()), nx::LARGURA, nx::ALTURA);
+        devices::paraOPainel(onde.x(), onde.y(), retanguloNaTela(painel->lugar()), nx::kLargura, nx::kAltura);
     EXPECT_NEAR(volta.x, play.x, 1e-9);
     EXPECT_NEAR(volta.y, play.y, 1e-9);
+}
+
+TEST_F(PainelGravado, NewControlsPulseBrighterThenRest) {
+    // At phase 5 the jog is new: brighter at the middle of a pulse, as before once the three are over.
+    criar(5);
+    const QRect prato =
+        QRect(px(*painel, {nx::JOG.cx - 180, nx::JOG.cy - 180}), px(*painel, {nx::JOG.cx - 130, nx::JOG.cy - 130}));
+    painel->desenhar();
+    const double antes = luminanciaMedia(painel->grab().toImage(), prato);
+    relogio.advance(1200);
+    painel->desenhar();
+    const double pico = luminanciaMedia(painel->grab().toImage(), prato);
+    relogio.advance(7000);
+    painel->desenhar();
+    const double depois = luminanciaMedia(painel->grab().toImage(), prato);
+    EXPECT_GT(pico, 1.3 * antes);
+    EXPECT_NEAR(depois, antes, 1.0);
+    // PLAY (phase 4) is open and not new: it never pulses.
+    EXPECT_EQ(modelo->aparenciaDe("play").brilho, 1);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST(CabosDJM900, DefaultsFollowWhatIsConnected) {
     EXPECT_FALSE(c.plugado("ch2-line"));
     EXPECT_TRUE(c.plugar("power", false));
     EXPECT_FALSE(c.ligado());
-    EXPECT_DOUBLE_EQ(c.alavancaPowerY(), djm::POWER_ALAVANCA_DESLIGADA_Y);
+    EXPECT_DOUBLE_EQ(c.alavancaPowerY(), djm::kPowerAlavancaDesligadaY);
     // Every jack on the panel is in the map, and found where it is drawn.
     for (const djm::Jack& j : djm::JACKS()) {
         EXPECT_TRUE(c.mapa().count(j.id)) << j.id;

@@ -17,9 +17,9 @@ TEST(DesenhoDJM900, SegmentColoursFollowTheirZoneOfTheScale) {
         const double db = SEGMENTOS[i];
         const std::string_view esperada = db <= 0 ? "#2cf06a" : (db < 6 ? "#ffb020" : "#ff2a1e");
         EXPECT_EQ(cores[i], esperada) << db;
-        verdes += cores[i] == VERDE_MEDIDOR;
-        ambares += cores[i] == AMBAR_MEDIDOR;
-        vermelhos += cores[i] == VERMELHO_MEDIDOR;
+        verdes += cores[i] == kVerdeMedidor;
+        ambares += cores[i] == kAmbarMedidor;
+        vermelhos += cores[i] == kVermelhoMedidor;
     }
     // −24 to 0 green; 1, 2, 4 amber; 6, 8 and CLIP red.
     EXPECT_EQ(verdes, 9);
@@ -38,17 +38,17 @@ TEST(DesenhoDJM900, LitSegmentsCountTheScaleAtOrBelowTheLevel) {
 }
 
 TEST(DesenhoDJM900, SegmentsStackInsideTheirFrameWithGaps) {
-    const Caixa moldura = molduraDoMedidor(MEDIDOR_X[0]);
-    double acima = MEDIDOR_BASE;
+    const Caixa moldura = molduraDoMedidor(kMedidorX[0]);
+    double acima = kMedidorBase;
     for (int i = 0; i < static_cast<int>(SEGMENTOS.size()); ++i) {
-        const Caixa s = caixaDoSegmento(MEDIDOR_X[0], i);
-        EXPECT_NEAR(s.largura(), MEDIDOR_LARGURA, 1e-9);
-        EXPECT_NEAR(s.altura(), 98.0 / 15 - SEGMENTO_FOLGA, 1e-9);
+        const Caixa s = caixaDoSegmento(kMedidorX[0], i);
+        EXPECT_NEAR(s.largura(), kMedidorLargura, 1e-9);
+        EXPECT_NEAR(s.altura(), 98.0 / 15 - kSegmentoFolga, 1e-9);
         EXPECT_LT(s.y1, acima);  // above the one below, with a gap
         acima = s.y0;
         EXPECT_TRUE(moldura.contem({s.x0, s.y0}) && moldura.contem({s.x1, s.y1})) << i;
     }
-    EXPECT_GT(acima, MEDIDOR_TOPO);
+    EXPECT_GT(acima, kMedidorTopo);
 }
 
 const Entrada& entrada(std::string_view id, int canal = 0) {
@@ -83,30 +83,30 @@ TEST(DesenhoDJM900, SelectorNamesStandOnARingOrInTwoColumns) {
 }
 
 TEST(DesenhoDJM900, ScreenLinesSpreadOverTheScreen) {
-    EXPECT_GT(yDaLinhaDaTela(0), TELA_FX.y0);
-    EXPECT_NEAR(yDaLinhaDaTela(1), TELA_FX.centro().y, 1e-9);
-    EXPECT_LT(yDaLinhaDaTela(2), TELA_FX.y1);
-    for (const CampoDaTela& c : CAMPOS_DA_TELA)
-        EXPECT_LT(c.tamanho * LARGURA, (TELA_FX.altura()) / 3) << c.campo;  // a line holds its text
+    EXPECT_GT(yDaLinhaDaTela(0), kTelaFx.y0);
+    EXPECT_NEAR(yDaLinhaDaTela(1), kTelaFx.centro().y, 1e-9);
+    EXPECT_LT(yDaLinhaDaTela(2), kTelaFx.y1);
+    for (const CampoDaTela& c : kCamposDaTela)
+        EXPECT_LT(c.tamanho * kLargura, (kTelaFx.altura()) / 3) << c.campo;  // a line holds its text
 }
 
 TEST(DesenhoDJM900, RearPrintsAndJacksStayOnTheRearPanel) {
     for (const Jack& j : JACKS()) {
         const Caixa t = j.toque();
         EXPECT_GE(t.x0, 0) << j.id;
-        EXPECT_LE(t.x1, LARGURA_TRASEIRA) << j.id;
+        EXPECT_LE(t.x1, kLarguraTraseira) << j.id;
     }
     for (const TextoSerig& t : SERIG_TRASEIRA()) {
         EXPECT_GT(t.y, 0) << t.texto;
-        EXPECT_LT(t.y, ALTURA_TRASEIRA) << t.texto;
+        EXPECT_LT(t.y, kAlturaTraseira) << t.texto;
     }
     // A channel's three jacks sit inside its group's frame.
     for (std::size_t c = 0; c < 4; ++c) {
-        const double x0 = GRUPO_X0[c];
+        const double x0 = kGrupoX0[c];
         int dentro = 0;
         for (const Jack& j : JACKS())
             if (j.id.starts_with("ch" + std::to_string(c + 1) + "-")) {
-                dentro += j.toque().x0 >= x0 - GRUPO_ANTES && j.toque().x1 <= x0 + GRUPO_DEPOIS;
+                dentro += j.toque().x0 >= x0 - kGrupoAntes && j.toque().x1 <= x0 + kGrupoDepois;
             }
         EXPECT_EQ(dentro, 3) << c + 1;
     }

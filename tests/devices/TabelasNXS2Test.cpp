@@ -142,7 +142,7 @@ TEST(TabelasNXS2, QuarterRingKeysAreTouchedInTheirBoxes) {
     EXPECT_TRUE(back->contem({743, 105}));   // a corner of the box
     EXPECT_FALSE(back->contem({783, 130}));  // the neighbour's box
     EXPECT_EQ(back->quadrante, Quadrante::superiorEsquerdo);
-    EXPECT_EQ(back->luz(), LUZ_PADRAO);
+    EXPECT_EQ(back->luz(), kLuzPadrao);
 }
 
 TEST(TabelasNXS2, QuarterRingShape) {
@@ -159,11 +159,11 @@ TEST(TabelasNXS2, QuarterRingShape) {
 TEST(Geometria, ScreenToPanelUnits) {
     // The player drawn 486 pixels wide from (100, 50): half a pixel per unit.
     const RetanguloNaTela r{100, 50, 486, 626};
-    const Ponteiro p = paraOPainel(100 + 450, 50 + 407.5, r, LARGURA, ALTURA);
+    const Ponteiro p = paraOPainel(100 + 450, 50 + 407.5, r, kLargura, kAltura);
     EXPECT_DOUBLE_EQ(p.x, 900);
     EXPECT_DOUBLE_EQ(p.y, 815);
     EXPECT_DOUBLE_EQ(p.pxPorUnidade, 0.5);
-    const Caixa lcd = emFracoes(LCD, LARGURA, ALTURA);
+    const Caixa lcd = emFracoes(LCD, kLargura, kAltura);
     EXPECT_DOUBLE_EQ(lcd.x0, 246 / 972.0);
     EXPECT_DOUBLE_EQ(lcd.y1, 392 / 1252.0);
 }

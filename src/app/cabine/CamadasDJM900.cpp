@@ -63,8 +63,8 @@ const std::vector<devices::Caixa>& areasDasLentes() {
 
 // Every meter's centre: the four channels, then master L and R.
 std::vector<double> medidores() {
-    std::vector<double> x(djm::MEDIDOR_X.begin(), djm::MEDIDOR_X.end());
-    x.insert(x.end(), std::begin(djm::MEDIDOR_MASTER_X), std::end(djm::MEDIDOR_MASTER_X));
+    std::vector<double> x(djm::kMedidorX.begin(), djm::kMedidorX.end());
+    x.insert(x.end(), std::begin(djm::kMedidorMasterX), std::end(djm::kMedidorMasterX));
     return x;
 }
 
@@ -87,7 +87,7 @@ void CamadasDJM900::emMm(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.translate(chave_.topo.topLeft());
-    p.scale(chave_.topo.width() / djm::LARGURA, chave_.topo.width() / djm::LARGURA);
+    p.scale(chave_.topo.width() / djm::kLargura, chave_.topo.width() / djm::kLargura);
 }
 
 void CamadasDJM900::prepararLuzes(const devices::DJM900& m) {
@@ -150,7 +150,7 @@ void CamadasDJM900::prepararTela(const devices::TelaFx& tela) {
 }
 
 void CamadasDJM900::copiar(QPainter& p, const QPixmap& camada, double x0, double y0, double x1, double y1) const {
-    const double s = chave_.topo.width() / djm::LARGURA;
+    const double s = chave_.topo.width() / djm::kLargura;
     const qreal dpr = chave_.dpr;
     // Whole device pixels, so nothing is resampled; edges round to the
     // nearest, so areas that touch in millimetres touch in pixels.
@@ -191,22 +191,22 @@ void CamadasDJM900::pintar(QPainter& p, const QRectF& topo, QSize tamanho, qreal
         }
     }
     const std::vector<double> xs = medidores();
-    const double passo = (djm::MEDIDOR_BASE - djm::MEDIDOR_TOPO) / static_cast<double>(djm::SEGMENTOS.size());
+    const double passo = (djm::kMedidorBase - djm::kMedidorTopo) / static_cast<double>(djm::SEGMENTOS.size());
     for (std::size_t i = 0; i < xs.size(); ++i) {
         const int acesos = i < 4 ? q.medidores.canais[i] : q.medidores.master[i - 4];
-        const double x0 = xs[i] - djm::MEDIDOR_LARGURA / 2 - kAlemDoMedidor;
-        const double x1 = xs[i] + djm::MEDIDOR_LARGURA / 2 + kAlemDoMedidor;
+        const double x0 = xs[i] - djm::kMedidorLargura / 2 - kAlemDoMedidor;
+        const double x1 = xs[i] + djm::kMedidorLargura / 2 + kAlemDoMedidor;
         if (!q.ligado) continue;
         // The border between lit and dark runs through the gap above the last lit segment.
-        const double corte = djm::MEDIDOR_BASE - acesos * passo;
+        const double corte = djm::kMedidorBase - acesos * passo;
         if (acesos < static_cast<int>(djm::SEGMENTOS.size()))
-            copiar(p, apagado_, x0, djm::MEDIDOR_TOPO - kAlemDoMedidor, x1, corte);
-        if (acesos > 0) copiar(p, aceso_, x0, corte, x1, djm::MEDIDOR_BASE + kAlemDoMedidor);
+            copiar(p, apagado_, x0, djm::kMedidorTopo - kAlemDoMedidor, x1, corte);
+        if (acesos > 0) copiar(p, aceso_, x0, corte, x1, djm::kMedidorBase + kAlemDoMedidor);
     }
 
     p.save();
     p.translate(topo.topLeft());
-    p.scale(topo.width() / djm::LARGURA, topo.width() / djm::LARGURA);
+    p.scale(topo.width() / djm::kLargura, topo.width() / djm::kLargura);
     p.setRenderHint(QPainter::Antialiasing);
     if (!q.ligado) {
         const double opacidade = m.aparenciaDe("medidor", Elemento::medidor).opacidade;
@@ -220,7 +220,7 @@ void CamadasDJM900::pintar(QPainter& p, const QRectF& topo, QSize tamanho, qreal
 
     if (m.aparenciaDe("fxtela", Elemento::telaFx).visivel && !(q.tela == devices::TelaFx{})) {
         prepararTela(q.tela);
-        const devices::Caixa t = djm::TELA_FX;
+        const devices::Caixa t = djm::kTelaFx;
         copiar(p, tela_, t.x0, t.y0, t.x1, t.y1);
     }
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <numbers>
 
 namespace zunda::app {
@@ -252,7 +253,7 @@ void somarRetangulo(QImage& img, const QRectF& r, const QColor& c) {
         const double a = alfa * k;
         return Mistura{static_cast<int>(c.redF() * a * 255 * 256), static_cast<int>(c.greenF() * a * 255 * 256),
                        static_cast<int>(c.blueF() * a * 255 * 256), static_cast<int>(a * 255 * 256),
-                       static_cast<int>((1 - a) * 256 + 0.5)};
+                       static_cast<int>(std::lround((1 - a) * 256))};
     };
     auto pintar = [](QRgb& d, const Mistura& m) {
         d = qRgba((m.r + qRed(d) * m.resta) >> 8, (m.g + qGreen(d) * m.resta) >> 8, (m.b + qBlue(d) * m.resta) >> 8,
@@ -273,23 +274,60 @@ void somarRetangulo(QImage& img, const QRectF& r, const QColor& c) {
     }
 }
 
-const QPixmap& CamadaFixa::obter(QSize tamanho, qreal dpr, const Pintar& pintar) {
-    if (valida_ && tamanho == tamanho_ && dpr == dpr_) return pixmap_;
+namespace {
+
+// The shared layers, held by their widgets; the entries only point at them.
+std::map<std::string, std::weak_ptr<const QPixmap>>& camadasCompartilhadas() {
+    static std::map<std::string, std::weak_ptr<const QPixmap>> camadas;
+    return camadas;
+}
+
+}  // namespace
+
+const QPixmap& CamadaFixa::obter(QSize tamanho, qreal dpr, const Pintar& pintar, const std::string& chave) {
+    if (pixmap_ && tamanho == tamanho_ && dpr == dpr_) return *pixmap_;
     tamanho_ = tamanho;
     dpr_ = dpr;
-    pixmap_ = QPixmap(QSize(std::max(1, static_cast<int>(std::ceil(tamanho.width() * dpr))),
-                            std::max(1, static_cast<int>(std::ceil(tamanho.height() * dpr)))));
-    pixmap_.setDevicePixelRatio(dpr);
-    pixmap_.fill(Qt::transparent);
+    auto& compartilhadas = camadasCompartilhadas();
+    chave_.clear();
+    if (!chave.empty()) {
+        char medida[64];
+        std::snprintf(medida, sizeof medida, "|%dx%d@%.3f", tamanho.width(), tamanho.height(), dpr);
+        chave_ = chave + medida;
+        if (auto it = compartilhadas.find(chave_); it != compartilhadas.end()) {
+            if (auto existente = it->second.lock()) {
+                pixmap_ = std::move(existente);
+                return *pixmap_;
+            }
+        }
+    }
+    auto pixmap = std::make_shared<QPixmap>(QSize(std::max(1, static_cast<int>(std::ceil(tamanho.width() * dpr))),
+                                                  std::max(1, static_cast<int>(std::ceil(tamanho.height() * dpr)))));
+    pixmap->setDevicePixelRatio(dpr);
+    pixmap->fill(Qt::transparent);
     {
-        QPainter p(&pixmap_);
+        QPainter p(pixmap.get());
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         pintar(p);
     }
-    valida_ = true;
-    return pixmap_;
+    pixmap_ = std::move(pixmap);
+    if (!chave_.empty()) {
+        // Entries of layers nobody holds any more go with the next one added.
+        std::erase_if(compartilhadas, [](const auto& e) { return e.second.expired(); });
+        compartilhadas[chave_] = pixmap_;
+    }
+    return *pixmap_;
+}
+
+void CamadaFixa::invalidar() {
+    auto& compartilhadas = camadasCompartilhadas();
+    if (!chave_.empty()) {
+        auto it = compartilhadas.find(chave_);
+        if (it != compartilhadas.end() && it->second.lock() == pixmap_) compartilhadas.erase(it);
+    }
+    pixmap_.reset();
 }
 
 void Sprites::desenhar(QPainter& p, const std::string& chave, const QRectF& caixa, const Pintar& pintar,

@@ -19,6 +19,7 @@
 #include <QRectF>
 #include <QTransform>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -120,15 +121,18 @@ public:
     using Pintar = std::function<void(QPainter&)>;
     // The layer for a widget of `tamanho` logical pixels at `dpr`, painted by
     // `pintar` (in logical pixels) when the size or ratio changed or after
-    // invalidar().
-    const QPixmap& obter(QSize tamanho, qreal dpr, const Pintar& pintar);
-    void invalidar() { valida_ = false; }
+    // invalidar(). Layers given the same `chave` look alike (two players in
+    // the same phase): at the same size and ratio they share one picture,
+    // painted once.
+    const QPixmap& obter(QSize tamanho, qreal dpr, const Pintar& pintar, const std::string& chave = {});
+    // The next obter() paints again, and no other layer takes this picture.
+    void invalidar();
 
 private:
-    QPixmap pixmap_;
+    std::shared_ptr<const QPixmap> pixmap_;
+    std::string chave_;  // the key with the size and ratio; empty: not shared
     QSize tamanho_;
     qreal dpr_ = 0;
-    bool valida_ = false;
 };
 
 // Small pictures of what changes seldom (a lit lamp, a text that changes a

@@ -26,10 +26,10 @@ QString q(std::string_view s) {
 }
 
 QBrush cromoClaro(QPointF c, double r, const Tinta& t) {
-    return cromo(c, r, t(tp::CROMO_CLARO), t(tp::CROMO_ESCURO));
+    return cromo(c, r, t(tp::kCromoClaro), t(tp::kCromoEscuro));
 }
 QBrush cromoEscuro(QPointF c, double r, const Tinta& t) {
-    return cromo(c, r, t(tp::CROMO_FUNDO_CLARO), t(tp::CROMO_FUNDO_ESCURO));
+    return cromo(c, r, t(tp::kCromoFundoClaro), t(tp::kCromoFundoEscuro));
 }
 QBrush domo(QPointF c, double r, std::string_view claro, std::string_view escuro, const Tinta& t) {
     QRadialGradient g(c + QPointF(-r, -r) * 0.35, r * 1.3);
@@ -54,13 +54,13 @@ void caixaArredondada(QPainter& p, const QRectF& r, double raio, const QBrush& b
 QPainterPath arco(nx::Quadrante quad) {
     const double sx = (quad == nx::Quadrante::superiorEsquerdo || quad == nx::Quadrante::inferiorEsquerdo) ? -1 : 1;
     const double sy = (quad == nx::Quadrante::superiorEsquerdo || quad == nx::Quadrante::superiorDireito) ? -1 : 1;
-    const QPointF c = qp(nx::ARCO_CENTRO);
+    const QPointF c = qp(nx::kArcoCentro);
     QPainterPath path;
     const int passos = 16;
     auto ponto = [&](double r, double a) { return c + QPointF(sx * r * std::cos(a), sy * r * std::sin(a)); };
     for (int i = 0; i <= passos; ++i) {
-        const double a = nx::ARCO_ANGULO_DE + (nx::ARCO_ANGULO_ATE - nx::ARCO_ANGULO_DE) * i / passos;
-        const QPointF pt = ponto(nx::ARCO_RAIO_EXTERNO, a);
+        const double a = nx::kArcoAnguloDe + (nx::kArcoAnguloAte - nx::kArcoAnguloDe) * i / passos;
+        const QPointF pt = ponto(nx::kArcoRaioExterno, a);
         if (i == 0) {
             path.moveTo(pt);
         } else {
@@ -68,8 +68,8 @@ QPainterPath arco(nx::Quadrante quad) {
         }
     }
     for (int i = passos; i >= 0; --i) {
-        const double a = nx::ARCO_ANGULO_DE + (nx::ARCO_ANGULO_ATE - nx::ARCO_ANGULO_DE) * i / passos;
-        path.lineTo(ponto(nx::ARCO_RAIO_INTERNO, a));
+        const double a = nx::kArcoAnguloDe + (nx::kArcoAnguloAte - nx::kArcoAnguloDe) * i / passos;
+        path.lineTo(ponto(nx::kArcoRaioInterno, a));
     }
     path.closeSubpath();
     return path;
@@ -80,13 +80,13 @@ double alemDoRaio(Tipo t) {
     switch (t) {
         case Tipo::grande:
         case Tipo::seletor:
-            return tp::GRANDE_BORDA;
+            return tp::kGrandeBorda;
         case Tipo::anel:
         case Tipo::palido:
         case Tipo::loop:
-            return tp::ANEL_FORA;
+            return tp::kAnelFora;
         case Tipo::knob:
-            return tp::KNOB_FORA;
+            return tp::kKnobFora;
         default:
             return 0;
     }
@@ -95,13 +95,13 @@ double alemDoRaio(Tipo t) {
 double raioDaCaixa(Tipo t) {
     switch (t) {
         case Tipo::pad:
-            return tp::PAD_RAIO;
+            return tp::kPadRaio;
         case Tipo::alavanca:
-            return tp::ALAVANCA_RAIO;
+            return tp::kAlavancaRaio;
         case Tipo::moldura:
-            return tp::MOLDURA_RAIO;
+            return tp::kMolduraRaio;
         default:
-            return tp::CAIXA_RAIO;
+            return tp::kCaixaRaio;
     }
 }
 
@@ -124,76 +124,76 @@ Letra letraDe(double tamanho, int peso = QFont::Normal, double espacamentoEm = 0
 }
 
 QColor corDoRotulo(const Controle& l, const Tinta& t) {
-    return l.luzDada.empty() ? t(tp::ROTULO) : t(l.luzDada);
+    return l.luzDada.empty() ? t(tp::kRotulo) : t(l.luzDada);
 }
 
 void desenharRotuloDeDuasLinhas(QPainter& p, const Controle& l, const Tinta& t) {
     const std::string_view r = l.rotulo;
     const auto quebra = r.find('\n');
-    const QFont f = fonte(letraDe(tp::RET_ROTULO, QFont::DemiBold));
+    const QFont f = fonte(letraDe(tp::kRetRotulo, QFont::DemiBold));
     const QPointF c = qp(l.centro());
     if (quebra == std::string_view::npos) {
-        textoCentrado(p, c, q(r), f, t(tp::ROTULO));
+        textoCentrado(p, c, q(r), f, t(tp::kRotulo));
         return;
     }
-    textoCentrado(p, c + QPointF(0, -tp::RET_ACIMA), q(r.substr(0, quebra)), f, t(tp::ROTULO));
-    textoCentrado(p, c + QPointF(0, tp::RET_ABAIXO), q(r.substr(quebra + 1)), f, t(tp::ROTULO));
+    textoCentrado(p, c + QPointF(0, -tp::kRetAcima), q(r.substr(0, quebra)), f, t(tp::kRotulo));
+    textoCentrado(p, c + QPointF(0, tp::kRetAbaixo), q(r.substr(quebra + 1)), f, t(tp::kRotulo));
 }
 
 void desenharCorpo(QPainter& p) {
-    const QRectF corpo(0, 0, nx::LARGURA, nx::ALTURA);
-    QLinearGradient g(0, 0, 0, nx::ALTURA);
-    g.setColorAt(0, corDe(ej::CORPO_TOPO));
-    g.setColorAt(1, corDe(ej::CORPO_BASE));
-    p.setPen(QPen(corDe(ej::CORPO_BORDA), ej::CORPO_BORDA_LARGURA));
+    const QRectF corpo(0, 0, nx::kLargura, nx::kAltura);
+    QLinearGradient g(0, 0, 0, nx::kAltura);
+    g.setColorAt(0, corDe(ej::kCorpoTopo));
+    g.setColorAt(1, corDe(ej::kCorpoBase));
+    p.setPen(QPen(corDe(ej::kCorpoBorda), ej::kCorpoBordaLargura));
     p.setBrush(g);
-    const double meia = ej::CORPO_BORDA_LARGURA / 2;
-    p.drawRoundedRect(corpo.adjusted(meia, meia, -meia, -meia), ej::CORPO_RAIO, ej::CORPO_RAIO);
+    const double meia = ej::kCorpoBordaLargura / 2;
+    p.drawRoundedRect(corpo.adjusted(meia, meia, -meia, -meia), ej::kCorpoRaio, ej::kCorpoRaio);
     // A faint highlight near the upper left.
-    QRadialGradient luz(QPointF(nx::LARGURA * 0.15, nx::ALTURA * 0.08), nx::LARGURA * 0.7);
-    luz.setColorAt(0, corDe("#ffffff", ej::CORPO_REFLEXO));
+    QRadialGradient luz(QPointF(nx::kLargura * 0.15, nx::kAltura * 0.08), nx::kLargura * 0.7);
+    luz.setColorAt(0, corDe("#ffffff", ej::kCorpoReflexo));
     luz.setColorAt(1, corDe("#ffffff", 0));
     p.setPen(Qt::NoPen);
     p.setBrush(luz);
-    p.drawRoundedRect(corpo.adjusted(2, 2, -2, -2), ej::CORPO_RAIO, ej::CORPO_RAIO);
+    p.drawRoundedRect(corpo.adjusted(2, 2, -2, -2), ej::kCorpoRaio, ej::kCorpoRaio);
     // The grooves down the body, each with a lit lip beside it.
-    for (double x : nx::SULCO_X) {
-        p.setPen(QPen(corDe(ej::SULCO), ej::SULCO_LARGURA, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(x, nx::SULCO_Y0), QPointF(x, nx::SULCO_Y1));
-        p.setPen(QPen(corDe(ej::SULCO_LUZ), 1));
-        p.drawLine(QPointF(x + ej::SULCO_LARGURA / 2 + 0.5, nx::SULCO_Y0),
-                   QPointF(x + ej::SULCO_LARGURA / 2 + 0.5, nx::SULCO_Y1));
+    for (double x : nx::kSulcoX) {
+        p.setPen(QPen(corDe(ej::kSulco), ej::kSulcoLargura, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(x, nx::kSulcoY0), QPointF(x, nx::kSulcoY1));
+        p.setPen(QPen(corDe(ej::kSulcoLuz), 1));
+        p.drawLine(QPointF(x + ej::kSulcoLargura / 2 + 0.5, nx::kSulcoY0),
+                   QPointF(x + ej::kSulcoLargura / 2 + 0.5, nx::kSulcoY1));
     }
 }
 
 void desenharBlocoDaTela(QPainter& p) {
     const QRectF bloco = qr(nx::BLOCO_TELA);
     QLinearGradient g(bloco.topLeft(), bloco.bottomLeft());
-    g.setColorAt(0, corDe(ej::BLOCO_TOPO));
-    g.setColorAt(1, corDe(ej::BLOCO_BASE));
-    caixaArredondada(p, bloco, ej::BLOCO_RAIO, g);
-    QLinearGradient faixa(bloco.topLeft(), bloco.topLeft() + QPointF(0, ej::BLOCO_FAIXA_ALTURA));
-    faixa.setColorAt(0, corDe("#ffffff", ej::BLOCO_FAIXA_OPACIDADE));
+    g.setColorAt(0, corDe(ej::kBlocoTopo));
+    g.setColorAt(1, corDe(ej::kBlocoBase));
+    caixaArredondada(p, bloco, ej::kBlocoRaio, g);
+    QLinearGradient faixa(bloco.topLeft(), bloco.topLeft() + QPointF(0, ej::kBlocoFaixaAltura));
+    faixa.setColorAt(0, corDe("#ffffff", ej::kBlocoFaixaOpacidade));
     faixa.setColorAt(1, corDe("#ffffff", 0));
-    caixaArredondada(p, QRectF(bloco.left(), bloco.top(), bloco.width(), ej::BLOCO_FAIXA_ALTURA), ej::BLOCO_RAIO,
-                     faixa);
+    caixaArredondada(p, QRectF(bloco.left(), bloco.top(), bloco.width(), ej::kBlocoFaixaAltura), ej::kBlocoRaio, faixa);
     p.setPen(Qt::NoPen);
-    p.setBrush(corDe(ej::LCD_MOLDURA_COR));
-    const double m = nx::LCD_MOLDURA;
+    p.setBrush(corDe(ej::kLcdMolduraCor));
+    const double m = nx::kLcdMoldura;
     p.drawRoundedRect(qr(nx::LCD).adjusted(-m, -m, m, m), 3, 3);
-    caixaArredondada(p, qr(nx::PAINEL_SELETOR), ej::SELETOR_PLACA_RAIO, corDe(ej::SELETOR_PLACA));
+    caixaArredondada(p, qr(nx::PAINEL_SELETOR), ej::kSeletorPlacaRaio, corDe(ej::kSeletorPlaca));
 }
 
 void desenharPocosELinhas(QPainter& p) {
     p.setPen(Qt::NoPen);
-    p.setBrush(corDe(ej::POCO));
+    p.setBrush(corDe(ej::kPoco));
     for (const nx::Poco& poco : nx::POCOS) {
         const QRectF r = qr(poco.caixa.crescida(poco.margem));
         const double raio = std::min(r.width(), r.height()) / 2;  // fully rounded ends
         p.drawRoundedRect(r, raio, raio);
     }
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(corDe(ej::LINHA, ej::LINHA_OPACIDADE), ej::LINHA_LARGURA, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.setPen(
+        QPen(corDe(ej::kLinha, ej::kLinhaOpacidade), ej::kLinhaLargura, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     for (const nx::Linha& l : nx::LINHAS) {
         QPolygonF poli;
         for (int i = 0; i < l.n; ++i)
@@ -202,13 +202,17 @@ void desenharPocosELinhas(QPainter& p) {
     }
 }
 
-void desenharMolduraDoFader(QPainter& p, const Tinta& t) {
-    caixaArredondada(p, qr(nx::FADER_MOLDURA), ej::FADER_MOLDURA_RAIO, t(ej::FADER_MOLDURA_COR));
-    caixaArredondada(p, qr(nx::FADER_FENDA), nx::FADER_FENDA.largura() / 2, t(ej::FADER_FENDA_COR));
-    p.setPen(QPen(t(ej::FADER_CENTRO, ej::FADER_CENTRO_OPACIDADE), ej::FADER_CENTRO_LARGURA));
-    p.drawLine(QPointF(nx::FADER_MOLDURA.x0 + 4, nx::FADER_LINHA_CENTRO_Y),
-               QPointF(nx::FADER_MOLDURA.x1 - 4, nx::FADER_LINHA_CENTRO_Y));
+}  // namespace
+
+void desenharMolduraDoFaderNXS2(QPainter& p, const Tinta& t) {
+    caixaArredondada(p, qr(nx::FADER_MOLDURA), ej::kFaderMolduraRaio, t(ej::kFaderMolduraCor));
+    caixaArredondada(p, qr(nx::kFaderFenda), nx::kFaderFenda.largura() / 2, t(ej::kFaderFendaCor));
+    p.setPen(QPen(t(ej::kFaderCentro, ej::kFaderCentroOpacidade), ej::kFaderCentroLargura));
+    p.drawLine(QPointF(nx::FADER_MOLDURA.x0 + 4, nx::kFaderLinhaCentroY),
+               QPointF(nx::FADER_MOLDURA.x1 - 4, nx::kFaderLinhaCentroY));
 }
+
+namespace {
 
 // The direct-current sign (a line over a dashed line) is drawn, not looked up
 // in a font: few fonts have it.
@@ -250,26 +254,27 @@ void desenharImpressos(QPainter& p, const devices::NXS2& m) {
         if (it == fontes.end())
             it = fontes
                      .emplace(s.tamanho,
-                              fonte(letraDe(s.tamanho * nx::serig::ESCALA, QFont::Medium, nx::serig::ESPACAMENTO_EM)))
+                              fonte(letraDe(s.tamanho * nx::serig::kEscala, QFont::Medium, nx::serig::kEspacamentoEm)))
                      .first;
         const QFont& f = it->second;
-        textoImpresso(p, {s.x, s.y}, s.texto, f, s.tamanho * nx::serig::ESCALA, Tinta(a)(nx::serig::COR));
+        textoImpresso(p, {s.x, s.y}, s.texto, f, s.tamanho * nx::serig::kEscala, Tinta(a)(nx::serig::kCor));
     }
-    const QFont fe = fonte(letraDe(pl::TEXTO, QFont::DemiBold));
+    const QFont fe = fonte(letraDe(pl::kTexto, QFont::DemiBold));
     for (const nx::Etiqueta& e : nx::ETIQUETAS()) {
         const Tinta t(m.aparenciaDaSerigrafia(e.texto, {e.x, e.y}));
         const double w = nx::larguraDaEtiqueta(e.texto);
-        caixaArredondada(p, QRectF(e.x - w / 2, e.y - pl::ALTURA / 2, w, pl::ALTURA), pl::RAIO, t(pl::ETIQUETA_FUNDO));
-        textoCentrado(p, {e.x, e.y}, q(e.texto), fe, t(pl::ETIQUETA_TEXTO));
+        caixaArredondada(p, QRectF(e.x - w / 2, e.y - pl::kAltura / 2, w, pl::kAltura), pl::kRaio,
+                         t(pl::kEtiquetaFundo));
+        textoCentrado(p, {e.x, e.y}, q(e.texto), fe, t(pl::kEtiquetaTexto));
     }
-    const QFont fs = fonte(letraDe(pl::TEXTO, QFont::Bold));
+    const QFont fs = fonte(letraDe(pl::kTexto, QFont::Bold));
     for (const nx::Selo& s : nx::SELOS()) {
         const Tinta t(m.aparenciaDaSerigrafia(s.texto, {s.x, s.y}));
         const double w = nx::larguraDoSelo(s.texto);
-        caixaArredondada(p, QRectF(s.x - w / 2, s.y - pl::ALTURA / 2, w, pl::ALTURA), pl::RAIO, t(s.cor));
-        textoCentrado(p, {s.x, s.y}, q(s.texto), fs, t(pl::SELO_TEXTO));
+        caixaArredondada(p, QRectF(s.x - w / 2, s.y - pl::kAltura / 2, w, pl::kAltura), pl::kRaio, t(s.cor));
+        textoCentrado(p, {s.x, s.y}, q(s.texto), fs, t(pl::kSeloTexto));
     }
-    for (const nx::TextoFixo& tf : {nx::MARCA, nx::MODELO}) {
+    for (const nx::TextoFixo& tf : {nx::kMarca, nx::kModelo}) {
         const QFont f = fonte(letraDe(tf.tamanho, tf.leve ? QFont::Light : QFont::Normal, tf.espacamentoEm));
         textoCentrado(p, {tf.x, tf.y}, q(tf.texto), f, corDe(tf.cor));
     }
@@ -327,53 +332,53 @@ void desenharControleNXS2(QPainter& p, const Controle& l, const Tinta& t, bool c
     const QRectF caixa = qr(l.caixa);
     switch (l.tipo) {
         case Tipo::grande:
-            disco(p, c, r + tp::GRANDE_BORDA, t(tp::PRETO));
-            disco(p, c, r - tp::GRANDE_CROMO, cromoClaro(c, r, t));
-            disco(p, c, r - tp::GRANDE_MIOLO, t(tp::CROMO_ESCURO, tp::GRANDE_MIOLO_OPACIDADE));
+            disco(p, c, r + tp::kGrandeBorda, t(tp::kPreto));
+            disco(p, c, r - tp::kGrandeCromo, cromoClaro(c, r, t));
+            disco(p, c, r - tp::kGrandeMiolo, t(tp::kCromoEscuro, tp::kGrandeMioloOpacidade));
             if (!comRotulo) break;
             if (l.rotulo == "CUE") {
                 textoCentrado(p, c, q(l.rotulo), fonte(letraDe(nx::tamanhoDoRotuloGrande(l.rotulo), QFont::ExtraBold)),
-                              t(tp::GRANDE_ROTULO));
+                              t(tp::kGrandeRotulo));
             } else {
-                desenharSimbolo(p, c, l.rotulo, nx::tamanhoDoRotuloGrande(l.rotulo), t(tp::GRANDE_ROTULO));
+                desenharSimbolo(p, c, l.rotulo, nx::tamanhoDoRotuloGrande(l.rotulo), t(tp::kGrandeRotulo));
             }
             break;
         case Tipo::cromado:
             disco(p, c, r, cromoClaro(c, r, t));
-            p.setPen(QPen(t(tp::PRETO), tp::CROMADO_BORDA));
+            p.setPen(QPen(t(tp::kPreto), tp::kCromadoBorda));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(c, r, r);
-            disco(p, c, r * tp::CROMADO_MIOLO, t(tp::CROMO_ESCURO, tp::CROMADO_MIOLO_OPACIDADE));
+            disco(p, c, r * tp::kCromadoMiolo, t(tp::kCromoEscuro, tp::kCromadoMioloOpacidade));
             if (comRotulo && !l.rotulo.empty())
-                desenharSimbolo(p, c, l.rotulo, tp::CROMADO_SIMBOLO, t(tp::CROMADO_SIMBOLO_COR));
+                desenharSimbolo(p, c, l.rotulo, tp::kCromadoSimbolo, t(tp::kCromadoSimboloCor));
             break;
         case Tipo::cdomo:
-            disco(p, c, r, domo(c, r, tp::CROMO_FUNDO_CLARO, tp::CROMO_FUNDO_ESCURO, t));
+            disco(p, c, r, domo(c, r, tp::kCromoFundoClaro, tp::kCromoFundoEscuro, t));
             break;
         case Tipo::domo:
-            disco(p, c, r, domo(c, r, tp::DOMO_CLARO, tp::DOMO_ESCURO, t));
+            disco(p, c, r, domo(c, r, tp::kDomoClaro, tp::kDomoEscuro, t));
             break;
         case Tipo::anel:
-            disco(p, c, r + tp::ANEL_FORA, cromoEscuro(c, r + tp::ANEL_FORA, t));
-            disco(p, c, r, domo(c, r, tp::DOMO_CLARO, tp::DOMO_ESCURO, t));
+            disco(p, c, r + tp::kAnelFora, cromoEscuro(c, r + tp::kAnelFora, t));
+            disco(p, c, r, domo(c, r, tp::kDomoClaro, tp::kDomoEscuro, t));
             break;
         case Tipo::palido:
-            disco(p, c, r + tp::ANEL_FORA, t(tp::PALIDO));
-            disco(p, c, r, domo(c, r, tp::DOMO_CLARO, tp::DOMO_ESCURO, t));
+            disco(p, c, r + tp::kAnelFora, t(tp::kPalido));
+            disco(p, c, r, domo(c, r, tp::kDomoClaro, tp::kDomoEscuro, t));
             break;
         case Tipo::loop:
-            disco(p, c, r + tp::LOOP_FORA, t(tp::PRETO));
-            disco(p, c, r - tp::LOOP_ANEL, domo(c, r, tp::DOMO_CLARO, tp::DOMO_ESCURO, t));
+            disco(p, c, r + tp::kLoopFora, t(tp::kPreto));
+            disco(p, c, r - tp::kLoopAnel, domo(c, r, tp::kDomoClaro, tp::kDomoEscuro, t));
             break;
         case Tipo::call:
             disco(p, c, r, cromoEscuro(c, r, t));
-            if (comRotulo) desenharSimbolo(p, c, l.rotulo, tp::CALL_SIMBOLO, t(tp::CALL_SIMBOLO_COR));
+            if (comRotulo) desenharSimbolo(p, c, l.rotulo, tp::kCallSimbolo, t(tp::kCallSimboloCor));
             break;
         case Tipo::placa: {
             disco(p, c, r, cromoClaro(c, r, t));
-            const double w = 2 * r - tp::PLACA_MENOS;
-            caixaArredondada(p, QRectF(c.x() - w / 2, c.y() - tp::PLACA_ALTURA / 2, w, tp::PLACA_ALTURA), 2,
-                             t(tp::PLACA_FUNDO));
+            const double w = 2 * r - tp::kPlacaMenos;
+            caixaArredondada(p, QRectF(c.x() - w / 2, c.y() - tp::kPlacaAltura / 2, w, tp::kPlacaAltura), 2,
+                             t(tp::kPlacaFundo));
             // The label is always in the light colour (the plate has no lamp of its own).
             if (comRotulo)
                 textoCentrado(p, c, q(l.rotulo), fonte(letraDe(nx::tamanhoDoRotuloDaPlaca(l.rotulo), QFont::Bold)),
@@ -381,59 +386,59 @@ void desenharControleNXS2(QPainter& p, const Controle& l, const Tinta& t, bool c
             break;
         }
         case Tipo::fonte:
-            caixaArredondada(p, caixa, tp::CAIXA_RAIO, t(tp::FONTE));
+            caixaArredondada(p, caixa, tp::kCaixaRaio, t(tp::kFonte));
             if (comRotulo)
-                textoCentrado(p, c, q(l.rotulo), fonte(letraDe(tp::FONTE_ROTULO, QFont::DemiBold)), corDoRotulo(l, t));
+                textoCentrado(p, c, q(l.rotulo), fonte(letraDe(tp::kFonteRotulo, QFont::DemiBold)), corDoRotulo(l, t));
             break;
         case Tipo::topo:
-            caixaArredondada(p, caixa, tp::CAIXA_RAIO, t(tp::TOPO));
+            caixaArredondada(p, caixa, tp::kCaixaRaio, t(tp::kTopo));
             if (comRotulo)
-                textoCentrado(p, c, q(l.rotulo), fonte(letraDe(tp::TOPO_ROTULO, QFont::DemiBold)), t(tp::ROTULO));
+                textoCentrado(p, c, q(l.rotulo), fonte(letraDe(tp::kTopoRotulo, QFont::DemiBold)), t(tp::kRotulo));
             break;
         case Tipo::pad: {
-            caixaArredondada(p, caixa, tp::PAD_RAIO, t(tp::PAD));
-            const double d = tp::PAD_DENTRO;
-            caixaArredondada(p, caixa.adjusted(d, d, -d, -d), 2, t(tp::PRETO));
+            caixaArredondada(p, caixa, tp::kPadRaio, t(tp::kPad));
+            const double d = tp::kPadDentro;
+            caixaArredondada(p, caixa.adjusted(d, d, -d, -d), 2, t(tp::kPreto));
             if (comRotulo)
-                textoCentrado(p, c, q(l.rotulo), fonte(letraDe(tp::FONTE_ROTULO + 2, QFont::Bold)), t(tp::ROTULO));
+                textoCentrado(p, c, q(l.rotulo), fonte(letraDe(tp::kFonteRotulo + 2, QFont::Bold)), t(tp::kRotulo));
             break;
         }
         case Tipo::arco:
             p.setPen(Qt::NoPen);
-            p.setBrush(t(tp::ARCO));
+            p.setBrush(t(tp::kArco));
             p.drawPath(arco(l.quadrante));
             break;
         case Tipo::alavanca: {
-            caixaArredondada(p, caixa, tp::ALAVANCA_RAIO, t(tp::ALAVANCA));
-            const QRectF pega(caixa.left() + tp::ALAVANCA_RECUO, caixa.top() + tp::ALAVANCA_TOPO,
-                              caixa.width() - 2 * tp::ALAVANCA_RECUO, tp::ALAVANCA_PEGA);
+            caixaArredondada(p, caixa, tp::kAlavancaRaio, t(tp::kAlavanca));
+            const QRectF pega(caixa.left() + tp::kAlavancaRecuo, caixa.top() + tp::kAlavancaTopo,
+                              caixa.width() - 2 * tp::kAlavancaRecuo, tp::kAlavancaPega);
             caixaArredondada(p, pega, 3, cromoClaro(pega.center(), pega.height(), t));
             break;
         }
         case Tipo::ret:
-            caixaArredondada(p, caixa, tp::CAIXA_RAIO, t(tp::RET));
+            caixaArredondada(p, caixa, tp::kCaixaRaio, t(tp::kRet));
             if (comRotulo) desenharRotuloDeDuasLinhas(p, l, t);
             break;
         case Tipo::moldura:
-            caixaArredondada(p, caixa, tp::MOLDURA_RAIO, t(tp::MOLDURA));
+            caixaArredondada(p, caixa, tp::kMolduraRaio, t(tp::kMoldura));
             break;
         case Tipo::seletor:
-            disco(p, c, r + tp::SELETOR_BORDA, t(tp::PRETO));
+            disco(p, c, r + tp::kSeletorBorda, t(tp::kPreto));
             disco(p, c, r, cromoClaro(c, r, t));
-            disco(p, c, r * tp::SELETOR_MIOLO, t(tp::CROMO_ESCURO, tp::SELETOR_MIOLO_OPACIDADE));
+            disco(p, c, r * tp::kSeletorMiolo, t(tp::kCromoEscuro, tp::kSeletorMioloOpacidade));
             break;
         case Tipo::knob:
-            disco(p, c, r + tp::KNOB_FORA, t(tp::PRETO));
-            disco(p, c, r, domo(c, r, tp::DOMO_CLARO, tp::DOMO_ESCURO, t));
-            disco(p, c, r * tp::KNOB_MIOLO, cromoEscuro(c, r * tp::KNOB_MIOLO, t));
+            disco(p, c, r + tp::kKnobFora, t(tp::kPreto));
+            disco(p, c, r, domo(c, r, tp::kDomoClaro, tp::kDomoEscuro, t));
+            disco(p, c, r * tp::kKnobMiolo, cromoEscuro(c, r * tp::kKnobMiolo, t));
             break;
     }
 }
 
 void desenharPonteiroNXS2(QPainter& p, const Controle& l, const Tinta& t, double valor) {
     const double r = l.circulo.r;
-    ponteiroDeKnob(p, qp(l.centro()), r * tp::KNOB_PONTEIRO_ATE, r - tp::KNOB_PONTEIRO_DE,
-                   devices::NXS2::anguloKnob(valor), tp::KNOB_PONTEIRO_LARGURA, t(tp::KNOB_PONTEIRO));
+    ponteiroDeKnob(p, qp(l.centro()), r * tp::kKnobPonteiroAte, r - tp::kKnobPonteiroDe,
+                   devices::NXS2::anguloKnob(valor), tp::kKnobPonteiroLargura, t(tp::kKnobPonteiro));
 }
 
 void desenharLampadaNXS2(QPainter& p, const Controle& l, double nivel, const Tinta& t) {
@@ -459,23 +464,23 @@ void desenharLampadaNXS2(QPainter& p, const Controle& l, double nivel, const Tin
     double largura = 0;
     switch (l.tipo) {
         case Tipo::grande:
-            largura = tp::GRANDE_ANEL;
+            largura = tp::kGrandeAnel;
             forma.addEllipse(qp(l.centro()), l.circulo.r, l.circulo.r);
             break;
         case Tipo::loop:
-            largura = tp::LOOP_ANEL;
-            forma.addEllipse(qp(l.centro()), l.circulo.r - tp::LOOP_ANEL / 2, l.circulo.r - tp::LOOP_ANEL / 2);
+            largura = tp::kLoopAnel;
+            forma.addEllipse(qp(l.centro()), l.circulo.r - tp::kLoopAnel / 2, l.circulo.r - tp::kLoopAnel / 2);
             break;
         case Tipo::pad: {
-            largura = tp::PAD_CONTORNO;
+            largura = tp::kPadContorno;
             const double m = largura / 2;
-            forma.addRoundedRect(qr(l.caixa).adjusted(m, m, -m, -m), tp::PAD_RAIO - m, tp::PAD_RAIO - m);
+            forma.addRoundedRect(qr(l.caixa).adjusted(m, m, -m, -m), tp::kPadRaio - m, tp::kPadRaio - m);
             break;
         }
         default: {
-            largura = tp::MOLDURA_CONTORNO;
+            largura = tp::kMolduraContorno;
             const double m = largura / 2;
-            forma.addRoundedRect(qr(l.caixa).adjusted(m, m, -m, -m), tp::MOLDURA_RAIO - m, tp::MOLDURA_RAIO - m);
+            forma.addRoundedRect(qr(l.caixa).adjusted(m, m, -m, -m), tp::kMolduraRaio - m, tp::kMolduraRaio - m);
             break;
         }
     }
@@ -496,7 +501,7 @@ QRectF caixaDaLampadaNXS2(const Controle& l) {
         const double r = devices::kRaioLed + devices::lookDoLed(true).glow + 1;
         return {qp(l.centro()) - QPointF(r, r), QSizeF(2 * r, 2 * r)};
     }
-    const double m = devices::lookDoAnel(true).glow + tp::GRANDE_ANEL / 2 + 1;
+    const double m = devices::lookDoAnel(true).glow + tp::kGrandeAnel / 2 + 1;
     const QRectF base = l.circular
                             ? QRectF(qp(l.centro()) - QPointF(l.circulo.r, l.circulo.r), QSizeF(2, 2) * l.circulo.r)
                             : qr(l.caixa);
@@ -508,17 +513,17 @@ void desenharPulsoNXS2(QPainter& p, const Controle& l, double raio) {
 }
 
 void desenharCapaNXS2(QPainter& p, double y, const Tinta& t) {
-    const QRectF capa(nx::FADER_X - nx::FADER_CAPA_LARGURA / 2, y - nx::FADER_CAPA_ALTURA / 2, nx::FADER_CAPA_LARGURA,
-                      nx::FADER_CAPA_ALTURA);
+    const QRectF capa(nx::kFaderX - nx::kFaderCapaLargura / 2, y - nx::kFaderCapaAltura / 2, nx::kFaderCapaLargura,
+                      nx::kFaderCapaAltura);
     QLinearGradient g(capa.topLeft(), capa.bottomLeft());
-    g.setColorAt(0, t(ej::CAPA_TOPO));
-    g.setColorAt(1, t(ej::CAPA_BASE));
-    caixaArredondada(p, capa, ej::CAPA_RAIO, g);
+    g.setColorAt(0, t(ej::kCapaTopo));
+    g.setColorAt(1, t(ej::kCapaBase));
+    caixaArredondada(p, capa, ej::kCapaRaio, g);
     QLinearGradient faixa(capa.topLeft(), capa.topLeft() + QPointF(0, capa.height() * 0.4));
-    faixa.setColorAt(0, t(ej::CAPA_FAIXA));
-    faixa.setColorAt(1, t(ej::CAPA_FAIXA, 0));
-    caixaArredondada(p, capa.adjusted(2, 2, -2, -capa.height() * 0.55), ej::CAPA_RAIO, faixa);
-    p.setPen(QPen(t(ej::CAPA_LINHA), ej::CAPA_LINHA_LARGURA));
+    faixa.setColorAt(0, t(ej::kCapaFaixa));
+    faixa.setColorAt(1, t(ej::kCapaFaixa, 0));
+    caixaArredondada(p, capa.adjusted(2, 2, -2, -capa.height() * 0.55), ej::kCapaRaio, faixa);
+    p.setPen(QPen(t(ej::kCapaLinha), ej::kCapaLinhaLargura));
     p.drawLine(QPointF(capa.left() + 3, y), QPointF(capa.right() - 3, y));
 }
 
@@ -526,8 +531,12 @@ void desenharPartesFixasNXS2(QPainter& p, const devices::NXS2& m) {
     desenharCorpo(p);
     desenharBlocoDaTela(p);
     desenharPocosELinhas(p);
-    desenharMolduraDoFader(p, Tinta(m.aparenciaDe("tempo")));
-    desenharJogFixoNXS2(p, Tinta(m.aparenciaDe("jog", devices::Elemento::jogPlayer)));
+    // At rest: a new control's pulse is drawn over this layer while it lasts.
+    auto emRepouso = [&](std::string_view id, devices::Elemento e) {
+        return m.fases().fechado(id) ? m.aparenciaDe(id, e) : devices::Aparencia{};
+    };
+    desenharMolduraDoFaderNXS2(p, Tinta(emRepouso("tempo", devices::Elemento::controle)));
+    desenharJogFixoNXS2(p, Tinta(emRepouso("jog", devices::Elemento::jogPlayer)));
     // Controls at rest, their lamps dark: a frame lays only the lit ones over them.
     for (const Controle& l : nx::CONTROLES()) {
         const devices::Aparencia a = m.fases().fechado(l.id) ? m.aparenciaDe(l.id) : devices::Aparencia{};

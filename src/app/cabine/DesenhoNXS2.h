@@ -30,6 +30,8 @@ void desenharLampadaNXS2(QPainter& p, const devices::nxs2::Controle& linha, doub
 QRectF caixaDaLampadaNXS2(const devices::nxs2::Controle& linha);
 // The white glow of a new control's pulse, around the row's outline.
 void desenharPulsoNXS2(QPainter& p, const devices::nxs2::Controle& linha, double raio);
+// The tempo slider's frame, slot and centre line.
+void desenharMolduraDoFaderNXS2(QPainter& p, const Tinta& tinta);
 // The tempo slider's cap with its centre line at `y`.
 void desenharCapaNXS2(QPainter& p, double y, const Tinta& tinta);
 

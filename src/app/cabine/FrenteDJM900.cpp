@@ -76,7 +76,7 @@ void pintarControle(QPainter& p, const devices::DJM900& m, const djm::Entrada& e
 
 void pintarMedidor(QPainter& p, double x, int acesos, bool ligado, double opacidade) {
     const auto& cores = djm::CORES_DOS_SEGMENTOS();
-    QColor apagado = corDe(ligado ? djm::SEGMENTO_APAGADO : djm::SEGMENTO_SEM_ENERGIA);
+    QColor apagado = corDe(ligado ? djm::kSegmentoApagado : djm::kSegmentoSemEnergia);
     apagado.setAlphaF(static_cast<float>(opacidade));
     p.setPen(Qt::NoPen);
     for (int i = 0; i < static_cast<int>(djm::SEGMENTOS.size()); ++i) {
@@ -99,31 +99,31 @@ void pintarMedidor(QPainter& p, double x, int acesos, bool ligado, double opacid
 
 void pintarLampadaMic(QPainter& p, const devices::DJM900& m, const devices::QuadroDJM900& q) {
     const double opacidade = m.aparenciaDe("micon", Elemento::lampadaMic).opacidade;
-    const QPointF c(djm::LAMPADA_MIC.x, djm::LAMPADA_MIC.y);
-    QColor tom = corDe(djm::LAMPADA_MIC_COR);
+    const QPointF c(djm::kLampadaMic.x, djm::kLampadaMic.y);
+    QColor tom = corDe(djm::kLampadaMicCor);
     if (q.micAceso && q.ligado) {
         QColor halo = tom;
         halo.setAlphaF(static_cast<float>(0.6 * opacidade));
-        haloCircular(p, c, djm::LAMPADA_MIC_RAIO, 1.2, halo);
+        haloCircular(p, c, djm::kLampadaMicRaio, 1.2, halo);
     } else {
         tom = q.ligado ? QColor("#3a1512") : corDe(devices::kLenteSemEnergia);
     }
     tom.setAlphaF(static_cast<float>(opacidade));
     p.setPen(Qt::NoPen);
     p.setBrush(tom);
-    p.drawEllipse(c, djm::LAMPADA_MIC_RAIO, djm::LAMPADA_MIC_RAIO);
+    p.drawEllipse(c, djm::kLampadaMicRaio, djm::kLampadaMicRaio);
 }
 
 void pintarTextoDaTela(QPainter& p, const devices::TelaFx& tela) {
-    const double largura = djm::TELA_FX.largura() - 2 * kMargemDaTela;
+    const double largura = djm::kTelaFx.largura() - 2 * kMargemDaTela;
     for (std::size_t linha = 0; linha < 3; ++linha) {
-        const djm::CampoDaTela& esq = djm::CAMPOS_DA_TELA[2 * linha];
-        const djm::CampoDaTela& dir = djm::CAMPOS_DA_TELA[2 * linha + 1];
+        const djm::CampoDaTela& esq = djm::kCamposDaTela[2 * linha];
+        const djm::CampoDaTela& dir = djm::kCamposDaTela[2 * linha + 1];
         const QString textoEsq = QString::fromStdString(campo(tela, esq.campo));
         const QString textoDir = QString::fromStdString(campo(tela, dir.campo));
         const double y = djm::yDaLinhaDaTela(static_cast<int>(linha));
         const EstiloDoTexto letraDir{.negrito = dir.negrito, .mono = dir.mono};
-        const double tamEsq = esq.tamanho * djm::LARGURA, tamDir = dir.tamanho * djm::LARGURA;
+        const double tamEsq = esq.tamanho * djm::kLargura, tamDir = dir.tamanho * djm::kLargura;
         const double wDir = larguraDoTexto(textoDir, fonteDoMixer(tamDir, letraDir));
         // A long left field narrows rather than run into the right one.
         EstiloDoTexto letraEsq{.negrito = esq.negrito, .mono = esq.mono};
@@ -131,11 +131,11 @@ void pintarTextoDaTela(QPainter& p, const devices::TelaFx& tela) {
         const double wEsq = larguraDoTexto(textoEsq, fonteDoMixer(tamEsq, letraEsq));
         if (wEsq > cabe && wEsq > 0) letraEsq.largura = std::max(0.5, cabe / wEsq);
         QColor corEsq = corDe(esq.cor);
-        if (esq.campo == "efeito" && tela.efeitoAceso) corEsq = corDe(djm::EFEITO_ACESO);
+        if (esq.campo == "efeito" && tela.efeitoAceso) corEsq = corDe(djm::kEfeitoAceso);
         // A soft amber glow under the text.
-        QColor ambar = corDe(djm::TEXTO_DA_TELA);
+        QColor ambar = corDe(djm::kTextoDaTela);
         ambar.setAlphaF(0.22f);
-        const double x0 = djm::TELA_FX.x0 + kMargemDaTela, x1 = djm::TELA_FX.x1 - kMargemDaTela;
+        const double x0 = djm::kTelaFx.x0 + kMargemDaTela, x1 = djm::kTelaFx.x1 - kMargemDaTela;
         for (double d : {-0.18, 0.18}) {
             textoAlinhado(p, {x0 + d, y}, textoEsq, fonteDoMixer(tamEsq, letraEsq), ambar, Qt::AlignLeft);
             textoAlinhado(p, {x1 + d, y}, textoDir, fonteDoMixer(tamDir, letraDir), ambar, Qt::AlignRight);

@@ -23,12 +23,12 @@ const QColor kSulco("#070809");
 const QColor kRealce("#34363b");
 
 void pintarGabinete(QPainter& p) {
-    const QRectF corpo(0, 0, djm::LARGURA, djm::ALTURA);
+    const QRectF corpo(0, 0, djm::kLargura, djm::kAltura);
     QPainterPath forma;
-    forma.addRoundedRect(corpo, djm::CORPO_RAIO, djm::CORPO_RAIO);
-    QLinearGradient g(0, 0, 0, djm::ALTURA);
-    g.setColorAt(0, corDe(djm::CORPO_TOPO));
-    g.setColorAt(1, corDe(djm::CORPO_BASE));
+    forma.addRoundedRect(corpo, djm::kCorpoRaio, djm::kCorpoRaio);
+    QLinearGradient g(0, 0, 0, djm::kAltura);
+    g.setColorAt(0, corDe(djm::kCorpoTopo));
+    g.setColorAt(1, corDe(djm::kCorpoBase));
     p.fillPath(forma, g);
     // A faint highlight at the upper left.
     QRadialGradient luz(QPointF(40, 30), 170);
@@ -37,10 +37,10 @@ void pintarGabinete(QPainter& p) {
     p.fillPath(forma, luz);
     p.save();
     p.setClipPath(forma);
-    p.fillRect(QRectF(0, djm::FAIXA_FRONTAL_Y, djm::LARGURA, djm::ALTURA - djm::FAIXA_FRONTAL_Y),
-               corDe(djm::CORPO_FAIXA_FRONTAL));
+    p.fillRect(QRectF(0, djm::kFaixaFrontalY, djm::kLargura, djm::kAltura - djm::kFaixaFrontalY),
+               corDe(djm::kCorpoFaixaFrontal));
     p.restore();
-    p.setPen(QPen(corDe(djm::CORPO_BORDA), 0.6));
+    p.setPen(QPen(corDe(djm::kCorpoBorda), 0.6));
     p.setBrush(Qt::NoBrush);
     p.drawPath(forma);
 }
@@ -55,16 +55,16 @@ void sulco(QPainter& p, QPointF a, QPointF b, double largura) {
 }
 
 void pintarDivisores(QPainter& p) {
-    for (double x : djm::DIVISORES_X)
-        sulco(p, {x, djm::DIVISORES_Y0}, {x, djm::DIVISORES_Y1}, 0.6);
-    sulco(p, {djm::DIVISOR_FX_X, djm::DIVISORES_Y0}, {djm::DIVISOR_FX_X, djm::DIVISOR_FX_Y1}, 0.6);
-    for (double x : djm::DIVISORES_CANAIS_X)
-        sulco(p, {x, djm::DIVISORES_CANAIS_Y0}, {x, djm::DIVISORES_CANAIS_Y1}, 0.35);
+    for (double x : djm::kDivisoresX)
+        sulco(p, {x, djm::kDivisoresY0}, {x, djm::kDivisoresY1}, 0.6);
+    sulco(p, {djm::kDivisorFxX, djm::kDivisoresY0}, {djm::kDivisorFxX, djm::kDivisorFxY1}, 0.6);
+    for (double x : djm::kDivisoresCanaisX)
+        sulco(p, {x, djm::kDivisoresCanaisY0}, {x, djm::kDivisoresCanaisY1}, 0.35);
 }
 
 void pintarPortas(QPainter& p) {
     // USB: a socket in a dark frame; the headphone jack at the front.
-    const QRectF usb = qr(djm::PORTA_USB);
+    const QRectF usb = qr(djm::kPortaUsb);
     p.setPen(QPen(QColor("#3a3c41"), 0.3));
     p.setBrush(QColor("#0b0c0d"));
     p.drawRoundedRect(usb, 1.5, 1.5);
@@ -84,24 +84,24 @@ void pintarPortas(QPainter& p) {
 
 void pintarPlacas(QPainter& p, const devices::DJM900& m) {
     p.setPen(QPen(QColor("#2f3135"), 0.3));
-    p.setBrush(corDe(djm::COR_PLACA_FX));
-    p.drawRoundedRect(qr(djm::PLACA_FX), 2, 2);
+    p.setBrush(corDe(djm::kCorPlacaFx));
+    p.drawRoundedRect(qr(djm::kPlacaFx), 2, 2);
     const Aparencia beat = m.aparenciaDe("beatfx", Elemento::serigrafia);
-    QColor placa = corDe(djm::COR_PLACA_SELECT);
+    QColor placa = corDe(djm::kCorPlacaSelect);
     placa.setAlphaF(static_cast<float>(beat.opacidade));
     p.setPen(Qt::NoPen);
     p.setBrush(placa);
-    p.drawRoundedRect(qr(djm::PLACA_SELECT), 0.8, 0.8);
+    p.drawRoundedRect(qr(djm::kPlacaSelect), 0.8, 0.8);
 
     // The BEAT FX screen: a black frame and its background (darker without
     // power, at half when the screen is closed).
     const Aparencia tela = m.aparenciaDe("fxtela", Elemento::telaFx);
-    p.setBrush(corDe(djm::MOLDURA_DA_TELA));
-    p.drawRoundedRect(qr(djm::TELA_FX).adjusted(-1.2, -1.2, 1.2, 1.2), 1.2, 1.2);
-    QColor fundo = corDe(m.ligado() ? djm::FUNDO_DA_TELA : djm::FUNDO_TELA_SEM_ENERGIA);
+    p.setBrush(corDe(djm::kMolduraDaTela));
+    p.drawRoundedRect(qr(djm::kTelaFx).adjusted(-1.2, -1.2, 1.2, 1.2), 1.2, 1.2);
+    QColor fundo = corDe(m.ligado() ? djm::kFundoDaTela : djm::kFundoTelaSemEnergia);
     fundo.setAlphaF(static_cast<float>(tela.fundoOpacidade));
     p.setBrush(fundo);
-    p.drawRect(qr(djm::TELA_FX));
+    p.drawRect(qr(djm::kTelaFx));
 }
 
 void pintarMolduras(QPainter& p, const devices::DJM900& m) {
@@ -110,9 +110,9 @@ void pintarMolduras(QPainter& p, const devices::DJM900& m) {
     preto.setAlphaF(static_cast<float>(a.opacidade));
     p.setPen(Qt::NoPen);
     p.setBrush(preto);
-    for (double x : djm::MEDIDOR_X)
+    for (double x : djm::kMedidorX)
         p.drawRoundedRect(qr(djm::molduraDoMedidor(x)), 0.5, 0.5);
-    for (double x : djm::MEDIDOR_MASTER_X)
+    for (double x : djm::kMedidorMasterX)
         p.drawRoundedRect(qr(djm::molduraDoMedidor(x)), 0.5, 0.5);
 }
 
@@ -121,8 +121,8 @@ void pintarSerigrafia(QPainter& p, const devices::DJM900& m) {
         const double opacidade = t.dono.empty() ? 1 : m.aparenciaDe(t.dono, Elemento::serigrafia).opacidade;
         const bool logo = t.texto == "ZUNDA SCHOOL";
         const bool modelo = t.texto == "DJM-900NXS2";
-        const bool naPlaca = djm::PLACA_SELECT.contem({t.x, t.y});
-        QColor tom = corDe(modelo ? djm::COR_MODELO : djm::COR_SERIGRAFIA);
+        const bool naPlaca = djm::kPlacaSelect.contem({t.x, t.y});
+        QColor tom = corDe(modelo ? djm::kCorModelo : djm::kCorSerigrafia);
         if (naPlaca) tom = QColor("#141518");
         tom.setAlphaF(static_cast<float>(opacidade));
         EstiloDoTexto letra{.negrito = t.negrito || naPlaca, .leve = logo, .largura = logo || modelo ? 1 : 0.9};
@@ -138,7 +138,7 @@ void pintarSerigrafia(QPainter& p, const devices::DJM900& m) {
 void pintarIcones(QPainter& p, const devices::DJM900& m) {
     constexpr double kLargura = 3.4, kAltura = 2.6;
     for (const djm::IconeDeCurva& i : djm::ICONES_DE_CURVA()) {
-        QColor tom = corDe(djm::COR_SERIGRAFIA);
+        QColor tom = corDe(djm::kCorSerigrafia);
         tom.setAlphaF(static_cast<float>(m.aparenciaDe(i.dono, Elemento::serigrafia).opacidade));
         p.setPen(QPen(tom, 0.26, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);

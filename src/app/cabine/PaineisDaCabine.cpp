@@ -26,8 +26,10 @@ void montar(QWidget* coluna, QWidget* painel) {
 
 PaineisDaCabine::PaineisDaCabine(JanelaPrincipal& janela, Cabine& cabine, LacoDeQuadros& laco) {
     cdj1 = new PainelNXS2(cabine.cdj1, janela.colunaCdj1());
+    cdj1->definirFundo(janela.corDasColunas());
     montar(janela.colunaCdj1(), cdj1);
     cdj2 = new PainelNXS2(cabine.cdj2, janela.colunaCdj2());
+    cdj2->definirFundo(janela.corDasColunas());
     montar(janela.colunaCdj2(), cdj2);
     djm = new PainelDJM900(cabine.djm, &cabine.som, janela.colunaDjm());
     montar(janela.colunaDjm(), djm);

@@ -24,8 +24,8 @@ constexpr int kIdDoMouse = 0;
 
 double alturaEmMm(const std::string& vista) {
     const bool topo = vista != "traseira", traseira = vista != "topo";
-    return (topo ? djm::ALTURA : 0) + (traseira ? djm::ALTURA_TRASEIRA : 0) +
-           (topo && traseira ? kVaoEntrePaineis * djm::LARGURA : 0);
+    return (topo ? djm::kAltura : 0) + (traseira ? djm::kAlturaTraseira : 0) +
+           (topo && traseira ? kVaoEntrePaineis * djm::kLargura : 0);
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ PainelDJM900::PainelDJM900(devices::DJM900& mixer, engine::djm::SomDjm* som, QWi
 }
 
 int PainelDJM900::heightForWidth(int largura) const {
-    return static_cast<int>(std::ceil(largura * alturaEmMm(mixer_.vista()) / djm::LARGURA));
+    return static_cast<int>(std::ceil(largura * alturaEmMm(mixer_.vista()) / djm::kLargura));
 }
 
 QSize PainelDJM900::sizeHint() const {
@@ -53,15 +53,15 @@ PainelDJM900::Geometria PainelDJM900::geometria() const {
     const bool topo = vista != "traseira", traseira = vista != "topo";
     // Both panels together take the width, or the height when it is short,
     // so the whole mixer stays in sight.
-    const QRectF lugar = lugarDoPainel(QRectF(rect()), djm::LARGURA, alturaEmMm(vista));
-    const double s = lugar.width() / djm::LARGURA;
+    const QRectF lugar = lugarDoPainel(QRectF(rect()), djm::kLargura, alturaEmMm(vista));
+    const double s = lugar.width() / djm::kLargura;
     Geometria g;
     g.escala = s;
     const double x = lugar.left();
-    if (topo) g.topo = QRectF(x, 0, djm::LARGURA * s, djm::ALTURA * s);
+    if (topo) g.topo = QRectF(x, 0, djm::kLargura * s, djm::kAltura * s);
     if (traseira) {
-        const double y = topo ? (djm::ALTURA + kVaoEntrePaineis * djm::LARGURA) * s : 0;
-        g.traseira = QRectF(x, y, djm::LARGURA_TRASEIRA * s, djm::ALTURA_TRASEIRA * s);
+        const double y = topo ? (djm::kAltura + kVaoEntrePaineis * djm::kLargura) * s : 0;
+        g.traseira = QRectF(x, y, djm::kLarguraTraseira * s, djm::kAlturaTraseira * s);
     }
     return g;
 }
@@ -181,15 +181,16 @@ void PainelDJM900::emMilimetros(QPainter& p, const std::function<void(QPainter&)
 void PainelDJM900::pressionar(QPointF px, int id, bool shift, bool duplo) {
     const Geometria g = geometria();
     if (g.topo.contains(px)) {
-        devices::Ponteiro p = devices::paraOPainel(px.x(), px.y(), retanguloNaTela(g.topo), djm::LARGURA, djm::ALTURA);
+        devices::Ponteiro p =
+            devices::paraOPainel(px.x(), px.y(), retanguloNaTela(g.topo), djm::kLargura, djm::kAltura);
         p.shift = shift;
         p.duplo = duplo;
         p.id = id;
         noTopo_[id] = true;
         mixer_.pointerDown(p);
     } else if (g.traseira.contains(px)) {
-        devices::Ponteiro p = devices::paraOPainel(px.x(), px.y(), retanguloNaTela(g.traseira), djm::LARGURA_TRASEIRA,
-                                                   djm::ALTURA_TRASEIRA);
+        devices::Ponteiro p = devices::paraOPainel(px.x(), px.y(), retanguloNaTela(g.traseira), djm::kLarguraTraseira,
+                                                   djm::kAlturaTraseira);
         p.id = id;
         noTopo_[id] = false;
         mixer_.pointerDownTraseiro(p);
@@ -204,7 +205,7 @@ void PainelDJM900::mover(QPointF px, int id, bool shift) {
     if (it == noTopo_.end() || !it->second) return;
     // The control keeps the pointer wherever it goes until release.
     devices::Ponteiro p =
-        devices::paraOPainel(px.x(), px.y(), retanguloNaTela(geometria().topo), djm::LARGURA, djm::ALTURA);
+        devices::paraOPainel(px.x(), px.y(), retanguloNaTela(geometria().topo), djm::kLargura, djm::kAltura);
     p.shift = shift;
     p.id = id;
     mixer_.pointerMove(p);
@@ -218,7 +219,7 @@ void PainelDJM900::soltar(QPointF px, int id, bool shift) {
     noTopo_.erase(it);
     if (!topo) return;
     devices::Ponteiro p =
-        devices::paraOPainel(px.x(), px.y(), retanguloNaTela(geometria().topo), djm::LARGURA, djm::ALTURA);
+        devices::paraOPainel(px.x(), px.y(), retanguloNaTela(geometria().topo), djm::kLargura, djm::kAltura);
     p.shift = shift;
     p.id = id;
     mixer_.pointerUp(p);
@@ -237,7 +238,7 @@ void PainelDJM900::apontar(QPointF px) {
     const Geometria g = geometria();
     if (g.traseira.contains(px)) {
         const devices::Ponteiro p = devices::paraOPainel(px.x(), px.y(), retanguloNaTela(g.traseira),
-                                                         djm::LARGURA_TRASEIRA, djm::ALTURA_TRASEIRA);
+                                                         djm::kLarguraTraseira, djm::kAlturaTraseira);
         if (const djm::Jack* j = devices::CabosDJM900::jackEm(p.ponto())) jack = j->id;
     }
     if (jack != apontado_) {

@@ -3,12 +3,12 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTouchEvent>
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "app/Estilo.h"
 #include "app/cabine/DesenhoDaTelaNXS2.h"
 #include "app/cabine/DesenhoDoJogNXS2.h"
 #include "app/cabine/DesenhoNXS2.h"
@@ -22,8 +22,6 @@ using devices::Elemento;
 constexpr int kLinhasPorCopia = 64;
 }  // namespace
 
-const char* const PainelNXS2::kFundoDaColuna = cor::painel;
-
 PainelNXS2::PainelNXS2(devices::NXS2& modelo, QWidget* pai) : QWidget(pai), m_(modelo) {
     setObjectName(QStringLiteral("nxs2"));
     setAttribute(Qt::WA_AcceptTouchEvents);
@@ -35,7 +33,7 @@ PainelNXS2::PainelNXS2(devices::NXS2& modelo, QWidget* pai) : QWidget(pai), m_(m
 }
 
 int PainelNXS2::heightForWidth(int largura) const {
-    return static_cast<int>(std::lround(largura * nx::ALTURA / nx::LARGURA));
+    return static_cast<int>(std::lround(largura * nx::kAltura / nx::kLargura));
 }
 
 QSize PainelNXS2::sizeHint() const {
@@ -46,12 +44,18 @@ QSize PainelNXS2::minimumSizeHint() const {
     return {240, heightForWidth(240)};
 }
 
+void PainelNXS2::definirFundo(const QColor& c) {
+    fundo_ = c;
+    invalidarCamada();
+    update();
+}
+
 QRectF PainelNXS2::lugar() const {
-    return lugarDoPainel(QRectF(rect()), nx::LARGURA, nx::ALTURA);
+    return lugarDoPainel(QRectF(rect()), nx::kLargura, nx::kAltura);
 }
 
 QPointF PainelNXS2::pixelDe(devices::Ponto p) const {
-    return transformacao(lugar(), nx::LARGURA).map(qp(p));
+    return transformacao(lugar(), nx::kLargura).map(qp(p));
 }
 
 void PainelNXS2::desenhar() {
@@ -67,13 +71,19 @@ void PainelNXS2::paintEvent(QPaintEvent* e) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF onde = lugar();
-    const QTransform t = transformacao(onde, nx::LARGURA);
-    const QPixmap& fixa = fixa_.obter(size(), devicePixelRatioF(), [&](QPainter& q) {
-        // Around the case, the column's own colour.
-        q.fillRect(rect(), corDe(kFundoDaColuna));
-        q.setTransform(t);
-        desenharPartesFixasNXS2(q, m_);
-    });
+    const QTransform t = transformacao(onde, nx::kLargura);
+    // Players in the same phase on the same background look alike at rest: one picture for all.
+    const std::string chave =
+        "nxs2|" + std::to_string(m_.fases().fase()) + "|" + fundo_.name(QColor::HexArgb).toStdString();
+    const QPixmap& fixa = fixa_.obter(
+        size(), devicePixelRatioF(),
+        [&](QPainter& q) {
+            // Around the case, the colour of what holds it.
+            q.fillRect(rect(), fundo_);
+            q.setTransform(t);
+            desenharPartesFixasNXS2(q, m_);
+        },
+        chave);
     // Only the parts the event asks for, in bands of at most 64 lines: Qt
     // hands taller copies to its thread pool, which for copies this small
     // costs more in waking threads than it saves.
@@ -90,7 +100,22 @@ void PainelNXS2::paintEvent(QPaintEvent* e) {
 
 void PainelNXS2::desenharPartesVivas(QPainter& p) {
     desenharTelaNXS2(p, m_.tela(), Tinta(m_.aparenciaDe("tela", Elemento::telaPlayer)), sprites_, onda_);
-    desenharJogNXS2(p, m_.jog(), corDe(m_.cor()), Tinta(m_.aparenciaDe("jog", Elemento::jogPlayer)), sprites_);
+    // The jog and the slider are in the cached layer at rest; a pulse draws them again over it.
+    const devices::Aparencia jog = m_.aparenciaDe("jog", Elemento::jogPlayer);
+    if (jog.vivo && (jog.brilho != 1 || jog.brilhoGlow > 0)) {
+        QPainterPath roda;
+        roda.addEllipse(qp(nx::JOG.centro()), nx::JOG.r, nx::JOG.r);
+        halo(p, roda, jog.brilhoGlow, QColor(255, 255, 255, 170));
+        desenharJogFixoNXS2(p, Tinta(jog));
+    }
+    desenharJogNXS2(p, m_.jog(), corDe(m_.cor()), Tinta(jog), sprites_);
+    const devices::Aparencia tempo = m_.aparenciaDe("tempo");
+    if (tempo.vivo && tempo.brilhoGlow > 0) {
+        QPainterPath moldura;
+        moldura.addRect(qr(nx::FADER_MOLDURA));
+        halo(p, moldura, tempo.brilhoGlow, QColor(255, 255, 255, 170));
+        desenharMolduraDoFaderNXS2(p, Tinta(tempo));
+    }
     const auto linhas = nx::CONTROLES();
     for (std::size_t i = 0; i < linhas.size(); ++i) {
         const nx::Controle& l = linhas[i];
@@ -110,11 +135,11 @@ void PainelNXS2::desenharPartesVivas(QPainter& p) {
         }
         if (l.tipo == nx::Tipo::knob) desenharPonteiroNXS2(p, l, tinta, m_.valorKnob(l.id));
     }
-    desenharCapaNXS2(p, m_.capaY(), Tinta(m_.aparenciaDe("tempo")));
+    desenharCapaNXS2(p, m_.capaY(), Tinta(tempo));
 }
 
 devices::Ponteiro PainelNXS2::ponteiro(QPointF pos, Qt::KeyboardModifiers mods, int id, bool duplo) const {
-    devices::Ponteiro p = devices::paraOPainel(pos.x(), pos.y(), retanguloNaTela(lugar()), nx::LARGURA, nx::ALTURA);
+    devices::Ponteiro p = devices::paraOPainel(pos.x(), pos.y(), retanguloNaTela(lugar()), nx::kLargura, nx::kAltura);
     p.shift = mods.testFlag(Qt::ShiftModifier);
     p.id = id;
     p.duplo = duplo;

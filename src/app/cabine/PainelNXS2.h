@@ -25,8 +25,10 @@ class PainelNXS2 final : public QWidget {
     Q_OBJECT
 public:
     explicit PainelNXS2(devices::NXS2& modelo, QWidget* pai = nullptr);
-    // What shows around the case: the booth column's colour.
-    static const char* const kFundoDaColuna;
+    // What shows around the case (the widget paints every pixel of its
+    // rectangle, so nothing under it is repainted for it): the colour of the
+    // area that holds it; black until told.
+    void definirFundo(const QColor& c);
 
     // Once per display frame: the model's frame (lamps, screen, jog), then a repaint.
     void desenhar();
@@ -65,6 +67,7 @@ private:
     void desenharPartesVivas(QPainter& p);
 
     devices::NXS2& m_;
+    QColor fundo_{Qt::black};
     CamadaFixa fixa_;
     Sprites sprites_;
     QImage onda_;           // the waveform's pixels, reused every frame

@@ -33,7 +33,7 @@ constexpr double kNomeAcima = 1.6;     // a switch's names above its slot
 constexpr double kTituloAbaixo = 2.3;  // a switch's title below it
 
 QColor serigrafia(double opacidade) {
-    QColor c = corDe(djm::COR_SERIGRAFIA);
+    QColor c = corDe(djm::kCorSerigrafia);
     c.setAlphaF(static_cast<float>(opacidade));
     return c;
 }
@@ -63,14 +63,14 @@ QRadialGradient relevo(QPointF c, double r, const QColor& claro, const QColor& e
 
 void corpoDoKnob(QPainter& p, const Entrada& e, const LookDoControle& look) {
     const QPointF c = qp(e.centro);
-    disco(p, c, e.r + djm::KNOB_ANEL, look(kPreto));
+    disco(p, c, e.r + djm::kKnobAnel, look(kPreto));
     disco(p, c, e.r, relevo(c, e.r, look(kCorpoClaro), look(kCorpo)));
     if (e.serrilhado) {
         QPen dentes(look(QColor("#3d3e42")), 0.7);
         dentes.setDashPattern({0.35, 0.55});
         p.setPen(dentes);
         p.setBrush(Qt::NoBrush);
-        p.drawEllipse(c, e.r - djm::KNOB_SERRILHA, e.r - djm::KNOB_SERRILHA);
+        p.drawEllipse(c, e.r - djm::kKnobSerrilha, e.r - djm::kKnobSerrilha);
     }
 }
 
@@ -102,11 +102,11 @@ void corpoDaChave(QPainter& p, const Entrada& e, const LookDoControle& look) {
 
 void corpoDoFader(QPainter& p, const Entrada& e, const LookDoControle& look) {
     const bool cross = e.tipo == Tipo::crossfader;
-    const double meia = djm::TRILHO_LARGURA / 2;
-    const QRectF trilho = cross ? QRectF(e.caixa.x0 - djm::TRILHO_ALEM, e.centro.y - meia,
-                                         e.caixa.largura() + 2 * djm::TRILHO_ALEM, djm::TRILHO_LARGURA)
-                                : QRectF(e.centro.x - meia, e.caixa.y0 - djm::TRILHO_ALEM, djm::TRILHO_LARGURA,
-                                         e.caixa.altura() + 2 * djm::TRILHO_ALEM);
+    const double meia = djm::kTrilhoLargura / 2;
+    const QRectF trilho = cross ? QRectF(e.caixa.x0 - djm::kTrilhoAlem, e.centro.y - meia,
+                                         e.caixa.largura() + 2 * djm::kTrilhoAlem, djm::kTrilhoLargura)
+                                : QRectF(e.centro.x - meia, e.caixa.y0 - djm::kTrilhoAlem, djm::kTrilhoLargura,
+                                         e.caixa.altura() + 2 * djm::kTrilhoAlem);
     p.setPen(QPen(look(QColor("#2a2c30")), 0.25));
     p.setBrush(look(kPreto));
     p.drawRoundedRect(trilho, meia, meia);
@@ -118,12 +118,12 @@ void corpoDoFader(QPainter& p, const Entrada& e, const LookDoControle& look) {
 void serigrafiaDoKnob(QPainter& p, const Entrada& e, double opacidade) {
     const QColor tom = serigrafia(opacidade);
     p.setPen(QPen(tom, 0.28, Qt::SolidLine, Qt::RoundCap));
-    for (int i = 0; i < djm::KNOB_MARCAS; ++i) {
-        const double a = -150 + 300.0 * i / (djm::KNOB_MARCAS - 1);
-        const double fora = e.r + (i == djm::KNOB_MARCAS / 2 ? 2.2 : 1.6);
+    for (int i = 0; i < djm::kKnobMarcas; ++i) {
+        const double a = -150 + 300.0 * i / (djm::kKnobMarcas - 1);
+        const double fora = e.r + (i == djm::kKnobMarcas / 2 ? 2.2 : 1.6);
         p.drawLine(noAngulo(e.centro, e.r + 0.95, a), noAngulo(e.centro, fora, a));
     }
-    const double t = e.r > 6 ? djm::KNOB_ROTULO_GRANDE : djm::KNOB_ROTULO;
+    const double t = e.r > 6 ? djm::kKnobRotuloGrande : djm::kKnobRotulo;
     if (e.rotuloX > 0) {
         textoAlinhado(p, {e.rotuloX, e.centro.y}, QString::fromStdString(e.rotulo),
                       fonteDoMixer(t, {.negrito = true, .largura = 0.9}), tom, Qt::AlignLeft);
@@ -134,9 +134,9 @@ void serigrafiaDoKnob(QPainter& p, const Entrada& e, double opacidade) {
     const double dy = e.r + 1.9;
     const double dx = 0.62 * e.r + 1.2;
     textoAlinhado(p, {e.centro.x - dx, e.centro.y + dy}, QString::fromStdString(e.fimEsq),
-                  fonteDoMixer(djm::KNOB_FINS, {.largura = 0.9}), tom, Qt::AlignHCenter);
+                  fonteDoMixer(djm::kKnobFins, {.largura = 0.9}), tom, Qt::AlignHCenter);
     textoAlinhado(p, {e.centro.x + dx, e.centro.y + dy}, QString::fromStdString(e.fimDir),
-                  fonteDoMixer(djm::KNOB_FINS, {.largura = 0.9}), tom, Qt::AlignHCenter);
+                  fonteDoMixer(djm::kKnobFins, {.largura = 0.9}), tom, Qt::AlignHCenter);
 }
 
 void serigrafiaDoSeletor(QPainter& p, const Entrada& e, double opacidade) {
@@ -155,9 +155,9 @@ void serigrafiaDaChave(QPainter& p, const Entrada& e, double opacidade) {
     const QColor tom = serigrafia(opacidade);
     for (std::size_t i = 0; i < e.nomes.size() && i < e.xs.size(); ++i)
         textoAlinhado(p, {e.xs[i], e.caixa.y0 - kNomeAcima}, QString::fromStdString(e.nomes[i]),
-                      fonteDoMixer(djm::CHAVE_NOMES, {.negrito = true, .largura = 0.85}), tom, Qt::AlignHCenter);
+                      fonteDoMixer(djm::kChaveNomes, {.negrito = true, .largura = 0.85}), tom, Qt::AlignHCenter);
     textoAlinhado(p, {e.centro.x, e.caixa.y1 + kTituloAbaixo}, QString::fromStdString(e.titulo),
-                  fonteDoMixer(djm::CHAVE_TITULO, {.negrito = true, .largura = 0.88}), tom, Qt::AlignHCenter);
+                  fonteDoMixer(djm::kChaveTitulo, {.negrito = true, .largura = 0.88}), tom, Qt::AlignHCenter);
 }
 
 void serigrafiaDoFader(QPainter& p, const Entrada& e, double opacidade) {
@@ -165,20 +165,20 @@ void serigrafiaDoFader(QPainter& p, const Entrada& e, double opacidade) {
     p.setPen(QPen(tom, 0.25, Qt::SolidLine, Qt::FlatCap));
     if (e.tipo == Tipo::crossfader) {
         for (int i = 0; i <= 10; ++i) {
-            const double x = djm::XF_ESQ + djm::XF_CURSO * i / 10;
+            const double x = djm::kXfEsq + djm::kXfCurso * i / 10;
             const double y0 = i % 5 == 0 ? 344.2 : 344.8;
             p.drawLine(QPointF(x, y0), QPointF(x, 346));
         }
         return;
     }
     for (int i = 0; i <= 10; ++i) {
-        const double y = djm::FADER_TOPO + djm::FADER_CURSO * i / 10;
+        const double y = djm::kFaderTopo + djm::kFaderCurso * i / 10;
         const double longo = i % 5 == 0 ? 0.8 : 0;
         p.drawLine(QPointF(e.centro.x - 9.6 - longo, y), QPointF(e.centro.x - 7.8, y));
         p.drawLine(QPointF(e.centro.x + 7.8, y), QPointF(e.centro.x + 9.6 + longo, y));
     }
     for (int v : {0, 5, 10}) {
-        const double y = djm::FADER_BASE - djm::FADER_CURSO * v / 10;
+        const double y = djm::kFaderBase - djm::kFaderCurso * v / 10;
         textoAlinhado(p, {e.centro.x - 11.4, y}, QString::number(v), fonteDoMixer(1.7, {.negrito = true}), tom,
                       Qt::AlignRight);
     }
@@ -262,18 +262,18 @@ void pintarSerigrafiaDe(QPainter& p, const Entrada& e, double opacidade) {
 
 void pintarCapaDoKnob(QPainter& p, const Entrada& e, double valor, const LookDoControle& look) {
     const QPointF c = qp(e.centro);
-    const double rc = e.r * (e.serrilhado ? djm::KNOB_CAPA_COR : djm::KNOB_CAPA);
+    const double rc = e.r * (e.serrilhado ? djm::kKnobCapaCor : djm::kKnobCapa);
     p.setPen(QPen(look(kPreto), 0.2));
     p.setBrush(relevo(c, rc, look(kCapaClara), look(kCapaEscura)));
     p.drawEllipse(c, rc, rc);
     const double a = devices::DJM900::anguloKnob(valor);
     p.setPen(QPen(look(kBranco), e.r > 6 ? 0.6 : 0.48, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(noAngulo(e.centro, djm::KNOB_PONTEIRO_DE * e.r, a), noAngulo(e.centro, e.r - djm::KNOB_PONTEIRO_ATE, a));
+    p.drawLine(noAngulo(e.centro, djm::kKnobPonteiroDe * e.r, a), noAngulo(e.centro, e.r - djm::kKnobPonteiroAte, a));
 }
 
 void pintarBarraDoSeletor(QPainter& p, const Entrada& e, int posicao, const LookDoControle& look) {
     const double a = e.angulos.empty() ? 0 : e.angulos[static_cast<std::size_t>(posicao)];
-    const double w = djm::SELETOR_BARRA_LARGURA * e.r, h = djm::SELETOR_BARRA_ALTURA * e.r;
+    const double w = djm::kSeletorBarraLargura * e.r, h = djm::kSeletorBarraAltura * e.r;
     p.save();
     p.translate(qp(e.centro));
     p.rotate(a);
@@ -292,8 +292,8 @@ void pintarBarraDoSeletor(QPainter& p, const Entrada& e, int posicao, const Look
 void pintarAlavanca(QPainter& p, const Entrada& e, int posicao, const LookDoControle& look) {
     if (e.xs.empty()) return;
     const double x = e.xs[static_cast<std::size_t>(posicao)];
-    const QRectF r(x - djm::CHAVE_ALAVANCA_LARGURA / 2, e.centro.y - djm::CHAVE_ALAVANCA_ALTURA / 2,
-                   djm::CHAVE_ALAVANCA_LARGURA, djm::CHAVE_ALAVANCA_ALTURA);
+    const QRectF r(x - djm::kChaveAlavancaLargura / 2, e.centro.y - djm::kChaveAlavancaAltura / 2,
+                   djm::kChaveAlavancaLargura, djm::kChaveAlavancaAltura);
     QLinearGradient g(r.topLeft(), r.bottomLeft());
     g.setColorAt(0, look(kCromoClaro));
     g.setColorAt(0.55, look(kCromoEscuro));
@@ -308,10 +308,10 @@ void pintarAlavanca(QPainter& p, const Entrada& e, int posicao, const LookDoCont
 
 void pintarCapaDoFader(QPainter& p, const Entrada& e, double valor, const LookDoControle& look) {
     const bool cross = e.tipo == Tipo::crossfader;
-    const QPointF c = cross ? QPointF(djm::XF_ESQ + valor * djm::XF_CURSO, djm::XF_Y)
-                            : QPointF(e.centro.x, djm::FADER_TOPO + (1 - valor) * djm::FADER_CURSO);
-    const double w = cross ? djm::CAPA_XF_LARGURA : djm::CAPA_FADER_LARGURA;
-    const double h = cross ? djm::CAPA_XF_ALTURA : djm::CAPA_FADER_ALTURA;
+    const QPointF c = cross ? QPointF(djm::kXfEsq + valor * djm::kXfCurso, djm::kXfY)
+                            : QPointF(e.centro.x, djm::kFaderTopo + (1 - valor) * djm::kFaderCurso);
+    const double w = cross ? djm::kCapaXfLargura : djm::kCapaFaderLargura;
+    const double h = cross ? djm::kCapaXfAltura : djm::kCapaFaderAltura;
     const QRectF r(c.x() - w / 2, c.y() - h / 2, w, h);
     // Lit along the cap's length: across the crossfader, down the channel fader.
     QLinearGradient g(r.topLeft(), cross ? r.topRight() : r.bottomLeft());
@@ -373,7 +373,7 @@ void pintarLente(QPainter& p, const Entrada& e, EstadoDaLente estado, const Look
         p.drawRoundedRect(QRectF(r.left(), r.top(), r.width(), r.height() / 2), 0.8, 0.8);
     }
     if (!look.rotuloVisivel || e.rotulo.empty()) return;
-    const QColor texto = misturar(corDe(djm::ROTULO_APAGADO), corDe(devices::kRotuloAceso), nivel);
+    const QColor texto = misturar(corDe(djm::kRotuloApagado), corDe(devices::kRotuloAceso), nivel);
     const double tamanho = std::min(2.0, 0.42 * (redondo ? e.r * 2 : e.caixa.altura()));
     textoAlinhado(p, qp(e.centro), QString::fromStdString(e.rotulo),
                   fonteDoMixer(tamanho, {.negrito = true, .largura = 0.86}), look(texto), Qt::AlignHCenter);
@@ -387,7 +387,7 @@ void pintarGlowDoControle(QPainter& p, const Entrada& e, double alcance, double 
         case Tipo::knob:
         case Tipo::seletor:
         case Tipo::botaoRedondo:
-            haloCircular(p, qp(e.centro), e.r + djm::KNOB_ANEL, alcance, branco);
+            haloCircular(p, qp(e.centro), e.r + djm::kKnobAnel, alcance, branco);
             break;
         case Tipo::botao:
         case Tipo::chave:

@@ -55,7 +55,7 @@ void pintarSoquete(QPainter& p, const djm::Jack& j, const LookDoControle& look) 
     const double x = j.x;
     switch (j.forma) {
         case FormaJack::tomadaAc: {
-            const QRectF r = qr(djm::TOMADA_AC);
+            const QRectF r = qr(djm::kTomadaAc);
             p.setPen(QPen(look(QColor("#5a5e64")), 0.3));
             p.setBrush(look(QColor("#0c0d0e")));
             p.drawRoundedRect(r, 1.2, 1.2);
@@ -68,15 +68,15 @@ void pintarSoquete(QPainter& p, const djm::Jack& j, const LookDoControle& look) 
         case FormaJack::interruptor: {
             p.setPen(QPen(look(QColor("#5a5e64")), 0.3));
             p.setBrush(look(QColor("#0c0d0e")));
-            p.drawRoundedRect(qr(djm::BALANCIM_POWER), 0.8, 0.8);
+            p.drawRoundedRect(qr(djm::kBalancimPower), 0.8, 0.8);
             break;
         }
         case FormaJack::xlrPar:
             xlr(p, {40, kYMeio}, 5, false, look);
             xlr(p, {52, kYMeio}, 5, false, look);
-            textoAlinhado(p, {40, kYMeio - 6.6}, "L", fonteDoMixer(1.6, {}), look(corDe(djm::COR_SERIGRAFIA)),
+            textoAlinhado(p, {40, kYMeio - 6.6}, "L", fonteDoMixer(1.6, {}), look(corDe(djm::kCorSerigrafia)),
                           Qt::AlignHCenter);
-            textoAlinhado(p, {52, kYMeio - 6.6}, "R", fonteDoMixer(1.6, {}), look(corDe(djm::COR_SERIGRAFIA)),
+            textoAlinhado(p, {52, kYMeio - 6.6}, "R", fonteDoMixer(1.6, {}), look(corDe(djm::kCorSerigrafia)),
                           Qt::AlignHCenter);
             break;
         case FormaJack::rcaPar:
@@ -109,7 +109,7 @@ void pintarSoquete(QPainter& p, const djm::Jack& j, const LookDoControle& look) 
 // A cord from a plug down past the panel's lower edge.
 void cordao(QPainter& p, QPointF de, const QColor& tom, double largura) {
     QPainterPath c(de);
-    c.cubicTo(de + QPointF(0, 14), de + QPointF(3, 30), QPointF(de.x() + 2, djm::ALTURA_TRASEIRA + 2));
+    c.cubicTo(de + QPointF(0, 14), de + QPointF(3, 30), QPointF(de.x() + 2, djm::kAlturaTraseira + 2));
     p.setPen(QPen(tom, largura, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
     p.drawPath(c);
@@ -154,7 +154,7 @@ void pintarCabo(QPainter& p, const djm::Jack& j) {
         case FormaJack::terminal: {
             disco(p, {x, kYMeio}, 1.2, kFio);
             QPainterPath c(QPointF(x, kYMeio));
-            c.cubicTo(QPointF(x + 6, kYMeio + 10), QPointF(x - 4, kYMeio + 30), QPointF(x + 1, djm::ALTURA_TRASEIRA));
+            c.cubicTo(QPointF(x + 6, kYMeio + 10), QPointF(x - 4, kYMeio + 30), QPointF(x + 1, djm::kAlturaTraseira));
             p.setPen(QPen(kFio, 1, Qt::SolidLine, Qt::RoundCap));
             p.setBrush(Qt::NoBrush);
             p.drawPath(c);
@@ -167,20 +167,20 @@ void pintarCabo(QPainter& p, const djm::Jack& j) {
 void pintarRotulos(QPainter& p, const devices::DJM900& m) {
     const double traseiro = m.aparenciaDe("traseiro", Elemento::serigrafia).opacidade;
     for (const djm::TextoSerig& t : djm::SERIG_TRASEIRA()) {
-        QColor tom = corDe(djm::COR_SERIGRAFIA);
+        QColor tom = corDe(djm::kCorSerigrafia);
         tom.setAlphaF(static_cast<float>(t.dono.empty() ? 1 : traseiro));
         textoAlinhado(p, {t.x, t.y}, QString::fromStdString(t.texto),
                       fonteDoMixer(t.tamanho, {.negrito = t.negrito, .largura = 0.9}), tom, alinhamentoDe(t.ancora));
     }
-    QColor rotulo = corDe(djm::COR_SERIGRAFIA);
+    QColor rotulo = corDe(djm::kCorSerigrafia);
     rotulo.setAlphaF(static_cast<float>(traseiro));
     for (const djm::Jack& j : djm::JACKS())
-        textoAlinhado(p, {j.x, djm::JACK_ROTULO_Y}, QString::fromStdString(j.rotulo),
+        textoAlinhado(p, {j.x, djm::kJackRotuloY}, QString::fromStdString(j.rotulo),
                       fonteDoMixer(1.8, {.negrito = true, .largura = 0.8}), rotulo, Qt::AlignHCenter);
 }
 
 void pintarAlavancaPower(QPainter& p, const devices::DJM900& m, const LookDoControle& look) {
-    const devices::Caixa b = djm::BALANCIM_POWER;
+    const devices::Caixa b = djm::kBalancimPower;
     const double y = m.alavancaPowerY();
     const QRectF r(b.x0 + 0.6, y, b.largura() - 1.2, 4.6);
     QLinearGradient g(r.topLeft(), r.bottomLeft());
@@ -196,11 +196,11 @@ void pintarAlavancaPower(QPainter& p, const devices::DJM900& m, const LookDoCont
 }  // namespace
 
 void pintarFundoDaTraseira(QPainter& p, const devices::DJM900& m) {
-    const QRectF corpo(0, 0, djm::LARGURA_TRASEIRA, djm::ALTURA_TRASEIRA);
-    QLinearGradient g(0, 0, 0, djm::ALTURA_TRASEIRA);
+    const QRectF corpo(0, 0, djm::kLarguraTraseira, djm::kAlturaTraseira);
+    QLinearGradient g(0, 0, 0, djm::kAlturaTraseira);
     g.setColorAt(0, QColor("#222326"));
     g.setColorAt(1, QColor("#121315"));
-    p.setPen(QPen(corDe(djm::CORPO_BORDA), 0.6));
+    p.setPen(QPen(corDe(djm::kCorpoBorda), 0.6));
     p.setBrush(g);
     p.drawRoundedRect(corpo, 3, 3);
     const double traseiro = m.aparenciaDe("traseiro", Elemento::serigrafia).opacidade;
@@ -208,15 +208,15 @@ void pintarFundoDaTraseira(QPainter& p, const devices::DJM900& m) {
     moldura.setAlphaF(static_cast<float>(traseiro));
     p.setPen(QPen(moldura, 0.35));
     p.setBrush(Qt::NoBrush);
-    for (double x0 : djm::GRUPO_X0)
-        p.drawRoundedRect(QRectF(x0 - djm::GRUPO_ANTES, djm::GRUPO_Y0, djm::GRUPO_ANTES + djm::GRUPO_DEPOIS,
-                                 djm::GRUPO_Y1 - djm::GRUPO_Y0),
+    for (double x0 : djm::kGrupoX0)
+        p.drawRoundedRect(QRectF(x0 - djm::kGrupoAntes, djm::kGrupoY0, djm::kGrupoAntes + djm::kGrupoDepois,
+                                 djm::kGrupoY1 - djm::kGrupoY0),
                           1.5, 1.5);
     // LINK and USB: drawn only.
     p.setPen(QPen(QColor("#55585e"), 0.3));
     p.setBrush(QColor("#0a0b0c"));
-    p.drawRoundedRect(qr(djm::PORTA_LINK), 0.8, 0.8);
-    p.drawRoundedRect(qr(djm::PORTA_USB_TRASEIRA), 0.8, 0.8);
+    p.drawRoundedRect(qr(djm::kPortaLink), 0.8, 0.8);
+    p.drawRoundedRect(qr(djm::kPortaUsbTraseira), 0.8, 0.8);
 }
 
 void pintarFrenteDaTraseira(QPainter& p, const devices::DJM900& m, std::string_view apontado) {
@@ -227,12 +227,12 @@ void pintarFrenteDaTraseira(QPainter& p, const devices::DJM900& m, std::string_v
     }
     for (const djm::Jack& j : djm::JACKS()) {
         LookDoControle l = look;
-        if (j.id == apontado && look.rotuloVisivel) l.brilho *= djm::BRILHO_JACK_APONTADO;
+        if (j.id == apontado && look.rotuloVisivel) l.brilho *= djm::kBrilhoJackApontado;
         pintarSoquete(p, j, l);
     }
     pintarAlavancaPower(p, m, look);
     p.save();
-    p.setClipRect(QRectF(0, 0, djm::LARGURA_TRASEIRA, djm::ALTURA_TRASEIRA));
+    p.setClipRect(QRectF(0, 0, djm::kLarguraTraseira, djm::kAlturaTraseira));
     for (const djm::Jack& j : djm::JACKS())
         if (m.cabos().at(j.id)) pintarCabo(p, j);
     p.restore();

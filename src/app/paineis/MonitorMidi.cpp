@@ -52,20 +52,20 @@ QString MonitorMidi::texto(const Linha& l) {
 
 void MonitorMidi::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor(cor::fundo));
-    p.setPen(QColor(cor::linha));
+    p.fillRect(rect(), QColor(cor::kFundo));
+    p.setPen(QColor(cor::kLinha));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
     const QFont codigo = fonteDeCodigo(font());
     const int h = alturaDaLinha();
     for (std::size_t i = 0; i < linhas_.size(); ++i) {
         const QRect r(kMargem, kMargem + static_cast<int>(i) * h, width() - 2 * kMargem, h);
         p.setFont(codigo);
-        p.setPen(QColor(cor::texto));
+        p.setPen(QColor(cor::kTexto));
         p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, linhas_[i].bytes);
         const int x = QFontMetrics(codigo).horizontalAdvance(linhas_[i].bytes) + 10;
         p.setFont(font());
         const bool casou = !linhas_[i].acao.isEmpty();
-        p.setPen(QColor(casou ? cor::laranja : cor::apagado));
+        p.setPen(QColor(casou ? cor::kLaranja : cor::kApagado));
         const QString resto = casou ? QStringLiteral("→ ") + linhas_[i].acao : QString::fromUtf8(kSemAcao);
         p.drawText(r.adjusted(x, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
                    QFontMetrics(font()).elidedText(resto, Qt::ElideRight, r.width() - x));

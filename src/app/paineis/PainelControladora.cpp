@@ -244,7 +244,7 @@ void PainelControladora::pintarPortas() {
         html += QStringLiteral("<div>%1").arg(q(p.name).toHtmlEscaped());
         if (!p.manufacturer.empty())
             html += QStringLiteral(" <small style=\"color:%1\">%2</small>")
-                        .arg(QLatin1String(cor::apagado), q(p.manufacturer).toHtmlEscaped());
+                        .arg(QLatin1String(cor::kApagado), q(p.manufacturer).toHtmlEscaped());
         html += QStringLiteral("</div>");
     }
     portas_->setText(html);

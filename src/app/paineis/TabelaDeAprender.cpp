@@ -29,10 +29,10 @@ public:
         const QRectF r = QRectF(o.rect).adjusted(3, 3, -3, -3);
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        p->setPen(QColor(armada ? cor::laranja : cor::linha));
-        p->setBrush(QColor(armada ? cor::laranja : cor::linha));
+        p->setPen(QColor(armada ? cor::kLaranja : cor::kLinha));
+        p->setBrush(QColor(armada ? cor::kLaranja : cor::kLinha));
         p->drawRoundedRect(r, 4, 4);
-        p->setPen(QColor(armada ? cor::fundo : cor::texto));
+        p->setPen(QColor(armada ? cor::kFundo : cor::kTexto));
         p->drawText(r, Qt::AlignCenter, i.data().toString());
         p->restore();
     }
@@ -56,7 +56,7 @@ QVariant ModeloDeAprender::data(const QModelIndex& i, int papel) const {
     if (!i.isValid() || i.row() >= rowCount()) return {};
     const controller::AcaoAprendivel& a = acao(i.row());
     if (papel == Qt::UserRole) return q(a.id) == armada_;
-    if (papel == Qt::ForegroundRole && i.column() == kLigacao) return QColor(cor::apagado);
+    if (papel == Qt::ForegroundRole && i.column() == kLigacao) return QColor(cor::kApagado);
     if (papel != Qt::DisplayRole) return {};
     switch (i.column()) {
         case kNome:

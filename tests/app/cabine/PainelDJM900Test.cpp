@@ -128,19 +128,19 @@ TEST_F(PainelDJM900Test, DraggingChannelOnesFaderToTheBottomSilencesItInTheMaste
     const double antes1 = nivel(kHz1), antes2 = nivel(kHz2);
     ASSERT_GT(antes1, 0.05);
     const djm::Entrada& fader = entrada("fader", 1);
-    arrastar(px({fader.centro.x, mixer->capaFaderY(1)}), px({fader.centro.x, djm::FADER_BASE + 20}));
+    arrastar(px({fader.centro.x, mixer->capaFaderY(1)}), px({fader.centro.x, djm::kFaderBase + 20}));
     EXPECT_EQ(numero("fader"), 0);
     EXPECT_LT(nivel(kHz1), 1e-4 * antes1);
     EXPECT_NEAR(nivel(kHz2), antes2, 0.02 * antes2);  // channel 2 plays on
     // The cap is drawn at the bottom: its white line crosses the rail there.
     quadro();
     const QImage img = painel->grab().toImage();
-    const QPointF linha = px({fader.centro.x + 5, djm::FADER_BASE});
+    const QPointF linha = px({fader.centro.x + 5, djm::kFaderBase});
     int claros = 0;
     for (int dy = -2; dy <= 2; ++dy)
         claros += img.pixelColor(linha.toPoint() + QPoint(0, dy)).lightness() > 120;
     EXPECT_GE(claros, 1);
-    EXPECT_LT(img.pixelColor(px({fader.centro.x + 5, djm::FADER_TOPO}).toPoint()).lightness(), 100);
+    EXPECT_LT(img.pixelColor(px({fader.centro.x + 5, djm::kFaderTopo}).toPoint()).lightness(), 100);
 }
 
 TEST_F(PainelDJM900Test, AKnobTakes160PixelsForItsTravelAnd600WithShift) {
@@ -183,13 +183,14 @@ TEST_F(PainelDJM900Test, TheCrossfaderFollowsTheXAndCutsTheOtherSide) {
     clicar(px({a.xs[0], a.centro.y}));  // channel 1 on side A
     ASSERT_EQ(std::get<std::string>(mixer->valor("assign", 1)), "A");
     const double antes = nivel(kHz1);
-    const QPointF quarto = px({djm::XF_ESQ + 0.25 * djm::XF_CURSO, djm::XF_Y});
+    const QPointF quarto = px({djm::kXfEsq + 0.25 * djm::kXfCurso, djm::kXfY});
     clicar(quarto);
-    const double x = (quarto.x() - painel->retanguloDoTopo().left()) / painel->retanguloDoTopo().width() * djm::LARGURA;
-    EXPECT_NEAR(numero("crossfader"), (x - djm::XF_ESQ) / djm::XF_CURSO, 0.001);
+    const double x =
+        (quarto.x() - painel->retanguloDoTopo().left()) / painel->retanguloDoTopo().width() * djm::kLargura;
+    EXPECT_NEAR(numero("crossfader"), (x - djm::kXfEsq) / djm::kXfCurso, 0.001);
     EXPECT_NEAR(numero("crossfader"), 0.25, 0.02);
     // Dragged past side B: channel 1 (on A) is cut, channel 2 (THRU) plays on.
-    arrastar(quarto, px({djm::XF_ESQ + djm::XF_CURSO + 30, djm::XF_Y}));
+    arrastar(quarto, px({djm::kXfEsq + djm::kXfCurso + 30, djm::kXfY}));
     EXPECT_EQ(numero("crossfader"), 1);
     EXPECT_LT(nivel(kHz1), 1e-3 * antes);
     EXPECT_GT(nivel(kHz2), 0.05);
@@ -234,12 +235,12 @@ TEST_F(PainelDJM900Test, BeatFxOnLightsAndTheScreenShowsEffectChannelAndTempo) {
     EXPECT_TRUE(t.efeitoAceso);
     // The effect's name is painted red-orange on the screen's first line.
     const QImage img = painel->grab().toImage();
-    const QRectF linha1(px({djm::TELA_FX.x0, djm::yDaLinhaDaTela(0) - 3}),
-                        px({djm::TELA_FX.centro().x, djm::yDaLinhaDaTela(0) + 3}));
+    const QRectF linha1(px({djm::kTelaFx.x0, djm::yDaLinhaDaTela(0) - 3}),
+                        px({djm::kTelaFx.centro().x, djm::yDaLinhaDaTela(0) + 3}));
     int vermelhos = 0;
     for (int y = static_cast<int>(linha1.top()); y < linha1.bottom(); ++y)
         for (int x = static_cast<int>(linha1.left()); x < linha1.right(); ++x)
-            vermelhos += perto(img.pixelColor(x, y), QColor(QString::fromLatin1(djm::EFEITO_ACESO.data(), 7)), 30);
+            vermelhos += perto(img.pixelColor(x, y), QColor(QString::fromLatin1(djm::kEfeitoAceso.data(), 7)), 30);
     EXPECT_GT(vermelhos, 10);
     // A frame late in the beat: ON/OFF dark.
     quadro(0.8 * periodo);
@@ -261,9 +262,9 @@ TEST_F(PainelDJM900Test, PowerOffOnTheRearDarkensThePanelAndSilencesTheMaster) {
     EXPECT_LT(nivel(kHz2), 1e-4);
     quadro();
     EXPECT_TRUE(perto(lente(cue), QColor(QString::fromLatin1(devices::kLenteSemEnergia.data(), 7)), 8));
-    const devices::Caixa segmento = djm::caixaDoSegmento(djm::MEDIDOR_X[0], 0);
+    const devices::Caixa segmento = djm::caixaDoSegmento(djm::kMedidorX[0], 0);
     EXPECT_TRUE(perto(corEm(px(segmento.centro())), QColor("#141516"), 8));
-    EXPECT_TRUE(perto(corEm(px({djm::TELA_FX.x1 - 1, djm::TELA_FX.y1 - 1})), QColor("#020304"), 8));
+    EXPECT_TRUE(perto(corEm(px({djm::kTelaFx.x1 - 1, djm::kTelaFx.y1 - 1})), QColor("#020304"), 8));
     EXPECT_EQ(painel->quadro().tela, devices::TelaFx{});
 
     clicar(painel->naTelaTraseira(jack("power").toque().centro()));
@@ -288,9 +289,10 @@ TEST_F(PainelDJM900Test, UnpluggingChannelOnesCableOnTheRearSilencesIt) {
 
 TEST_F(PainelDJM900Test, TwoFingersMoveTwoFadersAtOnce) {
     static QPointingDevice* tela = QTest::createTouchDevice();
-    const QPoint a0 = px({djm::EIXO[2], djm::FADER_BASE}).toPoint(), b0 = px({djm::EIXO[3], djm::FADER_BASE}).toPoint();
-    const QPoint a1 = px({djm::EIXO[2], djm::FADER_TOPO - 3}).toPoint();
-    const QPoint b1 = px({djm::EIXO[3], (djm::FADER_TOPO + djm::FADER_BASE) / 2}).toPoint();
+    const QPoint a0 = px({djm::kEixo[2], djm::kFaderBase}).toPoint(),
+                 b0 = px({djm::kEixo[3], djm::kFaderBase}).toPoint();
+    const QPoint a1 = px({djm::kEixo[2], djm::kFaderTopo - 3}).toPoint();
+    const QPoint b1 = px({djm::kEixo[3], (djm::kFaderTopo + djm::kFaderBase) / 2}).toPoint();
     QTest::touchEvent(painel.get(), tela).press(0, a0).press(1, b0);
     QTest::touchEvent(painel.get(), tela).move(0, a1).move(1, b1);
     QTest::touchEvent(painel.get(), tela).release(0, a1).release(1, b1);
