@@ -68,8 +68,9 @@ TEST_F(CliMidi, PortasListsInputsWithTheirMappingAndOutputs) {
     // A learned mapping stored by the program recognises its port too.
     {
         zunda::platform::SqliteKeyValueStore ajustes(banco);
-        ASSERT_TRUE(ajustes.set(controller::kChaveMapaAprendido,
-                                R"j({"formato":"rezodiz-mapa/1","nome":"Aprendido (MIDI)","portas":["MIDI"],"controles":[]})j"));
+        ASSERT_TRUE(ajustes.set(
+            controller::kChaveMapaAprendido,
+            R"j({"formato":"rezodiz-mapa/1","nome":"Aprendido (MIDI)","portas":["MIDI"],"controles":[]})j"));
     }
     r = rodarMidi(estado, {"portas", "--banco", banco, "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
