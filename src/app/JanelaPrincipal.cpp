@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/Estilo.h"
+#include "app/paineis/PainelControladora.h"
 
 namespace zunda::app {
 
@@ -20,6 +21,14 @@ void adicionarClasse(QWidget* w, const char* classe) {
     QString atual = w->property("classe").toString();
     if (!atual.split(' ', Qt::SkipEmptyParts).contains(classe)) atual = (atual + ' ' + classe).trimmed();
     w->setProperty("classe", atual);
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+}
+
+void removerClasse(QWidget* w, const char* classe) {
+    QStringList classes = w->property("classe").toString().split(' ', Qt::SkipEmptyParts);
+    if (!classes.removeAll(QString::fromLatin1(classe))) return;
+    w->setProperty("classe", classes.join(' '));
     w->style()->unpolish(w);
     w->style()->polish(w);
 }
@@ -118,7 +127,7 @@ void JanelaPrincipal::mostrarBarra(QWidget* barra) {
 }
 
 QColor JanelaPrincipal::corDasColunas() const {
-    return QColor(QString::fromLatin1(cor::painel));
+    return QColor(QString::fromLatin1(cor::kPainel));
 }
 
 void JanelaPrincipal::mostrarSaida(const QString& texto) {
@@ -134,7 +143,7 @@ QWidget* JanelaPrincipal::montarTopo() {
     h->setSpacing(8);
 
     auto* marca = new QLabel(QStringLiteral("Zunda <b style=\"color:%1\">DJ</b> <small style=\"color:%2\">beta</small>")
-                                 .arg(QString::fromLatin1(cor::laranja), QString::fromLatin1(cor::apagado)),
+                                 .arg(QString::fromLatin1(cor::kLaranja), QString::fromLatin1(cor::kApagado)),
                              topo);
     marca->setObjectName("marca");
     marca->setTextFormat(Qt::RichText);
@@ -147,7 +156,7 @@ QWidget* JanelaPrincipal::montarTopo() {
         h->addWidget(p);
         return p;
     };
-    pilula("pControladora", QStringLiteral("controladora desligada"));
+    pControladora_ = pilula("pControladora", QStringLiteral("controladora desligada"));
     pSaida_ = pilula("pSaida", QStringLiteral("Saída"));
     pilula("pBib", QStringLiteral("0 músicas"));
     h->addStretch(1);
@@ -197,9 +206,10 @@ QWidget* JanelaPrincipal::montarCabine() {
     auto* h = new QHBoxLayout(dentro);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(14);
-    h->addWidget(coluna("cdj1", QStringLiteral("CDJ 1"), QStringLiteral("canal 1"), cor::azul, dentro, &cdj1_), 32);
-    h->addWidget(coluna("djm", QStringLiteral("DJM"), QStringLiteral("mixer"), cor::apagado, dentro, &djm_), 31);
-    h->addWidget(coluna("cdj2", QStringLiteral("CDJ 2"), QStringLiteral("canal 2"), cor::vermelho, dentro, &cdj2_), 32);
+    h->addWidget(coluna("cdj1", QStringLiteral("CDJ 1"), QStringLiteral("canal 1"), cor::kAzul, dentro, &cdj1_), 32);
+    h->addWidget(coluna("djm", QStringLiteral("DJM"), QStringLiteral("mixer"), cor::kApagado, dentro, &djm_), 31);
+    h->addWidget(coluna("cdj2", QStringLiteral("CDJ 2"), QStringLiteral("canal 2"), cor::kVermelho, dentro, &cdj2_),
+                 32);
     fora->addStretch(1);
     fora->addWidget(dentro, 100);
     fora->addStretch(1);
@@ -280,6 +290,14 @@ PainelSpotify* JanelaPrincipal::instalarSpotify(spotify::Spotify& cliente, Paine
     return spotify_;
 }
 
+void JanelaPrincipal::instalarControladora(PainelControladora* painel) {
+    controladora_ = painel;
+    painel->setParent(painelControladora_);
+    auto* v = static_cast<QVBoxLayout*>(painelControladora_->layout());
+    if (QLayoutItem* resto = v->takeAt(v->count() - 1)) delete resto;
+    v->addWidget(painel, 1);
+}
+
 void JanelaPrincipal::levarAoPendrive(const PlaylistParaOPendrive& p) {
     selecao_.playlist = p.nome;
     selecao_.chaves.clear();
@@ -293,6 +311,7 @@ void JanelaPrincipal::mostrarPainel(QFrame* painel) {
     for (QFrame* p : {painelControladora_, painelPendrive_, painelSpotify_}) {
         if (p != painel) p->hide();
     }
+    if (controladora_) controladora_->pintarControladora();
     if (!painel) return;
     // Fixed 52 px below the top and 12 px from the right edge, 420 px wide.
     const QRect area = centralWidget()->rect();

@@ -2,6 +2,7 @@
 // audio context and its output, then the booth (decks, mixer, players), the
 // window with the booth's panels, the frame loop, and the command line's loads.
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QIcon>
 #include <QPixmap>
@@ -22,6 +23,7 @@
 #include "analysis/Analyzer.h"
 #include "app/BarraDeAtualizacao.h"
 #include "app/CargaDeLinha.h"
+#include "app/ControladoraDoPrograma.h"
 #include "app/JanelaPrincipal.h"
 #include "app/Links.h"
 #include "app/OpcoesDeInicio.h"
@@ -31,6 +33,7 @@
 #include "app/cabine/Cabine.h"
 #include "app/cabine/LacoDeQuadros.h"
 #include "app/cabine/PaineisDaCabine.h"
+#include "app/paineis/PainelControladora.h"
 #include "app/paineis/ServicosDoSpotify.h"
 #include "engine/AudioContext.h"
 #include "engine/SaidaDeSom.h"
@@ -41,6 +44,7 @@
 #include "platform/Version.h"
 #include "platform/ffmpeg/DecodificadorFFmpeg.h"
 #include "platform/rtaudio/DispositivosDoSistema.h"
+#include "platform/rtmidi/RtMidiBackend.h"
 #include "platform/sqlite/SqliteKeyValueStore.h"
 #include "platform/taglib/LeitorTagLib.h"
 
@@ -115,10 +119,19 @@ int main(int argc, char** argv) {
         const zunda::platform::DecodificadorFFmpeg decodificador(static_cast<int>(ctx.sampleRate()));
         Cabine cabine(saida, relogio, despachante, decodificador);
 
+        // The controller over the booth, not connected until the user asks;
+        // it outlives the window, whose panel listens to it. The collection
+        // view has no selection to offer it yet.
+        ColecaoSemVista colecaoDaControladora;
+        ControladoraDoPrograma controladora(cabine, colecaoDaControladora, *ajustes,
+                                            std::make_unique<zunda::platform::RtMidiBackend>(), despachante, relogio);
+
         JanelaPrincipal janela(opcoes.mudo);
         janela.mostrarSaida(QString::fromStdString(saida.textoDaPilula()));
         LacoDeQuadros laco(&janela);
         const PaineisDaCabine paineis(janela, cabine, laco);
+        // The controller's lights follow the players' lamps, fresh once they have drawn.
+        laco.adicionar(LacoDeQuadros::Etapa::faixas, [&controladora] { controladora.acenderLuzes(); });
 
         // The collection, restored from its store; the Spotify panel matches against it.
         zunda::library::Biblioteca::Opcoes opcoesDaColecao;
@@ -127,6 +140,23 @@ int main(int argc, char** argv) {
         opcoesDaColecao.etiquetas = std::make_shared<zunda::platform::LeitorTagLib>();
         zunda::library::Biblioteca colecao(despachante, opcoesDaColecao);
         colecao.restaurar();
+
+        PainelControladora::Ligacoes ligacoesDaControladora;
+        ligacoesDaControladora.pilula = janela.pilulaControladora();
+        ligacoesDaControladora.mostrarSaida = [&janela](const QString& texto) { janela.mostrarSaida(texto); };
+        ligacoesDaControladora.escolherMapa = [&janela] {
+            return QFileDialog::getOpenFileName(&janela, QStringLiteral("Importar mapeamento"), QDir::homePath(),
+                                                QStringLiteral("Mapas de controladora (*.xml *.json *.tsi *.csv);;"
+                                                               "Todos os arquivos (*)"));
+        };
+        ligacoesDaControladora.escolherOndeSalvar = [&janela](const QString& sugestao) {
+            const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+            return QFileDialog::getSaveFileName(&janela, QStringLiteral("Salvar mapa"),
+                                                pasta + QLatin1Char('/') + sugestao,
+                                                QStringLiteral("Mapa do Zunda DJ (*.json)"));
+        };
+        janela.instalarControladora(new PainelControladora(controladora, saida, ligacoesDaControladora));
+
         ServicosDoSpotify servicosDoSpotify(despachante, relogio, *ajustes);
         PainelSpotify::Ligacoes ligacoes;
         ligacoes.colecao = [&colecao] { return colecao.faixas(); };

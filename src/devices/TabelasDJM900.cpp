@@ -338,6 +338,7 @@ const std::vector<TextoSerig>& SERIG_TRASEIRA() {
 std::span<const IconeDeCurva> ICONES_DE_CURVA() {
     static const std::vector<IconeDeCurva> icones = [] {
         std::vector<IconeDeCurva> v;
+        v.reserve(6);
         const double xs[] = {249.2, 254, 258.8};
         for (int i = 0; i < 3; ++i)
             v.push_back({{xs[i], 295.2}, i, "curvafader"});

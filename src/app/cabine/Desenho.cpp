@@ -253,7 +253,7 @@ void somarRetangulo(QImage& img, const QRectF& r, const QColor& c) {
         const double a = alfa * k;
         return Mistura{static_cast<int>(c.redF() * a * 255 * 256), static_cast<int>(c.greenF() * a * 255 * 256),
                        static_cast<int>(c.blueF() * a * 255 * 256), static_cast<int>(a * 255 * 256),
-                       static_cast<int>((1 - a) * 256 + 0.5)};
+                       static_cast<int>(std::lround((1 - a) * 256))};
     };
     auto pintar = [](QRgb& d, const Mistura& m) {
         d = qRgba((m.r + qRed(d) * m.resta) >> 8, (m.g + qGreen(d) * m.resta) >> 8, (m.b + qBlue(d) * m.resta) >> 8,
