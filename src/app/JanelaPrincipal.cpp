@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/Estilo.h"
+#include "app/paineis/PainelControladora.h"
 
 namespace zunda::app {
 
@@ -18,6 +19,14 @@ void adicionarClasse(QWidget* w, const char* classe) {
     QString atual = w->property("classe").toString();
     if (!atual.split(' ', Qt::SkipEmptyParts).contains(classe)) atual = (atual + ' ' + classe).trimmed();
     w->setProperty("classe", atual);
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+}
+
+void removerClasse(QWidget* w, const char* classe) {
+    QStringList classes = w->property("classe").toString().split(' ', Qt::SkipEmptyParts);
+    if (!classes.removeAll(QString::fromLatin1(classe))) return;
+    w->setProperty("classe", classes.join(' '));
     w->style()->unpolish(w);
     w->style()->polish(w);
 }
@@ -109,6 +118,12 @@ JanelaPrincipal::JanelaPrincipal(bool mudo, QWidget* parent) : QMainWindow(paren
     pSaida_->setText(mudo ? QStringLiteral("Saída · mudo") : QStringLiteral("Saída"));
 }
 
+void JanelaPrincipal::mostrarBarra(QWidget* barra) {
+    delete barra_;
+    barra_ = barra;
+    static_cast<QVBoxLayout*>(centralWidget()->layout())->insertWidget(0, barra);
+}
+
 QColor JanelaPrincipal::corDasColunas() const {
     return QColor(QString::fromLatin1(cor::kPainel));
 }
@@ -139,7 +154,7 @@ QWidget* JanelaPrincipal::montarTopo() {
         h->addWidget(p);
         return p;
     };
-    pilula("pControladora", QStringLiteral("controladora desligada"));
+    pControladora_ = pilula("pControladora", QStringLiteral("controladora desligada"));
     pSaida_ = pilula("pSaida", QStringLiteral("Saída"));
     pilula("pBib", QStringLiteral("0 músicas"));
     h->addStretch(1);
@@ -275,6 +290,11 @@ void JanelaPrincipal::instalarNoPainel(QFrame* painel, QWidget* conteudo) {
     v->addWidget(conteudo, 1);
 }
 
+void JanelaPrincipal::instalarControladora(PainelControladora* painel) {
+    controladora_ = painel;
+    instalarNoPainel(painelControladora_, painel);
+}
+
 void JanelaPrincipal::levarAoPendrive(const PlaylistParaOPendrive& p) {
     selecao_.playlist = p.nome;
     selecao_.chaves.clear();
@@ -293,6 +313,7 @@ void JanelaPrincipal::mostrarPainel(QFrame* painel) {
     for (QFrame* p : {painelControladora_, painelPendrive_, painelSpotify_}) {
         if (p != painel) p->hide();
     }
+    if (controladora_) controladora_->pintarControladora();
     if (!painel) return;
     // Fixed 52 px below the top and 12 px from the right edge, 420 px wide.
     const QRect area = centralWidget()->rect();

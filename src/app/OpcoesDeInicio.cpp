@@ -59,6 +59,8 @@ OpcoesDeInicio lerOpcoes(const std::vector<std::string>& argumentos, const char*
             }
         } else if (a == "--help" || a == "-h") {
             o.ajuda = true;
+        } else if (a == "--version") {
+            o.versao = true;
         } else {
             o.erro = "opção desconhecida: " + a;
         }

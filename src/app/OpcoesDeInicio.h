@@ -10,7 +10,7 @@ namespace zunda::app {
 // The --help line, also printed after a bad switch.
 inline constexpr const char* kUso =
     "uso: zunda-dj [--mudo] [--gravar ARQUIVO.wav] [--captura ARQUIVO.png] [--deck1 ARQUIVO] [--deck2 ARQUIVO] "
-    "[--tocar] [--sair-apos SEGUNDOS]";
+    "[--tocar] [--sair-apos SEGUNDOS] [--version]";
 
 struct OpcoesDeInicio {
     bool mudo = false;                   // --mudo or ZUNDA_MUDO=1: the graph runs, nothing reaches the sound card
@@ -21,7 +21,8 @@ struct OpcoesDeInicio {
     bool tocar = false;                  // --tocar: PLAY on the decks loaded from the command line
     std::optional<double> sairApos;      // --sair-apos SEGUNDOS: a clean quit after that many seconds
     bool ajuda = false;
-    std::string erro;  // not empty when the line could not be read
+    bool versao = false;  // --version: prints the version and quits (no display needed)
+    std::string erro;     // not empty when the line could not be read
 };
 
 // `argumentos` without the program name; `mudoNoAmbiente` is ZUNDA_MUDO's value when set.

@@ -2,8 +2,9 @@
 // audio context and its output, then the booth (decks, mixer, players), the
 // window with the booth's panels, the frame loop, and the command line's loads.
 #include <QApplication>
-#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QIcon>
 #include <QPixmap>
 #include <QStandardPaths>
 #include <QTimer>
@@ -15,20 +16,26 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/Analyzer.h"
+#include "app/BarraDeAtualizacao.h"
 #include "app/CargaDeLinha.h"
+#include "app/ControladoraDoPrograma.h"
 #include "app/JanelaPrincipal.h"
+#include "app/Links.h"
 #include "app/OpcoesDeInicio.h"
 #include "app/QtClock.h"
 #include "app/QtDispatcher.h"
+#include "app/ServicosDeAtualizacao.h"
 #include "app/cabine/Cabine.h"
 #include "app/cabine/LacoDeQuadros.h"
 #include "app/cabine/PaineisDaCabine.h"
 #include "app/colecao/Colecao.h"
 #include "app/colecao/NavegadorDaColecao.h"
+#include "app/paineis/PainelControladora.h"
 #include "app/paineis/ServicosDoSpotify.h"
 #include "engine/AudioContext.h"
 #include "engine/SaidaDeSom.h"
@@ -36,9 +43,11 @@
 #include "library/banco/BancoDeFaixas.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Pastas.h"
+#include "platform/Version.h"
 #include "platform/ffmpeg/DecodificadorFFmpeg.h"
 #include "platform/rtaudio/DispositivosDoSistema.h"
 #include "platform/sistema/SistemaDeArquivosPosix.h"
+#include "platform/rtmidi/RtMidiBackend.h"
 #include "platform/sqlite/SqliteKeyValueStore.h"
 #include "platform/taglib/LeitorTagLib.h"
 
@@ -66,6 +75,10 @@ int main(int argc, char** argv) {
         std::puts(kUso);
         return 0;
     }
+    if (opcoes.versao) {
+        std::printf("zunda-dj %s\n", zunda::platform::versao());
+        return 0;
+    }
     if (!opcoes.erro.empty()) {
         std::fprintf(stderr, "zunda-dj: %s\n%s\n", opcoes.erro.c_str(), kUso);
         return 2;
@@ -83,14 +96,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "não consegui abrir o Zunda DJ: %s\n", erroDeSaida.c_str());
         return 1;
     }
+    // Set when an installed update asks for the new version to start in this process's place.
+    std::optional<std::filesystem::path> relancarCom;
     try {
         QApplication app(argc, argv);
         // Qt adopts the user's locale; numbers we format and parse ("128.0",
         // mappings, files) must keep the decimal point whatever it is.
         std::setlocale(LC_NUMERIC, "C");
         QApplication::setApplicationName(QStringLiteral("Zunda DJ"));
-        QApplication::setApplicationVersion(QStringLiteral("0.1.1"));
+        QApplication::setApplicationVersion(QString::fromLatin1(zunda::platform::versao()));
         QApplication::setOrganizationName(QStringLiteral("Zunda Produções"));
+        // The installed menu entry and icon (packaging/): desktops match the window to them by this name.
+        QGuiApplication::setDesktopFileName(QStringLiteral("br.com.zunda.ZundaDJ"));
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("br.com.zunda.ZundaDJ")));
 
         // The UI thread's clock and the workers' way back to it.
         QObject ancora;
@@ -113,18 +131,42 @@ int main(int argc, char** argv) {
         zunda::platform::SistemaDeArquivosPosix arquivos;
         Colecao colecao(despachante, cabine, decodificador, opcoesDaColecao, arquivos);
 
+        // The controller over the booth, not connected until the user asks; it
+        // outlives the window, whose panel listens to it. It selects and loads
+        // through the same view as the browser.
+        ControladoraDoPrograma controladora(cabine, colecao.controlavel, *ajustes,
+                                            std::make_unique<zunda::platform::RtMidiBackend>(), despachante, relogio);
+
         JanelaPrincipal janela(opcoes.mudo);
         janela.mostrarSaida(QString::fromStdString(saida.textoDaPilula()));
         LacoDeQuadros laco(&janela);
         const PaineisDaCabine paineis(janela, cabine, laco);
         const NavegadorDaColecao navegador(janela, colecao, cabine, laco);
+        // The controller's lights follow the players' lamps, fresh once they have drawn.
+        laco.adicionar(LacoDeQuadros::Etapa::faixas, [&controladora] { controladora.acenderLuzes(); });
         // The empty list is painted; now what the store keeps.
         colecao.biblioteca.restaurar();
+
+        PainelControladora::Ligacoes ligacoesDaControladora;
+        ligacoesDaControladora.pilula = janela.pilulaControladora();
+        ligacoesDaControladora.mostrarSaida = [&janela](const QString& texto) { janela.mostrarSaida(texto); };
+        ligacoesDaControladora.escolherMapa = [&janela] {
+            return QFileDialog::getOpenFileName(&janela, QStringLiteral("Importar mapeamento"), QDir::homePath(),
+                                                QStringLiteral("Mapas de controladora (*.xml *.json *.tsi *.csv);;"
+                                                               "Todos os arquivos (*)"));
+        };
+        ligacoesDaControladora.escolherOndeSalvar = [&janela](const QString& sugestao) {
+            const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+            return QFileDialog::getSaveFileName(&janela, QStringLiteral("Salvar mapa"),
+                                                pasta + QLatin1Char('/') + sugestao,
+                                                QStringLiteral("Mapa do Zunda DJ (*.json)"));
+        };
+        janela.instalarControladora(new PainelControladora(controladora, saida, ligacoesDaControladora));
 
         ServicosDoSpotify servicosDoSpotify(despachante, relogio, *ajustes);
         PainelSpotify::Ligacoes ligacoes;
         ligacoes.colecao = [&colecao] { return colecao.biblioteca.faixas(); };
-        ligacoes.abrirLink = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+        ligacoes.abrirLink = [](const QString& url) { abrirLink(url); };
         ligacoes.escolherOndeSalvar = [&janela](const QString& sugestao) {
             const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
             return QFileDialog::getSaveFileName(&janela, QStringLiteral("Salvar a lista do que falta"),
@@ -148,6 +190,14 @@ int main(int argc, char** argv) {
         if (opcoes.deck1) carga.carregar(1, *opcoes.deck1, opcoes.tocar);
         if (opcoes.deck2) carga.carregar(2, *opcoes.deck2, opcoes.tocar);
 
+        // The update check, once, never awaited; an installed update quits the loop to relaunch.
+        ServicosDeAtualizacao atualizacoes(despachante, *ajustes, QApplication::applicationFilePath().toStdString(),
+                                           [&relancarCom](const std::filesystem::path& programa) {
+                                               relancarCom = programa;
+                                               QApplication::quit();
+                                           });
+        procurarAtualizacao(atualizacoes.atualizador(), janela);
+
         if (opcoes.captura) {
             const QString destino = QString::fromStdString(*opcoes.captura);
             carga.quandoTerminar([&janela, &laco, destino] {
@@ -170,9 +220,12 @@ int main(int argc, char** argv) {
         }
         // Leaving the loop ends in the destructors: the booth stops the
         // sound first, which closes a recording as a complete WAV.
-        return QApplication::exec();
+        const int rc = QApplication::exec();
+        if (!relancarCom) return rc;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "não consegui abrir o Zunda DJ: %s\n", e.what());
         return 1;
     }
+    // Everything above is gone (the sound, the database): the new version starts in this process's place.
+    return relancar(*relancarCom, args);
 }

@@ -9,8 +9,11 @@
 #include "cli/Listar.h"
 #include "cli/VerboAnalisar.h"
 #include "cli/VerboBench.h"
+#include "cli/VerboMapa.h"
+#include "cli/VerboMidi.h"
 #include "cli/VerboSpotify.h"
 #include "platform/Version.h"
+#include "platform/rtmidi/RtMidiBackend.h"
 
 namespace zunda::cli {
 
@@ -41,6 +44,8 @@ const std::vector<Verbo>& verbos() {
         {"ler-pdb", "ler-pdb ARQUIVO [--json]", "mostra o que um export.pdb contém", lerPdbVerbo},
         {"ler-anlz", "ler-anlz ARQUIVO [--json]", "mostra as seções de um ANLZ0000.DAT ou .EXT", lerAnlzVerbo},
         verboSpotify(),
+        verboMidi([] { return std::make_unique<platform::RtMidiBackend>(); }),
+        verboMapa(),
     };
     return tabela;
 }

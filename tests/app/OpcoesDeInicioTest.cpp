@@ -17,6 +17,8 @@ TEST(OpcoesDeInicio, ReadsTheSwitches) {
     EXPECT_EQ(lerOpcoes({"--captura", "＞#"}, nullptr).erro, "--captura grava PNG: o nome precisa terminar em .png");
     EXPECT_EQ(lerOpcoes({"--captura", "Cabine.PNG"}, nullptr).captura, "Cabine.PNG");
     EXPECT_FALSE(lerOpcoes({"--xyz"}, nullptr).erro.empty());
+    EXPECT_TRUE(lerOpcoes({"--version"}, nullptr).versao);
+    EXPECT_FALSE(lerOpcoes({"--mudo"}, nullptr).versao);
 }
 
 TEST(OpcoesDeInicio, DisplayDetection) {
