@@ -46,8 +46,8 @@
 #include "platform/Version.h"
 #include "platform/ffmpeg/DecodificadorFFmpeg.h"
 #include "platform/rtaudio/DispositivosDoSistema.h"
-#include "platform/sistema/SistemaDeArquivosPosix.h"
 #include "platform/rtmidi/RtMidiBackend.h"
+#include "platform/sistema/SistemaDeArquivosPosix.h"
 #include "platform/sqlite/SqliteKeyValueStore.h"
 #include "platform/taglib/LeitorTagLib.h"
 
