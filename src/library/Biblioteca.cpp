@@ -88,6 +88,8 @@ Biblioteca::Biblioteca(platform::Dispatcher& ui, Opcoes opcoes)
         throw std::invalid_argument("Biblioteca: análise sem decodificador");
     if (opcoes.usarBanco) {
         const std::filesystem::path arquivo = opcoes.banco.value_or(platform::caminhoDoBanco());
+        abrirBanco_ = opcoes.abrirBanco;
+        arquivoDoBanco_ = arquivo;
         try {
             banco_ = opcoes.abrirBanco(arquivo);
         } catch (const std::exception& e) {
@@ -105,25 +107,73 @@ Biblioteca::Biblioteca(platform::Dispatcher& ui, Opcoes opcoes)
 }
 
 Biblioteca::~Biblioteca() {
+    restauro_.reset();
     trabalhador_.reset();
 }
 
+namespace {
+
+// Every stored record, with whether its music file is still where it was;
+// throws what the store throws. Any thread (the store's owner).
+std::vector<Faixa> lerGuardadas(ArmazemDeFaixas& banco) {
+    std::vector<Faixa> guardadas = banco.lerTodas();
+    for (Faixa& g : guardadas)
+        g.faltando = !existe(g.caminho);
+    return guardadas;
+}
+
+}  // namespace
+
 int Biblioteca::restaurar() {
     if (!banco_) return 0;
-    std::vector<Faixa> guardadas;
     try {
-        guardadas = banco_->lerTodas();
+        return acolher(lerGuardadas(*banco_));
     } catch (const std::exception& e) {
         erroDoBanco_ = e.what();
         return 0;
     }
+}
+
+void Biblioteca::restaurarSemEsperar(std::function<void(int)> feito) {
+    if (!banco_ || restauro_) return;
+    struct Lido {
+        std::vector<Faixa> guardadas;
+        std::string erro;
+    };
+    const std::weak_ptr<int> vivo = vivo_;
+    restauro_ = std::make_unique<std::jthread>(
+        [this, vivo, abrir = abrirBanco_, arquivo = arquivoDoBanco_, &ui = ui_, feito = std::move(feito)]() mutable {
+            auto lido = std::make_shared<Lido>();
+            try {
+                // A connection of this thread's own: the UI thread keeps writing through its own meanwhile.
+                const std::unique_ptr<ArmazemDeFaixas> banco = abrir(arquivo);
+                lido->guardadas = lerGuardadas(*banco);
+            } catch (const std::exception& e) {
+                lido->erro = e.what();
+            }
+            // Only the UI thread touches the collection: the records go there.
+            ui.post([this, vivo, lido, feito = std::move(feito)] {
+                if (!vivo.lock()) return;
+                restauro_.reset();  // the thread has nothing left but to end
+                int lidas = 0;
+                if (lido->erro.empty()) {
+                    lidas = acolher(std::move(lido->guardadas));
+                } else {
+                    erroDoBanco_ = lido->erro;
+                    emit("mudou");
+                }
+                if (feito) feito(lidas);
+            });
+        });
+}
+
+int Biblioteca::acolher(std::vector<Faixa> guardadas) {
     std::vector<std::shared_ptr<Faixa>> refazer;
     for (Faixa& g : guardadas) {
         maiorOrdem_ = std::max(maiorOrdem_, g.ordem);
         if (porChave(g.chave)) continue;  // imported again before the restore
         auto f = std::make_shared<Faixa>(std::move(g));
         f->id = static_cast<int>(faixas_.size()) + 1;
-        f->faltando = !existe(f->caminho);
         faixas_.push_back(f);
         porChave_.emplace(f->chave, f);
         if (!f->pronta()) refazer.push_back(f);

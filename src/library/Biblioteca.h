@@ -23,10 +23,12 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -71,6 +73,13 @@ public:
     // The stored collection, in import order; tracks not ready are queued again.
     // Returns how many stored records were read (0 without a store).
     int restaurar();
+    // The same, without waiting: the records are read on a thread of its own,
+    // over a second connection to the store, and taken in here when they
+    // arrive ("mudou"); then `feito` gets how many were read. A large
+    // collection never holds up the window. Nothing happens without a store.
+    void restaurarSemEsperar(std::function<void(int lidas)> feito = {});
+    // Between restaurarSemEsperar() and the records' arrival.
+    bool restaurando() const { return restauro_ != nullptr; }
 
     // Imports files in the given order; returns the tracks added. Skipped: an
     // unsupported extension, a file already in the collection, a path that is not
@@ -109,6 +118,8 @@ public:
     std::shared_ptr<Faixa> ultimaAnalisada;
 
 private:
+    // Takes stored records in (their `faltando` already known); returns how many.
+    int acolher(std::vector<Faixa> guardadas);
     void proxima();
     bool emAnalise(const std::shared_ptr<Faixa>& f) const;
     void concluir(int numero, AnaliseDoArquivo r);
@@ -129,7 +140,12 @@ private:
     int numeroAtual_ = 0;
     int trabalhadores_ = 1;
     std::int64_t maiorOrdem_ = 0;
+    AbrirArmazem abrirBanco_;
+    std::filesystem::path arquivoDoBanco_;
     std::unique_ptr<TrabalhadorDaBiblioteca> trabalhador_;
+    // Results posted to the UI thread check this first, so none reaches a destroyed collection.
+    std::shared_ptr<int> vivo_ = std::make_shared<int>(0);
+    std::unique_ptr<std::jthread> restauro_;
 };
 
 }  // namespace zunda::library

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -79,15 +80,18 @@ private:
 
 // Runs the UI loop until the collection's queue is empty (bounded so a broken
 // queue fails the test instead of hanging it).
-inline void esperarFila(library::Biblioteca& b, platform::ManualDispatcher& ui) {
+// Runs the UI thread's jobs until `pronto` holds; false after two minutes.
+inline bool esperarAte(platform::ManualDispatcher& ui, const std::function<bool()>& pronto) {
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (b.pendentes() > 0) {
+    while (!pronto()) {
         if (ui.runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (std::chrono::steady_clock::now() > limite) {
-            ADD_FAILURE() << "the analysis queue did not finish";
-            return;
-        }
+        if (std::chrono::steady_clock::now() > limite) return false;
     }
+    return true;
+}
+
+inline void esperarFila(library::Biblioteca& b, platform::ManualDispatcher& ui) {
+    if (!esperarAte(ui, [&b] { return b.pendentes() == 0; })) ADD_FAILURE() << "the analysis queue did not finish";
     ui.runPending();
 }
 

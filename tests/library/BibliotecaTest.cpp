@@ -258,6 +258,44 @@ TEST_F(BibliotecaTest, RestoreBringsBackOrderCuesAndAnalysisWithoutAnalysingAgai
     EXPECT_EQ(analise.vistos().size(), antes);
 }
 
+TEST_F(BibliotecaTest, RestoreWithoutWaitingReadsOnItsOwnThreadAndArrivesThroughTheUiThread) {
+    {
+        Biblioteca b(ui, opcoes());
+        b.adicionar({musica("c.mp3"), musica("a.mp3"), musica("b.mp3")});
+        esperarFila(b, ui);
+    }
+    std::filesystem::remove(dir.path() / "musica" / "b.mp3");
+    {
+        Biblioteca b(ui, opcoes());
+        Contador eventos(b);
+        int lidas = -1;
+        b.restaurarSemEsperar([&](int n) { lidas = n; });
+        EXPECT_TRUE(b.restaurando());
+        // Imported while the records are read: not doubled when they arrive.
+        b.adicionar({dir.path() / "musica" / "a.mp3"});
+        EXPECT_EQ(titulos(b), (std::vector<std::string>{"a"})) << "nothing arrives before the UI thread takes it";
+        ASSERT_TRUE(esperarAte(ui, [&] { return lidas >= 0; }));
+        EXPECT_FALSE(b.restaurando());
+        EXPECT_EQ(lidas, 3);
+        EXPECT_EQ(titulos(b), (std::vector<std::string>{"a", "c", "b"}));
+        EXPECT_EQ(b.faixas()[1]->estado, kPronta);
+        EXPECT_TRUE(b.faixas()[2]->faltando) << "the file's absence is found on the reading thread too";
+        EXPECT_GE(eventos.mudou, 2);
+    }
+    // Destroyed while it reads: the reading thread is joined and its records go nowhere.
+    for (int i = 0; i < 20; ++i) {
+        Biblioteca b(ui, opcoes());
+        b.restaurarSemEsperar([](int) { ADD_FAILURE() << "a destroyed collection heard back"; });
+    }
+    ui.runPending();
+    // Without a store there is nothing to read, and nothing is promised.
+    Biblioteca::Opcoes semBanco = opcoes();
+    semBanco.usarBanco = false;
+    Biblioteca b(ui, semBanco);
+    b.restaurarSemEsperar([](int) { ADD_FAILURE(); });
+    EXPECT_FALSE(b.restaurando());
+}
+
 TEST_F(BibliotecaTest, RemovalRenumbersAndForgetsTheStoredRecordButNotTheFile) {
     const auto arquivos =
         std::vector{musica("1.mp3"), musica("2.mp3"), musica("3.mp3"), musica("4.mp3"), musica("5.mp3")};
