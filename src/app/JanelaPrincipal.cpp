@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -116,6 +117,37 @@ JanelaPrincipal::JanelaPrincipal(bool mudo, QWidget* parent) : QMainWindow(paren
     ligar->hide();  // the sound runs as soon as the device opens; nothing to unlock natively
 
     pSaida_->setText(mudo ? QStringLiteral("Saída · mudo") : QStringLiteral("Saída"));
+
+    // Esc closes the open side panel; with none open the key stays free for the widgets.
+    esc_ = new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { mostrarPainel(nullptr); });
+    esc_->setEnabled(false);
+}
+
+void JanelaPrincipal::usarTamanho(QSize tamanho) {
+    setMinimumSize(minimumSize().boundedTo(tamanho));
+    resize(tamanho);
+}
+
+void JanelaPrincipal::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    aplicarLargura(e->size().width());
+    if (QFrame* aberto = painelAberto()) posicionarPainel(aberto);
+}
+
+void JanelaPrincipal::aplicarLargura(int largura) {
+    const bool estreita = largura < kLarguraEstreita;
+    if (estreita == estreita_) return;
+    estreita_ = estreita;
+    topo_->setDirection(estreita ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    for (QWidget* c : colunas_)
+        cabine_->removeWidget(c);
+    cabine_->setDirection(estreita ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    // One column puts the mixer first; three keep the players either side of it, 32 : 31 : 32.
+    static constexpr int kLarga[3] = {0, 1, 2};
+    static constexpr int kEstreita[3] = {1, 0, 2};
+    static constexpr int kPeso[3] = {32, 31, 32};
+    for (int i : estreita ? kEstreita : kLarga)
+        cabine_->addWidget(colunas_[i], estreita ? 0 : kPeso[i]);
 }
 
 void JanelaPrincipal::mostrarBarra(QWidget* barra) {
@@ -136,20 +168,25 @@ QWidget* JanelaPrincipal::montarTopo() {
     auto* topo = new QWidget(this);
     topo->setObjectName("topo");
     topo->setAttribute(Qt::WA_StyledBackground);
-    auto* h = new QHBoxLayout(topo);
-    h->setContentsMargins(14, 8, 14, 8);
+    // The brand and the pills, then the buttons: one row, or two in a narrow window.
+    topo_ = new QBoxLayout(QBoxLayout::LeftToRight, topo);
+    topo_->setContentsMargins(14, 8, 14, 8);
+    topo_->setSpacing(8);
+    auto* esquerda = new QWidget(topo);
+    auto* h = new QHBoxLayout(esquerda);
+    h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
 
     auto* marca = new QLabel(QStringLiteral("Zunda <b style=\"color:%1\">DJ</b> <small style=\"color:%2\">beta</small>")
                                  .arg(QString::fromLatin1(cor::kLaranja), QString::fromLatin1(cor::kApagado)),
-                             topo);
+                             esquerda);
     marca->setObjectName("marca");
     marca->setTextFormat(Qt::RichText);
     h->addWidget(marca);
     h->addSpacing(10);
 
     auto pilula = [&](const char* id, const QString& texto) {
-        auto* p = rotulo(texto, "pil", topo);
+        auto* p = rotulo(texto, "pil", esquerda);
         p->setObjectName(id);
         h->addWidget(p);
         return p;
@@ -158,19 +195,25 @@ QWidget* JanelaPrincipal::montarTopo() {
     pSaida_ = pilula("pSaida", QStringLiteral("Saída"));
     pilula("pBib", QStringLiteral("0 músicas"));
     h->addStretch(1);
+    topo_->addWidget(esquerda, 1);
 
-    h->addWidget(botao("bImportar", QStringLiteral("+ Músicas"), topo));
-    auto* bControladora = botao("bControladora", QStringLiteral("Controladora"), topo);
-    auto* bSpotify = botao("bSpotify", QStringLiteral("Spotify"), topo);
-    auto* bPendrive = botao("bPendrive", QStringLiteral("Exportar pendrive"), topo);
+    auto* direita = new QWidget(topo);
+    auto* b = new QHBoxLayout(direita);
+    b->setContentsMargins(0, 0, 0, 0);
+    b->setSpacing(8);
+    b->addWidget(botao("bImportar", QStringLiteral("+ Músicas"), direita));
+    auto* bControladora = botao("bControladora", QStringLiteral("Controladora"), direita);
+    auto* bSpotify = botao("bSpotify", QStringLiteral("Spotify"), direita);
+    auto* bPendrive = botao("bPendrive", QStringLiteral("Exportar pendrive"), direita);
     adicionarClasse(bPendrive, "forte");
-    h->addWidget(bControladora);
-    h->addWidget(bSpotify);
-    h->addWidget(bPendrive);
+    b->addWidget(bControladora);
+    b->addWidget(bSpotify);
+    b->addWidget(bPendrive);
+    topo_->addWidget(direita, 0, Qt::AlignRight);
 
     // A button opens its panel, or closes it when it is the one showing.
     auto alternar = [this](QFrame** painel) {
-        return [this, painel] { mostrarPainel((*painel)->isVisible() ? nullptr : *painel); };
+        return [this, painel] { mostrarPainel(painelAberto() == *painel ? nullptr : *painel); };
     };
     connect(bControladora, &QPushButton::clicked, this, alternar(&painelControladora_));
     connect(bSpotify, &QPushButton::clicked, this, alternar(&painelSpotify_));
@@ -201,13 +244,15 @@ QWidget* JanelaPrincipal::montarCabine() {
     fora->setContentsMargins(12, 12, 12, 12);
     auto* dentro = new QWidget(cabine);
     dentro->setMaximumWidth(1180);
-    auto* h = new QHBoxLayout(dentro);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(14);
-    h->addWidget(coluna("cdj1", QStringLiteral("CDJ 1"), QStringLiteral("canal 1"), cor::kAzul, dentro, &cdj1_), 32);
-    h->addWidget(coluna("djm", QStringLiteral("DJM"), QStringLiteral("mixer"), cor::kApagado, dentro, &djm_), 31);
-    h->addWidget(coluna("cdj2", QStringLiteral("CDJ 2"), QStringLiteral("canal 2"), cor::kVermelho, dentro, &cdj2_),
-                 32);
+    cabine_ = new QBoxLayout(QBoxLayout::LeftToRight, dentro);
+    cabine_->setContentsMargins(0, 0, 0, 0);
+    cabine_->setSpacing(14);
+    colunas_[0] = coluna("cdj1", QStringLiteral("CDJ 1"), QStringLiteral("canal 1"), cor::kAzul, dentro, &cdj1_);
+    colunas_[1] = coluna("djm", QStringLiteral("DJM"), QStringLiteral("mixer"), cor::kApagado, dentro, &djm_);
+    colunas_[2] = coluna("cdj2", QStringLiteral("CDJ 2"), QStringLiteral("canal 2"), cor::kVermelho, dentro, &cdj2_);
+    cabine_->addWidget(colunas_[0], 32);
+    cabine_->addWidget(colunas_[1], 31);
+    cabine_->addWidget(colunas_[2], 32);
     fora->addStretch(1);
     fora->addWidget(dentro, 100);
     fora->addStretch(1);
@@ -260,7 +305,10 @@ QFrame* JanelaPrincipal::montarPainel(const char* id, const QString& titulo) {
     auto* fechar = new QPushButton(QStringLiteral("×"), p);
     adicionarClasse(fechar, "fechar");
     fechar->setToolTip(QStringLiteral("Fechar"));
-    connect(fechar, &QPushButton::clicked, p, &QWidget::hide);
+    connect(fechar, &QPushButton::clicked, this, [this, p] {
+        p->hide();
+        esc_->setEnabled(painelAberto() != nullptr);
+    });
     cab->addWidget(fechar);
     v->addLayout(cab);
     v->addStretch(1);
@@ -275,6 +323,7 @@ PainelSpotify* JanelaPrincipal::instalarSpotify(spotify::Spotify& cliente, Paine
     delete spotify_;
     spotify_ = new PainelSpotify(cliente, std::move(ligacoes), painelSpotify_);
     instalarNoPainel(painelSpotify_, spotify_);
+    connect(this, &JanelaPrincipal::paineisTrocaram, spotify_, [p = spotify_] { p->pintarSpotify(); });
     return spotify_;
 }
 
@@ -291,8 +340,8 @@ void JanelaPrincipal::instalarNoPainel(QFrame* painel, QWidget* conteudo) {
 }
 
 void JanelaPrincipal::instalarControladora(PainelControladora* painel) {
-    controladora_ = painel;
     instalarNoPainel(painelControladora_, painel);
+    connect(this, &JanelaPrincipal::paineisTrocaram, painel, &PainelControladora::pintarControladora);
 }
 
 void JanelaPrincipal::levarAoPendrive(const PlaylistParaOPendrive& p) {
@@ -309,18 +358,33 @@ void JanelaPrincipal::usarColecaoToda() {
     Q_EMIT selecaoDeExportacaoMudou();
 }
 
+QFrame* JanelaPrincipal::painelAberto() const {
+    for (QFrame* p : {painelControladora_, painelPendrive_, painelSpotify_}) {
+        if (!p->isHidden()) return p;
+    }
+    return nullptr;
+}
+
+void JanelaPrincipal::posicionarPainel(QFrame* painel) {
+    // 52 px below the top, 12 px from the right edge, 420 px wide (the whole
+    // width but 24 px in a narrow window), at most the height less 64 px.
+    const QRect area = centralWidget()->rect();
+    const int altura = std::max(120, area.height() - 64);
+    const int largura = estreita_ ? std::max(120, area.width() - 24) : 420;
+    painel->setGeometry(area.width() - 12 - largura, 52, largura, altura);
+}
+
 void JanelaPrincipal::mostrarPainel(QFrame* painel) {
     for (QFrame* p : {painelControladora_, painelPendrive_, painelSpotify_}) {
         if (p != painel) p->hide();
     }
-    if (controladora_) controladora_->pintarControladora();
-    if (!painel) return;
-    // Fixed 52 px below the top and 12 px from the right edge, 420 px wide.
-    const QRect area = centralWidget()->rect();
-    const int altura = std::max(120, area.height() - 64);
-    painel->setGeometry(area.width() - 12 - 420, 52, 420, altura);
-    painel->show();
-    painel->raise();
+    if (painel) {
+        posicionarPainel(painel);
+        painel->show();
+        painel->raise();
+    }
+    esc_->setEnabled(painel != nullptr);
+    Q_EMIT paineisTrocaram();
     if (painel == painelSpotify_ && spotify_) spotify_->aoAbrir();
 }
 

@@ -12,9 +12,11 @@
 #include "app/paineis/PainelSpotify.h"
 #include "drive/SelecaoDeExportacao.h"
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QFrame;
+class QShortcut;
 class QWidget;
 
 namespace zunda::app {
@@ -24,7 +26,17 @@ class PainelControladora;
 class JanelaPrincipal : public QMainWindow {
     Q_OBJECT
 public:
+    // Below this window width the booth is one column, mixer first, and a
+    // side panel takes the whole width but 12 px on each side.
+    static constexpr int kLarguraEstreita = 900;
+
     explicit JanelaPrincipal(bool mudo, QWidget* parent = nullptr);
+
+    // A window of another size than the usual 1500 × 960 (a picture, a small
+    // screen): the minimum gives way when the size asks for less.
+    void usarTamanho(QSize tamanho);
+    // Whether the booth is in one column now.
+    bool estreita() const { return estreita_; }
 
     // Puts a bar (the update offer) across the top of the window, above the
     // header, in place of one already there; the window owns it.
@@ -42,10 +54,15 @@ public:
     void mostrarSaida(const QString& texto);
 
     // Shows one side panel and hides the others; nullptr hides them all.
+    // Either way the panels repaint (paineisTrocaram).
     void mostrarPainel(QFrame* painel);
+    // The panel showing now, or nullptr.
+    QFrame* painelAberto() const;
     // Puts a panel's content under its title (in place of the empty stretch).
     void instalarNoPainel(QFrame* painel, QWidget* conteudo);
+    QFrame* painelControladora() const { return painelControladora_; }
     QFrame* painelPendrive() const { return painelPendrive_; }
+    QFrame* painelSpotify() const { return painelSpotify_; }
     // Where the collection's table goes, under the browser's top row.
     QWidget* lugarDaLista() const { return lugarDaLista_; }
 
@@ -68,6 +85,12 @@ public:
 Q_SIGNALS:
     // The export selection changed (the drive panel repaints its summary and name field).
     void selecaoDeExportacaoMudou();
+    // A header button switched the side panels (or closed them): every panel
+    // repaints what it shows, whether it is showing or not.
+    void paineisTrocaram();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     QWidget* montarTopo();
@@ -75,14 +98,22 @@ private:
     QWidget* montarCabine();
     QWidget* montarNavegador();
     QFrame* montarPainel(const char* id, const QString& titulo);
+    // Lays the booth out for the window's width (three columns or one).
+    void aplicarLargura(int largura);
+    // Where the open side panel sits for the window's size.
+    void posicionarPainel(QFrame* painel);
 
+    QBoxLayout* topo_ = nullptr;
+    QBoxLayout* cabine_ = nullptr;
+    QWidget* colunas_[3] = {};  // CDJ 1, DJM, CDJ 2 with their labels
+    bool estreita_ = false;
+    QShortcut* esc_ = nullptr;
     QWidget* cdj1_ = nullptr;
     QWidget* djm_ = nullptr;
     QWidget* cdj2_ = nullptr;
     QLabel* pSaida_ = nullptr;
     QWidget* lugarDaLista_ = nullptr;
     QLabel* pControladora_ = nullptr;
-    PainelControladora* controladora_ = nullptr;
     QFrame* painelControladora_ = nullptr;
     QFrame* painelPendrive_ = nullptr;
     QFrame* painelSpotify_ = nullptr;

@@ -21,6 +21,23 @@ std::optional<double> segundos(const std::string& texto) {
     return v;
 }
 
+// "850x960": two whole numbers from 200 to 10000; nothing for anything else.
+std::optional<TamanhoDaJanela> tamanho(const std::string& texto) {
+    const std::size_t x = texto.find('x');
+    if (x == std::string::npos) return std::nullopt;
+    auto numero = [](std::string_view t) -> std::optional<int> {
+        int v = 0;
+        const auto [onde, erro] = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (t.empty() || erro != std::errc() || onde != t.data() + t.size() || v < 200 || v > 10000)
+            return std::nullopt;
+        return v;
+    };
+    const auto l = numero(std::string_view(texto).substr(0, x));
+    const auto a = numero(std::string_view(texto).substr(x + 1));
+    if (!l || !a) return std::nullopt;
+    return TamanhoDaJanela{*l, *a};
+}
+
 }  // namespace
 
 OpcoesDeInicio lerOpcoes(const std::vector<std::string>& argumentos, const char* mudoNoAmbiente) {
@@ -54,6 +71,13 @@ OpcoesDeInicio lerOpcoes(const std::vector<std::string>& argumentos, const char*
             o.sairApos = segundos(i + 1 < argumentos.size() ? argumentos[i + 1] : std::string());
             if (!o.sairApos) {
                 o.erro = a + " precisa de um número de segundos maior que zero";
+            } else {
+                ++i;
+            }
+        } else if (a == "--tamanho") {
+            o.tamanho = tamanho(i + 1 < argumentos.size() ? argumentos[i + 1] : std::string());
+            if (!o.tamanho) {
+                o.erro = a + " precisa de LARGURAxALTURA em pixels, de 200 a 10000 (por exemplo 850x960)";
             } else {
                 ++i;
             }

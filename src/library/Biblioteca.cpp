@@ -165,6 +165,7 @@ void Biblioteca::restaurarSemEsperar(std::function<void(int)> feito) {
                 if (feito) feito(lidas);
             });
         });
+    emit("mudou");  // the view can say the collection is being read
 }
 
 int Biblioteca::acolher(std::vector<Faixa> guardadas) {

@@ -75,8 +75,10 @@ public:
     int restaurar();
     // The same, without waiting: the records are read on a thread of its own,
     // over a second connection to the store, and taken in here when they
-    // arrive ("mudou"); then `feito` gets how many were read. A large
-    // collection never holds up the window. Nothing happens without a store.
+    // arrive; then `feito` gets how many were read. "mudou" is emitted as
+    // the reading starts (restaurando() turns true) and as the records come
+    // in. A large collection never holds up the window. Nothing happens
+    // without a store, or while a restore runs.
     void restaurarSemEsperar(std::function<void(int lidas)> feito = {});
     // Between restaurarSemEsperar() and the records' arrival.
     bool restaurando() const { return restauro_ != nullptr; }

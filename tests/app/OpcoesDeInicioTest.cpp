@@ -61,3 +61,14 @@ TEST(OpcoesDeInicio, DecksPlayAndQuitAfter) {
     }
     EXPECT_NE(lerOpcoes({"--sair-apos", "x"}, nullptr).erro.find("--sair-apos"), std::string::npos);
 }
+
+TEST(OpcoesDeInicio, WindowSize) {
+    using zunda::app::TamanhoDaJanela;
+    EXPECT_EQ(lerOpcoes({"--tamanho", "850x960"}, nullptr).tamanho, (TamanhoDaJanela{850, 960}));
+    EXPECT_FALSE(lerOpcoes({}, nullptr).tamanho);
+    for (const char* ruim : {"850", "850x", "x960", "850x960x2", "-850x960", "850 x 960", "100x960", "850x99999"}) {
+        const auto r = lerOpcoes({"--tamanho", ruim}, nullptr);
+        EXPECT_NE(r.erro.find("--tamanho"), std::string::npos) << ruim;
+    }
+    EXPECT_FALSE(lerOpcoes({"--tamanho"}, nullptr).erro.empty());
+}

@@ -98,12 +98,14 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
         std::string texto8 = colecao.importacao.progresso();
         if (texto8.empty()) texto8 = colecao.carregador.aviso;
         if (texto8.empty()) texto8 = colecao.biblioteca.aviso();
+        if (texto8.empty() && colecao.biblioteca.restaurando()) texto8 = "Lendo a coleção...";
         const QString texto = QString::fromStdString(texto8);
         a->setText(texto);
         a->setVisible(!texto.isEmpty());
     };
     tokenImportacao_ = colecao.importacao.on("mudou", avisar);
     tokenAviso_ = colecao.carregador.on("aviso", avisar);
+    tokenBiblioteca_ = colecao.biblioteca.on("mudou", avisar);
     avisar();
 
     auto importar = [&colecao](std::vector<std::filesystem::path> caminhos) {
@@ -130,11 +132,13 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
         }
     });
     QObject::connect(pendrive, &PainelPendrive::colecaoTodaEscolhida, &janela, &JanelaPrincipal::usarColecaoToda);
+    QObject::connect(&janela, &JanelaPrincipal::paineisTrocaram, pendrive, [p = pendrive] { p->pintarPendrive(); });
 }
 
 NavegadorDaColecao::~NavegadorDaColecao() {
     colecao_.importacao.off(tokenImportacao_);
     colecao_.carregador.off(tokenAviso_);
+    colecao_.biblioteca.off(tokenBiblioteca_);
 }
 
 }  // namespace zunda::app

@@ -21,10 +21,11 @@ spotify::Configuracao configuracao(platform::KeyValueStore& config) {
 
 }  // namespace
 
-ServicosDoSpotify::ServicosDoSpotify(platform::Dispatcher& ui, platform::Clock& clock, platform::KeyValueStore& config)
+ServicosDoSpotify::ServicosDoSpotify(platform::Dispatcher& ui, platform::Clock& clock, platform::KeyValueStore& config,
+                                     std::unique_ptr<platform::CofreDeSegredos> chaveiro)
     : http_(ui),
       escuta_(ui),
-      cofre_(std::make_unique<platform::CofreQtKeychain>(),
+      cofre_(chaveiro ? std::move(chaveiro) : std::make_unique<platform::CofreQtKeychain>(),
              std::make_unique<platform::CofreEmArquivo>(platform::pastaDeDados())),
       cliente_(
           spotify::Spotify::Dependencias{http_, cofre_, config, clock, cripto_, escuta_,

@@ -20,7 +20,9 @@ namespace zunda::app {
 
 class ServicosDoSpotify {
 public:
-    ServicosDoSpotify(platform::Dispatcher& ui, platform::Clock& clock, platform::KeyValueStore& config);
+    // `chaveiro`: the system keyring (QtKeychain when not given).
+    ServicosDoSpotify(platform::Dispatcher& ui, platform::Clock& clock, platform::KeyValueStore& config,
+                      std::unique_ptr<platform::CofreDeSegredos> chaveiro = nullptr);
     spotify::Spotify& cliente() { return cliente_; }
     // One line when the tokens had to go to the private file; empty otherwise.
     std::string avisoDoCofre() const { return cofre_.aviso(); }

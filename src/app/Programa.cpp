@@ -1,0 +1,311 @@
+#include "app/Programa.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
+#include <QTimer>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <utility>
+
+#include "analysis/Analyzer.h"
+#include "app/BarraDeAtualizacao.h"
+#include "app/CargaDeLinha.h"
+#include "app/ControladoraDoPrograma.h"
+#include "app/JanelaPrincipal.h"
+#include "app/Links.h"
+#include "app/QtClock.h"
+#include "app/QtDispatcher.h"
+#include "app/ServicosDeAtualizacao.h"
+#include "app/cabine/Cabine.h"
+#include "app/cabine/LacoDeQuadros.h"
+#include "app/cabine/PaineisDaCabine.h"
+#include "app/colecao/Colecao.h"
+#include "app/colecao/NavegadorDaColecao.h"
+#include "app/paineis/PainelControladora.h"
+#include "app/paineis/PainelPendrive.h"
+#include "app/paineis/PainelSpotify.h"
+#include "app/paineis/ServicosDoSpotify.h"
+#include "engine/AudioContext.h"
+#include "engine/SaidaDeSom.h"
+#include "library/banco/BancoDeFaixas.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Pastas.h"
+#include "platform/ffmpeg/DecodificadorFFmpeg.h"
+#include "platform/rtaudio/DispositivosDoSistema.h"
+#include "platform/rtmidi/RtMidiBackend.h"
+#include "platform/sistema/SistemaDeArquivosPosix.h"
+#include "platform/sqlite/SqliteKeyValueStore.h"
+#include "platform/taglib/LeitorTagLib.h"
+
+namespace zunda::app {
+
+namespace {
+
+// Settings (the tempo cache, Spotify's, the update's) sit beside the
+// collection; when the database cannot be opened the program still plays,
+// remembering them only while it runs.
+std::unique_ptr<platform::KeyValueStore> abrirAjustes() {
+    try {
+        return std::make_unique<platform::SqliteKeyValueStore>(platform::caminhoDoBanco());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zunda-dj: %s; os tempos analisados não serão lembrados\n", e.what());
+        return std::make_unique<platform::MemoryKeyValueStore>();
+    }
+}
+
+QString salvarEmDownloads(QWidget* pai, const QString& titulo, const QString& sugestao, const QString& filtro) {
+    const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return QFileDialog::getSaveFileName(pai, titulo, pasta + QLatin1Char('/') + sugestao, filtro);
+}
+
+}  // namespace
+
+// Declared in the order they must outlive one another: the sound and what
+// the audio thread reads first, the window and its panels (which hold on to
+// everything above them) last.
+struct Programa::Partes {
+    explicit Partes(platform::DispositivosDeSaida dispositivos) : saida(ctx, std::move(dispositivos)) {}
+
+    engine::AudioContext ctx;
+    engine::SaidaDeSom saida;
+    QObject ancora;
+    QtClock relogio{&ancora};
+    QtDispatcher despachante{&ancora};
+    std::unique_ptr<platform::KeyValueStore> ajustes;
+    std::unique_ptr<analysis::Analyzer> analisador;
+    std::unique_ptr<platform::DecodificadorFFmpeg> decodificador;
+    // Its destruction stops the sound before the decks and the mixer go.
+    std::unique_ptr<Cabine> cabine;
+    platform::SistemaDeArquivosPosix arquivos;
+    std::unique_ptr<Colecao> colecao;
+    std::unique_ptr<ControladoraDoPrograma> controladora;
+    std::unique_ptr<ServicosDoSpotify> spotify;
+    std::unique_ptr<ServicosDeAtualizacao> atualizacoes;
+    std::unique_ptr<JanelaPrincipal> janela;
+    std::unique_ptr<LacoDeQuadros> laco;
+    std::unique_ptr<PaineisDaCabine> paineis;
+    std::unique_ptr<NavegadorDaColecao> navegador;
+    PainelControladora* painelControladora = nullptr;  // the window's
+    PainelSpotify* painelSpotify = nullptr;            // the window's
+    std::unique_ptr<CargaDeLinha> carga;
+    std::optional<Ganchos> ganchos;
+    std::optional<std::filesystem::path> relancarCom;
+
+    // Runs `f` once the stored collection is in (at once when it is).
+    void quandoRestaurada(std::function<void()> f) {
+        if (colecao->biblioteca.restaurando()) {
+            aoRestaurar.push_back(std::move(f));
+        } else {
+            f();
+        }
+    }
+    std::vector<std::function<void()>> aoRestaurar;
+};
+
+Programa::Plataforma Programa::doSistema() {
+    Plataforma p;
+    p.dispositivos = platform::dispositivosDoSistema();
+    p.midi = [] { return std::make_unique<platform::RtMidiBackend>(); };
+    p.executavel = QApplication::applicationFilePath().toStdString();
+    return p;
+}
+
+Programa::Programa(const OpcoesDeInicio& opcoes, Plataforma plataforma)
+    : p_(std::make_unique<Partes>(std::move(plataforma.dispositivos))) {
+    iniciar(opcoes, plataforma);
+    atenderLinhaDeComando(opcoes);
+}
+
+Programa::~Programa() = default;
+
+const Ganchos* Programa::ganchos() const {
+    return p_->ganchos ? &*p_->ganchos : nullptr;
+}
+
+JanelaPrincipal& Programa::janela() {
+    return *p_->janela;
+}
+
+LacoDeQuadros& Programa::laco() {
+    return *p_->laco;
+}
+
+engine::SaidaDeSom& Programa::saida() {
+    return p_->saida;
+}
+
+const std::optional<std::filesystem::path>& Programa::relancarCom() const {
+    return p_->relancarCom;
+}
+
+void Programa::iniciar(const OpcoesDeInicio& opcoes, Plataforma& plataforma) {
+    Partes& p = *p_;
+    // The window's regions, empty and hidden, for everything below to mount into.
+    p.janela = std::make_unique<JanelaPrincipal>(opcoes.mudo);
+    if (opcoes.tamanho) p.janela->usarTamanho(QSize(opcoes.tamanho->largura, opcoes.tamanho->altura));
+    p.laco = std::make_unique<LacoDeQuadros>(p.janela.get());
+
+    // The audio context at 44,100 Hz and its output in 2-channel mode: the
+    // sound card, or the null device with --mudo or when no card opens (not an
+    // error). Only a recording file that cannot be written stops here.
+    const std::string erroDeSaida = p.saida.iniciar({opcoes.mudo, opcoes.gravar.value_or(std::string())});
+    if (!erroDeSaida.empty()) throw std::runtime_error(erroDeSaida);
+    p.ajustes = abrirAjustes();
+    p.analisador = std::make_unique<analysis::Analyzer>(*p.ajustes, p.despachante);
+
+    // The booth: decks A and B (range 16), the mixer between them feeding the
+    // buses, a player on each deck, mounted into the three columns. Nothing
+    // waits to be unlocked: the sound runs as soon as the device opens, so the
+    // window keeps the sound bubble hidden.
+    p.decodificador = std::make_unique<platform::DecodificadorFFmpeg>(static_cast<int>(p.ctx.sampleRate()));
+    p.cabine = std::make_unique<Cabine>(p.saida, p.relogio, p.despachante, *p.decodificador);
+    p.paineis = std::make_unique<PaineisDaCabine>(*p.janela, *p.cabine, *p.laco);
+    p.janela->mostrarSaida(QString::fromStdString(p.saida.textoDaPilula()));
+
+    // The collection and its view: the table, the strips, import, and the
+    // drive panel over the same records.
+    library::Biblioteca::Opcoes opcoesDaColecao;
+    opcoesDaColecao.abrirBanco = &library::BancoDeFaixas::abrir;
+    opcoesDaColecao.decodificador = std::make_shared<platform::DecodificadorFFmpeg>(44100);
+    opcoesDaColecao.etiquetas = std::make_shared<platform::LeitorTagLib>();
+    p.colecao =
+        std::make_unique<Colecao>(p.despachante, *p.cabine, *p.decodificador, std::move(opcoesDaColecao), p.arquivos);
+    p.navegador = std::make_unique<NavegadorDaColecao>(*p.janela, *p.colecao, *p.cabine, *p.laco);
+
+    // The controller over the booth, the first factory mapping active, not
+    // connected until the user asks; it selects and loads through the
+    // browser's own view. Its lights follow the players' lamps, fresh once
+    // they have drawn. Its panel carries the output selector.
+    if (!plataforma.midi) throw std::runtime_error("sem sistema MIDI");
+    p.controladora = std::make_unique<ControladoraDoPrograma>(*p.cabine, p.colecao->controlavel, *p.ajustes,
+                                                              plataforma.midi(), p.despachante, p.relogio);
+    p.laco->adicionar(LacoDeQuadros::Etapa::faixas, [c = p.controladora.get()] { c->acenderLuzes(); });
+    JanelaPrincipal* janela = p.janela.get();
+    PainelControladora::Ligacoes ligacoesDaControladora;
+    ligacoesDaControladora.pilula = janela->pilulaControladora();
+    ligacoesDaControladora.mostrarSaida = [janela](const QString& texto) { janela->mostrarSaida(texto); };
+    ligacoesDaControladora.escolherMapa = [janela] {
+        return QFileDialog::getOpenFileName(janela, QStringLiteral("Importar mapeamento"), QDir::homePath(),
+                                            QStringLiteral("Mapas de controladora (*.xml *.json *.tsi *.csv);;"
+                                                           "Todos os arquivos (*)"));
+    };
+    ligacoesDaControladora.escolherOndeSalvar = [janela](const QString& sugestao) {
+        return salvarEmDownloads(janela, QStringLiteral("Salvar mapa"), sugestao,
+                                 QStringLiteral("Mapa do Zunda DJ (*.json)"));
+    };
+    p.painelControladora = new PainelControladora(*p.controladora, p.saida, ligacoesDaControladora);
+    janela->instalarControladora(p.painelControladora);
+
+    // Spotify: its panel, matching against the collection, and the sign-in
+    // kept from the last run. The keyring may answer after the panel was
+    // opened: the playlists are read then.
+    p.spotify = std::make_unique<ServicosDoSpotify>(p.despachante, p.relogio, *p.ajustes,
+                                                    plataforma.chaveiro ? plataforma.chaveiro() : nullptr);
+    PainelSpotify::Ligacoes ligacoes;
+    ligacoes.colecao = [c = p.colecao.get()] { return c->biblioteca.faixas(); };
+    ligacoes.abrirLink = [](const QString& url) { abrirLink(url); };
+    ligacoes.escolherOndeSalvar = [janela](const QString& sugestao) {
+        return salvarEmDownloads(janela, QStringLiteral("Salvar a lista do que falta"), sugestao,
+                                 QStringLiteral("CSV (*.csv)"));
+    };
+    ligacoes.avisoDoCofre = [s = p.spotify.get()] { return s->avisoDoCofre(); };
+    p.painelSpotify = janela->instalarSpotify(p.spotify->cliente(), ligacoes);
+    p.spotify->cliente().carregar([painel = QPointer<PainelSpotify>(p.painelSpotify)] {
+        if (!painel) return;
+        painel->pintarSpotify();
+        if (painel->isVisible()) painel->aoAbrir();
+    });
+
+    // The update check, once, never awaited; an installed update quits the
+    // event loop so that the new version starts in this process's place.
+    p.atualizacoes = std::make_unique<ServicosDeAtualizacao>(p.despachante, *p.ajustes, plataforma.executavel,
+                                                             [&p](const std::filesystem::path& programa) {
+                                                                 p.relancarCom = programa;
+                                                                 QApplication::quit();
+                                                             });
+    procurarAtualizacao(p.atualizacoes->atualizador(), *janela);
+
+    // The header buttons and the "×" of the side panels are the window's
+    // own; the output selector offers 4 channels only on a device that has
+    // them (its panel painted that on creation). Now the first paint, and the
+    // window shows with the collection still empty.
+    p.colecao->modelo.pintarLista();
+    p.painelControladora->pintarControladora();
+    p.navegador->pendrive->pintarPendrive();
+    janela->show();
+
+    // The stored collection is read on a thread of its own, so a large one
+    // never holds up the first frame; it fills the list when it arrives.
+    p.colecao->biblioteca.restaurarSemEsperar([&p](int) {
+        for (auto& f : std::exchange(p.aoRestaurar, {}))
+            f();
+    });
+
+    p.laco->iniciar();
+
+    Ganchos g;
+    g.spotify = &p.spotify->cliente();
+    g.mostrarPlaylist = [painel = p.painelSpotify](const std::string& nome,
+                                                   const std::vector<spotify::FaixaDoSpotify>& faixas) {
+        painel->mostrarPlaylist(nome, faixas);
+    };
+    g.bib = &p.colecao->biblioteca;
+    g.A = &p.cabine->A;
+    g.B = &p.cabine->B;
+    g.cdj1 = &p.cabine->cdj1;
+    g.cdj2 = &p.cabine->cdj2;
+    g.djm = &p.cabine->djm;
+    g.ctrl = &p.controladora->ctrl();
+    g.carregar = [c = p.colecao.get()](int deck, std::shared_ptr<library::Faixa> faixa,
+                                       std::function<void(const std::string&)> feito) {
+        c->carregador.carregar(deck, std::move(faixa), std::move(feito));
+    };
+    g.montarPendrive = &drive::montarPendrive;
+    g.lerPdb = &drive::lerPdb;
+    g.ctx = &p.ctx;
+    p.ganchos = std::move(g);
+}
+
+void Programa::atenderLinhaDeComando(const OpcoesDeInicio& opcoes) {
+    Partes& p = *p_;
+    p.carga = std::make_unique<CargaDeLinha>(*p.cabine, *p.analisador, p.despachante, [](const std::string& erro) {
+        std::fprintf(stderr, "zunda-dj: %s\n", erro.c_str());
+    });
+    p.carga->usarColecao([c = p.colecao.get()](int n, const std::filesystem::path& arquivo, auto feito) {
+        return c->carregarArquivo(n, arquivo, std::move(feito));
+    });
+    // A file of the collection loads as its record: wait for the records.
+    auto carregarDecks = [&p, opcoes] {
+        if (opcoes.deck1) p.carga->carregar(1, *opcoes.deck1, opcoes.tocar);
+        if (opcoes.deck2) p.carga->carregar(2, *opcoes.deck2, opcoes.tocar);
+    };
+    auto capturar = [&p, opcoes] {
+        if (!opcoes.captura) return;
+        const QString destino = QString::fromStdString(*opcoes.captura);
+        p.carga->quandoTerminar([&p, destino] {
+            // A few frames first, so that what the loads changed is drawn.
+            QTimer::singleShot(150, p.janela.get(), [&p, destino] {
+                p.laco->quadro();
+                if (!p.janela->grab().save(destino, "PNG")) {
+                    std::fprintf(stderr, "não consegui gravar a captura em %s\n", destino.toLocal8Bit().constData());
+                    QApplication::exit(1);
+                    return;
+                }
+                QApplication::exit(0);
+            });
+        });
+    };
+    p.quandoRestaurada([carregarDecks, capturar] {
+        carregarDecks();
+        capturar();
+    });
+    if (opcoes.sairApos) {
+        const auto ms = static_cast<int>(std::lround(std::min(*opcoes.sairApos * 1000, 2e9)));
+        QTimer::singleShot(ms, p.janela.get(), [] { QApplication::exit(0); });
+    }
+}
+
+}  // namespace zunda::app
