@@ -1,0 +1,254 @@
+// The whole program started as zunda-dj starts it, on a stand-in sound card
+// (a null device with the channels a case asks for), a fake MIDI system, a
+// keyring in memory and data and settings folders of the test's own: the
+// hooks, a load through them, the side panels, the output selector, the
+// layout of a narrow window and the collection read after the window shows.
+#include "app/Programa.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTest>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "Achar.h"
+#include "ArquivosDeAudio.h"
+#include "FakeMidiBackend.h"
+#include "Sinais.h"
+#include "TempDir.h"
+#include "app/JanelaPrincipal.h"
+#include "app/cabine/LacoDeQuadros.h"
+#include "engine/AudioContext.h"
+#include "engine/SaidaDeSom.h"
+#include "engine/deck/Deck.h"
+#include "library/Biblioteca.h"
+#include "library/banco/BancoDeFaixas.h"
+#include "platform/Pastas.h"
+#include "platform/rtaudio/DispositivosDoSistema.h"
+#include "spotify/Spotify.h"
+
+namespace zunda::app {
+namespace {
+
+using testing::achar;
+
+// An environment variable set for one test and put back afterwards.
+class Variavel {
+public:
+    Variavel(const char* nome, const std::optional<std::string>& valor) : nome_(nome) {
+        if (const char* antes = std::getenv(nome)) antes_ = antes;
+        if (valor) {
+            ::setenv(nome, valor->c_str(), 1);
+        } else {
+            ::unsetenv(nome);
+        }
+    }
+    ~Variavel() {
+        if (antes_) {
+            ::setenv(nome_, antes_->c_str(), 1);
+        } else {
+            ::unsetenv(nome_);
+        }
+    }
+    Variavel(const Variavel&) = delete;
+    Variavel& operator=(const Variavel&) = delete;
+
+private:
+    const char* nome_;
+    std::optional<std::string> antes_;
+};
+
+struct ProgramaDeTeste {
+    // `canais`: what the stand-in sound card offers.
+    explicit ProgramaDeTeste(int canais, OpcoesDeInicio opcoes = {}) {
+        // One stored track, in the database the program opens, before it starts.
+        const std::filesystem::path musica = dir.path() / "Strobe.wav";
+        const auto x = testing::clickTrack(128, 4, 44100, 0.25);
+        testing::gravar(musica, testing::wav16({x, x}, 44100));
+        library::Faixa f;
+        f.chave = "Strobe.wav|" + std::to_string(std::filesystem::file_size(musica)) + "|1";
+        f.caminho = musica.string();
+        f.arquivo = "Strobe.wav";
+        f.titulo = "Strobe";
+        f.artista = "deadmau5";
+        f.estado = library::kPronta;
+        f.bpm = 128;
+        f.primeiroMs = 250;
+        f.duracao = 4;
+        f.ordem = 1;
+        std::filesystem::create_directories(platform::pastaDeDados());
+        library::BancoDeFaixas::abrir(platform::caminhoDoBanco())->guardar(f);
+
+        Programa::Plataforma p;
+        p.dispositivos = platform::dispositivosDoSistema();
+        p.dispositivos.abrirPlaca = [nulo = p.dispositivos.abrirNulo, canais](double taxa, std::string&) {
+            return nulo(canais, taxa);
+        };
+        p.midi = [e = midi] { return std::make_unique<testing::FakeMidiBackend>(e); };
+        p.chaveiro = [] { return std::make_unique<platform::CofreNaMemoria>(); };
+        p.executavel = dir.path() / "zunda-dj";
+        programa.emplace(opcoes, std::move(p));
+    }
+    ~ProgramaDeTeste() { programa.reset(); }
+
+    JanelaPrincipal& janela() { return programa->janela(); }
+    const Ganchos& g() { return *programa->ganchos(); }
+    QFrame* painel(const char* id) { return achar<QFrame>(janela(), id); }
+    void clicar(const char* id) { QTest::mouseClick(achar<QPushButton>(janela(), id), Qt::LeftButton); }
+    // The side panel showing now, by id; "" with none.
+    QString aberto() {
+        QString r;
+        for (const char* id : {"painelControladora", "painelPendrive", "painelSpotify"}) {
+            if (painel(id)->isVisible()) r += QString::fromLatin1(id);
+        }
+        return r;
+    }
+    // A booth column's place in the window.
+    QRect lugar(const char* id) {
+        QWidget* w = achar<QWidget>(janela(), id);
+        return QRect(w->mapTo(&janela(), QPoint(0, 0)), w->size());
+    }
+
+    testing::TempDir dir;
+    Variavel dados{"ZUNDA_DADOS", std::nullopt};
+    Variavel xdgDados{"XDG_DATA_HOME", (dir.path() / "dados").string()};
+    Variavel xdgConfig{"XDG_CONFIG_HOME", (dir.path() / "config").string()};
+    std::shared_ptr<testing::FakeMidiBackend::Estado> midi = std::make_shared<testing::FakeMidiBackend::Estado>();
+    std::optional<Programa> programa;
+};
+
+TEST(Programa, StartsWholeWithTheHooksPublishedAndTheCollectionReadAfterTheWindowShows) {
+    ProgramaDeTeste t(2);
+    ASSERT_NE(t.programa->ganchos(), nullptr) << "published by the end of start-up";
+    const Ganchos& g = t.g();
+    EXPECT_TRUE(g.spotify && g.mostrarPlaylist && g.bib && g.A && g.B && g.cdj1 && g.cdj2 && g.djm && g.ctrl &&
+                g.carregar && g.montarPendrive && g.lerPdb && g.ctx);
+    EXPECT_EQ(g.ctx->sampleRate(), 44100);
+    EXPECT_NE(g.A, g.B);
+    EXPECT_EQ(g.A->range, 16);
+    EXPECT_TRUE(t.janela().isVisible());
+    EXPECT_TRUE(t.programa->laco().rodando()) << "the frame loop runs once start-up ends";
+
+    // The window showed before the stored collection came in: it is read on a
+    // thread of its own and only the UI thread's loop takes it in.
+    EXPECT_TRUE(g.bib->faixas().empty());
+    EXPECT_TRUE(g.bib->restaurando());
+    EXPECT_EQ(achar<QLabel>(t.janela(), "avisoColecao")->text(), "Lendo a coleção...");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g.bib->faixas().size() == 1; }, 10000));
+    EXPECT_EQ(achar<QLabel>(t.janela(), "pBib")->text(), "1 músicas · 1 analisadas");
+    EXPECT_TRUE(achar<QLabel>(t.janela(), "avisoColecao")->isHidden());
+
+    // carregar(2, record) puts the record on deck B and leaves deck A alone.
+    std::optional<std::string> erro;
+    g.carregar(2, g.bib->faixas()[0], [&](const std::string& e) { erro = e; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return erro.has_value(); }, 10000));
+    EXPECT_EQ(*erro, "");
+    ASSERT_TRUE(g.B->track);
+    EXPECT_EQ(g.B->track->name, "Strobe");
+    EXPECT_DOUBLE_EQ(g.B->track->bpm, 128);
+    EXPECT_FALSE(g.A->track);
+
+    // A native program has no sound to unlock: the bubble never shows, not even after a click.
+    auto* ligar = achar<QPushButton>(t.janela(), "ligar");
+    QTest::mouseClick(t.janela().centralWidget(), Qt::LeftButton, {}, QPoint(700, 500));
+    EXPECT_TRUE(ligar->isHidden());
+}
+
+TEST(Programa, OptionFourOfTheOutputSelectorFollowsTheDevicesChannels) {
+    for (const int canais : {2, 4}) {
+        ProgramaDeTeste t(canais);
+        auto* saida = achar<QComboBox>(t.janela(), "saida");
+        auto* modelo = qobject_cast<QStandardItemModel*>(saida->model());
+        ASSERT_TRUE(modelo);
+        ASSERT_EQ(saida->count(), 2);
+        EXPECT_EQ(saida->itemData(1).toInt(), 4);
+        EXPECT_EQ(modelo->item(1)->isEnabled(), canais >= 4) << canais << " channels";
+        EXPECT_EQ(achar<QLabel>(t.janela(), "pSaida")->text(), "Saída 2 canais");
+        EXPECT_EQ(t.programa->saida().canaisDoDispositivo(), canais);
+    }
+}
+
+TEST(Programa, SidePanelsSwitchCloseAndRepaintOnEverySwitch) {
+    ProgramaDeTeste t(2);
+    EXPECT_EQ(t.aberto(), "");
+    t.clicar("bControladora");
+    EXPECT_EQ(t.aberto(), "painelControladora");
+    t.clicar("bPendrive");
+    EXPECT_EQ(t.aberto(), "painelPendrive") << "another button switches";
+    t.clicar("bPendrive");
+    EXPECT_EQ(t.aberto(), "") << "the open panel's button closes it";
+
+    // Every switch repaints all three, the hidden ones too: the Spotify
+    // panel's Client ID field shows what the client now holds.
+    t.g().spotify->definirClientId("0123456789abcdef0123456789abcdef");
+    EXPECT_NE(achar<QLineEdit>(t.janela(), "spId")->text(), "0123456789abcdef0123456789abcdef");
+    t.clicar("bControladora");
+    EXPECT_EQ(achar<QLineEdit>(t.janela(), "spId")->text(), "0123456789abcdef0123456789abcdef");
+
+    // "×" closes its own panel.
+    t.clicar("bSpotify");
+    EXPECT_EQ(t.aberto(), "painelSpotify");
+    QPushButton* fechar = nullptr;
+    for (auto* b : t.painel("painelSpotify")->findChildren<QPushButton*>()) {
+        if (b->text() == "×") fechar = b;
+    }
+    ASSERT_TRUE(fechar);
+    QTest::mouseClick(fechar, Qt::LeftButton);
+    EXPECT_EQ(t.aberto(), "");
+
+    // Esc closes the open one.
+    t.clicar("bPendrive");
+    t.janela().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&t.janela()));
+    QTest::keyClick(&t.janela(), Qt::Key_Escape);
+    EXPECT_EQ(t.aberto(), "");
+}
+
+TEST(Programa, ANarrowWindowPutsTheBoothInOneColumnMixerFirst) {
+    OpcoesDeInicio opcoes;
+    opcoes.tamanho = TamanhoDaJanela{850, 960};
+    ProgramaDeTeste t(2, opcoes);
+    QApplication::processEvents();
+    ASSERT_EQ(t.janela().width(), 850);
+    EXPECT_TRUE(t.janela().estreita());
+    const QRect djm = t.lugar("djm"), cdj1 = t.lugar("cdj1"), cdj2 = t.lugar("cdj2");
+    EXPECT_LT(djm.bottom(), cdj1.top()) << "the mixer first";
+    EXPECT_LT(cdj1.bottom(), cdj2.top());
+    EXPECT_EQ(djm.left(), cdj1.left());
+    EXPECT_EQ(cdj1.left(), cdj2.left());
+    EXPECT_GT(djm.width(), 700) << "one column takes the width";
+    t.clicar("bPendrive");
+    EXPECT_EQ(t.painel("painelPendrive")->width(), 850 - 24);
+    EXPECT_EQ(t.painel("painelPendrive")->x(), 12);
+
+    // Wide again: three columns, CDJ 1, DJM, CDJ 2 side by side, and the panel back to 420 px.
+    t.janela().resize(1500, 960);
+    QApplication::processEvents();
+    EXPECT_FALSE(t.janela().estreita());
+    const QRect l1 = t.lugar("cdj1"), lm = t.lugar("djm"), l2 = t.lugar("cdj2");
+    EXPECT_EQ(l1.top(), lm.top());
+    EXPECT_LT(l1.right(), lm.left());
+    EXPECT_LT(lm.right(), l2.left());
+    EXPECT_EQ(t.painel("painelPendrive")->width(), 420);
+}
+
+TEST(Programa, AStepThatFailsSaysWhy) {
+    OpcoesDeInicio opcoes;
+    opcoes.gravar = "/nao/existe/set.wav";
+    try {
+        ProgramaDeTeste t(2, opcoes);
+        ADD_FAILURE() << "started without its recording file";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("set.wav"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace zunda::app
