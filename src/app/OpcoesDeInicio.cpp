@@ -52,6 +52,15 @@ OpcoesDeInicio lerOpcoes(const std::vector<std::string>& argumentos, const char*
             }
             destino = argumentos[++i];
         };
+        // A switch's value read by `ler`; what `ler` refuses becomes the error.
+        auto lido = [&](auto& destino, auto ler, const char* senao) {
+            destino = ler(i + 1 < argumentos.size() ? argumentos[i + 1] : std::string());
+            if (destino) {
+                ++i;
+            } else {
+                o.erro = a + senao;
+            }
+        };
         if (a == "--mudo") {
             o.mudo = true;
         } else if (a == "--captura") {
@@ -68,19 +77,9 @@ OpcoesDeInicio lerOpcoes(const std::vector<std::string>& argumentos, const char*
         } else if (a == "--tocar") {
             o.tocar = true;
         } else if (a == "--sair-apos") {
-            o.sairApos = segundos(i + 1 < argumentos.size() ? argumentos[i + 1] : std::string());
-            if (!o.sairApos) {
-                o.erro = a + " precisa de um número de segundos maior que zero";
-            } else {
-                ++i;
-            }
+            lido(o.sairApos, segundos, " precisa de um número de segundos maior que zero");
         } else if (a == "--tamanho") {
-            o.tamanho = tamanho(i + 1 < argumentos.size() ? argumentos[i + 1] : std::string());
-            if (!o.tamanho) {
-                o.erro = a + " precisa de LARGURAxALTURA em pixels, de 200 a 10000 (por exemplo 850x960)";
-            } else {
-                ++i;
-            }
+            lido(o.tamanho, tamanho, " precisa de LARGURAxALTURA em pixels, de 200 a 10000 (por exemplo 850x960)");
         } else if (a == "--help" || a == "-h") {
             o.ajuda = true;
         } else if (a == "--version") {

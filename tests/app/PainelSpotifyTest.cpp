@@ -142,6 +142,15 @@ struct Mesa {
     PainelSpotify::Ligacoes ligacoes;
 };
 
+// The panel in the window, shown at its usual size; the window's own drive hand-over.
+PainelSpotify* naJanela(Mesa& m, zunda::app::JanelaPrincipal& j) {
+    j.resize(1500, 960);
+    j.show();
+    PainelSpotify::Ligacoes l = m.ligacoes;
+    l.levarAoPendrive = nullptr;
+    return j.instalarSpotify(m.cliente, l);
+}
+
 }  // namespace
 
 TEST(PainelSpotify, ElementsAndTextsFollowTheSignInState) {
@@ -274,11 +283,7 @@ TEST(PainelSpotify, PendriveButtonHandsEachMatchedTrackOnceAndTheWindowOpensTheD
 
     // In the window: the selection becomes the playlist and the drive panel opens alone.
     zunda::app::JanelaPrincipal j(false);
-    j.resize(1500, 960);
-    j.show();
-    PainelSpotify::Ligacoes l = m.ligacoes;
-    l.levarAoPendrive = nullptr;
-    PainelSpotify* painel = j.instalarSpotify(m.cliente, l);
+    PainelSpotify* painel = naJanela(m, j);
     QTest::mouseClick(j.findChild<QPushButton*>("bSpotify"), Qt::LeftButton);
     ASSERT_TRUE(j.findChild<QFrame*>("painelSpotify")->isVisible());
     painel->mostrarPlaylist("Sexta", {musica("Levels", {"Avicii"}), musica("Levels", {"Avicii"})});
@@ -339,14 +344,26 @@ TEST(PainelSpotify, OpeningReadsThePlaylistsAndAChoiceIsMatchedOrExplained) {
     EXPECT_EQ(aviso->text(), "Spotify 500 em /me/tracks?limit=50");
 }
 
+TEST(PainelSpotify, TheHeaderButtonReadsThePlaylistsOnlyWhileTheListIsEmpty) {
+    Mesa m;
+    m.conectar();
+    zunda::app::JanelaPrincipal j(false);
+    naJanela(m, j);
+    auto* botao = j.findChild<QPushButton*>("bSpotify");
+    QTest::mouseClick(botao, Qt::LeftButton);
+    ASSERT_EQ(m.http.pendentes.size(), 1u) << "opened with an empty list: read";
+    m.http.responder(200, R"({"items":[{"id":"p1","name":"Techno","items":{"total":2}}],"next":null})");
+    QTest::mouseClick(botao, Qt::LeftButton);  // closed
+    QTest::mouseClick(achar<QPushButton>(j, "bControladora"), Qt::LeftButton);
+    QTest::mouseClick(botao, Qt::LeftButton);  // open again, the list is there
+    EXPECT_TRUE(j.findChild<QFrame*>("painelSpotify")->isVisible());
+    EXPECT_TRUE(m.http.pendentes.empty());
+}
+
 TEST(PainelSpotify, ASignInEndingWhileThePanelIsClosedOpensItAndReadsThePlaylists) {
     Mesa m;
     zunda::app::JanelaPrincipal j(false);
-    j.resize(1500, 960);
-    j.show();
-    PainelSpotify::Ligacoes l = m.ligacoes;
-    l.levarAoPendrive = nullptr;
-    j.instalarSpotify(m.cliente, l);
+    naJanela(m, j);
     auto* botao = j.findChild<QPushButton*>("bSpotify");
     QTest::mouseClick(botao, Qt::LeftButton);
     auto* id = achar<QLineEdit>(j, "spId");
