@@ -127,7 +127,7 @@ std::vector<ArquivoDoPendrive> montarPendrive(const std::vector<library::Faixa>&
             albumId = it->second;
         }
         const std::string pasta = "/Contents/" + caminhos.pasta(limpar(artista));
-        const std::string nomeDoArquivo = caminhos.arquivo(pasta, limpar(f.arquivo));
+        const std::string nomeDoArquivo = caminhos.arquivo(pasta, limparArquivo(f.arquivo));
         const std::string musica = pasta + "/" + nomeDoArquivo;
         const std::string analise = pastaDeAnalise(t);
 

@@ -6,6 +6,7 @@
 #include "drive/PdbFormato.h"
 #include "drive/Pendrive.h"
 #include "drive/StringDS.h"
+#include "drive/Utf16.h"
 
 using namespace zunda::drive;
 using zunda::library::Faixa;
@@ -67,11 +68,34 @@ TEST(Limpar, CleansNamesForFat32) {
         EXPECT_EQ(limpar(c.entrada), c.esperado) << c.entrada;
 
     const std::string cem = std::string(96, 'x') + ".mp3";
-    EXPECT_EQ(limpar(cem), std::string(80, 'x')) << "cut at 80 units, extension included";
+    EXPECT_EQ(limpar(cem), std::string(80, 'x')) << "a folder name is cut at 80 units";
     // A cut that would split an emoji keeps the whole character out; a cut that
     // exposes a trailing space drops it.
     EXPECT_EQ(limpar(std::string(79, 'a') + "🎧b"), std::string(79, 'a'));
     EXPECT_EQ(limpar(std::string(79, 'a') + " b"), std::string(79, 'a'));
+}
+
+TEST(Limpar, FileNamesKeepTheirExtensionWhenCut) {
+    struct Caso {
+        std::string entrada, esperado;
+    };
+    const std::string x76(76, 'x');
+    const Caso casos[] = {
+        {"Ana - Um.mp3", "Ana - Um.mp3"},
+        {std::string(96, 'x') + ".mp3", x76 + ".mp3"},
+        {std::string(240, 'x') + ".mp3", x76 + ".mp3"},
+        {std::string(75, 'x') + "  y" + std::string(20, 'z') + ".flac", std::string(75, 'x') + ".flac"},
+        {std::string(75, 'a') + "🎧b" + std::string(9, 'c') + ".wav", std::string(75, 'a') + ".wav"},
+        {std::string(100, 'x'), std::string(80, 'x')},
+        {std::string(90, 'x') + ".uma extensao", std::string(80, 'x')},
+        {std::string(90, 'x') + ".abcdefghijk", std::string(80, 'x')},
+        {std::string(90, '.') + ".mp3", "Sem nome.mp3"},
+    };
+    for (const Caso& c : casos) {
+        const std::string r = limparArquivo(c.entrada);
+        EXPECT_EQ(r, c.esperado) << c.entrada;
+        EXPECT_LE(paraUtf16(r).size(), kMaxNome) << c.entrada;
+    }
 }
 
 TEST(Pendrive, AnalysisFoldersNumberTracksInHex) {
@@ -218,7 +242,7 @@ TEST(Pendrive, EdgeInputs) {
     Faixa longa = faixaDeTeste(std::string(5000, 'a'), std::string(3000, 'b'), std::string(300, 'c') + ".mp3");
     const ResumoPdb r = lerPdb(banco(montarPendrive({longa}, {})).bytes);
     EXPECT_EQ(r.faixas.at(0).title, std::string(255, 'a'));
-    EXPECT_EQ(r.faixas.at(0).filename, std::string(80, 'c'));
+    EXPECT_EQ(r.faixas.at(0).filename, std::string(76, 'c') + ".mp3");
 
     EXPECT_THROW(montarPendrive({faixaDeTeste("G", "A", "g.wav", 4294967296LL)}, {}), std::invalid_argument);
     EXPECT_NO_THROW(montarPendrive({faixaDeTeste("G", "A", "g.wav", 4294967295LL)}, {}));
