@@ -123,6 +123,14 @@ struct ErroDePdb : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The largest file worth reading whole: thousands of tracks take a few hundred pages.
+inline constexpr std::uint64_t kMaxBytesDoPdb = 256ull << 20;
+
+// Checks a file before it is read whole, from its first bytes (the header page,
+// or the whole file when shorter) and its size: throws ErroDePdb when the header
+// is not a page file's or the size is more than the header's pages or kMaxBytesDoPdb.
+void conferirCabecalhoDePdb(std::span<const std::uint8_t> inicio, std::uint64_t tamanho);
+
 // Reads what a file holds. Throws ErroDePdb for input that is not a page file;
 // a damaged or truncated one gives what could be read, with `incompleto` set.
 ResumoPdb lerPdb(std::span<const std::uint8_t> arquivo);

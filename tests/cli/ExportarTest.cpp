@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "ArquivosDeAudio.h"
 #include "RodarCli.h"
 #include "Sinais.h"
 #include "TempDir.h"
+#include "drive/Anlz.h"
+#include "drive/Pdb.h"
 
 using namespace zunda::testing;
 namespace fs = std::filesystem;
@@ -105,4 +108,36 @@ TEST(CliExportar, ErrorsAndUsage) {
     EXPECT_NE(r.err.find("No such file"), std::string::npos) << r.err;
     EXPECT_EQ(rodar({"ler-pdb"}).status, 2);
     EXPECT_EQ(rodar({"ler-anlz", "a", "b"}).status, 2);
+}
+
+TEST(CliLeitores, RefuseImpossibleFilesBeforeReadingThemWhole) {
+    TempDir dir;
+    zunda::drive::Bytes pdb = zunda::drive::montarPdb({});
+    zunda::drive::Bytes anlz = zunda::drive::montarDat({});
+    struct Caso {
+        const char* verbo;
+        std::function<void(zunda::drive::Bytes&)> mexer;
+        std::uint64_t tamanho;  // sparse: 1 GiB costs nothing on the disk
+        std::string mensagem;
+    };
+    const Caso casos[] = {
+        {"ler-pdb", {}, 8ull << 20, "o arquivo é maior que as páginas que o cabeçalho declara"},
+        {"ler-pdb", [](zunda::drive::Bytes& b) { zunda::drive::escreverU32LE(&b[0x0C], 0xFFFFFFFF); }, 1ull << 30,
+         "1024 MB é grande demais"},
+        {"ler-pdb", [](zunda::drive::Bytes& b) { zunda::drive::escreverU32LE(&b[4], 7); }, 0,
+         "página de tamanho impossível"},
+        {"ler-anlz", [](zunda::drive::Bytes& b) { zunda::drive::escreverU32BE(&b[8], 0xFFFFFFFF); }, 1ull << 30,
+         "1024 MB é grande demais"},
+        {"ler-anlz", [](zunda::drive::Bytes& b) { zunda::drive::escreverU32BE(&b[8], 1u << 30); }, 0, "ANLZ truncado"},
+    };
+    for (const Caso& c : casos) {
+        zunda::drive::Bytes b = std::string(c.verbo) == "ler-pdb" ? pdb : anlz;
+        if (c.mexer) c.mexer(b);
+        const fs::path p = dir.path() / "arquivo";
+        gravar(p, b);
+        if (c.tamanho) fs::resize_file(p, c.tamanho);
+        const Saida r = rodar({c.verbo, p.string()});
+        EXPECT_EQ(r.status, 1) << c.mensagem;
+        EXPECT_NE(r.err.find(c.mensagem), std::string::npos) << r.err;
+    }
 }
