@@ -62,8 +62,11 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     // Exporting the collection as it is analyses nothing; given files are analysed first.
     opcoes.analisarFila = !arquivos.empty();
     library::Biblioteca biblioteca(ui, opcoes);
-    if (!biblioteca.aviso().empty()) erros << biblioteca.aviso() << "\n";
     biblioteca.restaurar();
+    if (!biblioteca.falhaDoBanco().empty()) {
+        erros << "exportar: " << biblioteca.falhaDoBanco() << ". Nada foi gravado.\n";
+        return 1;
+    }
 
     platform::SistemaDeArquivosPosix fs;
     drive::ExportacaoDoPendrive::Opcoes opcoesDaExportacao;

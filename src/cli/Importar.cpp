@@ -62,8 +62,12 @@ int importar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     platform::ManualDispatcher ui;
     library::Biblioteca::Opcoes opcoes = opcoesDaColecao(a.opcao("banco"));
     library::Biblioteca b(ui, opcoes);
-    if (!b.aviso().empty()) erros << b.aviso() << "\n";
     b.restaurar();
+    // An import kept only in memory would be lost when this command ends.
+    if (!b.falhaDoBanco().empty()) {
+        erros << "importar: " << b.falhaDoBanco() << ". Nada foi importado.\n";
+        return 1;
+    }
 
     int falhas = 0;
     std::vector<std::filesystem::path> arquivos;
@@ -111,6 +115,10 @@ int importar(const std::vector<std::string>& args, std::ostream& saida, std::ost
 
     saida << novas.size() << (novas.size() == 1 ? " música nova" : " músicas novas") << ", " << prontas
           << " analisadas, " << comErro << " com erro; a coleção tem " << b.faixas().size() << ".\n";
+    if (!b.erroDoBanco().empty()) {
+        erros << "importar: não gravei no banco da coleção: " << b.erroDoBanco() << "\n";
+        return 1;
+    }
     return falhas + comErro > 0 ? 1 : 0;
 }
 

@@ -107,11 +107,12 @@ int listar(const std::vector<std::string>& args, std::ostream& saida, std::ostre
     library::Biblioteca::Opcoes opcoes = opcoesDaColecao(a.opcao("banco"));
     opcoes.analisarFila = false;  // a listing never starts analyses
     library::Biblioteca b(ui, opcoes);
-    if (!b.aviso().empty()) {
-        erros << b.aviso() << "\n";
+    b.restaurar();
+    // An unreadable store is not an empty collection.
+    if (!b.falhaDoBanco().empty()) {
+        erros << "listar: " << b.falhaDoBanco() << "\n";
         return 1;
     }
-    b.restaurar();
     if (a.tem("json")) {
         nlohmann::json lista = nlohmann::json::array();
         for (const auto& f : b.faixas())

@@ -80,8 +80,7 @@ Biblioteca::Biblioteca(platform::Dispatcher& ui, Opcoes opcoes)
         try {
             banco_ = opcoes.abrirBanco(arquivo);
         } catch (const std::exception& e) {
-            aviso_ = std::string("não consegui abrir o banco da coleção (") + e.what() +
-                     "): as músicas ficam só na memória até fechar o programa.";
+            largarBanco(std::string("não consegui abrir o banco da coleção (") + e.what() + ")");
         }
     }
     TrabalhadorDaBiblioteca::Analise analise = std::move(opcoes.analise);
@@ -103,7 +102,9 @@ int Biblioteca::restaurar() {
     try {
         guardadas = banco_->lerTodas();
     } catch (const std::exception& e) {
-        erroDoBanco_ = e.what();
+        // Writing into a file whose tracks do not read back would bury what is
+        // left of them: the collection goes on in memory only.
+        largarBanco(std::string("o banco da coleção está danificado (") + e.what() + ")");
         return 0;
     }
     std::vector<std::shared_ptr<Faixa>> refazer;
@@ -212,6 +213,12 @@ void Biblioteca::remover(std::shared_ptr<Faixa> f) {
         }
     }
     emit("mudou");
+}
+
+void Biblioteca::largarBanco(std::string motivo) {
+    banco_.reset();
+    falhaDoBanco_ = std::move(motivo);
+    aviso_ = falhaDoBanco_ + ": nada é gravado nele, e as músicas ficam só na memória até fechar o programa.";
 }
 
 void Biblioteca::renumerar() {

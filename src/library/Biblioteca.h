@@ -7,8 +7,9 @@
 // Design notes
 // - Records are shared (`std::shared_ptr<Faixa>`): a deck or the export may
 //   hold one after it left the list, and the queue holds the ones waiting.
-// - The store is optional: when its file cannot be opened the collection works
-//   in memory and `aviso` says so in one line.
+// - The store is optional: when its file cannot be opened, or its tracks cannot
+//   be read back, the collection works in memory, never writes to that file
+//   again, and `aviso` says so in one line.
 // - Waveforms are large; once stored they leave memory and `ondas(f)` reads
 //   them back on demand.
 // - Removing a track never touches the user's music file.
@@ -62,7 +63,8 @@ public:
     Biblioteca& operator=(const Biblioteca&) = delete;
 
     // The stored collection, in import order; tracks not ready are queued again.
-    // Returns how many stored records were read (0 without a store).
+    // Returns how many stored records were read (0 without a store). A store
+    // whose tracks cannot be read is let go (falhaDoBanco says why).
     int restaurar();
 
     // Imports files in the given order; returns the tracks added. Skipped: an
@@ -91,8 +93,12 @@ public:
     // Tracks waiting for or in analysis.
     int pendentes() const { return static_cast<int>(fila_.size()) + (emAnalise_ ? 1 : 0); }
     bool temBanco() const { return banco_ != nullptr; }
-    // A one-line Portuguese notice when the store could not be opened; empty otherwise.
+    // A one-line Portuguese notice when the store could not be opened or read;
+    // empty otherwise.
     const std::string& aviso() const { return aviso_; }
+    // Why the store was let go ("não consegui abrir o banco da coleção (…)",
+    // "o banco da coleção está danificado (…)"); empty while it works.
+    const std::string& falhaDoBanco() const { return falhaDoBanco_; }
     // The last store failure (a save or delete that did not happen); empty when none.
     const std::string& erroDoBanco() const { return erroDoBanco_; }
 
@@ -106,12 +112,14 @@ private:
     bool naColecao(const Faixa* f) const;
     bool guardarVarias(const std::vector<Faixa*>& faixas);
     void renumerar();
+    void largarBanco(std::string motivo);
 
     platform::Dispatcher& ui_;
     bool analisarFila_;
     std::unique_ptr<ArmazemDeFaixas> banco_;
     std::shared_ptr<const platform::LeitorDeEtiquetas> etiquetas_;
     std::string aviso_;
+    std::string falhaDoBanco_;
     std::string erroDoBanco_;
     std::vector<std::shared_ptr<Faixa>> faixas_;
     std::unordered_map<std::string, std::shared_ptr<Faixa>> porChave_;  // the same tracks by key

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <fstream>
 
 #include "AmbienteDaBiblioteca.h"
 #include "MesmasOndas.h"
@@ -308,6 +310,36 @@ TEST_F(BibliotecaTest, AnUnopenableDatabaseLeavesTheCollectionWorkingInMemory) {
     }
     Biblioteca b(ui, opcoes());
     EXPECT_TRUE(b.aviso().empty());
+}
+
+TEST_F(BibliotecaTest, ADamagedStoreGoesOnInMemoryAndIsNeverWrittenOver) {
+    {
+        Biblioteca b(ui, opcoes());
+        b.adicionar({musica("a.mp3"), musica("b.mp3")});
+        esperarFila(b, ui);
+    }
+    const auto banco = dir.path() / "banco.sqlite3";
+    std::vector<char> bytes;
+    {
+        std::ifstream in(banco, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 8192u);
+    std::fill(bytes.begin() + 4096, bytes.end(), 0x5A);  // the header reads, the tracks do not
+    std::ofstream(banco, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+
+    Biblioteca b(ui, opcoes());
+    EXPECT_TRUE(b.temBanco()) << "the file opens";
+    EXPECT_EQ(b.restaurar(), 0);
+    EXPECT_FALSE(b.temBanco());
+    EXPECT_EQ(b.falhaDoBanco().rfind("o banco da coleção está danificado (", 0), 0u) << b.falhaDoBanco();
+    EXPECT_NE(b.aviso().find("só na memória"), std::string::npos) << b.aviso();
+    b.adicionar({musica("c.mp3")});
+    esperarFila(b, ui);
+    EXPECT_EQ(b.faixas().at(0)->estado, kPronta);
+    EXPECT_FALSE(b.guardar(*b.faixas()[0]));
+    std::ifstream in(banco, std::ios::binary);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), std::istreambuf_iterator<char>(in))) << "written over";
 }
 
 TEST_F(BibliotecaTest, AMissingFileKeepsItsTrackAndIsRelinkedWhenItTurnsUp) {

@@ -110,7 +110,18 @@ constexpr const char* kColunas =
 
 }  // namespace
 
-BancoDeFaixas::BancoDeFaixas(const std::filesystem::path& arquivo) : db_(arquivo) {
+namespace {
+
+// SQLite takes an empty name for a private temporary database: what the
+// collection saved there would vanish when the program closes.
+const std::filesystem::path& caminhoNaoVazio(const std::filesystem::path& arquivo) {
+    if (arquivo.empty()) throw DatabaseError("o caminho do banco está vazio");
+    return arquivo;
+}
+
+}  // namespace
+
+BancoDeFaixas::BancoDeFaixas(const std::filesystem::path& arquivo) : db_(caminhoNaoVazio(arquivo)) {
     migrar();
 }
 
