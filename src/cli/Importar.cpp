@@ -16,7 +16,7 @@ namespace zunda::cli {
 
 namespace {
 
-constexpr const char* kUso = "uso: zunda-cli importar [--banco ARQ] ARQUIVOS…";
+constexpr const char* kUso = "uso: zunda-cli importar [--banco ARQ] [--reanalisar] ARQUIVOS…";
 
 std::string bpm(double v) {
     char b[32];
@@ -50,7 +50,7 @@ void esperar(library::Biblioteca& b, platform::ManualDispatcher& ui) {
 }  // namespace
 
 int importar(const std::vector<std::string>& args, std::ostream& saida, std::ostream& erros) {
-    const Argumentos a = lerArgumentos(args, {"banco"}, {});
+    const Argumentos a = lerArgumentos(args, {"banco"}, {"reanalisar"});
     if (!a.erro.empty()) {
         erros << "importar: " << a.erro << "\n" << kUso << "\n";
         return 2;
@@ -87,12 +87,25 @@ int importar(const std::vector<std::string>& args, std::ostream& saida, std::ost
             arquivos.push_back(p);
         }
     }
+    // Files already in the collection are analysed again only when asked.
+    std::vector<std::shared_ptr<library::Faixa>> refazer;
     for (const auto& p : arquivos) {
         const auto id = library::identificar(p);
-        if (id && b.porChave(id->chave)) erros << "já está na coleção: " << p.string() << "\n";
+        const auto ja = id ? b.porChave(id->chave) : nullptr;
+        if (!ja) continue;
+        if (a.tem("reanalisar")) {
+            refazer.push_back(ja);
+        } else {
+            erros << "já está na coleção: " << p.string()
+                  << (ja->comErro() ? " (" + ja->estado + "; --reanalisar tenta de novo)" : "") << "\n";
+        }
     }
 
     const auto novas = b.adicionar(arquivos);
+    for (const auto& f : b.atualizadas)
+        erros << "mudou desde a importação, vai ser analisada de novo: " << f->caminho << "\n";
+    for (const auto& f : refazer)
+        b.analisar(f);
     const int total = b.pendentes();
     int feitas = 0, prontas = 0, comErro = 0;
     b.on("analisada", [&] {
@@ -114,7 +127,9 @@ int importar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     esperar(b, ui);
 
     saida << novas.size() << (novas.size() == 1 ? " música nova" : " músicas novas") << ", " << prontas
-          << " analisadas, " << comErro << " com erro; a coleção tem " << b.faixas().size() << ".\n";
+          << " analisadas, " << comErro << " com erro";
+    if (!b.atualizadas.empty()) saida << ", " << b.atualizadas.size() << " atualizadas";
+    saida << "; a coleção tem " << b.faixas().size() << ".\n";
     if (!b.erroDoBanco().empty()) {
         erros << "importar: não gravei no banco da coleção: " << b.erroDoBanco() << "\n";
         return 1;

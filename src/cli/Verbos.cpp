@@ -32,7 +32,8 @@ const std::vector<Verbo>& verbos() {
         // Each verb's file adds its entry here.
         {"analisar", "analisar ARQUIVO [--json]", "analisa um arquivo de música sem mexer na coleção", analisar},
         verboBench(),
-        {"importar", "importar [--banco ARQ] ARQUIVOS…", "importa músicas (ou pastas) para a coleção e as analisa",
+        {"importar", "importar [--banco ARQ] [--reanalisar] ARQUIVOS…",
+         "importa músicas (ou pastas) para a coleção e as analisa (--reanalisar: de novo, mesmo as que já estão)",
          importar},
         {"listar", "listar [--banco ARQ] [--json]", "mostra a coleção, na ordem de importação", listar},
         {"exportar", "exportar --destino PASTA [--banco ARQ] [--playlist NOME] [--json] [ARQUIVOS…]",

@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "library/Importacao.h"
 #include "platform/Pastas.h"
 
 namespace zunda::library {
@@ -116,6 +115,12 @@ int Biblioteca::restaurar() {
         f->faltando = !existe(f->caminho);
         faixas_.push_back(f);
         porChave_.emplace(f->chave, f);
+        if (f->comErro()) {
+            // Decoded again only when the file is no longer the one that failed.
+            const std::optional<Identidade> id = f->faltando ? std::nullopt : identificar(f->caminho);
+            if (!id || (id->tamanho == f->tamanho && id->modificadoMs == f->modificadoMs)) continue;
+            mudouOArquivo(*f, *id);
+        }
         if (!f->pronta()) refazer.push_back(f);
     }
     emit("mudou");
@@ -127,6 +132,7 @@ int Biblioteca::restaurar() {
 std::vector<std::shared_ptr<Faixa>> Biblioteca::adicionar(const std::vector<std::filesystem::path>& arquivos) {
     std::vector<std::shared_ptr<Faixa>> novas;
     std::vector<std::shared_ptr<Faixa>> religadas;
+    atualizadas.clear();
     const std::int64_t base = std::max(agoraMs(), maiorOrdem_ + 1);
     for (const std::filesystem::path& arquivo : arquivos) {
         if (!extensaoAceita(arquivo.filename().string())) continue;
@@ -141,6 +147,14 @@ std::vector<std::shared_ptr<Faixa>> Biblioteca::adicionar(const std::vector<std:
                 ja->caminho = absoluto.string();
                 ja->faltando = false;
                 religadas.push_back(ja);
+            }
+            continue;
+        }
+        if (const auto ja = porCaminho(absoluto.string())) {
+            // The same file, changed since (new tags, a new master): one track still.
+            if (std::find(atualizadas.begin(), atualizadas.end(), ja) == atualizadas.end()) {
+                mudouOArquivo(*ja, *id);
+                atualizadas.push_back(ja);
             }
             continue;
         }
@@ -164,9 +178,13 @@ std::vector<std::shared_ptr<Faixa>> Biblioteca::adicionar(const std::vector<std:
     for (const auto& f : religadas)
         guardar.push_back(f.get());
     if (!guardar.empty()) guardarVarias(guardar);
-    if (!novas.empty() || !religadas.empty()) emit("mudou");
+    if (!novas.empty() || !religadas.empty() || !atualizadas.empty()) emit("mudou");
     for (const auto& f : novas)
         enfileirar(f);
+    // One running now read the file as it was: the new one waits its turn after it.
+    for (const auto& f : atualizadas) {
+        if (std::find(fila_.begin(), fila_.end(), f) == fila_.end()) enfileirar(f);
+    }
     // A relinked track that never got its analysis (its file was missing) gets it now.
     for (const auto& f : religadas) {
         const bool naFila = f == emAnalise_ || std::find(fila_.begin(), fila_.end(), f) != fila_.end();
@@ -213,6 +231,37 @@ void Biblioteca::remover(std::shared_ptr<Faixa> f) {
         }
     }
     emit("mudou");
+}
+
+std::shared_ptr<Faixa> Biblioteca::porCaminho(const std::string& caminho) const {
+    for (const auto& f : faixas_) {
+        if (f->caminho == caminho) return f;
+    }
+    return nullptr;
+}
+
+void Biblioteca::mudouOArquivo(Faixa& f, const Identidade& id) {
+    const std::string antiga = f.chave;
+    const auto dono = porChave_.find(antiga);
+    std::shared_ptr<Faixa> mesma = dono == porChave_.end() ? nullptr : dono->second;
+    if (mesma) porChave_.erase(dono);
+    f.chave = id.chave;
+    f.arquivo = id.nome;
+    f.tamanho = id.tamanho;
+    f.modificadoMs = id.modificadoMs;
+    f.faltando = false;
+    nomear(f, etiquetas_ ? etiquetas_->ler(f.caminho) : std::nullopt);
+    f.estado = kNaFila;
+    // The old waveforms drew the old file; the analysis queued next draws the new one.
+    f.ondas.reset();
+    f.temOndas = false;
+    if (mesma) porChave_.emplace(f.chave, std::move(mesma));
+    if (!banco_) return;
+    try {
+        banco_->substituir(antiga, f);
+    } catch (const std::exception& e) {
+        erroDoBanco_ = e.what();
+    }
 }
 
 void Biblioteca::largarBanco(std::string motivo) {
@@ -288,6 +337,9 @@ void Biblioteca::concluir(int numero, AnaliseDoArquivo r) {
     if (r.erro) {
         f->estado = std::string(kErro) + *r.erro;
         f->faltando = !existe(f->caminho);
+        // A file that does not decode keeps its failure across restarts; a
+        // missing one may come back, and is relinked then.
+        if (!f->faltando) guardar(*f);
     } else {
         aplicar(*f, std::move(r));
         f->faltando = false;

@@ -28,6 +28,7 @@
 
 #include "library/ArmazemDeFaixas.h"
 #include "library/Faixa.h"
+#include "library/Importacao.h"
 #include "library/TrabalhadorDaBiblioteca.h"
 #include "platform/Decodificador.h"
 #include "platform/Dispatcher.h"
@@ -62,15 +63,22 @@ public:
     Biblioteca(const Biblioteca&) = delete;
     Biblioteca& operator=(const Biblioteca&) = delete;
 
-    // The stored collection, in import order; tracks not ready are queued again.
-    // Returns how many stored records were read (0 without a store). A store
-    // whose tracks cannot be read is let go (falhaDoBanco says why).
+    // The stored collection, in import order; tracks not ready are queued again,
+    // except a failed one whose file has not changed since it failed (a file
+    // that does not decode is not decoded again at every start). Returns how
+    // many stored records were read (0 without a store). A store whose tracks
+    // cannot be read is let go (falhaDoBanco says why).
     int restaurar();
 
     // Imports files in the given order; returns the tracks added. Skipped: an
     // unsupported extension, a file already in the collection, a path that is not
-    // a readable file. A missing track whose file turns up again is relinked.
+    // a readable file. A missing track whose file turns up again is relinked. A
+    // file of the collection that changed since (its size or modification time:
+    // new tags, say) stays the same track: it takes the new key and tags, keeps
+    // its cues and is analysed again (it is in `atualizadas`, not in the result).
     std::vector<std::shared_ptr<Faixa>> adicionar(const std::vector<std::filesystem::path>& arquivos);
+    // The tracks the last adicionar updated in place.
+    std::vector<std::shared_ptr<Faixa>> atualizadas;
 
     // Writes one track of the collection to the store (after a cue edit, for
     // instance). False when it could not: no store, a track no longer in the
@@ -113,6 +121,10 @@ private:
     bool guardarVarias(const std::vector<Faixa*>& faixas);
     void renumerar();
     void largarBanco(std::string motivo);
+    std::shared_ptr<Faixa> porCaminho(const std::string& caminho) const;
+    // The track's file changed: new key, size and time, tags read again; the
+    // store moves the row to the new key.
+    void mudouOArquivo(Faixa& f, const Identidade& id);
 
     platform::Dispatcher& ui_;
     bool analisarFila_;

@@ -85,6 +85,7 @@ struct Faixa {
     bool temOndas = false;
 
     bool pronta() const { return estado == kPronta; }
+    bool comErro() const { return estado.rfind(kErro, 0) == 0; }
 };
 
 }  // namespace zunda::library

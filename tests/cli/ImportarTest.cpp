@@ -28,9 +28,13 @@ TEST(CliImportar, ImportsAnalysesAndListsWhatItKept) {
     EXPECT_NE(r.err.find("[2/2] quebrada.mp3: erro: "), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "2 músicas novas, 1 analisadas, 1 com erro; a coleção tem 2.\n");
 
-    // Again: nothing new; the failed one is tried again, the ready one is not.
-    r = rodar({"importar", "--banco", banco, (dir.path() / "DJ Um - Batida.wav").string()});
+    // Again: nothing new, and nothing decoded again unless asked.
+    r = rodar({"importar", "--banco", banco, (dir.path() / "DJ Um - Batida.wav").string(),
+               (dir.path() / "quebrada.mp3").string()});
     EXPECT_NE(r.err.find("já está na coleção"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("quebrada.mp3 (erro: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("analisando"), std::string::npos) << r.err;
+    r = rodar({"importar", "--banco", banco, "--reanalisar", (dir.path() / "quebrada.mp3").string()});
     EXPECT_NE(r.err.find("[1/1] quebrada.mp3: erro"), std::string::npos) << r.err;
 
     r = rodar({"listar", "--banco", banco, "--json"});
@@ -42,11 +46,13 @@ TEST(CliImportar, ImportsAnalysesAndListsWhatItKept) {
     EXPECT_EQ(lista[0]["estado"], "pronta");
     EXPECT_NEAR(lista[0]["bpm"].get<double>(), 126, 1);
     EXPECT_FALSE(lista[0]["hotCues"].empty());
-    EXPECT_EQ(lista[1]["estado"], "na fila") << "a failure is not stored";
+    EXPECT_EQ(lista[1]["estado"].get<std::string>().rfind("erro: não consegui decodificar quebrada.mp3", 0), 0u)
+        << "the failure is stored with its reason";
     EXPECT_EQ(lista[1]["id"], 2);
 
     r = rodar({"listar", "--banco", banco});
     EXPECT_NE(r.out.find("analisada   DJ Um - Batida"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("erro: não consegui decodificar quebrada.mp3"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("2 músicas · 1 analisadas"), std::string::npos) << r.out;
 }
 

@@ -144,7 +144,7 @@ TEST(BancoDeFaixas, OrderedByOrdemAndOneRowPerKey) {
     banco.remover("nao-existe");  // nothing to do, no failure
 }
 
-TEST(BancoDeFaixas, PassingStatesAreNotStored) {
+TEST(BancoDeFaixas, FailuresAreStoredUnlessTheyWouldHideAGoodAnalysis) {
     zunda::testing::TempDir dir;
     BancoDeFaixas banco(dir.path() / "banco.sqlite3");
     Faixa pronta = completa("p", 1);
@@ -154,9 +154,30 @@ TEST(BancoDeFaixas, PassingStatesAreNotStored) {
     Faixa nova = completa("n", 2);
     nova.estado = kAnalisando;
     banco.guardar(nova);
+    Faixa ruim = completa("r", 3);
+    ruim.estado = "erro: não é um arquivo de áudio reconhecido";
+    banco.guardar(ruim);
     const auto lidas = banco.lerTodas();
     EXPECT_EQ(lidas[0].estado, kPronta) << "a failed re-analysis keeps the last good state";
     EXPECT_EQ(lidas[1].estado, kNaFila) << "a track never analysed comes back queued";
+    EXPECT_EQ(lidas[2].estado, ruim.estado) << "a file that does not decode keeps its reason";
+}
+
+TEST(BancoDeFaixas, ReplacingMovesTheRowToItsNewKeyInOneStep) {
+    zunda::testing::TempDir dir;
+    BancoDeFaixas banco(dir.path() / "banco.sqlite3");
+    banco.guardar(completa("velha", 1));
+    banco.guardar(completa("outra", 2));
+    Faixa f = completa("nova", 1);
+    f.ondas.reset();
+    f.temOndas = false;
+    banco.substituir("velha", f);
+    const auto lidas = banco.lerTodas();
+    ASSERT_EQ(lidas.size(), 2u);
+    EXPECT_EQ(lidas[0].chave, "nova");
+    EXPECT_FALSE(lidas[0].temOndas) << "the old file's waveforms went with its row";
+    EXPECT_FALSE(banco.lerOndas("velha"));
+    EXPECT_TRUE(banco.lerOndas("outra"));
 }
 
 TEST(BancoDeFaixas, SchemaIsVersionedAndSharesTheFileWithTheSettings) {

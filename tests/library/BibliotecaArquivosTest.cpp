@@ -166,7 +166,8 @@ TEST(BibliotecaArquivos, RealAnalysisOfGoodShortAndBrokenFiles) {
     Biblioteca b(ui, zunda::testes::comPlataforma(o));
     b.restaurar();
     esperarFila(b, ui);
-    EXPECT_EQ(nenhuma.vistos(), std::vector<std::string>{"quebrada.mp3"}) << "only the failed one is tried again";
+    EXPECT_TRUE(nenhuma.vistos().empty()) << "not even the file that does not decode";
+    EXPECT_EQ(b.faixas()[0]->estado.rfind("erro: não consegui decodificar quebrada.mp3", 0), 0u);
     EXPECT_NEAR(b.faixas()[1]->bpm, 124, 1);
     EXPECT_EQ(b.faixas()[1]->artista, "DJ");
 }

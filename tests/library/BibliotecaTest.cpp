@@ -212,16 +212,58 @@ TEST_F(BibliotecaTest, AFailedAnalysisMarksItsTrackAndTheQueueGoesOn) {
         EXPECT_EQ(b.prontas().size(), 2u);
         EXPECT_TRUE(b.faixas()[1]->hotCues.empty());
     }
-    // The failures were not stored: they come back queued and are tried again.
+    // The failures were stored with their reasons: a restart does not decode them again…
+    {
+        Biblioteca b(ui, opcoes());
+        EXPECT_EQ(b.restaurar(), 4);
+        EXPECT_EQ(b.faixas()[1]->estado, "erro: não decodifica");
+        EXPECT_EQ(b.faixas()[2]->estado, "erro: explodiu");
+        EXPECT_EQ(b.pendentes(), 0);
+    }
+    // …until the file changes, or the user asks for it.
+    arquivoFalso(dir.path() / "musica", "ruim.mp3", "outros bytes");
     Biblioteca b(ui, opcoes());
-    EXPECT_EQ(b.restaurar(), 4);
-    EXPECT_EQ(b.faixas()[1]->estado, kAnalisando) << "queued again, and first in line";
-    EXPECT_EQ(b.faixas()[2]->estado, kNaFila);
-    EXPECT_EQ(b.pendentes(), 2);
+    b.restaurar();
+    EXPECT_EQ(b.pendentes(), 1);
+    EXPECT_EQ(b.faixas()[1]->tamanho, 12);
+    EXPECT_EQ(b.faixas()[1]->chave, identificar(dir.path() / "musica/ruim.mp3")->chave);
+    b.analisar(b.faixas()[2]);
     esperarFila(b, ui);
     const auto vistos = analise.vistos();
     EXPECT_EQ(std::vector<std::string>(vistos.begin() + 4, vistos.end()),
               (std::vector<std::string>{"ruim.mp3", "explode.mp3"}));
+}
+
+TEST_F(BibliotecaTest, AChangedFileImportedAgainIsTheSameTrackWithItsCues) {
+    const auto a = musica("a.mp3");
+    {
+        Biblioteca b(ui, opcoes());
+        b.adicionar({a});
+        esperarFila(b, ui);
+        Faixa& f = *b.faixas()[0];
+        f.hotCues = {{2, 777.5, "Meu"}};
+        f.cuesAuto = false;
+        ASSERT_TRUE(b.guardar(f));
+    }
+    arquivoFalso(dir.path() / "musica", "a.mp3", "bytes com tags novas");  // new size and time
+    {
+        Biblioteca b(ui, opcoes());
+        b.restaurar();
+        EXPECT_TRUE(b.adicionar({a}).empty()) << "nothing new";
+        ASSERT_EQ(b.atualizadas.size(), 1u);
+        ASSERT_EQ(b.faixas().size(), 1u);
+        const Faixa& f = *b.faixas()[0];
+        EXPECT_EQ(f.chave, identificar(a)->chave);
+        EXPECT_EQ(b.porChave(f.chave).get(), &f);
+        esperarFila(b, ui);
+        EXPECT_EQ(f.estado, kPronta);
+        EXPECT_EQ(f.hotCues.at(0).nome, "Meu");
+    }
+    Biblioteca b(ui, opcoes());
+    EXPECT_EQ(b.restaurar(), 1) << "the row moved to the new key";
+    EXPECT_EQ(b.faixas()[0]->hotCues.at(0).nome, "Meu");
+    EXPECT_TRUE(b.ondas(*b.faixas()[0]));
+    EXPECT_EQ(analise.vistos(), (std::vector<std::string>{"a.mp3", "a.mp3"}));
 }
 
 TEST_F(BibliotecaTest, RestoreBringsBackOrderCuesAndAnalysisWithoutAnalysingAgain) {
