@@ -4,6 +4,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "analysis/Silencio.h"
 #include "analysis/Tempo.h"
 
 namespace zunda::analysis {
@@ -13,10 +14,12 @@ RespostaAnalise analisarFaixa(std::span<const float> mono, double sr) {
     try {
         if (!(sr > 0)) throw std::invalid_argument("taxa de amostragem inválida");
         // The decks' own detector, so the collection's grid and the decks' agree.
-        const TempoRecord t = detectTempo(mono, sr);
+        // Near-silence has no tempo and no key (a key of confidence 0).
+        const bool silencio = silencioso(mono);
+        const TempoRecord t = silencio ? TempoRecord{} : detectTempo(mono, sr);
         r.bpm = t.bpm;
         r.confianca = t.confidence;
-        r.tom = detectarTomZunda(mono, sr);
+        r.tom = silencio ? Tom{} : detectarTomZunda(mono, sr);
         r.ondas = ondasCdj(mono, sr);
         r.primeiroMs = t.firstBeat / sr * 1000;
         EnergiaESecoes es = energiaESecoes(mono, sr, t.bpm, r.primeiroMs);

@@ -30,7 +30,8 @@ struct RespostaAnalise {
     bool ok() const { return !erro.has_value(); }
 };
 
-// Never throws: any failure inside becomes the failure reply.
+// Never throws: any failure inside becomes the failure reply. A track under the
+// silence floor (Silencio.h) gets no tempo and a key of confidence 0.
 RespostaAnalise analisarFaixa(std::span<const float> mono, double sr);
 
 }  // namespace zunda::analysis

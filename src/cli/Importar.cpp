@@ -114,7 +114,7 @@ int importar(const std::vector<std::string>& args, std::ostream& saida, std::ost
         if (f.pronta()) {
             ++prontas;
             erros << (f.bpm > 0 ? bpm(f.bpm) + " BPM" : "sem andamento");
-            if (f.tom) erros << " · " << f.tom->camelot;
+            if (const library::Tom* tom = f.tomConhecido()) erros << " · " << tom->camelot;
             if (f.energia > 0) erros << " · energia " << f.energia;
             erros << "\n";
         } else {

@@ -61,14 +61,16 @@ private:
 };
 
 std::string comentario(const library::Faixa& f) {
-    std::string c = f.tom ? f.tom->camelot : "";
+    const library::Tom* tom = f.tomConhecido();
+    std::string c = tom ? tom->camelot : "";
     if (f.energia > 0) c += (c.empty() ? "" : " - ") + std::string("Energia ") + std::to_string(f.energia);
     return c;
 }
 
 std::string nomeDoTom(const library::Faixa& f) {
-    if (!f.tom) return {};
-    return f.tom->camelot.empty() ? f.tom->nome : f.tom->camelot;
+    const library::Tom* tom = f.tomConhecido();
+    if (!tom) return {};
+    return tom->camelot.empty() ? tom->nome : tom->camelot;
 }
 
 std::shared_ptr<const EntradaAnlz> entradaAnlz(const library::Faixa& f, const std::string& caminho,

@@ -48,7 +48,7 @@ void aplicar(Faixa& f, AnaliseDoArquivo&& r) {
     f.duracao = r.duracao;
     f.bpm = a.bpm;
     f.primeiroMs = a.primeiroMs;
-    f.tom = a.tom;
+    f.tom = a.tom.confianca > 0 ? std::optional<Tom>(a.tom) : std::nullopt;
     f.ondas = std::make_shared<const OndasCdj>(std::move(a.ondas));
     f.temOndas = true;
     f.energia = a.energia;

@@ -86,6 +86,9 @@ struct Faixa {
 
     bool pronta() const { return estado == kPronta; }
     bool comErro() const { return estado.rfind(kErro, 0) == 0; }
+    // The key, when the analysis found one: a key of confidence 0 (silence, a
+    // track too short for the detector) is no key, however it is named.
+    const Tom* tomConhecido() const { return tom && tom->confianca > 0 ? &*tom : nullptr; }
 };
 
 }  // namespace zunda::library

@@ -166,21 +166,28 @@ TEST(Pendrive, CommentKeyAndEnergy) {
         std::optional<std::string> camelot;
         int energia;
         std::string comentario;
+        double confianca = 0.5;
     };
-    const Caso casos[] = {
-        {"8A", 7, "8A - Energia 7"}, {"8A", 0, "8A"}, {std::nullopt, 7, "Energia 7"}, {std::nullopt, 0, ""}};
+    const Caso casos[] = {{"8A", 7, "8A - Energia 7"},
+                          {"8A", 0, "8A"},
+                          {std::nullopt, 7, "Energia 7"},
+                          {std::nullopt, 0, ""},
+                          {"8B", 7, "Energia 7", 0}};  // a key of confidence 0 (silence) is no key
     for (const Caso& c : casos) {
         Faixa f = faixaDeTeste("T", "A", "t.mp3");
         if (c.camelot)
             f.tom->camelot = *c.camelot;
         else
             f.tom.reset();
+        if (f.tom) f.tom->confianca = c.confianca;
         f.energia = c.energia;
         const Bytes b = banco(montarPendrive({f}, {})).bytes;
         // The comment is string 16 of the one track row, the first row of page 2.
         const std::span<const std::uint8_t> linha(&b[2 * PAGINA + 0x28], PAGINA - 0x28);
         EXPECT_EQ(lerStrDS(linha, lerU16LE(&linha[0x5E + 2 * 16])), c.comentario);
-        EXPECT_EQ(lerPdb(b).faixas.at(0).keyId, c.camelot ? 1u : 0u);
+        const ResumoPdb r = lerPdb(b);
+        EXPECT_EQ(r.faixas.at(0).keyId, c.camelot && c.confianca > 0 ? 1u : 0u);
+        EXPECT_EQ(r.tons.size(), c.camelot && c.confianca > 0 ? 1u : 0u);
     }
     // A key without a Camelot code is named by its note name.
     Faixa f = faixaDeTeste("T", "A", "t.mp3");

@@ -234,6 +234,27 @@ TEST_F(BibliotecaTest, AFailedAnalysisMarksItsTrackAndTheQueueGoesOn) {
               (std::vector<std::string>{"ruim.mp3", "explode.mp3"}));
 }
 
+TEST_F(BibliotecaTest, AKeyOfConfidenceZeroIsStoredAsNoKey) {
+    AnaliseDoArquivo silencio = analise.padrao;
+    silencio.resposta.bpm = 0;
+    silencio.resposta.tom = Tom{};  // "C", "8B", confidence 0: what an empty chroma gives
+    analise.porNome["silencio.mp3"] = silencio;
+    {
+        Biblioteca b(ui, opcoes());
+        b.adicionar({musica("silencio.mp3"), musica("a.mp3")});
+        esperarFila(b, ui);
+    }
+    Biblioteca b(ui, opcoes());
+    b.restaurar();
+    EXPECT_FALSE(b.faixas()[0]->tom);
+    ASSERT_TRUE(b.faixas()[1]->tomConhecido());
+    EXPECT_EQ(b.faixas()[1]->tomConhecido()->camelot, "8A");
+    // A record stored before this rule still shows no key.
+    Faixa antiga;
+    antiga.tom = Tom{};
+    EXPECT_EQ(antiga.tomConhecido(), nullptr);
+}
+
 TEST_F(BibliotecaTest, AChangedFileImportedAgainIsTheSameTrackWithItsCues) {
     const auto a = musica("a.mp3");
     {
