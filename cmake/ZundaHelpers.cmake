@@ -57,7 +57,8 @@ function(zunda_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tests/common)
   target_compile_definitions(${name} PRIVATE ZUNDA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
   zunda_options(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # Each test carries its executable's name as a label, so a run can pick whole layers (ctest -L).
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${name})
 endfunction()
 
 # zunda_bench(NAME SOURCES... DEPS ...): one Google Benchmark executable.

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QPixmap>
 #include <QTimer>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -42,6 +43,9 @@ int main(int argc, char** argv) {
     }
     try {
         QApplication app(argc, argv);
+        // Qt adopts the user's locale; numbers we format and parse ("128.0",
+        // mappings, files) must keep the decimal point whatever it is.
+        std::setlocale(LC_NUMERIC, "C");
         QApplication::setApplicationName(QStringLiteral("Zunda DJ"));
         QApplication::setApplicationVersion(QStringLiteral("0.1.1"));
         QApplication::setOrganizationName(QStringLiteral("Zunda Produções"));

@@ -70,7 +70,7 @@ nlohmann::json pdbComoJson(const drive::ResumoPdb& r) {
                           {"artistId", f.artistId},
                           {"keyId", f.keyId},
                           {"bpm", f.bpm},
-                          {"duracao", f.duracao},
+                          {"duracao", f.duration},
                           {"sampleRate", f.sampleRate},
                           {"filename", f.filename},
                           {"filePath", f.filePath},
@@ -95,7 +95,7 @@ void imprimirPdb(const drive::ResumoPdb& r, std::ostream& saida) {
           << (r.playlists.size() == 1 ? " playlist" : " playlists") << "\n";
     for (const drive::FaixaLida& f : r.faixas) {
         char tempo[16];
-        std::snprintf(tempo, sizeof tempo, "%u:%02u", f.duracao / 60, f.duracao % 60);
+        std::snprintf(tempo, sizeof tempo, "%u:%02u", f.duration / 60, f.duration % 60);
         saida << f.id << "  " << f.title << " · " << ou(r.artistas, f.artistId) << " · " << comDuasCasas(f.bpm)
               << " BPM · " << ou(r.tons, f.keyId) << " · " << tempo << "\n"
               << "      " << f.filePath << "\n      " << f.analyzePath << "\n";

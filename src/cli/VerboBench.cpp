@@ -34,7 +34,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // The scenarios run at 48 kHz, whatever the file's own rate.
-constexpr int TAXA_DO_BENCH = 48000;
+constexpr int kTaxaDoBench = 48000;
 
 std::string fixo(double v, int casas) {
     std::ostringstream s;
@@ -199,7 +199,7 @@ int executar(const std::vector<std::string>& args, std::ostream& saida, std::ost
 
     engine::TrackPtr faixa;
     if (auto f = a.opcao("faixa")) {
-        platform::AudioDecodificado d = platform::DecodificadorFFmpeg(TAXA_DO_BENCH).decodificar(*f);
+        platform::AudioDecodificado d = platform::DecodificadorFFmpeg(kTaxaDoBench).decodificar(*f);
         if (!d.ok()) {
             erros << d.erro << "\n";
             return 1;
@@ -209,9 +209,9 @@ int executar(const std::vector<std::string>& args, std::ostream& saida, std::ost
         t->channels = std::move(d.canais);
         faixa = std::move(t);
     } else {
-        faixa = engine::grooveDeTeste(TAXA_DO_BENCH);
+        faixa = engine::grooveDeTeste(kTaxaDoBench);
     }
-    erros << "renderizando " << engine::cenariosDoBench().size() << " cenários de " << engine::SEGUNDOS_POR_CENARIO
+    erros << "renderizando " << engine::cenariosDoBench().size() << " cenários de " << engine::kSegundosPorCenario
           << " s (o primeiro é aquecimento)...\n";
     Json registros = Json::array();
     for (const auto& r : engine::bench(faixa))

@@ -33,7 +33,7 @@ public:
     virtual void jump(double pos, bool play) = 0;
     virtual void loopInOuAjuste() = 0;
     virtual void loopOutOuAjuste() = 0;
-    virtual bool loopAtivo() const = 0;
+    virtual bool loopActive() const = 0;
     virtual void exitLoop() = 0;
     virtual void reloop() = 0;
     // Slot 0…7; with shift the slot is cleared.

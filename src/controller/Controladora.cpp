@@ -1,16 +1,11 @@
 #include "controller/Controladora.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "platform/Texto.h"
 
 namespace zunda::controller {
 namespace {
-
-std::string maiusculas(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // The type a learned control gets when none was asked for: notes are buttons;
 // a controller change sitting one step off centre or off zero is a relative
@@ -80,9 +75,9 @@ void Controladora::reconhecerSeFaltar() {
 
 bool Controladora::casa(const Mapa& mapa, const std::string& nomePorta) {
     if (nomePorta.empty()) return false;
-    const std::string nome = maiusculas(nomePorta);
+    const std::string nome = platform::maiusculas(nomePorta);
     return std::any_of(mapa.portas.begin(), mapa.portas.end(), [&](const std::string& fragmento) {
-        return nome.find(maiusculas(fragmento)) != std::string::npos;
+        return nome.find(platform::maiusculas(fragmento)) != std::string::npos;
     });
 }
 

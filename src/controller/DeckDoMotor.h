@@ -29,7 +29,7 @@ public:
     void jump(double pos, bool play) override { deck_.jump(pos, play); }
     void loopInOuAjuste() override { deck_.loopInOuAjuste(); }
     void loopOutOuAjuste() override { deck_.loopOutOuAjuste(); }
-    bool loopAtivo() const override { return deck_.loop.active; }
+    bool loopActive() const override { return deck_.loop.active; }
     void exitLoop() override { deck_.exitLoop(); }
     void reloop() override { deck_.reloop(); }
     void hotCue(int slot, bool shift) override { deck_.hotCue(slot, shift); }

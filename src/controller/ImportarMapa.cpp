@@ -3,7 +3,6 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -28,10 +27,7 @@ std::string_view aparar(std::string_view s) {
 }
 
 bool terminaCom(std::string_view nome, std::string_view fim) {
-    if (nome.size() < fim.size()) return false;
-    return std::equal(fim.begin(), fim.end(), nome.end() - static_cast<std::ptrdiff_t>(fim.size()), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
+    return platform::terminaComSemCaixa(nome, fim);
 }
 
 // Visits the descendants of `raiz` in document order, without recursion (a

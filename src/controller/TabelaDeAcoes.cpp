@@ -103,7 +103,7 @@ void TabelaDeAcoes::registrarDeck(int n) {
     };
     f[d + "reloop"] = [&deck](double v) {
         if (!pressionado(v)) return;
-        deck.loopAtivo() ? deck.exitLoop() : deck.reloop();
+        deck.loopActive() ? deck.exitLoop() : deck.reloop();
     };
     for (int k = 1; k <= 8; ++k) {
         const std::string K = std::to_string(k);
@@ -116,7 +116,7 @@ void TabelaDeAcoes::registrarDeck(int n) {
         const double tamanho = kTamanhosDeLoop[k - 1];
         const Funcao beatLoop = [&deck, tamanho](double v) {
             if (!pressionado(v)) return;
-            deck.loopAtivo() ? deck.exitLoop() : deck.beatLoop(tamanho);
+            deck.loopActive() ? deck.exitLoop() : deck.beatLoop(tamanho);
         };
         f[d + "beatloop" + K] = beatLoop;
         f[d + "beatloopN" + kTamanhosEscritos[k - 1]] = beatLoop;

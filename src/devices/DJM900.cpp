@@ -19,12 +19,6 @@ double arredondar3(double v) {
     return std::round(v * 1000) / 1000;
 }
 
-std::string maiusculas(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 enum class Forma { unidade, curva, ligado, escolha, corfx, bandas, bpm, fxbeat };
 
 struct Especie {
@@ -103,7 +97,7 @@ DJM900::DJM900(platform::Clock& clock, OpcoesDJM900 opcoes)
       fases_(djm::FASE_DO_CONTROLE(), opcoes_.fase),
       inicioFaseMs_(clock.now()) {
     for (std::string& l : opcoes_.ligacao)
-        l = maiusculas(l);
+        l = platform::maiusculas(l);
     // Defaults.
     for (const auto& [id, esp] : especies()) {
         switch (esp.forma) {
@@ -233,7 +227,7 @@ std::optional<Valor> DJM900::normalizar(std::string_view controle, const Valor& 
             return std::nullopt;
         case Forma::escolha: {
             if (!s) return std::nullopt;
-            const std::string t = controle == "input" ? maiusculas(*s) : *s;
+            const std::string t = controle == "input" ? platform::maiusculas(*s) : *s;
             // Without a channel, INPUT SELECT must fit every channel it is set on.
             for (int c = (canal ? canal : 1); c <= (canal ? canal : 4); ++c) {
                 const auto opcoes = escolhasDe(controle, c);

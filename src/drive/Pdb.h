@@ -92,7 +92,7 @@ struct FaixaLida {
     double bpm = 0;
     std::uint32_t keyId = 0;
     std::uint32_t artistId = 0;
-    std::uint32_t duracao = 0;
+    std::uint32_t duration = 0;  // whole seconds
     std::uint32_t sampleRate = 0;
     std::string title;
     std::string filename;

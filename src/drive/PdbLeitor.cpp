@@ -35,7 +35,7 @@ bool decodificar(std::uint32_t tabela, std::span<const std::uint8_t> linha, Parc
             f.bpm = lerU32LE(&linha[0x38]) / 100.0;
             f.keyId = lerU32LE(&linha[0x20]);
             f.artistId = lerU32LE(&linha[0x44]);
-            f.duracao = lerU16LE(&linha[0x54]);
+            f.duration = lerU16LE(&linha[0x54]);
             f.sampleRate = lerU32LE(&linha[0x08]);
             auto texto = [&](StringDaFaixa s) { return lerStrDS(linha, lerU16LE(&linha[kFaixaOffsets + 2 * s])); };
             f.title = texto(title);

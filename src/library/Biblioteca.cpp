@@ -173,6 +173,7 @@ std::vector<std::shared_ptr<Faixa>> Biblioteca::adicionar(const std::vector<std:
         novas.push_back(f);
     }
     std::vector<Faixa*> guardar;
+    guardar.reserve(novas.size() + religadas.size());
     for (const auto& f : novas)
         guardar.push_back(f.get());
     for (const auto& f : religadas)
@@ -213,8 +214,8 @@ bool Biblioteca::guardar(Faixa& f) {
     return guardarVarias({&f});
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): by value, `f` may be a reference into the list
 void Biblioteca::remover(std::shared_ptr<Faixa> f) {
-    // By value: `f` may be a reference into the list it is erased from.
     const auto it = std::find(faixas_.begin(), faixas_.end(), f);
     if (it == faixas_.end()) return;
     faixas_.erase(it);

@@ -24,12 +24,12 @@ std::string aparar(std::string_view s) {
 }  // namespace
 
 bool extensaoAceita(std::string_view nome) {
-    static constexpr std::array<std::string_view, 8> aceitas = {"mp3", "wav", "aif",  "aiff",
-                                                                "m4a", "aac", "flac", "ogg"};
+    static constexpr std::array<std::string_view, 8> kAceitas = {"mp3", "wav", "aif",  "aiff",
+                                                                 "m4a", "aac", "flac", "ogg"};
     const auto ponto = nome.rfind('.');
     if (ponto == std::string_view::npos) return false;
     const std::string ext = platform::minusculas(nome.substr(ponto + 1));
-    return std::find(aceitas.begin(), aceitas.end(), ext) != aceitas.end();
+    return std::find(kAceitas.begin(), kAceitas.end(), ext) != kAceitas.end();
 }
 
 std::string montarChave(std::string_view nome, std::int64_t tamanho, std::int64_t modificadoMs) {
@@ -54,11 +54,12 @@ std::optional<Identidade> identificar(const std::filesystem::path& arquivo) {
 
 NomeDaFaixa tituloDoNome(std::string_view nome) {
     if (const auto ponto = nome.rfind('.'); ponto != std::string_view::npos) nome = nome.substr(0, ponto);
-    constexpr std::string_view sep = " - ";
-    const auto primeiro = nome.find(sep);
+    constexpr std::string_view kSeparador = " - ";
+    const auto primeiro = nome.find(kSeparador);
     if (primeiro == std::string_view::npos) return {aparar(nome), {}};
-    std::string_view resto = nome.substr(primeiro + sep.size());
-    if (const auto segundo = resto.find(sep); segundo != std::string_view::npos) resto = resto.substr(0, segundo);
+    std::string_view resto = nome.substr(primeiro + kSeparador.size());
+    if (const auto segundo = resto.find(kSeparador); segundo != std::string_view::npos)
+        resto = resto.substr(0, segundo);
     return {aparar(resto), aparar(nome.substr(0, primeiro))};
 }
 

@@ -21,17 +21,17 @@ inline constexpr std::uint32_t kWavMaxDataBytes = 0xFFFFFFFFu - 36u;
 inline std::array<std::uint8_t, kWavHeaderBytes> cabecalhoWav(int channels, int sampleRate, int bitsPerSample,
                                                               std::uint32_t dataBytes) {
     std::array<std::uint8_t, kWavHeaderBytes> h{};
-    auto u32 = [&](int at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            h[static_cast<std::size_t>(at + i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    auto u32 = [&](std::size_t at, std::uint32_t v) {
+        for (std::size_t i = 0; i < 4; ++i)
+            h[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
     };
-    auto u16 = [&](int at, std::uint32_t v) {
-        h[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(v);
-        h[static_cast<std::size_t>(at + 1)] = static_cast<std::uint8_t>(v >> 8);
+    auto u16 = [&](std::size_t at, std::uint32_t v) {
+        h[at] = static_cast<std::uint8_t>(v);
+        h[at + 1] = static_cast<std::uint8_t>(v >> 8);
     };
-    auto tag = [&](int at, const char* s) {
-        for (int i = 0; i < 4; ++i)
-            h[static_cast<std::size_t>(at + i)] = static_cast<std::uint8_t>(s[i]);
+    auto tag = [&](std::size_t at, const char* s) {
+        for (std::size_t i = 0; i < 4; ++i)
+            h[at + i] = static_cast<std::uint8_t>(s[i]);
     };
     const auto blockAlign = static_cast<std::uint32_t>(channels * bitsPerSample / 8);
     tag(0, "RIFF");

@@ -18,7 +18,8 @@ void prepararParaEscrita(void* p, std::size_t bytes) noexcept {
     const auto inicio = (reinterpret_cast<std::uintptr_t>(p) + pagina - 1) / pagina * pagina;
     const auto fim = (reinterpret_cast<std::uintptr_t>(p) + bytes) / pagina * pagina;
     if (fim <= inicio) return;
-    auto* base = reinterpret_cast<void*>(inicio);
+    // The aligned start as an offset into the buffer, so the pointer keeps its provenance.
+    void* base = static_cast<char*>(p) + (inicio - reinterpret_cast<std::uintptr_t>(p));
     const std::size_t tamanho = fim - inicio;
 #ifdef MADV_HUGEPAGE
     (void)madvise(base, tamanho, MADV_HUGEPAGE);

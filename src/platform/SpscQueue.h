@@ -66,7 +66,7 @@ public:
 
 private:
     struct Slot {
-        alignas(T) unsigned char storage[sizeof(T)];
+        alignas(T) unsigned char storage[sizeof(T)];  // NOLINT(bugprone-sizeof-expression): T may be a pointer
     };
 
     std::size_t increment(std::size_t i) const noexcept { return i == capacity_ ? 0 : i + 1; }

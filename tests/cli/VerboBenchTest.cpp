@@ -2,6 +2,8 @@
 // file and the load measurement.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -37,7 +39,9 @@ TEST(VerboBench, TheThreeScenariosOnTheGeneratedGrooveAreValid) {
         EXPECT_EQ(r[i]["cenario"], nomes[i]);
         EXPECT_TRUE(r[i]["vale"].get<bool>()) << r[i].dump();
         EXPECT_GT(r[i]["rms"].get<double>(), 0.01);
-        EXPECT_GT(r[i]["x tempo real"].get<double>(), 1.0);
+        // Speed is the benchmark's business; here the figure only has to be a real one.
+        EXPECT_TRUE(std::isfinite(r[i]["x tempo real"].get<double>()));
+        EXPECT_GT(r[i]["x tempo real"].get<double>(), 0.0);
         const std::string cpu = r[i]["CPU de 1 núcleo"];
         EXPECT_EQ(cpu.back(), '%');
         // The factor and the percentage come from the same time as `ms` (which is rounded).
@@ -76,8 +80,9 @@ TEST(VerboBench, TheLoadMeasurementAnalysesTheGeneratedTrack) {
     const Json r = Json::parse(s.out);
     EXPECT_EQ(r["faixa"], "32.0s");
     EXPECT_TRUE(r["analisou"].get<bool>());
-    EXPECT_GE(r["decodeMs"].get<long>(), 0);
-    EXPECT_GE(r["analiseMs"].get<long>(), 0);
+    ASSERT_TRUE(r["decodeMs"].is_number_integer() && r["analiseMs"].is_number_integer()) << r.dump();
+    // Analysing 32 s of audio is never free: a zero means nothing was timed.
+    EXPECT_GT(r["analiseMs"].get<long>(), 0) << r.dump();
     // Scaled to five minutes: 300 / 32 times the measured figure.
     EXPECT_NEAR(r["decode 5min (ms)"].get<double>(), r["decodeMs"].get<double>() * 300 / 32, 300.0 / 32 + 1);
 }

@@ -78,7 +78,7 @@ TEST(DeckDoMotor, TheActionTableDrivesTheEnginesDecks) {
     tabela.executar("deck1.beatloop3", 1);  // one beat
     ASSERT_TRUE(a.loop.active);
     EXPECT_NEAR(a.loop.end - a.loop.start, 44100 * 60 / 124.0, 1e-6);
-    EXPECT_TRUE(deckA.loopAtivo());
+    EXPECT_TRUE(deckA.loopActive());
     tabela.executar("deck1.reloop", 1);
     EXPECT_FALSE(a.loop.active);
 

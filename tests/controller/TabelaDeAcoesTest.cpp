@@ -35,7 +35,7 @@ public:
     void jump(double pos, bool play) override { anotar("jump", pos, play); }
     void loopInOuAjuste() override { anotar("loopInOuAjuste"); }
     void loopOutOuAjuste() override { anotar("loopOutOuAjuste"); }
-    bool loopAtivo() const override { return loop; }
+    bool loopActive() const override { return loop; }
     void exitLoop() override { anotar("exitLoop"); }
     void reloop() override { anotar("reloop"); }
     void hotCue(int slot, bool shift) override { anotar("hotCue", slot, shift); }

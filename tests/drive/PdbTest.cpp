@@ -177,7 +177,7 @@ TEST(Pdb, TracksComeBackFromTheReader) {
         EXPECT_NEAR(l.bpm, w.bpm, 0.005);
         EXPECT_EQ(l.keyId, w.keyId);
         EXPECT_EQ(l.artistId, w.artistId);
-        EXPECT_EQ(l.duracao, static_cast<std::uint32_t>(w.duration));
+        EXPECT_EQ(l.duration, static_cast<std::uint32_t>(w.duration));
         EXPECT_EQ(l.sampleRate, w.sampleRate);
     }
     EXPECT_EQ(r.artistas.at(2), "Beyoncé");

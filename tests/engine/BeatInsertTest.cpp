@@ -21,18 +21,12 @@ using teste::pico;
 using teste::porQuantum;
 using teste::posicaoDoPico;
 using teste::quantaDe;
+using teste::rms;
 
 constexpr double kFs = kSampleRate;
 
 std::size_t amostra(double segundos) {
     return static_cast<std::size_t>(std::lround(segundos * kFs));
-}
-
-double rms(const std::vector<float>& x, std::size_t de, std::size_t ate) {
-    double s = 0;
-    for (std::size_t n = de; n < ate; ++n)
-        s += static_cast<double>(x[n]) * x[n];
-    return std::sqrt(s / static_cast<double>(ate - de));
 }
 
 // A configuration as the panel makes it: the step in beats at a tempo.

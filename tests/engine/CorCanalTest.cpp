@@ -25,13 +25,7 @@ using teste::db;
 using teste::DeckDeTeste;
 using teste::porQuantum;
 using teste::quantaDe;
-
-double rms(const std::vector<float>& x, std::size_t de = 0) {
-    double s = 0;
-    for (std::size_t i = de; i < x.size(); ++i)
-        s += static_cast<double>(x[i]) * x[i];
-    return std::sqrt(s / static_cast<double>(x.size() - de));
-}
+using teste::rms;
 
 TEST(CorCanalBuffers, RoomResponseNoiseAndCrushCurve) {
     AudioContext ctx;

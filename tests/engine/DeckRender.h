@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Medidas.h"
 #include "engine/deck/DeckProcessor.h"
 
 namespace zunda::testing {
@@ -52,12 +53,12 @@ public:
     // Renders `quanta` blocks of 128 frames.
     Render quanta(int quanta) {
         Render out;
-        float l[DeckProcessor::QUANTUM], r[DeckProcessor::QUANTUM];
+        float l[engine::kQuantumFrames], r[engine::kQuantumFrames];
         for (int q = 0; q < quanta; ++q) {
-            p_.process(l, r, DeckProcessor::QUANTUM, static_cast<double>(rendered_) / sr_);
-            rendered_ += DeckProcessor::QUANTUM;
-            out.l.insert(out.l.end(), l, l + DeckProcessor::QUANTUM);
-            out.r.insert(out.r.end(), r, r + DeckProcessor::QUANTUM);
+            p_.process(l, r, engine::kQuantumFrames, static_cast<double>(rendered_) / sr_);
+            rendered_ += engine::kQuantumFrames;
+            out.l.insert(out.l.end(), l, l + engine::kQuantumFrames);
+            out.r.insert(out.r.end(), r, r + engine::kQuantumFrames);
             while (auto rep = p_.takeReport()) {
                 if (rep->type == DeckReport::Type::Pos) out.reports.push_back(*rep);
             }
@@ -107,14 +108,6 @@ inline DeckCommand rate(double r) {
     auto c = cmd(DeckCommand::Type::Rate);
     c.rate = r;
     return c;
-}
-
-inline double rms(const std::vector<float>& x, std::size_t from = 0, std::size_t to = SIZE_MAX) {
-    to = std::min(to, x.size());
-    double s = 0;
-    for (std::size_t i = from; i < to; ++i)
-        s += double(x[i]) * x[i];
-    return to > from ? std::sqrt(s / double(to - from)) : 0;
 }
 
 // Frequency from rising zero crossings, interpolated between samples.

@@ -16,6 +16,7 @@ using teste::amplitudeHann;
 using teste::Captura;
 using teste::db;
 using teste::DeckDeTeste;
+using teste::pico;
 using teste::porQuantum;
 using teste::quantaDe;
 
@@ -87,12 +88,8 @@ protected:
             }
         });
     }
-    static double pico(const std::vector<float>& x) {
-        double p = 0;
-        for (std::size_t i = x.size() / 2; i < x.size(); ++i)
-            p = std::max(p, std::fabs(static_cast<double>(x[i])));
-        return p;
-    }
+    // The peak of the second half, once every law has settled.
+    static double picoAssentado(const std::vector<float>& x) { return pico(x, x.size() / 2); }
 };
 
 TEST_F(DjmSomTest, ChannelReachesMasterThroughMasterLevelMarginAndLimiterAt0dBOnTheMeter) {
@@ -108,20 +105,20 @@ TEST_F(DjmSomTest, ChannelReachesMasterThroughMasterLevelMarginAndLimiterAt0dBOn
     // Into the output: also the margin of −5 dB before the limiter, whose own
     // make-up gain (the compressor's, under its threshold a constant) follows.
     const double saida = amp * 0.64 * kMargemLimitador * kMakeup;
-    EXPECT_NEAR(pico(master.l), saida, 0.01);
-    EXPECT_NEAR(pico(master.r), saida, 0.01);
+    EXPECT_NEAR(picoAssentado(master.l), saida, 0.01);
+    EXPECT_NEAR(picoAssentado(master.r), saida, 0.01);
     // Headphones (MIXING at the centre, STEREO): half the limited master, × 1.6 × 0.5².
-    EXPECT_NEAR(pico(fone.l), 0.5 * saida * 0.4, 0.01);
-    EXPECT_LT(pico(booth.l), 1e-6);  // BOOTH starts at 0
+    EXPECT_NEAR(picoAssentado(fone.l), 0.5 * saida * 0.4, 0.01);
+    EXPECT_LT(picoAssentado(booth.l), 1e-6);  // BOOTH starts at 0
     som.setBooth(1);
     tocar(0.1);
-    EXPECT_NEAR(pico(booth.l), saida, 0.01);
+    EXPECT_NEAR(picoAssentado(booth.l), saida, 0.01);
 }
 
 TEST_F(DjmSomTest, InputSelectCablesAndPowerGateTheSound) {
     decks[0].seno(440, 0.5, 440, 0.5);
     tocar(0.1);
-    ASSERT_GT(pico(master.l), 0.05);
+    ASSERT_GT(picoAssentado(master.l), 0.05);
     struct Caso {
         const char* seletor;
         const char* jack;  // unplugged for the case, or ""
@@ -133,18 +130,18 @@ TEST_F(DjmSomTest, InputSelectCablesAndPowerGateTheSound) {
         if (*c.jack) som.setCabo(c.jack, false);
         tocar(0.2);
         EXPECT_EQ(som.soa(1), c.soa) << c.seletor << " " << c.jack;
-        EXPECT_EQ(pico(master.l) > 0.05, c.soa) << c.seletor << " " << c.jack;
+        EXPECT_EQ(picoAssentado(master.l) > 0.05, c.soa) << c.seletor << " " << c.jack;
         if (*c.jack) som.setCabo(c.jack, true);
     }
     som.setBooth(1);
     tocar(0.1);
-    ASSERT_GT(pico(booth.l), 0.05);
+    ASSERT_GT(picoAssentado(booth.l), 0.05);
     som.setCabo("power", false);
     tocar(0.3);
     EXPECT_FALSE(som.ligado());
-    EXPECT_LT(pico(master.l), 1e-4);
-    EXPECT_LT(pico(booth.l), 1e-4);
-    EXPECT_LT(pico(fone.l), 1e-4);
+    EXPECT_LT(picoAssentado(master.l), 1e-4);
+    EXPECT_LT(picoAssentado(booth.l), 1e-4);
+    EXPECT_LT(picoAssentado(fone.l), 1e-4);
     EXPECT_EQ(som.segmentos(1, agora), 0);
 }
 
@@ -153,15 +150,15 @@ TEST_F(DjmSomTest, CrossfaderActsOnAssignedChannelsAndThruIgnoresIt) {
     som.setCurvaCross(0);
     som.setCrossfader(1);  // all the way to B: side A silent
     tocar(0.2);
-    EXPECT_GT(pico(master.l), 0.1);  // THRU
+    EXPECT_GT(picoAssentado(master.l), 0.1);  // THRU
     som.setAssign(1, "A");
     tocar(0.2);
-    EXPECT_LT(pico(master.l), 1e-4);
+    EXPECT_LT(picoAssentado(master.l), 1e-4);
     EXPECT_LT(som.grave(1, agora), -100);                // the bass meter reads after the crossfader
     EXPECT_NEAR(som.nivel(1, agora), db(0.5) + 5, 0.3);  // the channel meter before it
     som.setAssign(1, "B");
     tocar(0.2);
-    EXPECT_NEAR(pico(master.l), 0.5 * 0.64 * kMargemLimitador * kMakeup, 0.01);
+    EXPECT_NEAR(picoAssentado(master.l), 0.5 * 0.64 * kMargemLimitador * kMakeup, 0.01);
 }
 
 TEST_F(DjmSomTest, ClipLightsAllSegmentsCountsOncePer300msAndTheMeterFalls26dBPerSecond) {
@@ -201,14 +198,14 @@ TEST_F(DjmSomTest, MasterClipAndTheLimiterOnlyAbove8dB) {
     decks[0].seno(1000, amp, 1000, amp);
     tocar(0.3);
     EXPECT_NEAR(som.nivelMaster(agora), 8, 0.3);
-    EXPECT_NEAR(pico(master.l), amp * kMargemLimitador * kMakeup, 0.01);  // still linear
+    EXPECT_NEAR(picoAssentado(master.l), amp * kMargemLimitador * kMakeup, 0.01);  // still linear
     // +11 on the meter: a master clip, and the limiter pulls the peak well under the linear path.
     const double alto = std::pow(10.0, 6.0 / 20);
     decks[0].seno(1000, alto, 1000, alto);
     tocar(0.3);
     EXPECT_TRUE(som.clipouMaster(agora));
     EXPECT_EQ(som.contagemClips().master, 1);
-    EXPECT_LT(pico(master.l), alto * kMargemLimitador * kMakeup * 0.8);
+    EXPECT_LT(picoAssentado(master.l), alto * kMargemLimitador * kMakeup * 0.8);
 }
 
 TEST_F(DjmSomTest, BassOfTwoChannelsAtOnceIsASum) {
@@ -294,7 +291,7 @@ TEST_F(DjmSomTest, RearCablesOnlyThoseOfTheSoundChangeIt) {
     decks[0].seno(440, 0.5, 440, 0.5);
     som.setBooth(1);
     tocar(0.2);
-    const double master0 = pico(master.l), fone0 = pico(fone.l), booth0 = pico(booth.l);
+    const double master0 = picoAssentado(master.l), fone0 = picoAssentado(fone.l), booth0 = picoAssentado(booth.l);
     ASSERT_GT(master0, 0.05);
     ASSERT_GT(fone0, 0.01);
     struct Caso {
@@ -318,9 +315,9 @@ TEST_F(DjmSomTest, RearCablesOnlyThoseOfTheSoundChangeIt) {
             nome += std::string(jack) + (sim ? "+ " : "- ");
         }
         tocar(0.3);
-        EXPECT_NEAR(pico(master.l), c.master * master0, 1e-4) << nome;
-        EXPECT_NEAR(pico(fone.l), c.fone * fone0, 1e-4) << nome;
-        EXPECT_NEAR(pico(booth.l), c.booth * booth0, 1e-4) << nome;
+        EXPECT_NEAR(picoAssentado(master.l), c.master * master0, 1e-4) << nome;
+        EXPECT_NEAR(picoAssentado(fone.l), c.fone * fone0, 1e-4) << nome;
+        EXPECT_NEAR(picoAssentado(booth.l), c.booth * booth0, 1e-4) << nome;
         EXPECT_EQ(som.soa(1), c.soa) << nome;
         if (c.master == 0 && c.fone > 0) {
             EXPECT_GT(som.nivelMaster(agora), -20) << nome;  // the meters move on
@@ -330,8 +327,8 @@ TEST_F(DjmSomTest, RearCablesOnlyThoseOfTheSoundChangeIt) {
             som.setCabo(jack, !sim);
         // Everything back as it was.
         tocar(0.3);
-        EXPECT_NEAR(pico(master.l), master0, 1e-4) << "after " << nome;
-        EXPECT_NEAR(pico(booth.l), booth0, 1e-4) << "after " << nome;
+        EXPECT_NEAR(picoAssentado(master.l), master0, 1e-4) << "after " << nome;
+        EXPECT_NEAR(picoAssentado(booth.l), booth0, 1e-4) << "after " << nome;
     }
 }
 

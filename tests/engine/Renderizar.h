@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "Medidas.h"
 #include "engine/AudioContext.h"
 #include "engine/OfflineRenderer.h"
 #include "engine/RenderSource.h"
@@ -68,16 +69,9 @@ inline double amplitude(const std::vector<float>& x, std::size_t from, std::size
     return std::hypot(a, b);
 }
 
-inline double db(double x) {
-    return 20 * std::log10(x);
-}
-
-inline double pico(const std::vector<float>& x, std::size_t from, std::size_t to) {
-    double p = 0;
-    for (std::size_t n = from; n < to && n < x.size(); ++n)
-        p = std::max(p, std::fabs(static_cast<double>(x[n])));
-    return p;
-}
+using zunda::testing::db;
+using zunda::testing::pico;
+using zunda::testing::rms;
 
 // Upward zero crossings in x[from, to).
 inline int cruzamentos(const std::vector<float>& x, std::size_t from, std::size_t to) {

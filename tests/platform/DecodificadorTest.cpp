@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ArquivosDeAudio.h"
+#include "Medidas.h"
 #include "Sinais.h"
 #include "TempDir.h"
 
@@ -22,13 +23,6 @@ double frequencia(const std::vector<float>& x, double sr) {
     for (std::size_t i = a + 1; i < b; ++i)
         if ((x[i - 1] < 0) != (x[i] < 0)) ++cruzamentos;
     return cruzamentos / 2.0 / (static_cast<double>(b - a) / sr);
-}
-
-double rms(const std::vector<float>& x) {
-    double s = 0;
-    for (float v : x)
-        s += static_cast<double>(v) * v;
-    return x.empty() ? 0 : std::sqrt(s / static_cast<double>(x.size()));
 }
 
 // Two channels that can be told apart: 440 Hz left, 660 Hz right, 2 s.

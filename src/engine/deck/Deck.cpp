@@ -18,7 +18,7 @@ Deck::Deck(AudioContext& context, std::string deckLetter, platform::Clock& clock
       dispatcher_(dispatcher),
       decoder_(dispatcher, decodificador),
       alive_(std::make_shared<bool>(true)) {
-    poll_ = clock_.setInterval(REPORT_POLL_MS, [this] { receberRelatorios(); });
+    poll_ = clock_.setInterval(kReportPollMs, [this] { receberRelatorios(); });
 }
 
 Deck::~Deck() {
@@ -34,7 +34,7 @@ double Deck::livePos() const {
     const double dt = ctx.currentTime() - posAt.value_or(0);
     double p = pos + curRate * dt * track->sr;
     const double len = loop.end - loop.start;
-    if (loop.active && len > deck::PlayheadStep::MIN_WRAP) {
+    if (loop.active && len > deck::PlayheadStep::kMinWrap) {
         if (p >= loop.end || p < loop.start)
             p = loop.start + (p - loop.start - std::floor((p - loop.start) / len) * len);
     }

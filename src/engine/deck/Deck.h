@@ -48,10 +48,10 @@ enum class LoopAdjust { None, In, Out };
 
 class Deck : public platform::EventSource {
 public:
-    static constexpr int HOT_CUES = 8;
-    static constexpr double CUE_PREVIEW_FRAMES = 64;  // CUE closer than this previews
-    static constexpr double SYNC_WATCHDOG_MS = 300;
-    static constexpr double REPORT_POLL_MS = 10;
+    static constexpr int kHotCues = 8;
+    static constexpr double kCuePreviewFrames = 64;  // CUE closer than this previews
+    static constexpr double kSyncWatchdogMs = 300;
+    static constexpr double kReportPollMs = 10;
 
     // `decodificador` decodes the deck's loads on its worker; it outlives the deck.
     Deck(AudioContext& ctx, std::string letter, platform::Clock& clock, platform::Dispatcher& dispatcher,
@@ -73,7 +73,7 @@ public:
     double slipPos = -1;  // ghost playhead from the last report; -1: no slip excursion
     double cuePoint = 0;
     bool cueHeld = false;                                 // CUE held in preview
-    std::array<std::optional<double>, HOT_CUES> hotCues;  // slot k is hot cue k + 1
+    std::array<std::optional<double>, kHotCues> hotCues;  // slot k is hot cue k + 1
     double tempo = 0;                                     // pitch fader, percent
     double range = 8;                                     // ± percent; only sync reads it
     bool keylock = false;                                 // master tempo

@@ -66,7 +66,7 @@ TrackPtr grooveDeTeste(double sr, double segundos) {
     const double pi2 = 2 * std::numbers::pi;
     Ruido ruido;
     // A bass line of sixteenths over four bars, A minor.
-    static constexpr double NOTAS[] = {55.0, 55.0, 65.41, 55.0, 73.42, 55.0, 82.41, 73.42};
+    static constexpr double kNotas[] = {55.0, 55.0, 65.41, 55.0, 73.42, 55.0, 82.41, 73.42};
     for (std::size_t i = 0; i < n; ++i) {
         const double pos = static_cast<double>(i) / beat;  // in beats
         const double fase = pos - std::floor(pos);
@@ -80,7 +80,7 @@ TrackPtr grooveDeTeste(double sr, double segundos) {
         // Bass: a sixteenth-note line, silent under the kick.
         const auto dezesseis = static_cast<std::int64_t>(pos * 4);
         const double t16 = (pos * 4 - std::floor(pos * 4)) * 15.0 / 128;
-        const double f = NOTAS[dezesseis % 8];
+        const double f = kNotas[dezesseis % 8];
         const double bass = (dezesseis % 4 == 0 ? 0.0 : 0.3) * std::exp(-t16 / 0.08) * std::sin(pi2 * f * t16) +
                             (dezesseis % 4 == 0 ? 0.0 : 0.1) * std::sin(pi2 * 2 * f * t16);
         l[i] = static_cast<float>(kick + bass + 0.7 * hat);
@@ -138,7 +138,7 @@ ResultadoCenario rodarCenario(const Cenario& c, const TrackPtr& track) {
 
     // Rendered a second at a time: the output buffers are reused rather than
     // one 20-second buffer faulted in page by page during the measurement.
-    const auto total = static_cast<std::size_t>(SEGUNDOS_POR_CENARIO * sr);
+    const auto total = static_cast<std::size_t>(kSegundosPorCenario * sr);
     const auto trecho = static_cast<std::size_t>(sr);
     double soma = 0;
     std::size_t contados = 0;
@@ -162,8 +162,8 @@ ResultadoCenario rodarCenario(const Cenario& c, const TrackPtr& track) {
     ResultadoCenario r;
     r.cenario = c.cenario;
     r.ms = ms;
-    r.xTempoReal = SEGUNDOS_POR_CENARIO * 1000 / std::max(ms, 1e-6);
-    r.cpu = 100 * ms / (SEGUNDOS_POR_CENARIO * 1000);
+    r.xTempoReal = kSegundosPorCenario * 1000 / std::max(ms, 1e-6);
+    r.cpu = 100 * ms / (kSegundosPorCenario * 1000);
     r.rms = contados ? std::sqrt(soma / static_cast<double>(contados)) : 0;
     r.vale = r.rms > 0.01;
     return r;

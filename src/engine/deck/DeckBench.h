@@ -47,7 +47,7 @@ struct ResultadoCarregamento {
     std::string erro;  // not empty: the measurement failed
 };
 
-inline constexpr double SEGUNDOS_POR_CENARIO = 20;
+inline constexpr double kSegundosPorCenario = 20;
 
 // The warm-up ("aquecimento", discarded) and the three measured scenarios.
 const std::vector<Cenario>& cenariosDoBench();
@@ -56,7 +56,7 @@ const std::vector<Cenario>& cenariosDoBench();
 // `sr`, so the benchmark runs anywhere.
 TrackPtr grooveDeTeste(double sr, double segundos = 32);
 
-// Renders one scenario for SEGUNDOS_POR_CENARIO at the track's sample rate.
+// Renders one scenario for kSegundosPorCenario at the track's sample rate.
 ResultadoCenario rodarCenario(const Cenario& c, const TrackPtr& track);
 
 // The warm-up, then the three scenarios; returns the three results.

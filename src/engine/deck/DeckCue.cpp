@@ -12,7 +12,7 @@ void Deck::cueDown() {
         return;
     }
     const double here = livePos();
-    if (std::fabs(here - cuePoint) >= CUE_PREVIEW_FRAMES) {
+    if (std::fabs(here - cuePoint) >= kCuePreviewFrames) {
         cuePoint = q(here);
         jump(cuePoint, false);
         emit("cue");
@@ -34,7 +34,7 @@ void Deck::setCueHere() {
 }
 
 void Deck::hotCue(int i, bool shift) {
-    if (!track || i < 0 || i >= HOT_CUES) return;
+    if (!track || i < 0 || i >= kHotCues) return;
     auto& slot = hotCues[static_cast<std::size_t>(i)];
     if (shift) {
         slot.reset();

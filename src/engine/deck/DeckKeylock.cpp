@@ -50,32 +50,32 @@ double DeckKeylock::searchStart(const float* x, std::int64_t frames, double nomi
     for (int k = 0; k < CORR_LEN; ++k)
         ref_[k] = sampleAt(x, frames, refAt + k);
 
-    const std::int64_t lo = roundHalfUp(nominal) - REACH;
-    if (lo >= 0 && lo + WINDOW <= frames) {
-        std::copy(x + lo, x + lo + WINDOW, window_.begin());
+    const std::int64_t lo = roundHalfUp(nominal) - kReach;
+    if (lo >= 0 && lo + kWindow <= frames) {
+        std::copy(x + lo, x + lo + kWindow, window_.begin());
     } else {
-        for (int j = 0; j < WINDOW; ++j)
+        for (int j = 0; j < kWindow; ++j)
             window_[j] = sampleAt(x, frames, lo + j);
     }
     // Running energy, so each candidate's energy is one subtraction.
-    float sq[WINDOW];
-    for (int j = 0; j < WINDOW; ++j)
+    float sq[kWindow];
+    for (int j = 0; j < kWindow; ++j)
         sq[j] = window_[j] * window_[j];
     energy_[0] = 0;
-    for (int j = 0; j < WINDOW; ++j)
+    for (int j = 0; j < kWindow; ++j)
         energy_[j + 1] = energy_[j] + sq[j];
     // Normalised by the candidate's energy only: the reference is the same for all.
     auto score = [this](int offset) {
-        const int j = offset + REACH;
+        const int j = offset + kReach;
         const double num = dot256(ref_.data(), window_.data() + j);
         const double den = 1e-9 + (energy_[j + CORR_LEN] - energy_[j]);
         return num / std::sqrt(den);
     };
 
     // Strictly greater replaces, so among equal scores the lowest offset wins.
-    int best = -SEARCH;
+    int best = -kSearch;
     double bestScore = score(best);
-    for (int o = -SEARCH + 4; o <= SEARCH; o += 4) {
+    for (int o = -kSearch + 4; o <= kSearch; o += 4) {
         const double s = score(o);
         if (s > bestScore) {
             bestScore = s;

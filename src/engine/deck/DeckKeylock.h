@@ -23,7 +23,7 @@ class DeckKeylock {
 public:
     static constexpr int GRAIN = 2048;
     static constexpr int HOP = GRAIN / 2;
-    static constexpr int SEARCH = 256;
+    static constexpr int kSearch = 256;
     static constexpr int CORR_LEN = 256;
 
     // Periodic Hann window: HANN[i] = 0.5 - 0.5 cos(2πi / GRAIN).
@@ -53,15 +53,15 @@ private:
     static void addGrain(const Grain& g, const Track& track, float* left, float* right, int len) noexcept;
     void launch(Grain& grain, const Grain* other, const float* x, std::int64_t frames, double nominal) noexcept;
 
-    // Candidates span nominal ± (SEARCH + fine reach), each CORR_LEN long.
-    static constexpr int REACH = SEARCH + 3;
-    static constexpr int WINDOW = 2 * REACH + CORR_LEN;
+    // Candidates span nominal ± (kSearch + fine reach), each CORR_LEN long.
+    static constexpr int kReach = kSearch + 3;
+    static constexpr int kWindow = 2 * kReach + CORR_LEN;
 
     Grain a_, b_;
     int grainClock_ = 0;
-    std::array<float, CORR_LEN> ref_{};        // what the sounding grain plays next
-    std::array<float, WINDOW> window_{};       // the candidates' samples
-    std::array<double, WINDOW + 1> energy_{};  // running sum of squares over window_
+    std::array<float, CORR_LEN> ref_{};         // what the sounding grain plays next
+    std::array<float, kWindow> window_{};       // the candidates' samples
+    std::array<double, kWindow + 1> energy_{};  // running sum of squares over window_
 };
 
 }  // namespace zunda::engine

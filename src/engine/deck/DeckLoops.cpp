@@ -8,7 +8,7 @@ namespace zunda::engine {
 
 namespace {
 
-constexpr double MIN_LOOP_SECONDS = 0.02;  // a loop is never shorter than 20 ms
+constexpr double kMinLoopSeconds = 0.02;  // a loop is never shorter than 20 ms
 constexpr std::array<double, 6> AUTO_BEATS = {0.5, 1, 2, 4, 8, 16};
 
 }  // namespace
@@ -57,7 +57,7 @@ void Deck::loopScale(double f) {
         return;
     }
     const double length = (loop.end - loop.start) * f;
-    if (length < MIN_LOOP_SECONDS * ctx.sampleRate()) return;
+    if (length < kMinLoopSeconds * ctx.sampleRate()) return;
     setLoop(loop.start, loop.start + length, loop.beats * f);
 }
 
@@ -100,7 +100,7 @@ void Deck::setAdjust(LoopAdjust which) {
 
 bool Deck::ajustaLoop(double delta) {
     if (adjust == LoopAdjust::None || !loop.active || !track) return false;
-    const double min = track->sr * MIN_LOOP_SECONDS;
+    const double min = track->sr * kMinLoopSeconds;
     if (adjust == LoopAdjust::In) {
         loop.start = std::min(loop.end - min, std::max(0.0, loop.start + delta));
     } else {

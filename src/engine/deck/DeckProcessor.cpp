@@ -8,8 +8,8 @@ namespace zunda::engine {
 
 namespace {
 
-constexpr std::size_t COMMAND_CAPACITY = 1024;  // jog moves arrive at controller rate
-constexpr std::size_t REPORT_CAPACITY = 256;    // ~6 s of reports if the UI stalls
+constexpr std::size_t kCommandCapacity = 1024;  // jog moves arrive at controller rate
+constexpr std::size_t kReportCapacity = 256;    // ~6 s of reports if the UI stalls
 
 // Keylock only in the range where time stretching sounds right: not near normal
 // speed (it would only cost), not for scratching or fast search.
@@ -21,7 +21,7 @@ bool keylockApplies(const DeckProcessor::State& s, double r) noexcept {
 }  // namespace
 
 DeckProcessor::DeckProcessor(double sampleRate, DeckProcessorOptions options)
-    : commands_(COMMAND_CAPACITY), reports_(REPORT_CAPACITY) {
+    : commands_(kCommandCapacity), reports_(kReportCapacity) {
     s_.sr = sampleRate;
     if (options.chans) load(options.chans);
     s_.keylock = options.keylock;
@@ -212,9 +212,9 @@ void DeckProcessor::renderPlain(float* left, float* right, int n, double r, cons
     const bool stereo = track_->channels.size() > 1;
     const float* x1 = stereo ? track_->channels[1].data() : x0;
     const double lo = 1.0, hi = static_cast<double>(frames_ - 2);
-    double ps[QUANTUM];
+    double ps[kQuantumFrames];
     for (int done = 0; done < n;) {
-        const int len = std::min(n - done, QUANTUM);
+        const int len = std::min(n - done, kQuantumFrames);
         // The playhead's path first: when it stays inside the track, the reads
         // need no edge test.
         double p = s_.pos, minP = p, maxP = p;
@@ -303,7 +303,7 @@ bool DeckProcessor::process(float* left, float* right, int n, double blockStart)
     applyPending();
     const double blockEnd = blockStart + n / s_.sr;
     auto count = [&] {
-        if (++s_.tick % REPORT_PERIOD == 0) report(blockEnd);
+        if (++s_.tick % kReportPeriod == 0) report(blockEnd);
     };
 
     if (frames_ == 0) {

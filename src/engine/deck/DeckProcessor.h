@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/Constants.h"
 #include "engine/deck/DeckKeylock.h"
 #include "engine/deck/DeckMessages.h"
 #include "engine/deck/Track.h"
@@ -38,9 +39,8 @@ struct DeckProcessorOptions {
 
 class DeckProcessor {
 public:
-    static constexpr int QUANTUM = 128;
     static constexpr int DECLICK = 192;
-    static constexpr int REPORT_PERIOD = 8;  // quanta between position reports
+    static constexpr int kReportPeriod = 8;  // quanta between position reports
 
     // The state of the transport, touched only on the audio thread.
     struct State {
@@ -78,7 +78,7 @@ public:
     std::optional<DeckReport> takeReport();
 
     // Audio thread only. Applies pending commands, then renders n frames (at most
-    // QUANTUM) into left and right. blockStart is the audio clock (seconds) at
+    // kQuantumFrames) into left and right. blockStart is the audio clock (seconds) at
     // the block's first frame. False when the block is certainly all zeros (no
     // track, or a platter at rest), so downstream work can be skipped.
     bool process(float* left, float* right, int n, double blockStart) noexcept;

@@ -66,14 +66,14 @@ namespace zunda::engine::deck {
 // than 32 frames wraps (once per frame, as a plain continuation); a shorter one
 // holds its place only against the end-of-track stop.
 struct PlayheadStep {
-    static constexpr double MIN_WRAP = 32;
+    static constexpr double kMinWrap = 32;
     bool wraps = false;
     double start = 0, end = 0, len = 0;
 
     static PlayheadStep of(bool loopActive, double loopStart, double loopEnd) noexcept {
         PlayheadStep s;
         s.len = loopEnd - loopStart;
-        s.wraps = loopActive && s.len > MIN_WRAP;
+        s.wraps = loopActive && s.len > kMinWrap;
         s.start = loopStart;
         s.end = loopEnd;
         return s;

@@ -76,7 +76,7 @@ void Deck::syncTo(Deck& other) {
     stopWatchdog();
     // Right after a release the estimated position is still settling; the
     // watchdog corrects the first alignment and then holds the phase.
-    watchdog_ = clock_.setInterval(SYNC_WATCHDOG_MS, [this, &other] {
+    watchdog_ = clock_.setInterval(kSyncWatchdogMs, [this, &other] {
         if (!synced) {
             stopWatchdog();
             return;

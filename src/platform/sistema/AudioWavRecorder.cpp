@@ -99,9 +99,9 @@ void AudioWavRecorder::escrever() {
                 perdidos_.fetch_add(static_cast<std::uint64_t>(b->frames), std::memory_order_relaxed);
                 continue;
             }
-            for (int i = 0; i < b->frames; ++i) {
-                pcm[static_cast<std::size_t>(2 * i)] = amostra16(b->l[i]);
-                pcm[static_cast<std::size_t>(2 * i + 1)] = amostra16(b->r[i]);
+            for (std::size_t i = 0; i < static_cast<std::size_t>(b->frames); ++i) {
+                pcm[2 * i] = amostra16(b->l[i]);
+                pcm[2 * i + 1] = amostra16(b->r[i]);
             }
             // The samples are little-endian on every machine this runs on (x86-64, arm64).
             if (std::fwrite(pcm.data(), 4, static_cast<std::size_t>(b->frames), arquivo_) !=
