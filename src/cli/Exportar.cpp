@@ -73,13 +73,15 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     opcoesDaExportacao.fs = &fs;
     drive::ExportacaoDoPendrive exportacao(ui, biblioteca, opcoesDaExportacao);
     const std::string playlist = a.opcao("playlist").value_or("Zunda DJ");
+    // Named files that do not reach the drive make the whole command a failure.
+    std::vector<std::string> deFora;
     if (!arquivos.empty()) {
         biblioteca.adicionar(arquivos);
         if (biblioteca.pendentes() > 0) erros << "analisando " << biblioteca.pendentes() << " música(s)…\n";
         rodarAte(ui, [&] { return biblioteca.pendentes() == 0; });
         for (const std::string& chave : chaves) {
             const auto f = biblioteca.porChave(chave);
-            if (f && !f->pronta()) erros << "fica de fora: " << f->arquivo << " (" << f->estado << ")\n";
+            if (f && !f->pronta()) deFora.push_back(f->arquivo + " (" + f->estado + ")");
         }
         exportacao.selecionarPlaylist(playlist, chaves);
     }
@@ -99,6 +101,8 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
         std::filesystem::create_directories(*a.opcao("destino"), ec);
     }
     if (!exportacao.exportar(*a.opcao("destino"))) {
+        for (const std::string& f : deFora)
+            erros << "exportar: ficou de fora: " << f << "\n";
         erros << "exportar: " << exportacao.log << "\n";
         return 1;
     }
@@ -106,11 +110,17 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     if (!ultimo.empty()) erros << "\n";
 
     if (exportacao.estado != drive::ExportacaoDoPendrive::Estado::pronto) {
+        for (const std::string& f : deFora)
+            erros << "exportar: ficou de fora: " << f << "\n";
         erros << "exportar: " << exportacao.log << "\n";
         return 1;
     }
+    deFora.insert(deFora.end(), exportacao.deFora.begin(), exportacao.deFora.end());
     if (a.tem("json")) {
         saida << nlohmann::json{{"mensagem", exportacao.destaque + " " + exportacao.log},
+                                {"copiadas", exportacao.musicasCopiadas},
+                                {"mantidas", exportacao.musicasMantidas},
+                                {"deFora", deFora},
                                 {"lido", pdbComoJson(*exportacao.lido)}}
                      .dump(2)
               << "\n";
@@ -118,7 +128,9 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
         saida << exportacao.destaque << " " << exportacao.log << "\n";
         imprimirPdb(*exportacao.lido, saida);
     }
-    return 0;
+    for (const std::string& f : deFora)
+        erros << "exportar: ficou de fora: " << f << "\n";
+    return deFora.empty() ? 0 : 1;
 }
 
 }  // namespace zunda::cli

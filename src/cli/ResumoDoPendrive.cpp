@@ -32,32 +32,6 @@ std::string ou(const Mapa& m, std::uint32_t id) {
 
 }  // namespace
 
-drive::Bytes lerArquivoInteiro(const std::filesystem::path& arquivo, const Conferir& conferir) {
-    platform::SistemaDeArquivosPosix fs;
-    auto entrada = fs.abrir(arquivo);
-    const std::uint64_t tamanho = fs.tamanho(arquivo);
-    // The header page first: a file whose header or size is impossible is
-    // refused before it takes its size in memory.
-    drive::Bytes bytes(static_cast<std::size_t>(std::min<std::uint64_t>(tamanho, 4096)));
-    std::size_t lidos = 0;
-    while (lidos < bytes.size()) {
-        const std::size_t n = entrada->ler(std::span(bytes).subspan(lidos));
-        if (n == 0) break;
-        lidos += n;
-    }
-    bytes.resize(lidos);
-    conferir(bytes, tamanho);
-    // Never more than was measured: a file that grows meanwhile is cut there.
-    bytes.resize(static_cast<std::size_t>(tamanho));
-    while (lidos < bytes.size()) {
-        const std::size_t n = entrada->ler(std::span(bytes).subspan(lidos));
-        if (n == 0) break;
-        lidos += n;
-    }
-    bytes.resize(lidos);
-    return bytes;
-}
-
 nlohmann::json pdbComoJson(const drive::ResumoPdb& r) {
     using nlohmann::json;
     json tabelas = json::object();
@@ -146,7 +120,7 @@ void imprimirAnlz(const std::vector<drive::SecaoAnlz>& secoes, std::ostream& sai
 }
 
 int verboDeLeitura(const std::string& verbo, const std::string& oQue, const std::vector<std::string>& args,
-                   std::ostream& saida, std::ostream& erros, const Conferir& conferir, const Leitor& ler) {
+                   std::ostream& saida, std::ostream& erros, const drive::Conferir& conferir, const Leitor& ler) {
     const Argumentos a = lerArgumentos(args, {}, {"json"});
     if (!a.erro.empty() || a.posicionais.size() != 1) {
         erros << verbo << ": " << (a.erro.empty() ? "diga " + oQue : a.erro) << "\nuso: zunda-cli " << verbo
@@ -155,7 +129,8 @@ int verboDeLeitura(const std::string& verbo, const std::string& oQue, const std:
     }
     const std::string& arquivo = a.posicionais.front();
     try {
-        return ler(lerArquivoInteiro(arquivo, conferir), a.tem("json"), saida, erros);
+        platform::SistemaDeArquivosPosix fs;
+        return ler(drive::lerConferido(fs, arquivo, conferir), a.tem("json"), saida, erros);
     } catch (const std::exception& e) {
         erros << verbo << ": " << arquivo << ": " << e.what() << "\n";
         return 1;

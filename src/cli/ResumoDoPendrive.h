@@ -12,17 +12,10 @@
 #include <vector>
 
 #include "drive/Anlz.h"
+#include "drive/GravadorDePendrive.h"
 #include "drive/Pdb.h"
 
 namespace zunda::cli {
-
-// Checks a file from its first bytes and its size before it is read whole;
-// throws with the reason it refuses.
-using Conferir = std::function<void(std::span<const std::uint8_t> inicio, std::uint64_t tamanho)>;
-
-// The whole file, once `conferir` accepted its start and size; throws
-// platform::ErroDeArquivo with the system's description, or what `conferir` threw.
-drive::Bytes lerArquivoInteiro(const std::filesystem::path& arquivo, const Conferir& conferir);
 
 nlohmann::json pdbComoJson(const drive::ResumoPdb& r);
 // One line per track: "{id}  {title} · {artist} · {bpm} BPM · {key} · {m:ss}", its
@@ -37,6 +30,6 @@ void imprimirAnlz(const std::vector<drive::SecaoAnlz>& secoes, std::ostream& sai
 // what it cannot read) and prints them as JSON or text; it returns the exit status.
 using Leitor = std::function<int(const drive::Bytes& bytes, bool json, std::ostream& saida, std::ostream& erros)>;
 int verboDeLeitura(const std::string& verbo, const std::string& oQue, const std::vector<std::string>& args,
-                   std::ostream& saida, std::ostream& erros, const Conferir& conferir, const Leitor& ler);
+                   std::ostream& saida, std::ostream& erros, const drive::Conferir& conferir, const Leitor& ler);
 
 }  // namespace zunda::cli

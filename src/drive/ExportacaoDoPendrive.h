@@ -6,12 +6,14 @@
 // Design notes
 // - The worker measures every music file first: a missing file or one of 4 GiB
 //   or more (beyond FAT32) ends the export before anything is written.
+// - The drive is written as one transaction (GravacaoDoPendrive): whatever stops
+//   it, the drive's export.pdb and its backups describe files that are there.
 // - Music is copied in blocks; the analysis files are built one track at a
-//   time, fetching that track's waveforms from the collection on the UI thread
-//   (they may live only in the store), so memory stays bounded however large
-//   the export.
-// - Every file is written crash-safe and export.pdb goes last, after a backup of
-//   the one already there, so a yanked drive keeps its previous database readable.
+//   time, fetching the waveforms from the collection on the UI thread a batch
+//   at a time (they may live only in the store), so memory stays bounded
+//   however large the export.
+// - A track whose stored waveforms do not read back is left out, named in the
+//   log, and queued for a new analysis.
 // - Progress and the end reach the UI thread through the dispatcher; nothing
 //   posted after the flow is destroyed runs.
 //
@@ -78,14 +80,17 @@ public:
     int feitos = 0;                                         // files written so far
     int total = 0;                                          // files to write
     std::optional<ResumoPdb> lido;                          // the database read back
-    std::optional<std::filesystem::path> copiaDeSeguranca;  // the old export.pdb's backup
+    std::optional<std::filesystem::path> copiaDeSeguranca;  // the old export.pdb's backup, when kept
+    int musicasCopiadas = 0;                                // the last export's music files copied
+    int musicasMantidas = 0;                                // …and those already on the drive
+    std::vector<std::string> deFora;                        // tracks left out: "{file} ({why})"
 
 private:
     struct Trabalho;
     struct Cancelado {};
     void trabalhar(std::shared_ptr<Trabalho> t);
     void gravarTudo(Trabalho& t);
-    std::shared_ptr<const analysis::OndasCdj> ondasNaUi(const library::Faixa& f);
+    std::vector<std::shared_ptr<const analysis::OndasCdj>> ondasNaUi(std::vector<library::Faixa> faixas);
     void postar(std::function<void(ExportacaoDoPendrive&)> mudanca);
     // Posts the end: state, texts, and what a successful export found.
     void terminar(Estado e, std::string destaque, std::string log,

@@ -128,9 +128,9 @@ std::u16string dobrarCaixa(std::string_view texto) {
     return u;
 }
 
-std::string pastaDeAnalise(std::uint32_t t) {
+std::string pastaDeAnalise(std::uint32_t n) {
     char texto[48];
-    std::snprintf(texto, sizeof texto, "/PIONEER/USBANLZ/P%03X/%08X", (t >> 12) & 0xFFF, t);
+    std::snprintf(texto, sizeof texto, "/PIONEER/USBANLZ/P%03X/%08X", (n >> 12) & 0xFFF, n);
     return texto;
 }
 

@@ -94,6 +94,7 @@ struct FaixaLida {
     std::uint32_t artistId = 0;
     std::uint32_t duration = 0;  // whole seconds
     std::uint32_t sampleRate = 0;
+    std::uint32_t fileSize = 0;
     std::string title;
     std::string filename;
     std::string filePath;

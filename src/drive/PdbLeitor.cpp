@@ -37,6 +37,7 @@ bool decodificar(std::uint32_t tabela, std::span<const std::uint8_t> linha, Parc
             f.artistId = lerU32LE(&linha[0x44]);
             f.duration = lerU16LE(&linha[0x54]);
             f.sampleRate = lerU32LE(&linha[0x08]);
+            f.fileSize = lerU32LE(&linha[0x10]);
             auto texto = [&](StringDaFaixa s) { return lerStrDS(linha, lerU16LE(&linha[kFaixaOffsets + 2 * s])); };
             f.title = texto(title);
             f.filename = texto(filename);

@@ -30,7 +30,8 @@ TEST(CliExportar, WritesADriveThatLerPdbReadsBackCompletely) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("Gravando 10 de 10 arquivos..."), std::string::npos) << r.err;
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
-              "Pendrive pronto. Lido de volta: 3 faixas, playlist \"Sexta\". Ejete o pendrive antes de tirar.");
+              "Pendrive pronto. Lido de volta: 3 faixas, playlist \"Sexta\". Músicas: 3 copiadas, 0 já estavam no "
+              "pendrive. Ejete o pendrive antes de tirar.");
 
     r = rodar({"ler-pdb", (usb / "PIONEER/rekordbox/export.pdb").string(), "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -65,18 +66,35 @@ TEST(CliExportar, WritesADriveThatLerPdbReadsBackCompletely) {
     r = rodar({"ler-pdb", (usb / "PIONEER/rekordbox/export.pdb").string()});
     EXPECT_NE(r.out.find("3 faixas, 1 playlist"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("/Contents/Sem artista/Sem traço.wav"), std::string::npos) << r.out;
-    r = rodar({"ler-anlz", (usb / "PIONEER/USBANLZ/P000/00000001/ANLZ0000.EXT").string()});
+    const std::string dat = pdb["faixas"][0]["analyzePath"].get<std::string>().substr(1);
+    r = rodar({"ler-anlz", (usb / (dat.substr(0, dat.size() - 3) + "EXT")).string()});
     EXPECT_NE(r.out.find("PWV5"), std::string::npos) << r.out;
 
-    // Exporting the stored collection again, without files, keeps the first database.
+    // Exporting the stored collection again, without files, keeps the first
+    // database and copies nothing that is already there.
     r = rodar({"exportar", "--destino", usb.string(), "--banco", banco});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Já havia um export.pdb"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Músicas: 0 copiadas, 3 já estavam no pendrive."), std::string::npos) << r.out;
     int copias = 0;
     for (const auto& e : fs::directory_iterator(usb / "PIONEER/rekordbox")) {
         copias += e.path().filename().string().starts_with("export.pdb.antes-zundadj-");
     }
     EXPECT_EQ(copias, 1);
+}
+
+TEST(CliExportar, NamedFilesLeftOutMakeItAFailureNamingThem) {
+    TempDir dir;
+    const std::string banco = (dir.path() / "banco.sqlite3").string();
+    const fs::path usb = dir.path() / "usb";
+    gravar(dir.path() / "boa.wav", wav16({groove(120, 10, 44100)}, 44100));
+    gravar(dir.path() / "quebrada.mp3", std::vector<std::uint8_t>(5000, 0x33));
+    const Saida r = rodar({"exportar", "--destino", usb.string(), "--banco", banco, (dir.path() / "boa.wav").string(),
+                           (dir.path() / "quebrada.mp3").string()});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("exportar: ficou de fora: quebrada.mp3 (erro: "), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("Pendrive pronto. Lido de volta: 1 faixas"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(usb / "Contents/Sem artista/boa.wav"));
 }
 
 TEST(CliExportar, ErrorsAndUsage) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
+#include "ConsistenciaDoPendrive.h"
 #include "Hex.h"
 #include "PlataformaDeTeste.h"
 #include "SistemaComFalhas.h"
@@ -39,6 +41,7 @@ class Exportacao : public ::testing::Test {
 protected:
     void SetUp() override {
         analise.padrao.resposta.ondas.prev1200.assign(1200, {1, 2, 3, 4, 5, 6});
+        analise.padrao.duracao = 2;  // as long as its 300 detail points
         zunda::library::Biblioteca::Opcoes o;
         o.banco = dir.path() / "zunda.db";
         o.analise = analise.funcao();
@@ -105,34 +108,43 @@ TEST_F(Exportacao, WritesTheWholeDriveAndReadsItBack) {
     esperar(*e);
     ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
     EXPECT_EQ(e->destaque, "Pendrive pronto.");
-    EXPECT_EQ(e->log, "Lido de volta: 3 faixas, playlist \"Zunda DJ\". Ejete o pendrive antes de tirar.");
+    EXPECT_EQ(e->log,
+              "Lido de volta: 3 faixas, playlist \"Zunda DJ\". Músicas: 3 copiadas, 0 já estavam no pendrive. Ejete o "
+              "pendrive antes de tirar.");
     EXPECT_EQ(fins, 1);
     EXPECT_EQ(e->total, 10);
     ASSERT_EQ(progresso.size(), 10u);
     EXPECT_EQ(progresso.front(), "Gravando 1 de 10 arquivos...");
     EXPECT_EQ(progresso.back(), "Gravando 10 de 10 arquivos...");
+    EXPECT_EQ(e->musicasCopiadas, 3);
+    EXPECT_TRUE(e->deFora.empty());
 
-    EXPECT_EQ(arquivosEm(drive()),
-              (std::vector<std::string>{
-                  "Contents/Ana/Ana - Um.mp3", "Contents/Beto/Beto - Dois.wav", "Contents/Sem artista/Tres.flac",
-                  "PIONEER/USBANLZ/P000/00000001/ANLZ0000.DAT", "PIONEER/USBANLZ/P000/00000001/ANLZ0000.EXT",
-                  "PIONEER/USBANLZ/P000/00000002/ANLZ0000.DAT", "PIONEER/USBANLZ/P000/00000002/ANLZ0000.EXT",
-                  "PIONEER/USBANLZ/P000/00000003/ANLZ0000.DAT", "PIONEER/USBANLZ/P000/00000003/ANLZ0000.EXT",
-                  "PIONEER/rekordbox/export.pdb"}));
+    ASSERT_TRUE(e->lido);
+    ASSERT_EQ(e->lido->faixas.size(), 3u);
+    std::vector<std::string> esperados = {"Contents/Ana/Ana - Um.mp3", "Contents/Beto/Beto - Dois.wav",
+                                          "Contents/Sem artista/Tres.flac", "PIONEER/.zunda-arquivos",
+                                          "PIONEER/rekordbox/export.pdb"};
+    for (const FaixaLida& f : e->lido->faixas) {
+        esperados.push_back(f.analyzePath.substr(1));
+        esperados.push_back(f.analyzePath.substr(1, f.analyzePath.size() - 4) + "EXT");
+    }
+    std::sort(esperados.begin(), esperados.end());
+    EXPECT_EQ(arquivosEm(drive()), esperados);
     EXPECT_EQ(conteudoDe(drive() / "Contents/Ana/Ana - Um.mp3"), conteudoDe(dir.path() / "musica/Ana - Um.mp3"));
+    const ConsistenciaDoPendrive c = conferirPendrive(drive(), *e->lido);
+    EXPECT_EQ(c.consistentes, 3) << ::testing::PrintToString(c.problemas);
 
     // The waveforms came back from the store for the analysis files.
-    const std::vector<SecaoAnlz> ext = lerAnlz(conteudoDe(drive() / "PIONEER/USBANLZ/P000/00000002/ANLZ0000.EXT"));
+    const std::string dois = e->lido->faixas[1].analyzePath.substr(1);
+    const std::vector<SecaoAnlz> ext = lerAnlz(conteudoDe(drive() / (dois.substr(0, dois.size() - 3) + "EXT")));
     EXPECT_EQ(ext.at(1).tag, "PWV3");
     EXPECT_EQ(ext.at(1).entradas, 300u);
     EXPECT_EQ(ext.back().tag, "PWV4");
-    const std::vector<SecaoAnlz> dat = lerAnlz(conteudoDe(drive() / "PIONEER/USBANLZ/P000/00000002/ANLZ0000.DAT"));
+    const std::vector<SecaoAnlz> dat = lerAnlz(conteudoDe(drive() / dois));
     EXPECT_EQ(dat.at(0).caminho, "/Contents/Beto/Beto - Dois.wav");
     EXPECT_EQ(dat.at(2).bpm, 128);
     EXPECT_EQ(dat.at(5).cues, 3u) << "the sections became hot cues";
 
-    ASSERT_TRUE(e->lido);
-    ASSERT_EQ(e->lido->faixas.size(), 3u);
     EXPECT_EQ(e->lido->faixas[0].title, "Um");
     EXPECT_EQ(e->lido->faixas[2].filePath, "/Contents/Sem artista/Tres.flac");
     EXPECT_EQ(e->lido->tons.at(e->lido->faixas[1].keyId), "8A");
@@ -163,8 +175,9 @@ TEST_F(Exportacao, ASecondExportKeepsTheFirstDatabase) {
     esperar(*e);
     ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
     EXPECT_EQ(e->log,
-              "Lido de volta: 4 faixas, playlist \"Zunda DJ\". Já havia um export.pdb: cópia de segurança guardada "
-              "ao lado. Ejete o pendrive antes de tirar.");
+              "Lido de volta: 4 faixas, playlist \"Zunda DJ\". Músicas: 1 copiadas, 3 já estavam no pendrive. Já havia "
+              "um export.pdb: cópia de segurança guardada ao lado. Ejete o pendrive antes de tirar.");
+    EXPECT_EQ(e->total, 4) << "Caio's three files and the database";
     const auto segundos = std::chrono::floor<std::chrono::seconds>(agora.time_since_epoch()).count();
     const fs::path copia = drive() / "PIONEER/rekordbox" / ("export.pdb.antes-zundadj-" + std::to_string(segundos));
     EXPECT_EQ(e->copiaDeSeguranca, copia);
@@ -178,43 +191,56 @@ TEST_F(Exportacao, AFailedWriteReportsThePathAndKeepsTheOldDatabase) {
         esperar(*e);
     }
     const Bytes antigo = conteudoDe(drive() / "PIONEER/rekordbox/export.pdb");
-    importar({"Caio - Quatro.mp3"});  // the next export has 13 files; the 12th is Caio's music
+    const fs::path comoEstava = dir.path() / "pendrive-antes";
+    fs::copy(drive(), comoEstava, fs::copy_options::recursive);
+    // The next export creates the list of our files (1), Caio's analysis files
+    // and music (2 to 4), the old database's backup (5) and the new one (6).
+    importar({"Caio - Quatro.mp3"});
 
     struct Caso {
         const char* nome;
         void (*armar)(SistemaComFalhas&);
-        std::string caminho;
+        std::string caminho;  // what the message names; "{EXT}" and "{DAT}" stand for Caio's analysis files
     };
     const std::string musica = "/Contents/Caio/Caio - Quatro.mp3";
     const Caso casos[] = {
-        {"full disk on create", [](SistemaComFalhas& f) { f.falharAoCriar = 12; }, musica},
+        {"full disk on create", [](SistemaComFalhas& f) { f.falharAoCriar = 4; }, musica},
         {"drive yanked while writing",
          [](SistemaComFalhas& f) {
-             f.falharAoEscrever = 12;
+             f.falharAoEscrever = 4;
              f.arrancado = true;
              f.erro = EIO;
          },
          musica},
-        {"flush", [](SistemaComFalhas& f) { f.falharAoSincronizar = 5; },
-         "/PIONEER/USBANLZ/P000/00000002/ANLZ0000.EXT"},
-        {"rename", [](SistemaComFalhas& f) { f.falharAoRenomear = 1; }, "/PIONEER/USBANLZ/P000/00000001/ANLZ0000.DAT"},
-        // File 13 is the backup of the old database, 14 the new one.
-        {"database itself", [](SistemaComFalhas& f) { f.falharAoCriar = 14; }, "/PIONEER/rekordbox/export.pdb"},
+        {"flush", [](SistemaComFalhas& f) { f.falharAoSincronizar = 3; }, "{EXT}"},
+        {"rename", [](SistemaComFalhas& f) { f.falharAoRenomear = 2; }, "{DAT}"},
+        {"list of our files", [](SistemaComFalhas& f) { f.falharAoCriar = 1; }, "/PIONEER/.zunda-arquivos"},
+        {"backup", [](SistemaComFalhas& f) { f.falharAoCriar = 5; }, "/PIONEER/rekordbox/export.pdb"},
+        {"database itself", [](SistemaComFalhas& f) { f.falharAoCriar = 6; }, "/PIONEER/rekordbox/export.pdb"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
+        fs::remove_all(drive());
+        fs::copy(comoEstava, drive(), fs::copy_options::recursive);
         SistemaComFalhas falhas;
         c.armar(falhas);
         auto e = fluxo(&falhas);
         ASSERT_TRUE(e->exportar(drive()));
         esperar(*e);
         EXPECT_EQ(e->estado, ExportacaoDoPendrive::Estado::falhou);
-        const int erro = falhas.erro;
-        EXPECT_EQ(e->log, "Não gravei " + c.caminho + ": " + platform::descricaoDoErro(erro));
+        const std::string motivo = ": " + platform::descricaoDoErro(falhas.erro);
+        if (c.caminho.starts_with("{")) {
+            EXPECT_TRUE(e->log.starts_with("Não gravei /PIONEER/USBANLZ/P")) << e->log;
+            EXPECT_TRUE(e->log.ends_with((c.caminho == "{EXT}" ? "/ANLZ0000.EXT" : "/ANLZ0000.DAT") + motivo))
+                << e->log;
+        } else {
+            EXPECT_EQ(e->log, "Não gravei " + c.caminho + motivo);
+        }
         EXPECT_TRUE(e->destaque.empty());
         EXPECT_FALSE(e->lido);
         EXPECT_EQ(conteudoDe(drive() / "PIONEER/rekordbox/export.pdb"), antigo);
-        EXPECT_EQ(lerPdb(antigo).faixas.size(), 3u);
+        const ConsistenciaDoPendrive consistencia = conferirPendrive(drive(), lerPdb(antigo));
+        EXPECT_EQ(consistencia.consistentes, 3) << ::testing::PrintToString(consistencia.problemas);
         for (const std::string& nome : arquivosEm(drive()))
             EXPECT_EQ(nome.find(".zunda-tmp"), std::string::npos) << nome;
     }

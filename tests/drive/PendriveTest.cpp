@@ -98,11 +98,55 @@ TEST(Limpar, FileNamesKeepTheirExtensionWhenCut) {
     }
 }
 
-TEST(Pendrive, AnalysisFoldersNumberTracksInHex) {
+TEST(Pendrive, AnalysisFoldersAreNumbersInHex) {
     EXPECT_EQ(pastaDeAnalise(1), "/PIONEER/USBANLZ/P000/00000001");
     EXPECT_EQ(pastaDeAnalise(255), "/PIONEER/USBANLZ/P000/000000FF");
     EXPECT_EQ(pastaDeAnalise(4095), "/PIONEER/USBANLZ/P000/00000FFF");
     EXPECT_EQ(pastaDeAnalise(4096), "/PIONEER/USBANLZ/P001/00001000");
+    EXPECT_EQ(pastaDeAnalise(0xC742672E), "/PIONEER/USBANLZ/P426/C742672E");
+}
+
+// A track's analysis folder is named by what its files hold: the same analysis
+// lands in the same folder wherever the track stands in the export, and any
+// change that reaches the files moves it.
+TEST(Pendrive, TheAnalysisFolderFollowsTheContent) {
+    auto pasta = [](const std::vector<Faixa>& faixas, std::size_t qual) {
+        return lerPdb(banco(montarPendrive(faixas, {})).bytes).faixas.at(qual).analyzePath;
+    };
+    const Faixa base = faixaDeTeste("Um", "Ana", "Ana - Um.mp3");
+    const std::string antes = pasta({base}, 0);
+    EXPECT_EQ(antes.substr(0, 18), "/PIONEER/USBANLZ/P");
+    EXPECT_EQ(antes.size(), std::string("/PIONEER/USBANLZ/P000/00000000/ANLZ0000.DAT").size());
+    EXPECT_EQ(pasta({faixaDeTeste("Dois", "Beto", "b.mp3"), base}, 1), antes) << "another position, same folder";
+    Faixa outroTitulo = base;
+    outroTitulo.titulo = "Título novo";
+    EXPECT_EQ(pasta({outroTitulo}, 0), antes) << "the title is in the database only";
+
+    struct Caso {
+        const char* nome;
+        void (*mudar)(Faixa&);
+    };
+    const Caso casos[] = {
+        {"tempo", [](Faixa& f) { f.bpm = 128.01; }},
+        {"first beat", [](Faixa& f) { f.primeiroMs = 251; }},
+        {"length", [](Faixa& f) { f.duracao = 181; }},
+        {"a hot cue", [](Faixa& f) { f.hotCues[1].ms += 1; }},
+        {"a cue's name", [](Faixa& f) { f.hotCues[0].nome = "Começo"; }},
+        {"a memory cue", [](Faixa& f) { f.memoria.push_back({9000}); }},
+        {"the waveforms",
+         [](Faixa& f) {
+             auto o = std::make_shared<zunda::analysis::OndasCdj>(*f.ondas);
+             o->cor[7][0] = 5;
+             f.ondas = o;
+         }},
+        {"the music path", [](Faixa& f) { f.artista = "Ana Maria"; }},
+        {"the file size (seek index)", [](Faixa& f) { f.tamanho += 400; }},
+    };
+    for (const Caso& c : casos) {
+        Faixa f = base;
+        c.mudar(f);
+        EXPECT_NE(pasta({f}, 0), antes) << c.nome;
+    }
 }
 
 TEST(Pendrive, LayoutOrderAndArtistFolders) {
@@ -111,13 +155,15 @@ TEST(Pendrive, LayoutOrderAndArtistFolders) {
                                        faixaDeTeste("Quatro", "Ana", "Ana - Quatro.mp3")};
     const auto arquivos = montarPendrive(faixas, {});
     ASSERT_EQ(arquivos.size(), 4u * 3 + 1);
-    EXPECT_EQ(arquivos[0].caminho, "/PIONEER/USBANLZ/P000/00000001/ANLZ0000.DAT");
+    const std::string pasta = arquivos[0].caminho.substr(0, arquivos[0].caminho.rfind('/'));
+    EXPECT_EQ(arquivos[0].caminho, pasta + "/ANLZ0000.DAT");
     EXPECT_EQ(arquivos[0].tipo, Tipo::dat);
-    EXPECT_EQ(arquivos[1].caminho, "/PIONEER/USBANLZ/P000/00000001/ANLZ0000.EXT");
+    EXPECT_EQ(arquivos[1].caminho, pasta + "/ANLZ0000.EXT");
     EXPECT_EQ(arquivos[1].tipo, Tipo::ext);
     EXPECT_EQ(arquivos[2].tipo, Tipo::musica);
     EXPECT_EQ(arquivos[2].origem, "/musica/Ana - Um.mp3");
-    EXPECT_EQ(arquivos[3].caminho, "/PIONEER/USBANLZ/P000/00000002/ANLZ0000.DAT");
+    EXPECT_EQ(arquivos[3].tipo, Tipo::dat);
+    EXPECT_NE(arquivos[3].caminho, arquivos[0].caminho) << "each track its own folder";
     EXPECT_EQ(banco(arquivos).caminho, "/PIONEER/rekordbox/export.pdb");
     EXPECT_EQ(musicas(arquivos),
               (std::vector<std::string>{"/Contents/Ana/Ana - Um.mp3", "/Contents/Sem artista/Dois.wav",
@@ -128,7 +174,8 @@ TEST(Pendrive, LayoutOrderAndArtistFolders) {
     ASSERT_EQ(r.faixas.size(), 4u);
     EXPECT_EQ(r.faixas[3].artistId, 1u) << "one artist row for both tracks by Ana";
     EXPECT_EQ(r.faixas[1].filePath, "/Contents/Sem artista/Dois.wav");
-    EXPECT_EQ(r.faixas[2].analyzePath, "/PIONEER/USBANLZ/P000/00000003/ANLZ0000.DAT");
+    EXPECT_EQ(r.faixas[0].analyzePath, arquivos[0].caminho);
+    EXPECT_EQ(r.faixas[2].analyzePath, arquivos[6].caminho);
     EXPECT_EQ(r.playlists.at(0).name, "Zunda DJ");
     EXPECT_EQ(r.itens.size(), 4u);
     EXPECT_EQ(r.itens[2], (ItemPdb{3, 3, 1}));

@@ -1,9 +1,11 @@
 #pragma once
 // A file system that forwards to the real one and fails where a test says: the
 // Nth file created, written, flushed or renamed. A yanked drive keeps failing
-// every call after its first failure.
+// every call after its first failure. The drive's kind and free space can be
+// injected.
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@ public:
     int falharAoRenomear = 0;
     int erro = ENOSPC;
     bool arrancado = false;  // after the first failure, everything fails with EIO
+
+    std::optional<platform::Volume> volumeInjetado;  // what volume() answers, when set
 
     int criados = 0;
     std::vector<std::string> renomeados;  // final names, in order
@@ -57,6 +61,15 @@ public:
         real_.sincronizarPasta(p);
     }
     void remover(const std::filesystem::path& p) noexcept override { real_.remover(p); }
+    void removerPasta(const std::filesystem::path& p) noexcept override { real_.removerPasta(p); }
+    std::vector<platform::ItemDaPasta> listar(const std::filesystem::path& p) override {
+        vivo();
+        return real_.listar(p);
+    }
+    platform::Volume volume(const std::filesystem::path& p) override {
+        vivo();
+        return volumeInjetado ? *volumeInjetado : real_.volume(p);
+    }
 
 private:
     class Saida final : public platform::ArquivoDeSaida {
