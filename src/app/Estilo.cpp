@@ -25,6 +25,12 @@ QTableWidget { background: #0a0b0d; gridline-color: #23262c; border: 1px solid #
 QHeaderView::section { background: #121418; color: #7b8390; border: none; border-bottom: 1px solid #23262c; padding: 4px; }
 QFrame[classe~="painel"] { background: #121418; border: 1px solid #23262c; border-radius: 8px; }
 QPushButton[classe~="fechar"] { background: transparent; border: none; font-size: 16px; }
+QLabel[classe~="apagado"] { color: #7b8390; font-size: 12px; }
+QLabel[classe~="aviso"] { color: #ffb020; }
+QLabel[classe~="codigo"] { background: #0a0b0d; border: 1px solid #23262c; border-radius: 4px; padding: 1px 5px; }
+QListWidget, QTextBrowser { background: #0a0b0d; border: 1px solid #23262c; border-radius: 5px; }
+QListWidget::item { padding: 4px 2px; }
+QListWidget::item:hover { background: #23262c; }
 #ligar { background: #ff781e; color: #0a0b0d; border-radius: 16px; padding: 8px 14px; font-weight: bold; }
 #ondas QWidget { background: #121418; }
 )");

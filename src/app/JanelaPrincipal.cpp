@@ -236,6 +236,28 @@ QFrame* JanelaPrincipal::montarPainel(const char* id, const QString& titulo) {
     return p;
 }
 
+PainelSpotify* JanelaPrincipal::instalarSpotify(spotify::Spotify& cliente, PainelSpotify::Ligacoes ligacoes) {
+    if (!ligacoes.levarAoPendrive)
+        ligacoes.levarAoPendrive = [this](const PlaylistParaOPendrive& p) { levarAoPendrive(p); };
+    if (!ligacoes.abrirPainel) ligacoes.abrirPainel = [this] { mostrarPainel(painelSpotify_); };
+    delete spotify_;
+    spotify_ = new PainelSpotify(cliente, std::move(ligacoes), painelSpotify_);
+    auto* v = static_cast<QVBoxLayout*>(painelSpotify_->layout());
+    // The panel's content takes the place of the empty stretch under the title.
+    if (QLayoutItem* resto = v->takeAt(v->count() - 1)) delete resto;
+    v->addWidget(spotify_, 1);
+    return spotify_;
+}
+
+void JanelaPrincipal::levarAoPendrive(const PlaylistParaOPendrive& p) {
+    selecao_.playlist = p.nome;
+    selecao_.chaves.clear();
+    for (const auto& f : p.faixas)
+        selecao_.chaves.push_back(f->chave);
+    Q_EMIT selecaoDeExportacaoMudou();
+    mostrarPainel(painelPendrive_);
+}
+
 void JanelaPrincipal::mostrarPainel(QFrame* painel) {
     for (QFrame* p : {painelControladora_, painelPendrive_, painelSpotify_}) {
         if (p != painel) p->hide();
@@ -247,6 +269,7 @@ void JanelaPrincipal::mostrarPainel(QFrame* painel) {
     painel->setGeometry(area.width() - 12 - 420, 52, 420, altura);
     painel->show();
     painel->raise();
+    if (painel == painelSpotify_ && spotify_) spotify_->aoAbrir();
 }
 
 }  // namespace zunda::app

@@ -7,6 +7,9 @@
 
 #include <QMainWindow>
 
+#include "app/paineis/PainelSpotify.h"
+#include "drive/SelecaoDeExportacao.h"
+
 class QLabel;
 class QPushButton;
 class QFrame;
@@ -30,6 +33,20 @@ public:
     // Shows one side panel and hides the others; nullptr hides them all.
     void mostrarPainel(QFrame* painel);
 
+    // Puts the Spotify panel into its side panel. The window handles the drive
+    // hand-over itself unless `ligacoes` brings its own.
+    PainelSpotify* instalarSpotify(spotify::Spotify& cliente, PainelSpotify::Ligacoes ligacoes);
+    PainelSpotify* spotify() const { return spotify_; }
+
+    // What the drive export writes: the whole collection, or one playlist's matched tracks.
+    const drive::SelecaoDeExportacao& selecaoDeExportacao() const { return selecao_; }
+    // The playlist becomes the selection; every side panel closes and the drive panel opens.
+    void levarAoPendrive(const PlaylistParaOPendrive& p);
+
+Q_SIGNALS:
+    // The export selection changed (the drive panel repaints its summary and name field).
+    void selecaoDeExportacaoMudou();
+
 private:
     QWidget* montarTopo();
     QWidget* montarOndas();
@@ -44,6 +61,8 @@ private:
     QFrame* painelControladora_ = nullptr;
     QFrame* painelPendrive_ = nullptr;
     QFrame* painelSpotify_ = nullptr;
+    PainelSpotify* spotify_ = nullptr;
+    drive::SelecaoDeExportacao selecao_;
 };
 
 // Adds a class to the widget's "classe" property (space separated, like markup classes).

@@ -1,6 +1,9 @@
 // zunda-dj: the desktop program.
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
 #include <QPixmap>
+#include <QStandardPaths>
 #include <QTimer>
 #include <clocale>
 #include <cstdio>
@@ -11,9 +14,18 @@
 
 #include "app/JanelaPrincipal.h"
 #include "app/OpcoesDeInicio.h"
+#include "app/QtClock.h"
+#include "app/QtDispatcher.h"
+#include "app/paineis/ServicosDoSpotify.h"
 #include "engine/AudioContext.h"
 #include "engine/SaidaDeSom.h"
+#include "library/Biblioteca.h"
+#include "library/banco/BancoDeFaixas.h"
+#include "platform/Pastas.h"
+#include "platform/ffmpeg/DecodificadorFFmpeg.h"
 #include "platform/rtaudio/DispositivosDoSistema.h"
+#include "platform/sqlite/SqliteKeyValueStore.h"
+#include "platform/taglib/LeitorTagLib.h"
 
 int main(int argc, char** argv) {
     using namespace zunda::app;
@@ -52,6 +64,39 @@ int main(int argc, char** argv) {
 
         JanelaPrincipal janela(opcoes.mudo);
         janela.mostrarSaida(QString::fromStdString(saida.textoDaPilula()));
+
+        // Declared after the window so they go before it (their timers and jobs live on it).
+        QtDispatcher ui(&janela);
+        QtClock relogio(&janela);
+        zunda::library::Biblioteca::Opcoes opcoesDaColecao;
+        opcoesDaColecao.abrirBanco = &zunda::library::BancoDeFaixas::abrir;
+        opcoesDaColecao.decodificador = std::make_shared<zunda::platform::DecodificadorFFmpeg>(44100);
+        opcoesDaColecao.etiquetas = std::make_shared<zunda::platform::LeitorTagLib>();
+        zunda::library::Biblioteca colecao(ui, opcoesDaColecao);
+        colecao.restaurar();
+        // Settings sit beside the collection; without the database they last this run only.
+        std::unique_ptr<zunda::platform::KeyValueStore> config;
+        try {
+            config = std::make_unique<zunda::platform::SqliteKeyValueStore>(zunda::platform::caminhoDoBanco());
+        } catch (const std::exception&) {
+            config = std::make_unique<zunda::platform::MemoryKeyValueStore>();
+        }
+        ServicosDoSpotify servicosDoSpotify(ui, relogio, *config);
+        PainelSpotify::Ligacoes ligacoes;
+        ligacoes.colecao = [&colecao] { return colecao.faixas(); };
+        ligacoes.abrirLink = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+        ligacoes.escolherOndeSalvar = [&janela](const QString& sugestao) {
+            const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+            return QFileDialog::getSaveFileName(&janela, QStringLiteral("Salvar a lista do que falta"),
+                                                pasta + QLatin1Char('/') + sugestao, QStringLiteral("CSV (*.csv)"));
+        };
+        ligacoes.avisoDoCofre = [&servicosDoSpotify] { return servicosDoSpotify.avisoDoCofre(); };
+        PainelSpotify* painelSpotify = janela.instalarSpotify(servicosDoSpotify.cliente(), ligacoes);
+        // The keyring may answer after the panel was opened: read the playlists then.
+        servicosDoSpotify.cliente().carregar([painelSpotify] {
+            painelSpotify->pintarSpotify();
+            if (painelSpotify->isVisible()) painelSpotify->aoAbrir();
+        });
         janela.show();
 
         if (opcoes.captura) {

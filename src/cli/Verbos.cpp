@@ -9,6 +9,7 @@
 #include "cli/Listar.h"
 #include "cli/VerboAnalisar.h"
 #include "cli/VerboBench.h"
+#include "cli/VerboSpotify.h"
 #include "platform/Version.h"
 
 namespace zunda::cli {
@@ -40,6 +41,7 @@ const std::vector<Verbo>& verbos() {
          "grava as músicas analisadas (ou só os ARQUIVOS) num pendrive para CDJ e confere o export.pdb", exportar},
         {"ler-pdb", "ler-pdb ARQUIVO [--json]", "mostra o que um export.pdb contém", lerPdbVerbo},
         {"ler-anlz", "ler-anlz ARQUIVO [--json]", "mostra as seções de um ANLZ0000.DAT ou .EXT", lerAnlzVerbo},
+        verboSpotify(),
     };
     return tabela;
 }

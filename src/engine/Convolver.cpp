@@ -23,7 +23,7 @@ float Convolver::normalizationScale(const AudioBuffer& response) noexcept {
     return static_cast<float>(scale);
 }
 
-void Convolver::setBuffer(std::shared_ptr<const AudioBuffer> response) {
+void Convolver::setBuffer(const std::shared_ptr<const AudioBuffer>& response) {
     auto kernel = std::make_unique<Kernel>();
     if (response && response->length() > 0) {
         const int channels = response->numberOfChannels();

@@ -27,12 +27,13 @@ namespace zunda::engine {
 
 class Convolver {
 public:
-    explicit Convolver(AudioContext& ctx) noexcept : ctx_(ctx) {}
+    // The context is where the unit renders; a convolver keeps no clock of its own.
+    explicit Convolver(AudioContext& /*ctx*/) noexcept {}
 
     // UI thread: applies to the next setBuffer(), as in the original.
     void setNormalize(bool normalize) noexcept { normalize_ = normalize; }
     // UI thread: the response (1, 2 or 4 channels); nullptr removes it (silence).
-    void setBuffer(std::shared_ptr<const AudioBuffer> response);
+    void setBuffer(const std::shared_ptr<const AudioBuffer>& response);
 
     void process(const AudioBlock& in, AudioBlock& out) noexcept;
     // Audio thread: cuts the tail still sounding.
@@ -47,7 +48,6 @@ private:
         std::vector<std::unique_ptr<PartitionedConvolution>> paths;
     };
 
-    AudioContext& ctx_;
     bool normalize_ = true;
     Handoff<Kernel> kernel_;
 };

@@ -171,7 +171,7 @@ bool PartitionedConvolution::process(const float* in, float* out) noexcept {
             accumulate(s, 0, s.partitions);
             transformOutput(s);
             for (int i = 0; i < kQuantumFrames; ++i)
-                out[i] += s.result[static_cast<std::size_t>(kQuantumFrames + i)];
+                out[i] += s.result[static_cast<std::size_t>(kQuantumFrames) + static_cast<std::size_t>(i)];
             continue;
         }
         const int m = s.quanta;

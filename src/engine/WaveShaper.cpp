@@ -16,7 +16,7 @@ float WaveShaper::shape(const std::vector<float>& curve, float x) noexcept {
     if (v >= static_cast<float>(n - 1)) return curve[static_cast<std::size_t>(n - 1)];
     const int k = static_cast<int>(v);
     const float f = v - static_cast<float>(k);
-    return (1.0f - f) * curve[static_cast<std::size_t>(k)] + f * curve[static_cast<std::size_t>(k + 1)];
+    return (1.0f - f) * curve[static_cast<std::size_t>(k)] + f * curve[static_cast<std::size_t>(k) + 1];
 }
 
 void WaveShaper::process(const AudioBlock& in, AudioBlock& out) noexcept {

@@ -40,4 +40,57 @@ inline bool terminaComSemCaixa(std::string_view nome, std::string_view fim) {
     return true;
 }
 
+// Without the ASCII blanks (space, tab, CR, LF) at both ends.
+inline std::string aparado(std::string_view s) {
+    const auto branco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && branco(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && branco(s.back()))
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
+inline constexpr char32_t kSubstitutoUtf8 = 0xFFFD;
+
+// Decodes the UTF-8 code point at `i` and advances `i` past it; malformed sequences give U+FFFD
+// and consume one byte, so decoding always makes progress.
+inline char32_t proximoCodigoUtf8(std::string_view s, std::size_t& i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
+    int extra = 0;
+    char32_t c = 0;
+    char32_t minimo = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        extra = 1, c = b0 & 0x1F, minimo = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        extra = 2, c = b0 & 0x0F, minimo = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        extra = 3, c = b0 & 0x07, minimo = 0x10000;
+    } else {
+        ++i;
+        return kSubstitutoUtf8;
+    }
+    if (i + extra >= s.size()) {
+        ++i;
+        return kSubstitutoUtf8;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) {
+            ++i;
+            return kSubstitutoUtf8;
+        }
+        c = (c << 6) | (b & 0x3F);
+    }
+    if (c < minimo || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        ++i;
+        return kSubstitutoUtf8;
+    }
+    i += extra + 1;
+    return c;
+}
+
 }  // namespace zunda::platform

@@ -56,7 +56,8 @@ void DeckProcessor::flushReleased() noexcept {
         r.type = DeckReport::Type::Released;
         r.released = std::move(t);
         if (!reports_.push(std::move(r))) {
-            t = std::move(r.released);  // a failed push leaves the record untouched
+            // NOLINTNEXTLINE(bugprone-use-after-move): a failed push takes nothing
+            t = std::move(r.released);
             return;
         }
     }

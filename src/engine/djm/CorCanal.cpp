@@ -72,9 +72,8 @@ CorCanal::CorCanal(AudioContext& ctx, std::shared_ptr<const AudioBuffer> sala,
       crush(ctx),
       posCrush(ctx, 1.0f),
       filtroCrush(ctx, Biquad::Type::Lowpass),
-      ganhoCrush(ctx, 0.0f),
-      ctx_(ctx) {
-    espaco.setBuffer(std::move(sala));
+      ganhoCrush(ctx, 0.0f) {
+    espaco.setBuffer(sala);
     afinar(filtroEspaco, 20000, 0.707);
     afinar(filtroEco, 8000, kQSemPico);
     afinar(passaBanda, 1000, 2);

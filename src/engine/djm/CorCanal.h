@@ -99,7 +99,6 @@ private:
     void renderRuido() noexcept;
     void renderCrush(const AudioBlock& in) noexcept;
 
-    AudioContext& ctx_;
     bool espacoSoa_ = false;  // the convolver still had a tail last quantum
     bool molhado_ = false;    // some path added sound this quantum
     AudioBlock a_, b_, x_, out_;
