@@ -37,6 +37,8 @@ void nomear(Faixa& f, const std::optional<platform::Etiquetas>& tags) {
     if (tags) {
         f.album = tags->album;
         f.genero = tags->genero;
+        f.ano = tags->ano;
+        f.numeroDaFaixa = tags->numero;
         f.bitrate = tags->bitrate;
         f.sampleRate = tags->sampleRate;
     }
@@ -46,6 +48,10 @@ void nomear(Faixa& f, const std::optional<platform::Etiquetas>& tags) {
 void aplicar(Faixa& f, AnaliseDoArquivo&& r) {
     analysis::RespostaAnalise& a = r.resposta;
     f.duracao = r.duracao;
+    if (!r.formato.conteiner.empty()) {
+        f.formato = r.formato;
+        f.sampleRate = r.formato.taxa;
+    }
     f.bpm = a.bpm;
     f.primeiroMs = a.primeiroMs;
     f.tom = a.tom.confianca > 0 ? std::optional<Tom>(a.tom) : std::nullopt;

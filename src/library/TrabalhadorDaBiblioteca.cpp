@@ -19,6 +19,7 @@ AnaliseDoArquivo analisarArquivo(const platform::Decodificador& decodificador, c
                 return r;
             }
             r.duracao = audio.duracao();
+            r.formato = audio.formato;
             mono = analysis::monoEsquerdaDireita(audio.canais);
         }  // the decoded channels go before the analysis allocates its own arrays
         const auto inicio = std::chrono::steady_clock::now();

@@ -16,10 +16,26 @@
 
 namespace zunda::platform {
 
+// What a music file is, as the decoder found it in its bytes (never from its
+// name): players pick a decoder by it and refuse what they cannot play.
+struct FormatoDeAudio {
+    // "mp3", "mp4" (M4A), "aac" (raw ADTS), "flac", "wav", "aiff", "ogg",
+    // "caf", "w64"; empty when unknown.
+    std::string conteiner;
+    // "mp3", "aac", "alac", "flac", "pcm" (integer samples), "pcm_float",
+    // "vorbis", "opus", or FFmpeg's name of anything else.
+    std::string codec;
+    int taxa = 0;  // the file's own sample rate, Hz; 0 when unknown
+    int bits = 0;  // bits per sample of lossless audio; 0 for lossy or unknown
+
+    bool operator==(const FormatoDeAudio&) const = default;
+};
+
 struct AudioDecodificado {
     std::vector<std::vector<float>> canais;  // planar, all of equal length
     int taxa = 44100;                        // Hz
     std::string erro;                        // empty on success
+    FormatoDeAudio formato;                  // the file's, before resampling
 
     bool ok() const { return erro.empty(); }
     std::size_t quadros() const { return canais.empty() ? 0 : canais.front().size(); }
@@ -46,6 +62,10 @@ public:
     // Any thread. Decodes from memory; `nome` names the file in error texts and
     // hints at its format by its extension.
     virtual AudioDecodificado decodificar(std::span<const std::uint8_t> bytes, const std::string& nome) const = 0;
+
+    // Any thread. What the file is, read from its headers without decoding it;
+    // an empty `conteiner` when it is not audio the decoder reads.
+    virtual FormatoDeAudio examinar(const std::filesystem::path& arquivo) const = 0;
 
     // The sample rate every result comes at.
     virtual int taxa() const = 0;

@@ -54,9 +54,20 @@ void criarV1(Database& db) {
     )sql");
 }
 
+// Version 2: the file's format as the decoder found it, year and track number.
+void criarV2(Database& db) {
+    db.exec(R"sql(
+        ALTER TABLE faixas ADD COLUMN conteiner TEXT NOT NULL DEFAULT '';
+        ALTER TABLE faixas ADD COLUMN codec TEXT NOT NULL DEFAULT '';
+        ALTER TABLE faixas ADD COLUMN bits INTEGER NOT NULL DEFAULT 0;
+        ALTER TABLE faixas ADD COLUMN ano INTEGER NOT NULL DEFAULT 0;
+        ALTER TABLE faixas ADD COLUMN numero_da_faixa INTEGER NOT NULL DEFAULT 0;
+    )sql");
+}
+
 // Step i takes the schema from version i to i + 1.
 const std::vector<std::function<void(Database&)>>& migracoes() {
-    static const std::vector<std::function<void(Database&)>> passos = {criarV1};
+    static const std::vector<std::function<void(Database&)>> passos = {criarV1, criarV2};
     return passos;
 }
 
@@ -111,7 +122,7 @@ Gravacao gravacao(const std::string& estado) {
 constexpr const char* kColunas =
     "chave, ordem, caminho, arquivo, tamanho, modificado_ms, titulo, artista, album, genero, bitrate, "
     "sample_rate, estado, bpm, primeiro_ms, tom_nome, tom_tonica, tom_menor, tom_camelot, tom_confianca, "
-    "duracao, hot_cues, memoria, cues_auto, energia, secoes, ms";
+    "duracao, hot_cues, memoria, cues_auto, energia, secoes, ms, conteiner, codec, bits, ano, numero_da_faixa";
 
 }  // namespace
 
@@ -160,7 +171,7 @@ void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
     // re-queues what never finished.
     const std::string sql = std::string("INSERT INTO faixas (") + kColunas +
                             ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
-                            "?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27) "
+                            "?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?29, ?30, ?31, ?32, ?33) "
                             "ON CONFLICT (chave) DO UPDATE SET ordem = excluded.ordem, caminho = excluded.caminho, "
                             "arquivo = excluded.arquivo, tamanho = excluded.tamanho, "
                             "modificado_ms = excluded.modificado_ms, titulo = excluded.titulo, "
@@ -173,7 +184,8 @@ void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
                             "tom_camelot = excluded.tom_camelot, tom_confianca = excluded.tom_confianca, "
                             "duracao = excluded.duracao, hot_cues = excluded.hot_cues, memoria = excluded.memoria, "
                             "cues_auto = excluded.cues_auto, energia = excluded.energia, secoes = excluded.secoes, "
-                            "ms = excluded.ms";
+                            "ms = excluded.ms, conteiner = excluded.conteiner, codec = excluded.codec, "
+                            "bits = excluded.bits, ano = excluded.ano, numero_da_faixa = excluded.numero_da_faixa";
     {
         Statement linha = db_.prepare(sql);
         Statement poeOndas = db_.prepare("INSERT OR REPLACE INTO ondas (chave, dados) VALUES (?, ?)");
@@ -214,7 +226,12 @@ void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
             linha.bind(25, static_cast<std::int64_t>(f->energia))
                 .bind(26, secoesJson(f->secoes))
                 .bind(27, static_cast<std::int64_t>(f->ms))
-                .bind(28, static_cast<std::int64_t>(comoGravar));
+                .bind(28, static_cast<std::int64_t>(comoGravar))
+                .bind(29, f->formato.conteiner)
+                .bind(30, f->formato.codec)
+                .bind(31, static_cast<std::int64_t>(f->formato.bits))
+                .bind(32, static_cast<std::int64_t>(f->ano))
+                .bind(33, static_cast<std::int64_t>(f->numeroDaFaixa));
             linha.run();
             linha.reset();
             if (f->ondas) {
@@ -281,7 +298,13 @@ std::vector<Faixa> BancoDeFaixas::lerTodas() {
             f.secoes.push_back({campo(s, "ms", 0.0), campo(s, "nome", std::string())});
         }
         f.ms = static_cast<int>(st.integer(26));
-        f.temOndas = st.integer(27) != 0;
+        f.formato.conteiner = st.text(27);
+        f.formato.codec = st.text(28);
+        f.formato.bits = static_cast<int>(st.integer(29));
+        f.formato.taxa = f.sampleRate;
+        f.ano = static_cast<int>(st.integer(30));
+        f.numeroDaFaixa = static_cast<int>(st.integer(31));
+        f.temOndas = st.integer(32) != 0;
         todas.push_back(std::move(f));
     }
     return todas;

@@ -117,6 +117,53 @@ private:
     std::string causa_;
 };
 
+// The container and codec by the names FormatoDeAudio uses.
+std::string nomeDoConteiner(const AVInputFormat* f) {
+    if (!f || !f->name) return {};
+    const std::string nome = f->name;
+    if (nome.starts_with("mov,mp4")) return "mp4";
+    return nome;  // "mp3", "flac", "wav", "aiff", "ogg", "aac", "caf", "w64"
+}
+
+FormatoDeAudio formatoDoFluxo(const AVFormatContext& c, const AVStream& s) {
+    FormatoDeAudio f;
+    f.conteiner = nomeDoConteiner(c.iformat);
+    const AVCodecParameters& p = *s.codecpar;
+    f.taxa = p.sample_rate;
+    switch (p.codec_id) {
+        case AV_CODEC_ID_MP3:
+            f.codec = "mp3";
+            break;
+        case AV_CODEC_ID_AAC:
+            f.codec = "aac";
+            break;
+        case AV_CODEC_ID_ALAC:
+            f.codec = "alac";
+            f.bits = p.bits_per_raw_sample;
+            break;
+        case AV_CODEC_ID_FLAC:
+            f.codec = "flac";
+            f.bits = p.bits_per_raw_sample;
+            break;
+        case AV_CODEC_ID_PCM_F32LE:
+        case AV_CODEC_ID_PCM_F32BE:
+        case AV_CODEC_ID_PCM_F64LE:
+        case AV_CODEC_ID_PCM_F64BE:
+            f.codec = "pcm_float";
+            f.bits = av_get_bits_per_sample(p.codec_id);
+            break;
+        default: {
+            const char* nome = avcodec_get_name(p.codec_id);
+            f.codec = nome ? nome : "";
+            if (f.codec.starts_with("pcm_")) {
+                f.codec = "pcm";
+                f.bits = av_get_bits_per_sample(p.codec_id);
+            }
+        }
+    }
+    return f;
+}
+
 // The resampler's settings, so a change in the middle of a stream is noticed.
 struct Formato {
     AVChannelLayout layout{};
@@ -135,6 +182,7 @@ public:
         decodificarTudo();
         AudioDecodificado r;
         r.taxa = taxa_;
+        r.formato = formato_;
         for (auto& c : canais_)
             c.resize(quadros_);
         r.canais = std::move(canais_);
@@ -142,8 +190,14 @@ public:
         return r;
     }
 
+    // Opens the file and finds its audio stream, decoding nothing.
+    FormatoDeAudio examinar() {
+        abrirFluxo();
+        return formato_;
+    }
+
 private:
-    void abrir() {
+    void abrirFluxo() {
         auto* buffer = static_cast<std::uint8_t*>(av_malloc(kTamanhoDoBloco));
         if (!buffer) throw Falha("memória insuficiente");
         rec_.io = avio_alloc_context(buffer, kTamanhoDoBloco, 0, &fonte_, &ler, nullptr, &buscar);
@@ -174,6 +228,13 @@ private:
         for (unsigned i = 0; i < rec_.formato->nb_streams; ++i) {
             if (static_cast<int>(i) != fluxo_) rec_.formato->streams[i]->discard = AVDISCARD_ALL;
         }
+        formato_ = formatoDoFluxo(*rec_.formato, *rec_.formato->streams[fluxo_]);
+        decodificador_ = decodificador;
+    }
+
+    void abrir() {
+        abrirFluxo();
+        const AVCodec* decodificador = decodificador_;
         const AVStream* fluxo = rec_.formato->streams[fluxo_];
         const int nCanais = fluxo->codecpar->ch_layout.nb_channels;
         if (nCanais > limites_.maxCanais) throw Falha("canais demais (" + std::to_string(nCanais) + ")");
@@ -298,6 +359,8 @@ private:
     LimitesDeDecodificacao limites_;
     Recursos rec_;
     int fluxo_ = -1;
+    const AVCodec* decodificador_ = nullptr;
+    FormatoDeAudio formato_;
     Formato entrada_;
     std::vector<std::vector<float>> canais_;
     std::vector<std::uint8_t*> saida_;  // where the resampler writes next, per channel
@@ -346,6 +409,26 @@ AudioDecodificado DecodificadorFFmpeg::decodificar(const std::filesystem::path& 
     if (!fonte.arquivo) return falhou(nome, "não consegui abrir o arquivo");
     fonte.tamanho = static_cast<std::int64_t>(tamanho);
     AudioDecodificado r = decodificarFonte(fonte, nome, taxa_, limites_);
+    std::fclose(fonte.arquivo);
+    return r;
+}
+
+FormatoDeAudio DecodificadorFFmpeg::examinar(const std::filesystem::path& arquivo) const {
+    std::error_code ec;
+    const std::uintmax_t tamanho = std::filesystem::file_size(arquivo, ec);
+    if (ec || tamanho > limites_.maxBytes) return {};
+    Fonte fonte;
+    fonte.arquivo = std::fopen(arquivo.c_str(), "rb");
+    if (!fonte.arquivo) return {};
+    fonte.tamanho = static_cast<std::int64_t>(tamanho);
+    FormatoDeAudio r;
+    try {
+        const std::string nome = arquivo.filename().string();
+        Decodificacao d(fonte, nome, taxa_, limites_);
+        r = d.examinar();
+    } catch (...) {
+        r = {};  // not audio we read
+    }
     std::fclose(fonte.arquivo);
     return r;
 }
