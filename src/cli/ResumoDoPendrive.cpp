@@ -46,6 +46,11 @@ nlohmann::json pdbComoJson(const drive::ResumoPdb& r) {
                           {"bpm", f.bpm},
                           {"duracao", f.duration},
                           {"sampleRate", f.sampleRate},
+                          {"sampleDepth", f.sampleDepth},
+                          {"fileType", f.fileType},
+                          {"fileSize", f.fileSize},
+                          {"year", f.year},
+                          {"trackNumber", f.trackNumber},
                           {"filename", f.filename},
                           {"filePath", f.filePath},
                           {"analyzePath", f.analyzePath}});

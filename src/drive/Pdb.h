@@ -35,6 +35,7 @@ struct FaixaPdb {
     std::uint32_t year = 0;
     std::uint32_t colorId = 0;
     std::uint32_t rating = 0;
+    std::uint16_t fileType = 0;  // TipoDeArquivo (PdbFormato.h): players pick their decoder by it
     std::string filename;
     std::string filePath;
     std::string analyzePath;
@@ -95,6 +96,10 @@ struct FaixaLida {
     std::uint32_t duration = 0;  // whole seconds
     std::uint32_t sampleRate = 0;
     std::uint32_t fileSize = 0;
+    std::uint16_t fileType = 0;
+    std::uint16_t sampleDepth = 0;
+    std::uint16_t year = 0;
+    std::uint32_t trackNumber = 0;
     std::string title;
     std::string filename;
     std::string filePath;

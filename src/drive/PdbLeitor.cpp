@@ -38,6 +38,10 @@ bool decodificar(std::uint32_t tabela, std::span<const std::uint8_t> linha, Parc
             f.duration = lerU16LE(&linha[0x54]);
             f.sampleRate = lerU32LE(&linha[0x08]);
             f.fileSize = lerU32LE(&linha[0x10]);
+            f.fileType = lerU16LE(&linha[0x5A]);
+            f.sampleDepth = lerU16LE(&linha[0x52]);
+            f.year = lerU16LE(&linha[0x50]);
+            f.trackNumber = lerU32LE(&linha[0x34]);
             auto texto = [&](StringDaFaixa s) { return lerStrDS(linha, lerU16LE(&linha[kFaixaOffsets + 2 * s])); };
             f.title = texto(title);
             f.filename = texto(filename);

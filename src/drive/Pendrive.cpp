@@ -6,6 +6,7 @@
 
 #include "drive/ImpressaoDigital.h"
 #include "drive/NomesDoPendrive.h"
+#include "drive/PdbFormato.h"
 #include "drive/Utf16.h"
 
 namespace zunda::drive {
@@ -14,7 +15,7 @@ namespace {
 
 // Bumped whenever the bytes the analysis writers make for one input change, so
 // a folder written by an older layout is never taken for the new one.
-constexpr std::string_view kVersaoDasAnalises = "anlz/1";
+constexpr std::string_view kVersaoDasAnalises = "anlz/2";
 
 // Ids from 1 in order of first appearance; the empty name is 0 and gets no row.
 class TabelaDeNomes {
@@ -112,6 +113,15 @@ void misturarCues(Misturador& m, const std::vector<CueAnlz>& cues) {
 
 }  // namespace
 
+std::uint16_t tipoDeArquivo(const platform::FormatoDeAudio& f) {
+    if (f.conteiner == "mp3") return TipoDeArquivo::mp3;
+    if (f.conteiner == "mp4" || f.conteiner == "aac") return TipoDeArquivo::m4a;
+    if (f.conteiner == "flac") return TipoDeArquivo::flac;
+    if (f.conteiner == "wav") return TipoDeArquivo::wav;
+    if (f.conteiner == "aiff") return TipoDeArquivo::aiff;
+    return 0;
+}
+
 std::string CaminhosUnicos::pasta(const std::string& limpa) {
     return pastas_.try_emplace(dobrarCaixa(limpa), limpa).first->second;
 }
@@ -177,7 +187,11 @@ PlanoDoPendrive planejarPendrive(const std::vector<library::Faixa>& faixas, cons
         r.bpm = f.bpm;
         r.duration = f.duracao;
         r.sampleRate = f.sampleRate > 0 ? static_cast<std::uint32_t>(f.sampleRate) : 44100;
+        r.sampleDepth = f.formato.bits > 0 ? static_cast<std::uint32_t>(f.formato.bits) : 16;
         r.bitrate = f.bitrate > 0 ? static_cast<std::uint32_t>(f.bitrate) : 0;
+        r.fileType = tipoDeArquivo(f.formato);
+        r.year = static_cast<std::uint32_t>(std::max(0, f.ano));
+        r.trackNumber = static_cast<std::uint32_t>(std::max(0, f.numeroDaFaixa));
         r.fileSize = tamanho;
         r.dateAdded = o.data;
         r.analyzeDate = o.data;

@@ -64,6 +64,10 @@ struct PlanoDoPendrive {
     EntradaPdb banco;  // everything but the track rows, which come from `faixas`
 };
 
+// The file type code (PdbFormato.h) of a container the decoder found; 0 for one
+// the players do not list.
+std::uint16_t tipoDeArquivo(const platform::FormatoDeAudio& f);
+
 // The plan for `faixas`, in export order. A track without `caminho` gets its
 // analysis files and database row but no music file. Throws
 // std::invalid_argument for a music file of 4 GiB or more.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "ArquivosDeAudio.h"
@@ -81,6 +82,47 @@ TEST(CliExportar, WritesADriveThatLerPdbReadsBackCompletely) {
         copias += e.path().filename().string().starts_with("export.pdb.antes-zundadj-");
     }
     EXPECT_EQ(copias, 1);
+}
+
+// The file type in each row is the container the decoder found, whatever the
+// file is called.
+TEST(CliExportar, EachRowCarriesItsFilesRealType) {
+    TempDir dir;
+    const std::string banco = (dir.path() / "banco.sqlite3").string();
+    const fs::path usb = dir.path() / "usb";
+    const Canais som = {groove(120, 4, 44100), groove(120, 4, 44100)};
+    std::vector<std::string> args = {"exportar", "--destino", usb.string(), "--banco", banco};
+    std::map<std::string, int> esperado;
+    auto juntar = [&](const std::string& nome, int tipo) {
+        args.push_back((dir.path() / nome).string());
+        esperado[nome.substr(0, nome.rfind('.'))] = tipo;
+    };
+    gravar(dir.path() / "a.wav", wav16(som, 44100));
+    juntar("a.wav", 0x0B);
+    gravar(dir.path() / "b.aiff", aiff16(som, 44100));
+    juntar("b.aiff", 0x0C);
+    gravar(dir.path() / "wav com nome de mp3.mp3", wav16(som, 44100));
+    juntar("wav com nome de mp3.mp3", 0x0B);
+    ASSERT_EQ(codificar(dir.path() / "c.flac", som, 44100, "flac"), "");
+    juntar("c.flac", 5);
+    if (temCodificador("libmp3lame")) {
+        ASSERT_EQ(codificar(dir.path() / "d.mp3", som, 44100, "libmp3lame", 192000), "");
+        juntar("d.mp3", 1);
+    }
+    if (temCodificador("aac")) {
+        ASSERT_EQ(codificar(dir.path() / "e.m4a", som, 44100, "aac", 192000), "");
+        juntar("e.m4a", 4);
+    }
+    Saida r = rodar(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = rodar({"ler-pdb", (usb / "PIONEER/rekordbox/export.pdb").string(), "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto pdb = nlohmann::json::parse(r.out);
+    ASSERT_EQ(pdb["faixas"].size(), esperado.size());
+    for (const auto& f : pdb["faixas"]) {
+        EXPECT_EQ(f["fileType"], esperado.at(f["title"].get<std::string>())) << f["title"];
+        EXPECT_EQ(f["sampleDepth"], 16) << f["title"];
+    }
 }
 
 TEST(CliExportar, NamedFilesLeftOutMakeItAFailureNamingThem) {

@@ -260,6 +260,43 @@ TEST(Pendrive, SeekIndexOfMp3OnlyAndCuesInTheAnalysisFiles) {
     EXPECT_EQ(lerAnlz(conteudo(arquivos[1])).at(1).entradas, 150u);
 }
 
+// The row says what the decoder found the file to be, whatever its name.
+TEST(Pendrive, TheRowCarriesTheFilesRealFormatAndItsTags) {
+    struct Caso {
+        zunda::platform::FormatoDeAudio formato;
+        std::uint16_t tipo;
+        std::uint16_t bits;
+    };
+    const Caso casos[] = {
+        {{"mp3", "mp3", 44100, 0}, 1, 16},
+        {{"mp4", "aac", 48000, 0}, 4, 16},
+        {{"mp4", "alac", 96000, 24}, 4, 24},
+        {{"aac", "aac", 44100, 0}, 4, 16},
+        {{"flac", "flac", 88200, 24}, 5, 24},
+        {{"wav", "pcm", 44100, 16}, 0x0B, 16},
+        {{"aiff", "pcm", 48000, 24}, 0x0C, 24},
+        {{"ogg", "vorbis", 44100, 0}, 0, 16},
+        {{}, 0, 16},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.formato.conteiner + "/" + c.formato.codec);
+        Faixa f = faixaDeTeste("T", "A", "sempre.mp3");  // the name says MP3 in every case
+        f.formato = c.formato;
+        f.sampleRate = c.formato.taxa;
+        f.ano = 1997;
+        f.numeroDaFaixa = 4;
+        const Bytes b = banco(montarPendrive({f}, {})).bytes;
+        const std::uint8_t* row = &b[2 * PAGINA + 0x28];
+        EXPECT_EQ(lerU16LE(row + 0x5A), c.tipo);
+        EXPECT_EQ(lerU16LE(row + 0x52), c.bits);
+        EXPECT_EQ(lerU16LE(row + 0x50), 1997);
+        EXPECT_EQ(lerU32LE(row + 0x34), 4u);
+        const FaixaLida lida = lerPdb(b).faixas.at(0);
+        EXPECT_EQ(lida.fileType, c.tipo);
+        EXPECT_EQ(lida.sampleRate, c.formato.taxa ? static_cast<std::uint32_t>(c.formato.taxa) : 44100u);
+    }
+}
+
 TEST(Pendrive, CoincidingPathsGetNumberedNames) {
     const std::vector<Faixa> faixas = {
         faixaDeTeste("1", "ABBA", "Mamma Mia.mp3"), faixaDeTeste("2", "Abba", "mamma mia.MP3"),
