@@ -19,7 +19,8 @@ namespace zunda::cli {
 namespace {
 
 constexpr const char* kUso =
-    "uso: zunda-cli exportar --destino PASTA [--banco ARQ] [--playlist NOME] [--json] [ARQUIVOS…]";
+    "uso: zunda-cli exportar --destino PASTA [--banco ARQ] [--playlist NOME] [--aparelhos antigos|nxs2|3000] "
+    "[--mesmo-assim] [--json] [ARQUIVOS…]";
 
 // This thread is the UI thread: run posted jobs until `feito` holds.
 template <typename Condicao>
@@ -33,9 +34,15 @@ void rodarAte(platform::ManualDispatcher& ui, Condicao feito) {
 }  // namespace
 
 int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ostream& erros) {
-    const Argumentos a = lerArgumentos(args, {"destino", "banco", "playlist"}, {"json"});
+    const Argumentos a = lerArgumentos(args, {"destino", "banco", "playlist", "aparelhos"}, {"json", "mesmo-assim"});
     if (!a.erro.empty() || !a.opcao("destino")) {
         erros << "exportar: " << (a.erro.empty() ? "diga a pasta do pendrive com --destino" : a.erro) << "\n"
+              << kUso << "\n";
+        return 2;
+    }
+    const std::optional<drive::Aparelhos> aparelhos = drive::aparelhosDoNome(a.opcao("aparelhos").value_or("nxs2"));
+    if (!aparelhos) {
+        erros << "exportar: --aparelhos é antigos (CDJ-2000NXS e anteriores), nxs2 (CDJ-2000NXS2) ou 3000 (CDJ-3000)\n"
               << kUso << "\n";
         return 2;
     }
@@ -71,7 +78,10 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     platform::SistemaDeArquivosPosix fs;
     drive::ExportacaoDoPendrive::Opcoes opcoesDaExportacao;
     opcoesDaExportacao.fs = &fs;
+    opcoesDaExportacao.decodificador = opcoes.decodificador;
     drive::ExportacaoDoPendrive exportacao(ui, biblioteca, opcoesDaExportacao);
+    exportacao.aparelhos = *aparelhos;
+    exportacao.mesmoAssim = a.tem("mesmo-assim");
     const std::string playlist = a.opcao("playlist").value_or("Zunda DJ");
     // Named files that do not reach the drive make the whole command a failure.
     std::vector<std::string> deFora;
@@ -121,6 +131,7 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
                                 {"copiadas", exportacao.musicasCopiadas},
                                 {"mantidas", exportacao.musicasMantidas},
                                 {"deFora", deFora},
+                                {"gravadasMesmoAssim", exportacao.gravadasMesmoAssim},
                                 {"lido", pdbComoJson(*exportacao.lido)}}
                      .dump(2)
               << "\n";

@@ -12,6 +12,14 @@ namespace zunda::drive {
 namespace {
 
 constexpr std::size_t kMaxNomeDaPlaylist = 60;
+constexpr const char* kChaveDosAparelhos = "rezodiz.pendrive.aparelhos";
+
+std::string juntar(const std::vector<std::string>& itens) {
+    std::string r;
+    for (const std::string& i : itens)
+        r += (r.empty() ? "" : ", ") + i;
+    return r;
+}
 
 std::int64_t segundos(std::chrono::system_clock::time_point t) {
     return std::chrono::floor<std::chrono::seconds>(t.time_since_epoch()).count();
@@ -31,13 +39,30 @@ struct ExportacaoDoPendrive::Trabalho {
     std::vector<library::Faixa> faixas;  // copies: the collection may change meanwhile
     std::filesystem::path destino;
     OpcoesPendrive opcoes;
+    Aparelhos aparelhos = Aparelhos::nxs2;
+    bool mesmoAssim = false;
 };
 
 ExportacaoDoPendrive::ExportacaoDoPendrive(platform::Dispatcher& ui, library::Biblioteca& biblioteca, Opcoes opcoes)
     : ui_(ui),
       biblioteca_(biblioteca),
       fs_(opcoes.fs ? *opcoes.fs : throw std::invalid_argument("ExportacaoDoPendrive: sem sistema de arquivos")),
-      agora_(opcoes.agora ? std::move(opcoes.agora) : [] { return std::chrono::system_clock::now(); }) {}
+      decodificador_(std::move(opcoes.decodificador)),
+      preferencias_(opcoes.preferencias),
+      agora_(opcoes.agora ? std::move(opcoes.agora) : [] { return std::chrono::system_clock::now(); }) {
+    if (preferencias_) {
+        if (const auto lembrados = preferencias_->get(kChaveDosAparelhos)) {
+            if (const auto a = aparelhosDoNome(*lembrados)) aparelhos = *a;
+        }
+    }
+}
+
+void ExportacaoDoPendrive::escolherAparelhos(Aparelhos a) {
+    aparelhos = a;
+    // A setting that cannot be kept is chosen for this session all the same.
+    if (preferencias_) (void)preferencias_->set(kChaveDosAparelhos, std::string(nomeDosAparelhos(a)));
+    emit("mudou");
+}
 
 ExportacaoDoPendrive::~ExportacaoDoPendrive() {
     cancelar_ = true;
@@ -78,6 +103,8 @@ bool ExportacaoDoPendrive::exportar(const std::filesystem::path& destino) {
     t->opcoes.playlist = nomeDaPlaylist.empty() ? "Zunda DJ" : nomeDaPlaylist;
     t->opcoes.data = dataUtc(agora_());
     t->opcoes.aparelho = "Zunda DJ";
+    t->aparelhos = aparelhos;
+    t->mesmoAssim = mesmoAssim;
 
     estado = Estado::gravando;
     destaque.clear();
@@ -87,6 +114,7 @@ bool ExportacaoDoPendrive::exportar(const std::filesystem::path& destino) {
     copiaDeSeguranca.reset();
     musicasCopiadas = musicasMantidas = 0;
     deFora.clear();
+    gravadasMesmoAssim.clear();
     emit("mudou");
     trabalhador_ = std::thread([this, t] { trabalhar(t); });
     return true;
@@ -144,6 +172,61 @@ void ExportacaoDoPendrive::trabalhar(std::shared_ptr<Trabalho> t) {
     }
 }
 
+bool ExportacaoDoPendrive::conferirAparelhos(Trabalho& t, std::vector<std::string>& avisos,
+                                             std::vector<std::string>& deFora, std::vector<std::string>& mesmoAssim) {
+    const std::string quem(descricaoDosAparelhos(t.aparelhos));
+    // The drive: a missing folder is the writer's to report.
+    if (fs_.existe(t.destino)) {
+        std::optional<ProblemaDoSistema> problema;
+        try {
+            problema = conferirSistemaDeArquivos(fs_.volume(t.destino).tipo, t.aparelhos);
+        } catch (const platform::ErroDeArquivo& e) {
+            terminar(Estado::falhou, "", "Não li o pendrive " + t.destino.string() + ": " + e.what());
+            return false;
+        }
+        if (problema && problema->impede && !t.mesmoAssim) {
+            terminar(Estado::falhou, "", problema->texto + " Nada foi gravado.");
+            return false;
+        }
+        if (problema) avisos.push_back(problema->texto + (problema->impede ? " Gravado mesmo assim." : ""));
+    }
+    // Each track, by what the decoder found it to be.
+    std::vector<library::Faixa> vao;
+    for (library::Faixa& f : t.faixas) {
+        if (cancelar_) throw Cancelado{};
+        if (f.formato.conteiner.empty() && decodificador_) {
+            f.formato = decodificador_->examinar(f.caminho);
+            if (f.formato.taxa > 0) f.sampleRate = f.formato.taxa;
+            if (!f.formato.conteiner.empty()) {
+                // Kept in the record, so the next export need not ask again.
+                postar([chave = f.chave, formato = f.formato](ExportacaoDoPendrive& x) {
+                    if (auto g = x.biblioteca_.porChave(chave); g && g->formato.conteiner.empty()) {
+                        g->formato = formato;
+                        if (formato.taxa > 0) g->sampleRate = formato.taxa;
+                        x.biblioteca_.guardar(*g);
+                    }
+                });
+            }
+        }
+        if (const std::optional<std::string> motivo = conferirFormato(f.formato, t.aparelhos)) {
+            if (!t.mesmoAssim) {
+                deFora.push_back(f.arquivo + " (" + *motivo + ")");
+                continue;
+            }
+            mesmoAssim.push_back(f.arquivo + " (" + *motivo + ")");
+        }
+        vao.push_back(std::move(f));
+    }
+    if (vao.empty()) {
+        terminar(Estado::falhou, "",
+                 "Nenhuma das músicas toca no " + quem + ": " + juntar(deFora) + ". Nada foi gravado.",
+                 [deFora](ExportacaoDoPendrive& x) { x.deFora = deFora; });
+        return false;
+    }
+    t.faixas = std::move(vao);
+    return true;
+}
+
 void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
     // Every music file is measured before the first write: its size goes into
     // the database, and a file FAT32 cannot hold stops the export while the drive
@@ -166,6 +249,9 @@ void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
         }
         f.tamanho = static_cast<std::int64_t>(tamanho);
     }
+
+    std::vector<std::string> avisos, deFora, mesmoAssimLista;
+    if (!conferirAparelhos(t, avisos, deFora, mesmoAssimLista)) return;
 
     GravacaoDoPendrive::Opcoes o;
     o.fs = &fs_;
@@ -195,19 +281,19 @@ void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
         throw Cancelado{};
     }
 
-    std::vector<std::string> deFora, chavesDeFora;
+    std::vector<std::string> chavesDeFora;
     for (std::size_t i : r.semOndas) {
         deFora.push_back(t.faixas[i].arquivo +
                          " (as ondas guardadas no banco estão danificadas; vai ser analisada de novo)");
         chavesDeFora.push_back(t.faixas[i].chave);
     }
     std::string texto;
-    if (!deFora.empty()) {
-        texto = "Ficaram de fora: ";
-        for (std::size_t k = 0; k < deFora.size(); ++k)
-            texto += (k ? ", " : "") + deFora[k];
-        texto += ". ";
-    }
+    for (const std::string& a : avisos)
+        texto += a + " ";
+    if (!deFora.empty()) texto += "Ficaram de fora: " + juntar(deFora) + ". ";
+    if (!mesmoAssimLista.empty())
+        texto += "Gravadas mesmo assim, mas não tocam no " + std::string(descricaoDosAparelhos(t.aparelhos)) + ": " +
+                 juntar(mesmoAssimLista) + ". ";
     texto += "Lido de volta: " + std::to_string(r.lido.faixas.size()) + " faixas, playlist \"" +
              (r.lido.playlists.empty() ? std::string() : r.lido.playlists.front().name) + "\". ";
     texto += "Músicas: " + std::to_string(r.musicasCopiadas) + " copiadas, " + std::to_string(r.musicasMantidas) +
@@ -222,13 +308,14 @@ void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
         texto += "Não consegui apagar " + std::to_string(r.limpeza.falhas.size()) + " arquivo(s) velhos. ";
     texto += "Ejete o pendrive antes de tirar.";
     terminar(Estado::pronto, "Pendrive pronto.", std::move(texto),
-             [r = std::move(r), deFora = std::move(deFora),
+             [r = std::move(r), deFora = std::move(deFora), mesmoAssimLista = std::move(mesmoAssimLista),
               chavesDeFora = std::move(chavesDeFora)](ExportacaoDoPendrive& x) mutable {
                  x.lido = std::move(r.lido);
                  x.copiaDeSeguranca = std::move(r.copiaDeSeguranca);
                  x.musicasCopiadas = r.musicasCopiadas;
                  x.musicasMantidas = r.musicasMantidas;
                  x.deFora = std::move(deFora);
+                 x.gravadasMesmoAssim = std::move(mesmoAssimLista);
                  // What could not go is analysed again, so the next export takes it.
                  for (const std::string& chave : chavesDeFora) {
                      if (auto f = x.biblioteca_.porChave(chave)) x.biblioteca_.analisar(f);

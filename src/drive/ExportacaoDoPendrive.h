@@ -12,6 +12,9 @@
 //   time, fetching the waveforms from the collection on the UI thread a batch
 //   at a time (they may live only in the store), so memory stays bounded
 //   however large the export.
+// - Before anything is written, what the chosen players read: a drive they
+//   cannot mount stops the export, a track they cannot play is left out and
+//   named (CompatibilidadeDosAparelhos.h), unless the user insists (`mesmoAssim`).
 // - A track whose stored waveforms do not read back is left out, named in the
 //   log, and queued for a new analysis.
 // - Progress and the end reach the UI thread through the dispatcher; nothing
@@ -30,12 +33,15 @@
 #include <string>
 #include <thread>
 
+#include "drive/CompatibilidadeDosAparelhos.h"
 #include "drive/Pdb.h"
 #include "drive/Pendrive.h"
 #include "drive/SelecaoDeExportacao.h"
 #include "library/Biblioteca.h"
+#include "platform/Decodificador.h"
 #include "platform/Dispatcher.h"
 #include "platform/EventSource.h"
+#include "platform/KeyValueStore.h"
 #include "platform/SistemaDeArquivos.h"
 
 namespace zunda::drive {
@@ -50,6 +56,11 @@ public:
         platform::SistemaDeArquivos* fs = nullptr;
         // The clock for the date written into the database and the backup's name.
         std::function<std::chrono::system_clock::time_point()> agora;
+        // Tells the format of tracks whose record lacks it (imported before the
+        // records kept it); without it such a track counts as of unknown format.
+        std::shared_ptr<const platform::Decodificador> decodificador;
+        // Where the choice of players is remembered ("rezodiz.pendrive.aparelhos"); optional.
+        platform::KeyValueStore* preferencias = nullptr;
     };
     enum class Estado { parado, gravando, pronto, falhou };
 
@@ -59,6 +70,9 @@ public:
     ~ExportacaoDoPendrive();
     ExportacaoDoPendrive(const ExportacaoDoPendrive&) = delete;
     ExportacaoDoPendrive& operator=(const ExportacaoDoPendrive&) = delete;
+
+    // The players the drive is for, remembered for the next time.
+    void escolherAparelhos(Aparelhos a);
 
     // The playlist's name goes to the name field (cut to 60 characters); the log empties.
     void selecionarPlaylist(const std::string& nome, std::vector<std::string> chaves);
@@ -74,6 +88,8 @@ public:
     // Read by listeners.
     SelecaoDeExportacao selecao;
     std::string nomeDaPlaylist = "Zunda DJ";  // the panel's field; empty exports "Zunda DJ"
+    Aparelhos aparelhos = Aparelhos::nxs2;    // set through escolherAparelhos to remember it
+    bool mesmoAssim = false;                  // write what the players cannot read, saying so
     Estado estado = Estado::parado;
     std::string destaque;  // shown in bold before the log ("Pendrive pronto.")
     std::string log;
@@ -84,6 +100,7 @@ public:
     int musicasCopiadas = 0;                                // the last export's music files copied
     int musicasMantidas = 0;                                // …and those already on the drive
     std::vector<std::string> deFora;                        // tracks left out: "{file} ({why})"
+    std::vector<std::string> gravadasMesmoAssim;            // written though the players will not play them
 
 private:
     struct Trabalho;
@@ -91,6 +108,10 @@ private:
     void trabalhar(std::shared_ptr<Trabalho> t);
     void gravarTudo(Trabalho& t);
     std::vector<std::shared_ptr<const analysis::OndasCdj>> ondasNaUi(std::vector<library::Faixa> faixas);
+    // Drops the tracks the players cannot play (unless `mesmoAssim`); false when
+    // the drive itself stops the export (the end is posted then).
+    bool conferirAparelhos(Trabalho& t, std::vector<std::string>& avisos, std::vector<std::string>& deFora,
+                           std::vector<std::string>& mesmoAssim);
     void postar(std::function<void(ExportacaoDoPendrive&)> mudanca);
     // Posts the end: state, texts, and what a successful export found.
     void terminar(Estado e, std::string destaque, std::string log,
@@ -99,6 +120,8 @@ private:
     platform::Dispatcher& ui_;
     library::Biblioteca& biblioteca_;
     platform::SistemaDeArquivos& fs_;
+    std::shared_ptr<const platform::Decodificador> decodificador_;
+    platform::KeyValueStore* preferencias_;
     std::function<std::chrono::system_clock::time_point()> agora_;
     std::shared_ptr<int> vivo_ = std::make_shared<int>(0);
     std::atomic<bool> cancelar_{false};

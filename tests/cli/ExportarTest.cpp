@@ -30,9 +30,12 @@ TEST(CliExportar, WritesADriveThatLerPdbReadsBackCompletely) {
     Saida r = rodar(args);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("Gravando 10 de 10 arquivos..."), std::string::npos) << r.err;
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
-              "Pendrive pronto. Lido de volta: 3 faixas, playlist \"Sexta\". Músicas: 3 copiadas, 0 já estavam no "
-              "pendrive. Ejete o pendrive antes de tirar.");
+    // (A test folder is no FAT32 drive: a note may come first, naming its file system.)
+    EXPECT_TRUE(r.out.starts_with("Pendrive pronto. ")) << r.out;
+    EXPECT_NE(r.out.find("Lido de volta: 3 faixas, playlist \"Sexta\". Músicas: 3 copiadas, 0 já estavam no pendrive. "
+                         "Ejete o pendrive antes de tirar.\n"),
+              std::string::npos)
+        << r.out;
 
     r = rodar({"ler-pdb", (usb / "PIONEER/rekordbox/export.pdb").string(), "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -125,6 +128,42 @@ TEST(CliExportar, EachRowCarriesItsFilesRealType) {
     }
 }
 
+TEST(CliExportar, TheChosenPlayersDecideWhatGoesUnlessTheUserInsists) {
+    TempDir dir;
+    const std::string banco = (dir.path() / "banco.sqlite3").string();
+    const fs::path usb = dir.path() / "usb";
+    const Canais som = {groove(120, 4, 44100)};
+    gravar(dir.path() / "a.wav", wav16(som, 44100));
+    ASSERT_EQ(codificar(dir.path() / "b.flac", som, 44100, "flac"), "");
+    const std::vector<std::string> base = {"exportar",
+                                           "--destino",
+                                           usb.string(),
+                                           "--banco",
+                                           banco,
+                                           (dir.path() / "a.wav").string(),
+                                           (dir.path() / "b.flac").string()};
+    auto com = [&](std::vector<std::string> mais) {
+        std::vector<std::string> args = base;
+        args.insert(args.end(), mais.begin(), mais.end());
+        return rodar(args);
+    };
+    Saida r = com({"--aparelhos", "antigos"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("exportar: ficou de fora: b.flac (FLAC não toca no CDJ-2000NXS e anteriores)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(usb / "Contents/Sem artista/b.flac"));
+    r = com({"--aparelhos", "antigos", "--mesmo-assim", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(usb / "Contents/Sem artista/b.flac"));
+    EXPECT_EQ(nlohmann::json::parse(r.out)["gravadasMesmoAssim"][0],
+              "b.flac (FLAC não toca no CDJ-2000NXS e anteriores)");
+    EXPECT_EQ(com({}).status, 0) << "the NXS2, the default, plays FLAC";
+    r = com({"--aparelhos", "cdj"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--aparelhos é antigos"), std::string::npos) << r.err;
+}
+
 TEST(CliExportar, NamedFilesLeftOutMakeItAFailureNamingThem) {
     TempDir dir;
     const std::string banco = (dir.path() / "banco.sqlite3").string();
@@ -135,7 +174,7 @@ TEST(CliExportar, NamedFilesLeftOutMakeItAFailureNamingThem) {
                            (dir.path() / "quebrada.mp3").string()});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("exportar: ficou de fora: quebrada.mp3 (erro: "), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("Pendrive pronto. Lido de volta: 1 faixas"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Lido de volta: 1 faixas"), std::string::npos) << r.out;
     EXPECT_TRUE(fs::exists(usb / "Contents/Sem artista/boa.wav"));
 }
 

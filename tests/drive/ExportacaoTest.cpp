@@ -67,7 +67,7 @@ protected:
 
     std::unique_ptr<ExportacaoDoPendrive> fluxo(platform::SistemaDeArquivos* sistema = nullptr) {
         ExportacaoDoPendrive::Opcoes o;
-        o.fs = sistema ? sistema : &posix;
+        o.fs = sistema ? sistema : &fat;
         o.agora = [this] { return agora; };
         auto e = std::make_unique<ExportacaoDoPendrive>(ui, *biblioteca, o);
         e->on("mudou", [this, x = e.get()] {
@@ -92,7 +92,11 @@ protected:
     }
 
     TempDir dir;
-    zunda::platform::SistemaDeArquivosPosix posix;
+    SistemaComFalhas fat = [] {
+        SistemaComFalhas s;
+        s.tipoInjetado = "vfat";  // the test folder stands for a FAT32 drive
+        return s;
+    }();
     zunda::platform::ManualDispatcher ui;
     AnaliseRoteirizada analise;
     std::unique_ptr<zunda::library::Biblioteca> biblioteca;
@@ -574,4 +578,87 @@ TEST_F(Exportacao, OutOfSpaceOnASmallFileSystemLeavesEveryDatabaseConsistent) {
     EXPECT_EQ(consistentes, rodadas);
     EXPECT_GT(semEspaco, 5);
     EXPECT_GT(prontas, 2);
+}
+
+// Before anything is written, the drive's file system against the chosen
+// players (an injected statfs answer): a drive they cannot mount stops the
+// export naming its file system, unless the user insists.
+TEST_F(Exportacao, ADriveThePlayersCannotMountStopsBeforeWriting) {
+    struct Caso {
+        const char* tipo;
+        Aparelhos aparelhos;
+        bool mesmoAssim;
+        bool grava;
+        const char* nomeado;
+    };
+    const Caso casos[] = {
+        {"exfat", Aparelhos::nxs2, false, false, "exFAT"},
+        {"ntfs", Aparelhos::cdj3000, false, false, "NTFS"},
+        {"exfat", Aparelhos::cdj3000, false, true, ""},
+        {"ntfs", Aparelhos::nxs2, true, true, "NTFS"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.tipo) + " para " + std::string(nomeDosAparelhos(c.aparelhos)));
+        fs::remove_all(drive());
+        SistemaComFalhas sistema;
+        sistema.tipoInjetado = c.tipo;
+        auto e = fluxo(&sistema);
+        e->aparelhos = c.aparelhos;
+        e->mesmoAssim = c.mesmoAssim;
+        ASSERT_TRUE(e->exportar(drive()));
+        esperar(*e);
+        EXPECT_NE(e->log.find(c.nomeado), std::string::npos) << e->log;
+        if (c.grava) {
+            EXPECT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+            if (c.mesmoAssim) {
+                EXPECT_NE(e->log.find("Gravado mesmo assim."), std::string::npos) << e->log;
+            }
+        } else {
+            EXPECT_EQ(e->estado, ExportacaoDoPendrive::Estado::falhou);
+            EXPECT_TRUE(e->log.ends_with(" Nada foi gravado.")) << e->log;
+            EXPECT_EQ(sistema.criados, 0);
+            EXPECT_TRUE(arquivosEm(drive()).empty());
+        }
+    }
+}
+
+// A FLAC for players from before the NXS2 is listed and left out; written when
+// the user insists, with its real file type, and said so.
+TEST_F(Exportacao, TracksThePlayersCannotPlayAreLeftOutUnlessTheUserInsists) {
+    auto e = fluxo();
+    e->aparelhos = Aparelhos::antigos;
+    ASSERT_TRUE(e->exportar(drive()));
+    esperar(*e);
+    ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+    EXPECT_EQ(e->deFora, std::vector<std::string>{"Tres.flac (FLAC não toca no CDJ-2000NXS e anteriores)"});
+    EXPECT_TRUE(e->log.starts_with("Ficaram de fora: Tres.flac (FLAC não toca no CDJ-2000NXS e anteriores)."))
+        << e->log;
+    ASSERT_EQ(e->lido->faixas.size(), 2u);
+    EXPECT_FALSE(fs::exists(drive() / "Contents/Sem artista/Tres.flac"));
+
+    e->mesmoAssim = true;
+    ASSERT_TRUE(e->exportar(drive()));
+    esperar(*e);
+    ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+    EXPECT_TRUE(e->deFora.empty());
+    EXPECT_EQ(e->gravadasMesmoAssim, std::vector<std::string>{"Tres.flac (FLAC não toca no CDJ-2000NXS e anteriores)"});
+    EXPECT_NE(e->log.find("Gravadas mesmo assim, mas não tocam no CDJ-2000NXS e anteriores: Tres.flac"),
+              std::string::npos)
+        << e->log;
+    ASSERT_EQ(e->lido->faixas.size(), 3u);
+    EXPECT_EQ(e->lido->faixas[2].fileType, 5);
+    EXPECT_EQ(e->lido->faixas[0].fileType, 1) << "the MP3";
+    EXPECT_EQ(e->lido->faixas[1].fileType, 0x0B) << "the WAV";
+
+    // The choice of players is remembered for the next time.
+    platform::MemoryKeyValueStore preferencias;
+    ExportacaoDoPendrive::Opcoes o;
+    o.fs = &fat;
+    o.preferencias = &preferencias;
+    {
+        ExportacaoDoPendrive primeira(ui, *biblioteca, o);
+        EXPECT_EQ(primeira.aparelhos, Aparelhos::nxs2) << "the default";
+        primeira.escolherAparelhos(Aparelhos::cdj3000);
+    }
+    EXPECT_EQ(ExportacaoDoPendrive(ui, *biblioteca, o).aparelhos, Aparelhos::cdj3000);
 }

@@ -25,6 +25,7 @@ public:
     bool arrancado = false;  // after the first failure, everything fails with EIO
 
     std::optional<platform::Volume> volumeInjetado;  // what volume() answers, when set
+    std::optional<std::string> tipoInjetado;         // the kind volume() answers, the rest real
 
     int criados = 0;
     std::vector<std::string> renomeados;  // final names, in order
@@ -68,7 +69,10 @@ public:
     }
     platform::Volume volume(const std::filesystem::path& p) override {
         vivo();
-        return volumeInjetado ? *volumeInjetado : real_.volume(p);
+        if (volumeInjetado) return *volumeInjetado;
+        platform::Volume v = real_.volume(p);
+        if (tipoInjetado) v.tipo = *tipoInjetado;
+        return v;
     }
 
 private:
