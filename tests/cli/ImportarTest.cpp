@@ -44,6 +44,8 @@ TEST(CliImportar, ImportsAnalysesAndListsWhatItKept) {
     EXPECT_EQ(lista[0]["titulo"], "Batida");
     EXPECT_EQ(lista[0]["artista"], "DJ Um");
     EXPECT_EQ(lista[0]["estado"], "pronta");
+    EXPECT_EQ(lista[0]["formato"]["conteiner"], "wav");
+    EXPECT_EQ(lista[0]["formato"]["bits"], 16);
     EXPECT_NEAR(lista[0]["bpm"].get<double>(), 126, 1);
     EXPECT_FALSE(lista[0]["hotCues"].empty());
     EXPECT_EQ(lista[1]["estado"].get<std::string>().rfind("erro: não consegui decodificar quebrada.mp3", 0), 0u)
