@@ -83,15 +83,14 @@ ResultadoDaLimpeza limparPendrive(GravadorDePendrive& g, const InventarioDoPendr
     std::set<std::string> ficam;
     for (const std::string& c : nossos) {
         pastas.insert(pai(c));
-        if (!removidos.count(dobrarCaixa(c))) {
-            if (g.existe(c)) ficam.insert(c);
-            continue;
-        }
         try {
-            if (g.existe(c)) {
-                g.remover(c);
-                ++r.removidos;
+            if (!g.existe(c)) continue;
+            if (!removidos.count(dobrarCaixa(c))) {
+                ficam.insert(c);
+                continue;
             }
+            g.remover(c);
+            ++r.removidos;
         } catch (const platform::ErroDeArquivo& e) {
             r.falhas.push_back(c + ": " + e.what());
             ficam.insert(c);

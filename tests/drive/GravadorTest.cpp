@@ -202,9 +202,19 @@ TEST(ManifestoDoPendrive, ListsOurFilesAndIgnoresWhatItDoesNotKnow) {
     EXPECT_EQ(m.texto(),
               "zunda-arquivos 1\n= /Contents/A/a.mp3\n= /PIONEER/USBANLZ/P001/00001ABC/ANLZ0000.DAT\n+ /Contents/B/b "
               "(2).wav\n");
-    const ManifestoDoPendrive lido = ManifestoDoPendrive::deTexto("zunda-arquivos 1\n= /a\n? /b\n=/c\n+ d\n\n+ /e");
-    EXPECT_EQ(lido.feitos, (std::set<std::string>{"/a"}));
-    EXPECT_EQ(lido.pendentes, (std::set<std::string>{"/e"}));
-    EXPECT_EQ(ManifestoDoPendrive::deTexto("outro programa\n= /a\n"), ManifestoDoPendrive{})
+    const ManifestoDoPendrive lido = ManifestoDoPendrive::deTexto(
+        "zunda-arquivos 1\n= /Contents/A/a.mp3\n? /Contents/A/b.mp3\n=/Contents/A/c.mp3\n+ Contents/A/d.mp3\n\n"
+        "+ /PIONEER/USBANLZ/P00A/0000A1B2/ANLZ0000.EXT");
+    EXPECT_EQ(lido.feitos, (std::set<std::string>{"/Contents/A/a.mp3"}));
+    EXPECT_EQ(lido.pendentes, (std::set<std::string>{"/PIONEER/USBANLZ/P00A/0000A1B2/ANLZ0000.EXT"}));
+    // Only where an export writes: a hostile list cannot name anything else.
+    for (const char* c : {"/PIONEER/rekordbox/export.pdb", "/Contents/../PIONEER/rekordbox/export.pdb",
+                          "/Contents/A/../../tese.docx", "/Documentos/tese.docx", "/Contents/a.mp3",
+                          "/Contents/A/B/c.mp3", "/PIONEER/USBANLZ/P00A/0000A1B2/ANLZ0000.2EX",
+                          "/PIONEER/USBANLZ/P00a/0000A1B2/ANLZ0000.DAT", "/Contents/A/./a.mp3", "/Contents//a.mp3"}) {
+        EXPECT_FALSE(ManifestoDoPendrive::nosso(c)) << c;
+        EXPECT_TRUE(ManifestoDoPendrive::deTexto(std::string("zunda-arquivos 1\n= ") + c).feitos.empty()) << c;
+    }
+    EXPECT_EQ(ManifestoDoPendrive::deTexto("outro programa\n= /Contents/A/a.mp3\n"), ManifestoDoPendrive{})
         << "another program's file of that name is not a list of ours";
 }
