@@ -3,12 +3,14 @@
 // Seeds stay small (a few KB): the fuzzer grows them, and the corpora are kept
 // in the repository.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ArquivosDeAudio.h"
+#include "AtualizacaoDeTeste.h"
 #include "FaixasDeTeste.h"
 #include "Sinais.h"
 #include "TempDir.h"
@@ -30,8 +32,10 @@ void escrever(const fs::path& pasta, const std::string& nome, const Bytes& b) {
 }
 
 Bytes comPrefixo(std::uint8_t primeiro, const std::string& texto) {
-    Bytes b{primeiro};
-    b.insert(b.end(), texto.begin(), texto.end());
+    // Sized first: g++ 12 sees a false out-of-bounds copy in insert() after a one-byte start.
+    Bytes b(texto.size() + 1);
+    b[0] = primeiro;
+    std::copy(texto.begin(), texto.end(), b.begin() + 1);
     return b;
 }
 
@@ -154,6 +158,29 @@ void sementesAudio(const fs::path& pasta) {
 
 }  // namespace
 
+// The update check's inputs: a manifest, a package's description, a key, a
+// signature in both forms, versions, and a small package, each behind the byte
+// that picks its reader.
+void sementesAtualizacao(const fs::path& pasta) {
+    testing::ChavesDeTeste chaves;
+    const std::string pacote =
+        testing::tarGz({{"t/versoes/0.2.0/bin/zunda-dj", "#!/bin/sh\n", 0755},
+                        {"t/versoes/0.2.0/share/zunda-dj/pacote.json",
+                         R"({"produto":"zunda-dj","versao":"0.2.0","plataforma":"linux-x86_64"})"},
+                        {"t/atual", "versoes/0.2.0", 0777, testing::EntradaDeTeste::Tipo::link}});
+    const std::string manifesto = R"({"version":"0.2.0","notes":"n","platforms":{"linux-x86_64":)"
+                                  R"({"url":"https://h/p.tar.gz","signature":")" +
+                                  chaves.assinar(pacote) + R"("}}})";
+    escrever(pasta, "manifesto", comPrefixo(0, manifesto));
+    escrever(pasta, "descricao",
+             comPrefixo(1, R"({"produto":"zunda-dj","versao":"0.2.0","plataforma":"linux-x86_64"})"));
+    escrever(pasta, "chave", comPrefixo(2, chaves.publica()));
+    escrever(pasta, "assinatura", comPrefixo(3, chaves.assinar(pacote, false)));
+    escrever(pasta, "assinatura-confiavel", comPrefixo(3, chaves.assinar(pacote, true, "timestamp:1\tfile:p")));
+    escrever(pasta, "versao", comPrefixo(4, "v1.2.3-rc.1+build"));
+    escrever(pasta, "pacote", comPrefixo(5, pacote));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "uso: gerar_sementes PASTA\n");
@@ -165,5 +192,6 @@ int main(int argc, char** argv) {
     sementesMapa(raiz / "importarMapa");
     sementesMidi(raiz / "receber");
     sementesAudio(raiz / "decodificar");
+    sementesAtualizacao(raiz / "lerAtualizacao");
     return 0;
 }

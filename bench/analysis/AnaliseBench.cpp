@@ -15,6 +15,7 @@
 #include "Sinais.h"
 #include "TempDir.h"
 #include "analysis/AnaliseDaBiblioteca.h"
+#include "analysis/AnaliseEmFluxo.h"
 #include "analysis/EnergiaESecoes.h"
 #include "analysis/Mono.h"
 #include "analysis/OndasCdj.h"
@@ -108,6 +109,16 @@ void BM_DecodificarEAnaliseDaBiblioteca(benchmark::State& state) {
     porFaixa(state);
 }
 
+// The same as the collection and zunda-cli run it: decoded block by block and
+// analysed on a second thread as it decodes.
+void BM_AnaliseEmFluxo(benchmark::State& state) {
+    const Faixa& f = faixa();
+    const platform::DecodificadorFFmpeg decodificador;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(analysis::analisarEmFluxo(decodificador, f.arquivo));
+    porFaixa(state);
+}
+
 void BM_DetectTempo(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(analysis::detectTempo(faixa().mono, kSr));
@@ -143,6 +154,7 @@ void BM_EnergiaESecoes(benchmark::State& state) {
 BENCHMARK(BM_Decodificar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodificarTempoEOnda)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodificarEAnaliseDaBiblioteca)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnaliseEmFluxo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DetectTempo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildWaveform)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetectarTomZunda)->Unit(benchmark::kMillisecond);

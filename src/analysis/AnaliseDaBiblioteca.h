@@ -5,6 +5,7 @@
 //
 // Thread rules: pure, any thread.
 
+#include <exception>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,10 +29,14 @@ struct RespostaAnalise {
     std::vector<Secao> secoes;
 
     bool ok() const { return !erro.has_value(); }
+    bool operator==(const RespostaAnalise&) const = default;
 };
 
 // Never throws: any failure inside becomes the failure reply. A track under the
 // silence floor (Silencio.h) gets no tempo and a key of confidence 0.
 RespostaAnalise analisarFaixa(std::span<const float> mono, double sr);
+
+// The failure reply's text for an exception caught during an analysis.
+std::string mensagemDaFalha(std::exception_ptr falha);
 
 }  // namespace zunda::analysis

@@ -38,7 +38,7 @@ std::optional<std::string> Analyzer::key(const std::filesystem::path& file) {
 }
 
 void Analyzer::loadCache() {
-    const std::optional<std::string> text = store_.get(CACHE_KEY);
+    const std::optional<std::string> text = store_.get(kCacheKey);
     if (!text) return;
     const OrderedJson j = OrderedJson::parse(*text, nullptr, false);
     if (!j.is_object()) return;
@@ -104,7 +104,7 @@ void Analyzer::remember(const std::string& key, const TempoRecord& r) {
     for (const auto& [k, v] : cache_)
         j[k] = {{"bpm", v.bpm}, {"firstBeat", v.firstBeat}, {"confidence", v.confidence}};
     // A store that refuses the write (full, read-only) leaves the cache in memory only.
-    (void)store_.set(CACHE_KEY, j.dump());
+    (void)store_.set(kCacheKey, j.dump());
 }
 
 std::optional<TempoRecord> Analyzer::cached(const std::string& key) const {

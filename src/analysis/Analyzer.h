@@ -51,7 +51,7 @@ public:
 class Analyzer final : public TrackAnalyzer {
 public:
     static constexpr int CACHE_MAX = 400;
-    static constexpr const char* CACHE_KEY = "radazeza.analise";
+    static constexpr const char* kCacheKey = "radazeza.analise";
 
     // UI thread. Loads the cache (missing or damaged: empty) and starts the worker.
     Analyzer(platform::KeyValueStore& store, platform::Dispatcher& dispatcher);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <numbers>
 
+#include "analysis/EnergiaEmBlocos.h"
 #include "analysis/Numeros.h"
 
 namespace zunda::analysis {
@@ -25,27 +26,36 @@ double c01(double v) {
 }  // namespace
 
 EnergiaESecoes energiaESecoes(std::span<const float> x, double sr, double bpm, double primeiroMs) {
-    EnergiaESecoes r;
-    if (!(sr > 0) || !(bpm > 0)) return r;
-    const auto bl = static_cast<std::size_t>(std::floor(sr * 0.05));
-    const std::size_t nb = bl ? x.size() / bl : 0;
-    if (nb == 0) return r;
+    EnergiaEmBlocos e(sr, x.size());
+    e.amostras(x);
+    return e.resultado(bpm, primeiroMs, x.size());
+}
 
-    std::vector<double> rms(nb), agudo(nb);
-    const double a = 1 - std::exp(-2 * std::numbers::pi * 4000 / sr);
-    double hp = 0;
-    for (std::size_t b = 0; b < nb; ++b) {
-        double s = 0, sa = 0;
-        for (std::size_t i = b * bl; i < (b + 1) * bl; ++i) {
-            const double v = x[i];
-            hp += a * (v - hp);
-            const double h = v - hp;
-            s += v * v;
-            sa += h * h;
-        }
-        rms[b] = std::sqrt(s / static_cast<double>(bl));
-        agudo[b] = std::sqrt(sa / static_cast<double>(bl));
+EnergiaEmBlocos::EnergiaEmBlocos(double sr, std::size_t quadrosPrevistos)
+    : sr_(sr),
+      bl_(sr > 0 ? static_cast<std::size_t>(std::floor(sr * 0.05)) : 0),
+      a_(1 - std::exp(-2 * std::numbers::pi * 4000 / sr)) {
+    if (bl_) {
+        rms_.reserve(quadrosPrevistos / bl_);
+        agudo_.reserve(quadrosPrevistos / bl_);
     }
+}
+
+void EnergiaEmBlocos::fecharBloco() {
+    rms_.push_back(std::sqrt(s_ / static_cast<double>(bl_)));
+    agudo_.push_back(std::sqrt(sa_ / static_cast<double>(bl_)));
+    s_ = sa_ = 0;
+    k_ = 0;
+}
+
+EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::size_t quadros) const {
+    EnergiaESecoes r;
+    const double sr = sr_;
+    if (!(sr > 0) || !(bpm > 0)) return r;
+    const std::size_t nb = rms_.size();
+    if (nb == 0) return r;
+    const std::vector<double>& rms = rms_;
+    const std::vector<double>& agudo = agudo_;
 
     std::vector<double> ordenado = rms;
     const std::size_t quarto = static_cast<std::size_t>(std::floor(static_cast<double>(nb) * 0.25));
@@ -74,7 +84,7 @@ EnergiaESecoes energiaESecoes(std::span<const float> x, double sr, double bpm, d
 
     const double frase = 32 * (60 / bpm);
     const double t0 = primeiroMs / 1000;
-    const double fim = static_cast<double>(x.size()) / sr;
+    const double fim = static_cast<double>(quadros) / sr;
     std::vector<double> inicios, niveis;
     for (double t = t0; t + frase / 2 < fim; t += frase) {
         const double de = std::max(0.0, std::floor(t / 0.05));

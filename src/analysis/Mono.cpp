@@ -26,9 +26,17 @@ std::vector<float> monoEsquerdaDireita(const std::vector<std::vector<float>>& ca
     const std::vector<float>& r = canais.size() > 1 ? canais[1] : canais[0];
     const std::size_t n = std::min(l.size(), r.size());
     std::vector<float> y(n);
-    for (std::size_t i = 0; i < n; ++i)
-        y[i] = static_cast<float>((static_cast<double>(l[i]) + r[i]) * 0.5);
+    const float* const lr[2] = {l.data(), r.data()};
+    monoEsquerdaDireita(lr, n, y.data());
     return y;
+}
+
+void monoEsquerdaDireita(std::span<const float* const> canais, std::size_t n, float* saida) {
+    if (canais.empty()) return;
+    const float* l = canais[0];
+    const float* r = canais.size() > 1 ? canais[1] : canais[0];
+    for (std::size_t i = 0; i < n; ++i)
+        saida[i] = static_cast<float>((static_cast<double>(l[i]) + r[i]) * 0.5);
 }
 
 }  // namespace zunda::analysis

@@ -3,6 +3,8 @@
 //
 // Thread rules: pure, any thread.
 
+#include <cstddef>
+#include <span>
 #include <vector>
 
 namespace zunda::analysis {
@@ -14,5 +16,7 @@ std::vector<float> mono(const std::vector<std::vector<float>>& canais);
 // again for a mono file; further channels are ignored. What the decks and the
 // collection hand to the analysis.
 std::vector<float> monoEsquerdaDireita(const std::vector<std::vector<float>>& canais);
+// The same over `n` frames of planar channels into `saida` (room for n).
+void monoEsquerdaDireita(std::span<const float* const> canais, std::size_t n, float* saida);
 
 }  // namespace zunda::analysis

@@ -5,16 +5,11 @@
 #include <numbers>
 
 #include "analysis/Numeros.h"
+#include "analysis/OndasCdjEmBlocos.h"
 
 namespace zunda::analysis {
 
 namespace {
-
-struct Ponto {
-    double pico = 0;
-    double grave = 0, medio = 0, agudo = 0;  // RMS of each band
-    int brilho = 0;                          // 0..7
-};
 
 std::uint8_t u8(int v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
@@ -30,41 +25,58 @@ std::pair<std::size_t, std::size_t> faixaDaColuna(std::size_t c, std::size_t n, 
 }  // namespace
 
 OndasCdj ondasCdj(std::span<const float> x, double sr) {
-    OndasCdj o;
-    const std::size_t L = x.size();
-    const double Ld = static_cast<double>(L);
-    const auto D = static_cast<std::size_t>(std::max(1.0, sr > 0 ? std::floor(Ld / sr * 150) : 0.0));
-    std::vector<Ponto> pontos(D);
-    const double aGrave = 1 - std::exp(-2 * std::numbers::pi * 200 / sr);
-    const double aAgudo = 1 - std::exp(-2 * std::numbers::pi * 3000 / sr);
-    double lpGrave = 0, lpAgudo = 0, maxP = 1e-9, maxB = 1e-9;
-    const double Dd = static_cast<double>(D);
-    for (std::size_t p = 0; p < D; ++p) {
-        const auto s = static_cast<std::size_t>(std::floor(static_cast<double>(p) * Ld / Dd));
-        const auto e = std::min(L, static_cast<std::size_t>(std::floor(static_cast<double>(p + 1) * Ld / Dd)));
-        double pico = 0, sg = 0, sm = 0, sa = 0;
-        for (std::size_t i = s; i < e; ++i) {
-            const double v = x[i];
-            lpGrave += aGrave * (v - lpGrave);
-            lpAgudo += aAgudo * (v - lpAgudo);
-            const double grave = lpGrave, agudo = v - lpAgudo, medio = v - grave - agudo;
-            sg += grave * grave;
-            sm += medio * medio;
-            sa += agudo * agudo;
-            pico = std::max(pico, std::abs(v));
-        }
-        const double n = static_cast<double>(e > s ? e - s : 1);
-        Ponto& pt = pontos[p];
-        pt.pico = pico;
-        pt.grave = std::sqrt(sg / n);
-        pt.medio = std::sqrt(sm / n);
-        pt.agudo = std::sqrt(sa / n);
+    OndasCdjEmBlocos o(sr, x.size());
+    o.amostras(x);
+    return o.resultado();
+}
+
+OndasCdjEmBlocos::OndasCdjEmBlocos(double sr, std::size_t quadros)
+    : L_(quadros),
+      D_(static_cast<std::size_t>(std::max(1.0, sr > 0 ? std::floor(static_cast<double>(quadros) / sr * 150) : 0.0))),
+      aGrave_(1 - std::exp(-2 * std::numbers::pi * 200 / sr)),
+      aAgudo_(1 - std::exp(-2 * std::numbers::pi * 3000 / sr)) {
+    pontos_.reserve(D_);
+    fim_ = fimDoPonto(0);
+    if (fim_ == 0) fecharPontos();
+}
+
+// Point p covers samples floor(p L / D) up to min(L, floor((p + 1) L / D)).
+std::size_t OndasCdjEmBlocos::fimDoPonto(std::size_t p) const {
+    const double Ld = static_cast<double>(L_), Dd = static_cast<double>(D_);
+    return std::min(L_, static_cast<std::size_t>(std::floor(static_cast<double>(p + 1) * Ld / Dd)));
+}
+
+// Closes the open point, and the empty ones after it.
+void OndasCdjEmBlocos::fecharPontos() {
+    while (pontos_.size() < D_ && i_ == fim_) {
+        const double n = static_cast<double>(fim_ > inicio_ ? fim_ - inicio_ : 1);
+        Ponto pt;
+        pt.pico = static_cast<float>(pico_);
+        pt.grave = std::sqrt(sg_ / n);
+        pt.medio = std::sqrt(sm_ / n);
+        pt.agudo = std::sqrt(sa_ / n);
         double soma = pt.grave + pt.medio + pt.agudo;
         if (soma == 0) soma = 1e-9;
-        pt.brilho = arredondarInt(pt.agudo / soma * 7);
-        maxP = std::max(maxP, pico);
-        maxB = std::max({maxB, pt.grave, pt.medio, pt.agudo});
+        pt.brilho = u8(arredondarInt(pt.agudo / soma * 7));
+        maxP_ = std::max(maxP_, pico_);
+        maxB_ = std::max({maxB_, pt.grave, pt.medio, pt.agudo});
+        pontos_.push_back(pt);
+        sg_ = sm_ = sa_ = pico_ = 0;
+        inicio_ = fim_;
+        fim_ = fimDoPonto(pontos_.size());
     }
+}
+
+OndasCdj OndasCdjEmBlocos::resultado() {
+    // A stream shorter than announced: the points it never reached stay empty.
+    while (pontos_.size() < D_) {
+        i_ = fim_;
+        fecharPontos();
+    }
+    const std::vector<Ponto>& pontos = pontos_;
+    const std::size_t D = D_;
+    const double maxP = maxP_, maxB = maxB_;
+    OndasCdj o;
     auto altura31 = [maxP](double v) { return u8(arredondarInt(v / maxP * 31)); };
     auto cor7 = [maxB](double v) { return u8(arredondarInt(v / maxB * 7)); };
     auto banda31 = [maxB](double v) { return u8(std::min(31, arredondarInt(v / maxB * 31))); };
@@ -87,7 +99,7 @@ OndasCdj ondasCdj(std::span<const float> x, double sr) {
             const auto [p0, p1] = faixaDaColuna(c, n, D);
             double maior = 0, somaBrilho = 0;
             for (std::size_t p = p0; p < p1; ++p) {
-                maior = std::max(maior, pontos[p].pico);
+                maior = std::max(maior, static_cast<double>(pontos[p].pico));
                 somaBrilho += pontos[p].brilho;
             }
             h[c] = u8(arredondarInt(maior / maxP * escala));
@@ -104,7 +116,7 @@ OndasCdj ondasCdj(std::span<const float> x, double sr) {
             l = std::max(l, pontos[p].grave);
             m = std::max(m, pontos[p].medio);
             a = std::max(a, pontos[p].agudo);
-            mx = std::max(mx, pontos[p].pico);
+            mx = std::max(mx, static_cast<double>(pontos[p].pico));
             somaBrilho += pontos[p].brilho;
         }
         o.prev1200[c] = {u8(arredondarInt(somaBrilho / static_cast<double>(p1 - p0))),

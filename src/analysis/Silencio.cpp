@@ -5,13 +5,17 @@
 
 namespace zunda::analysis {
 
-double nivelRmsDbfs(std::span<const float> x) {
-    if (x.empty()) return -200;
-    double soma = 0;  // in double: hours of samples would drown in float rounding
-    for (float v : x)
-        soma += static_cast<double>(v) * v;
-    const double rms = std::sqrt(soma / static_cast<double>(x.size()));
+double NivelRms::dbfs() const {
+    if (n_ == 0) return -200;
+    const double rms = std::sqrt(soma_ / static_cast<double>(n_));
     return rms > 0 ? std::max(-200.0, 20 * std::log10(rms)) : -200;
+}
+
+double nivelRmsDbfs(std::span<const float> x) {
+    NivelRms n;
+    for (float v : x)
+        n.amostra(v);
+    return n.dbfs();
 }
 
 bool silencioso(std::span<const float> x) {

@@ -6,12 +6,29 @@
 //
 // Thread rules: pure, any thread.
 
+#include <cstddef>
 #include <span>
 
 namespace zunda::analysis {
 
 // The RMS level below which a track counts as silence.
 inline constexpr double kPisoDeSilencioDbfs = -60.0;
+
+// The RMS level of samples taken one at a time.
+class NivelRms {
+public:
+    void amostra(float v) {
+        soma_ += static_cast<double>(v) * v;  // in double: hours of samples would drown in float rounding
+        ++n_;
+    }
+    // In dBFS (a full-scale square wave is 0); -200 for no samples or all zeros.
+    double dbfs() const;
+    bool silencioso() const { return dbfs() < kPisoDeSilencioDbfs; }
+
+private:
+    double soma_ = 0;
+    std::size_t n_ = 0;
+};
 
 // RMS level of the whole span in dBFS (a full-scale square wave is 0); -200 for
 // an empty or all-zero span.

@@ -1,22 +1,25 @@
 #include "analysis/Tempo.h"
 
-// Tempo in three steps: an autocorrelation of the onset envelope finds the
-// period, folding brings it into the range dance music lives in, and a comb of
-// pulses walked in 0.01 % steps finds the hundredths and the phase (the first
-// beat). Each comb candidate only searches ±2 frames around its neighbour's
-// phase: the optimal phase barely moves between neighbours, and rescanning the
-// whole period for each of the 301 candidates costs about 20 times more.
+// Tempo in four steps: an autocorrelation of the onset envelope finds the
+// period, folding brings it into the range dance music lives in, a comb of
+// pulses walked in 0.01 % steps finds the hundredths and the phase, and the
+// phase then moves onto the attack of the beats (FaseNoAtaque). Each comb candidate only searches ±2 frames around its
+// neighbour's phase: the optimal phase barely moves between neighbours, and rescanning the whole period for each of the
+// 301 candidates costs about 20 times more.
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
+#include "analysis/Ataques.h"
+#include "analysis/FaseNoAtaque.h"
+
 namespace zunda::analysis {
 
 namespace {
 
-constexpr int kHop = 512;
+constexpr int kHop = Ataques::kHop;
 
 struct Fit {
     double phase = 0;
@@ -72,36 +75,24 @@ double coef(double fc, double sr) {
 }
 
 std::vector<double> onsetEnvelope(std::span<const float> x, double sr) {
-    const std::size_t frames = x.size() / kHop;
-    std::vector<double> env(frames);
-    const double a = coef(150, sr), ah = coef(6000, sr);
-    double lp = 0, hp = 0, prevLow = 0, prevHigh = 0, largest = 0;
-    for (std::size_t f = 0; f < frames; ++f) {
-        double sl = 0, sh = 0;
-        const float* bloco = x.data() + f * kHop;
-        for (int i = 0; i < kHop; ++i) {
-            const double v = bloco[i];
-            lp += a * (v - lp);
-            hp += ah * (v - hp);
-            const double h = v - hp;
-            sl += lp * lp;
-            sh += h * h;
-        }
-        const double low = std::sqrt(sl / kHop), high = std::sqrt(sh / kHop);
-        env[f] = 2.5 * std::max(0.0, low - prevLow) + std::max(0.0, high - prevHigh);
-        prevLow = low;
-        prevHigh = high;
-        largest = std::max(largest, env[f]);
-    }
-    if (largest > 0)
-        for (double& v : env)
-            v /= largest;
-    return env;
+    Ataques a(sr, x.size());
+    a.amostras(x);
+    a.concluir();
+    return a.envelope();
 }
 
 TempoRecord detectTempo(std::span<const float> x, double sr) {
     if (!(sr > 0)) return {};
-    const std::vector<double> env = onsetEnvelope(x, sr);
+    Ataques a(sr, x.size());
+    a.amostras(x);
+    a.concluir();
+    return tempoDosAtaques(a);
+}
+
+TempoRecord tempoDosAtaques(const Ataques& ataques) {
+    const double sr = ataques.sr();
+    if (!(sr > 0)) return {};
+    const std::vector<double>& env = ataques.envelope();
     const double fps = sr / kHop;
     if (static_cast<double>(env.size()) < 8 * fps) return {};
     // A signal without a single onset (digital silence, a constant) has no
@@ -160,7 +151,8 @@ TempoRecord detectTempo(std::span<const float> x, double sr) {
     const double mean = total / (maxLag + 1);
     TempoRecord r;
     r.bpm = std::floor(bestBpm * 100 + 0.5) / 100;
-    r.firstBeat = fit.phase / fps * sr;
+    // The comb's phase comes from whole onset frames; the attack of the beats is finer.
+    r.firstBeat = faseNoAtaque(ataques.fino(), Ataques::kHopFino, sr, r.bpm, fit.phase / fps * sr);
     r.confidence = mean > 0 ? std::min(1.0, bestV / (3 * mean)) : 0;
     return r;
 }

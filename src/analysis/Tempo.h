@@ -10,6 +10,8 @@
 
 namespace zunda::analysis {
 
+class Ataques;
+
 // Tempo, first beat and how sure we are. `bpm` 0 means no tempo was found.
 struct TempoRecord {
     double bpm = 0;         // two decimals
@@ -27,5 +29,8 @@ std::vector<double> onsetEnvelope(std::span<const float> x, double sr);
 
 // Tempo of a mono signal. Fewer than 8 s of onset frames gives all zeros.
 TempoRecord detectTempo(std::span<const float> x, double sr);
+
+// The same from what was gathered while the signal streamed by (concluded).
+TempoRecord tempoDosAtaques(const Ataques& ataques);
 
 }  // namespace zunda::analysis

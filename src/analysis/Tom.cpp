@@ -1,10 +1,7 @@
 #include "analysis/Tom.h"
 
-// Zunda Key: a chromagram from an 8192-point FFT of the signal decimated to
-// about 11 kHz, where each note's strength takes its harmonics in and gives up
-// what is itself a harmonic of a lower note. A plain chromagram counts the
-// third harmonic of a C as a real G and so confuses a key with its dominant or
-// its relative; the salience step keeps that from happening.
+// The key records, Camelot codes, the choice of key from a chroma, and the
+// plain chromagram detector (the Zunda Key detector is in TomZunda.cpp).
 
 #include <algorithm>
 #include <cmath>
@@ -42,29 +39,11 @@ double correlacao(const std::array<double, 12>& a, const std::array<double, 12>&
     return num / std::sqrt(produto == 0 ? 1 : produto);
 }
 
-double frequenciaDoBin(std::size_t k, double taxa, std::size_t n) {
-    return static_cast<double>(k) * taxa / static_cast<double>(n);
-}
+}  // namespace
 
 double notaExata(double f) {
     return 69 + 12 * std::log2(f / 440);
 }
-
-// Windowed frame `inicio` of `x` into `re` (imaginary part zeroed), transformed,
-// magnitudes of bins 1..N/2-1 into `mag` (index = bin).
-void espectro(std::span<const float> x, std::size_t inicio, const std::vector<double>& janela, std::vector<float>& re,
-              std::vector<float>& im, std::vector<double>& mag) {
-    const std::size_t n = janela.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        re[i] = static_cast<float>(x[inicio + i] * janela[i]);
-        im[i] = 0;
-    }
-    fft(re, im);
-    for (std::size_t k = 1; k < n / 2; ++k)
-        mag[k] = std::sqrt(static_cast<double>(re[k]) * re[k] + static_cast<double>(im[k]) * im[k]);
-}
-
-}  // namespace
 
 std::string camelotDe(int tonica, bool menor) {
     const int t = ((tonica % 12) + 12) % 12;
@@ -101,47 +80,6 @@ Tom escolherTom(const std::array<double, 12>& chroma) {
     return tom;
 }
 
-Tom detectarTomZunda(std::span<const float> x, double sr) {
-    std::array<double, 12> chroma{};
-    if (!(sr > 0)) return escolherTom(chroma);
-    const int fator = std::max(1, arredondarInt(sr / 11025));
-    const std::vector<float> y = decimar(x, fator);
-    const double taxa = sr / fator;
-    constexpr std::size_t N = 8192;
-    if (y.size() < N) return escolherTom(chroma);
-
-    // The note of each bin, or -1 when the bin counts for nothing.
-    std::vector<int> notaDoBin(N / 2, -1);
-    for (std::size_t k = 1; k < N / 2; ++k) {
-        const double f = frequenciaDoBin(k, taxa, N);
-        const int m = arredondarInt(notaExata(f));
-        if (m >= 36 && m <= 108 && f > 90) notaDoBin[k] = m;
-    }
-    const std::size_t hop = std::max(N / 2, (y.size() - N) / 300);
-    const std::vector<double> janela = janelaHann(N);
-    std::vector<float> re(N), im(N);
-    std::vector<double> mag(N / 2);
-    // Room above 108 + 24 and below 36 - 19 so the salience reads zeros there.
-    std::array<double, 140> S{};
-    std::array<double, 85> sal{};
-    for (std::size_t inicio = 0; inicio + N <= y.size(); inicio += hop) {
-        espectro(y, inicio, janela, re, im, mag);
-        S.fill(0);
-        for (std::size_t k = 1; k < N / 2; ++k)
-            if (notaDoBin[k] >= 0) S[notaDoBin[k]] = std::max(S[notaDoBin[k]], mag[k]);
-        double total = 0;
-        for (int m = 36; m <= 84; ++m) {
-            const double v = S[m] + 0.6 * S[m + 12] + 0.45 * S[m + 19] + 0.35 * S[m + 24];
-            sal[m] = std::max(0.0, v - 0.5 * S[m - 12] - 0.3 * S[m - 19]);
-            total += sal[m];
-        }
-        if (total <= 0) continue;
-        for (int m = 36; m <= 84; ++m)
-            chroma[m % 12] += sal[m] / total;
-    }
-    return escolherTom(chroma);
-}
-
 Tom detectarTom(std::span<const float> x, double sr) {
     std::array<double, 12> chroma{};
     if (!(sr > 0)) return escolherTom(chroma);
@@ -166,7 +104,7 @@ Tom detectarTom(std::span<const float> x, double sr) {
     std::vector<float> re(N), im(N);
     std::vector<double> mag(N / 2);
     for (std::size_t inicio = 0; inicio + N <= y.size(); inicio += N) {
-        espectro(y, inicio, janela, re, im, mag);
+        magnitudes(std::span(y).subspan(inicio, N), janela, re, im, mag);
         std::array<double, 12> c{};
         for (std::size_t k = 1; k < N / 2; ++k)
             if (classe[k] >= 0) c[classe[k]] += mag[k] * peso[k];

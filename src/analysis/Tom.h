@@ -25,6 +25,9 @@ extern const std::array<const char*, 12> NOMES_DAS_NOTAS;  // sharps only
 extern const std::array<double, 12> MAIOR;                 // Krumhansl-Kessler major profile
 extern const std::array<double, 12> MENOR;                 // Krumhansl-Kessler minor profile
 
+// The exact (fractional) MIDI note number of a frequency in Hz: 69 is A 440.
+double notaExata(double f);
+
 // Camelot code of a key, "8B" for C major, "5A" for C minor.
 std::string camelotDe(int tonica, bool menor);
 

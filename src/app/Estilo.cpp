@@ -6,7 +6,8 @@ QString folhaDeEstilo() {
     // Classes from the layout ride on the dynamic property "classe"; ids are object names.
     return QStringLiteral(R"(
 * { font-family: "Helvetica Neue", Arial, sans-serif; font-size: 13px; color: #d7dce3; }
-QMainWindow, #raiz { background: #0a0b0d; }
+QMainWindow, #raiz, #conteudo { background: #0a0b0d; }
+QScrollArea#pagina { background: #0a0b0d; border: none; }
 #topo { background: #121418; border-bottom: 1px solid #23262c; }
 #marca { font-size: 16px; }
 QLabel[classe~="pil"] { background: #23262c; color: #7b8390; border-radius: 9px; padding: 2px 9px; }
@@ -31,6 +32,13 @@ QLabel[classe~="codigo"] { background: #0a0b0d; border: 1px solid #23262c; borde
 QListWidget, QTextBrowser { background: #0a0b0d; border: 1px solid #23262c; border-radius: 5px; }
 QListWidget::item { padding: 4px 2px; }
 QListWidget::item:hover { background: #23262c; }
+QFrame[classe~="atualizar"] { background: #2a1a0c; border-bottom: 1px solid #ff781e; }
+QPushButton[classe~="depois"] { background: transparent; }
+QScrollArea#rolagemCtl, #conteudoCtl { background: #121418; border: none; }
+QComboBox { background: #0a0b0d; border: 1px solid #23262c; border-radius: 5px; padding: 4px 8px; }
+QComboBox:hover { border-color: #7b8390; }
+QComboBox QAbstractItemView { background: #121418; border: 1px solid #23262c; selection-background-color: #23262c; }
+QTableView#aprender { background: #121418; border: none; }
 #ligar { background: #ff781e; color: #0a0b0d; border-radius: 16px; padding: 8px 14px; font-weight: bold; }
 #ondas QWidget { background: #121418; }
 )");

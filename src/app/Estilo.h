@@ -6,15 +6,15 @@
 namespace zunda::app {
 
 namespace cor {
-inline constexpr const char* fundo = "#0a0b0d";
-inline constexpr const char* painel = "#121418";
-inline constexpr const char* linha = "#23262c";
-inline constexpr const char* texto = "#d7dce3";
-inline constexpr const char* apagado = "#7b8390";
-inline constexpr const char* azul = "#3c82ff";
-inline constexpr const char* vermelho = "#ff3b3b";
-inline constexpr const char* verde = "#28eb5a";
-inline constexpr const char* laranja = "#ff781e";
+inline constexpr const char* kFundo = "#0a0b0d";
+inline constexpr const char* kPainel = "#121418";
+inline constexpr const char* kLinha = "#23262c";
+inline constexpr const char* kTexto = "#d7dce3";
+inline constexpr const char* kApagado = "#7b8390";
+inline constexpr const char* kAzul = "#3c82ff";
+inline constexpr const char* kVermelho = "#ff3b3b";
+inline constexpr const char* kVerde = "#28eb5a";
+inline constexpr const char* kLaranja = "#ff781e";
 }  // namespace cor
 
 QString folhaDeEstilo();

@@ -7,11 +7,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "app/Estilo.h"
+#include "app/paineis/PainelControladora.h"
 
 namespace zunda::app {
 
@@ -23,7 +25,18 @@ void adicionarClasse(QWidget* w, const char* classe) {
     w->style()->polish(w);
 }
 
+void removerClasse(QWidget* w, const char* classe) {
+    QStringList classes = w->property("classe").toString().split(' ', Qt::SkipEmptyParts);
+    if (!classes.removeAll(QString::fromLatin1(classe))) return;
+    w->setProperty("classe", classes.join(' '));
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+}
+
 namespace {
+
+// The browser keeps this much of the page for its list, whatever the booth takes.
+constexpr int kAlturaMinimaDoNavegador = 320;
 
 QLabel* rotulo(const QString& texto, const char* classe, QWidget* pai) {
     auto* l = new QLabel(texto, pai);
@@ -75,9 +88,25 @@ JanelaPrincipal::JanelaPrincipal(bool mudo, QWidget* parent) : QMainWindow(paren
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     v->addWidget(montarTopo());
-    v->addWidget(montarOndas());
-    v->addWidget(montarCabine(), 3);
-    v->addWidget(montarNavegador(), 2);
+    // Below the sticky header the page scrolls: the booth is as tall as its
+    // panels are wide, and the browser keeps room for its list.
+    auto* pagina = new QScrollArea(raiz);
+    pagina->setObjectName("pagina");
+    pagina->setFrameShape(QFrame::NoFrame);
+    pagina->setWidgetResizable(true);
+    pagina->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pagina->viewport()->setAutoFillBackground(false);
+    auto* conteudo = new QWidget(pagina);
+    conteudo->setObjectName("conteudo");
+    conteudo->setAttribute(Qt::WA_StyledBackground);
+    auto* vc = new QVBoxLayout(conteudo);
+    vc->setContentsMargins(0, 0, 0, 0);
+    vc->setSpacing(0);
+    vc->addWidget(montarOndas());
+    vc->addWidget(montarCabine());
+    vc->addWidget(montarNavegador(), 1);
+    pagina->setWidget(conteudo);
+    v->addWidget(pagina, 1);
     setCentralWidget(raiz);
 
     painelControladora_ = montarPainel("painelControladora", QStringLiteral("Controladora"));
@@ -89,6 +118,16 @@ JanelaPrincipal::JanelaPrincipal(bool mudo, QWidget* parent) : QMainWindow(paren
     ligar->hide();  // the sound runs as soon as the device opens; nothing to unlock natively
 
     pSaida_->setText(mudo ? QStringLiteral("Saída · mudo") : QStringLiteral("Saída"));
+}
+
+void JanelaPrincipal::mostrarBarra(QWidget* barra) {
+    delete barra_;
+    barra_ = barra;
+    static_cast<QVBoxLayout*>(centralWidget()->layout())->insertWidget(0, barra);
+}
+
+QColor JanelaPrincipal::corDasColunas() const {
+    return QColor(QString::fromLatin1(cor::kPainel));
 }
 
 void JanelaPrincipal::mostrarSaida(const QString& texto) {
@@ -104,7 +143,7 @@ QWidget* JanelaPrincipal::montarTopo() {
     h->setSpacing(8);
 
     auto* marca = new QLabel(QStringLiteral("Zunda <b style=\"color:%1\">DJ</b> <small style=\"color:%2\">beta</small>")
-                                 .arg(QString::fromLatin1(cor::laranja), QString::fromLatin1(cor::apagado)),
+                                 .arg(QString::fromLatin1(cor::kLaranja), QString::fromLatin1(cor::kApagado)),
                              topo);
     marca->setObjectName("marca");
     marca->setTextFormat(Qt::RichText);
@@ -117,7 +156,7 @@ QWidget* JanelaPrincipal::montarTopo() {
         h->addWidget(p);
         return p;
     };
-    pilula("pControladora", QStringLiteral("controladora desligada"));
+    pControladora_ = pilula("pControladora", QStringLiteral("controladora desligada"));
     pSaida_ = pilula("pSaida", QStringLiteral("Saída"));
     pilula("pBib", QStringLiteral("0 músicas"));
     h->addStretch(1);
@@ -167,9 +206,10 @@ QWidget* JanelaPrincipal::montarCabine() {
     auto* h = new QHBoxLayout(dentro);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(14);
-    h->addWidget(coluna("cdj1", QStringLiteral("CDJ 1"), QStringLiteral("canal 1"), cor::azul, dentro, &cdj1_), 32);
-    h->addWidget(coluna("djm", QStringLiteral("DJM"), QStringLiteral("mixer"), cor::apagado, dentro, &djm_), 31);
-    h->addWidget(coluna("cdj2", QStringLiteral("CDJ 2"), QStringLiteral("canal 2"), cor::vermelho, dentro, &cdj2_), 32);
+    h->addWidget(coluna("cdj1", QStringLiteral("CDJ 1"), QStringLiteral("canal 1"), cor::kAzul, dentro, &cdj1_), 32);
+    h->addWidget(coluna("djm", QStringLiteral("DJM"), QStringLiteral("mixer"), cor::kApagado, dentro, &djm_), 31);
+    h->addWidget(coluna("cdj2", QStringLiteral("CDJ 2"), QStringLiteral("canal 2"), cor::kVermelho, dentro, &cdj2_),
+                 32);
     fora->addStretch(1);
     fora->addWidget(dentro, 100);
     fora->addStretch(1);
@@ -214,6 +254,7 @@ QWidget* JanelaPrincipal::montarNavegador() {
     lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->addWidget(lista, 1);
+    nav->setMinimumHeight(kAlturaMinimaDoNavegador);
     return nav;
 }
 
@@ -249,6 +290,14 @@ PainelSpotify* JanelaPrincipal::instalarSpotify(spotify::Spotify& cliente, Paine
     return spotify_;
 }
 
+void JanelaPrincipal::instalarControladora(PainelControladora* painel) {
+    controladora_ = painel;
+    painel->setParent(painelControladora_);
+    auto* v = static_cast<QVBoxLayout*>(painelControladora_->layout());
+    if (QLayoutItem* resto = v->takeAt(v->count() - 1)) delete resto;
+    v->addWidget(painel, 1);
+}
+
 void JanelaPrincipal::levarAoPendrive(const PlaylistParaOPendrive& p) {
     selecao_.playlist = p.nome;
     selecao_.chaves.clear();
@@ -262,6 +311,7 @@ void JanelaPrincipal::mostrarPainel(QFrame* painel) {
     for (QFrame* p : {painelControladora_, painelPendrive_, painelSpotify_}) {
         if (p != painel) p->hide();
     }
+    if (controladora_) controladora_->pintarControladora();
     if (!painel) return;
     // Fixed 52 px below the top and 12 px from the right edge, 420 px wide.
     const QRect area = centralWidget()->rect();

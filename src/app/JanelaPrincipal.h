@@ -5,7 +5,9 @@
 //
 // Thread rules: UI thread only.
 
+#include <QColor>
 #include <QMainWindow>
+#include <QPointer>
 
 #include "app/paineis/PainelSpotify.h"
 #include "drive/SelecaoDeExportacao.h"
@@ -17,16 +19,25 @@ class QWidget;
 
 namespace zunda::app {
 
+class PainelControladora;
+
 class JanelaPrincipal : public QMainWindow {
     Q_OBJECT
 public:
     explicit JanelaPrincipal(bool mudo, QWidget* parent = nullptr);
+
+    // Puts a bar (the update offer) across the top of the window, above the
+    // header, in place of one already there; the window owns it.
+    void mostrarBarra(QWidget* barra);
 
     // The three booth columns the panels are mounted into.
     QWidget* colunaCdj1() const { return cdj1_; }
     QWidget* colunaDjm() const { return djm_; }
     QWidget* colunaCdj2() const { return cdj2_; }
     QLabel* pilulaSaida() const { return pSaida_; }
+    QLabel* pilulaControladora() const { return pControladora_; }
+    // The columns' background, for panels that paint all of their place.
+    QColor corDasColunas() const;
     // The output pill's words, as the sound output words them.
     void mostrarSaida(const QString& texto);
 
@@ -37,6 +48,10 @@ public:
     // hand-over itself unless `ligacoes` brings its own.
     PainelSpotify* instalarSpotify(spotify::Spotify& cliente, PainelSpotify::Ligacoes ligacoes);
     PainelSpotify* spotify() const { return spotify_; }
+
+    // Puts the controller's panel into its side panel; it repaints whenever
+    // the side panels switch.
+    void instalarControladora(PainelControladora* painel);
 
     // What the drive export writes: the whole collection, or one playlist's matched tracks.
     const drive::SelecaoDeExportacao& selecaoDeExportacao() const { return selecao_; }
@@ -58,14 +73,19 @@ private:
     QWidget* djm_ = nullptr;
     QWidget* cdj2_ = nullptr;
     QLabel* pSaida_ = nullptr;
+    QLabel* pControladora_ = nullptr;
+    PainelControladora* controladora_ = nullptr;
     QFrame* painelControladora_ = nullptr;
     QFrame* painelPendrive_ = nullptr;
     QFrame* painelSpotify_ = nullptr;
     PainelSpotify* spotify_ = nullptr;
     drive::SelecaoDeExportacao selecao_;
+    QPointer<QWidget> barra_;
 };
 
 // Adds a class to the widget's "classe" property (space separated, like markup classes).
 void adicionarClasse(QWidget* w, const char* classe);
+// Takes a class off it.
+void removerClasse(QWidget* w, const char* classe);
 
 }  // namespace zunda::app

@@ -1,10 +1,27 @@
 #include "app/OpcoesDeInicio.h"
 
+#include <charconv>
+#include <cmath>
 #include <string_view>
+#include <system_error>
 
 #include "platform/Texto.h"
 
 namespace zunda::app {
+
+namespace {
+
+// A positive, finite number of seconds ("8", "2.5"); nothing for anything else.
+std::optional<double> segundos(const std::string& texto) {
+    if (texto.empty()) return std::nullopt;
+    double v = 0;
+    const char* fim = texto.data() + texto.size();
+    const auto [onde, erro] = std::from_chars(texto.data(), fim, v);
+    if (erro != std::errc() || onde != fim || !std::isfinite(v) || v <= 0) return std::nullopt;
+    return v;
+}
+
+}  // namespace
 
 OpcoesDeInicio lerOpcoes(const std::vector<std::string>& argumentos, const char* mudoNoAmbiente) {
     OpcoesDeInicio o;
@@ -27,8 +44,23 @@ OpcoesDeInicio lerOpcoes(const std::vector<std::string>& argumentos, const char*
                 o.erro = "--captura grava PNG: o nome precisa terminar em .png";
         } else if (a == "--gravar") {
             valor(o.gravar);
+        } else if (a == "--deck1") {
+            valor(o.deck1);
+        } else if (a == "--deck2") {
+            valor(o.deck2);
+        } else if (a == "--tocar") {
+            o.tocar = true;
+        } else if (a == "--sair-apos") {
+            o.sairApos = segundos(i + 1 < argumentos.size() ? argumentos[i + 1] : std::string());
+            if (!o.sairApos) {
+                o.erro = a + " precisa de um número de segundos maior que zero";
+            } else {
+                ++i;
+            }
         } else if (a == "--help" || a == "-h") {
             o.ajuda = true;
+        } else if (a == "--version") {
+            o.versao = true;
         } else {
             o.erro = "opção desconhecida: " + a;
         }

@@ -7,18 +7,30 @@
 
 namespace zunda::app {
 
+// The --help line, also printed after a bad switch.
+inline constexpr const char* kUso =
+    "uso: zunda-dj [--mudo] [--gravar ARQUIVO.wav] [--captura ARQUIVO.png] [--deck1 ARQUIVO] [--deck2 ARQUIVO] "
+    "[--tocar] [--sair-apos SEGUNDOS] [--version]";
+
 struct OpcoesDeInicio {
     bool mudo = false;                   // --mudo or ZUNDA_MUDO=1: the graph runs, nothing reaches the sound card
     std::optional<std::string> captura;  // --captura ARQUIVO.png: picture of the window, then quit
     std::optional<std::string> gravar;   // --gravar ARQUIVO.wav: the master also goes to a WAV file
+    std::optional<std::string> deck1;    // --deck1 ARQUIVO: loaded onto deck A at start
+    std::optional<std::string> deck2;    // --deck2 ARQUIVO: loaded onto deck B at start
+    bool tocar = false;                  // --tocar: PLAY on the decks loaded from the command line
+    std::optional<double> sairApos;      // --sair-apos SEGUNDOS: a clean quit after that many seconds
     bool ajuda = false;
-    std::string erro;  // not empty when the line could not be read
+    bool versao = false;  // --version: prints the version and quits (no display needed)
+    std::string erro;     // not empty when the line could not be read
 };
 
 // `argumentos` without the program name; `mudoNoAmbiente` is ZUNDA_MUDO's value when set.
+// Any thread.
 OpcoesDeInicio lerOpcoes(const std::vector<std::string>& argumentos, const char* mudoNoAmbiente);
 
 // Whether a display can be reached; Qt aborts the process when it cannot, so ask first.
+// Any thread.
 bool haTela(const char* plataformaQt, const char* display, const char* wayland);
 
 }  // namespace zunda::app

@@ -1,43 +1,83 @@
-// zunda-dj: the desktop program.
+// zunda-dj: the desktop program. Start-up in order: the command line, the
+// audio context and its output, then the booth (decks, mixer, players), the
+// window with the booth's panels, the frame loop, and the command line's loads.
 #include <QApplication>
-#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QIcon>
 #include <QPixmap>
 #include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "analysis/Analyzer.h"
+#include "app/BarraDeAtualizacao.h"
+#include "app/CargaDeLinha.h"
+#include "app/ControladoraDoPrograma.h"
 #include "app/JanelaPrincipal.h"
+#include "app/Links.h"
 #include "app/OpcoesDeInicio.h"
 #include "app/QtClock.h"
 #include "app/QtDispatcher.h"
+#include "app/ServicosDeAtualizacao.h"
+#include "app/cabine/Cabine.h"
+#include "app/cabine/LacoDeQuadros.h"
+#include "app/cabine/PaineisDaCabine.h"
+#include "app/paineis/PainelControladora.h"
 #include "app/paineis/ServicosDoSpotify.h"
 #include "engine/AudioContext.h"
 #include "engine/SaidaDeSom.h"
 #include "library/Biblioteca.h"
 #include "library/banco/BancoDeFaixas.h"
+#include "platform/KeyValueStore.h"
 #include "platform/Pastas.h"
+#include "platform/Version.h"
 #include "platform/ffmpeg/DecodificadorFFmpeg.h"
 #include "platform/rtaudio/DispositivosDoSistema.h"
+#include "platform/rtmidi/RtMidiBackend.h"
 #include "platform/sqlite/SqliteKeyValueStore.h"
 #include "platform/taglib/LeitorTagLib.h"
+
+namespace {
+
+// Settings (the tempo cache, Spotify's) sit beside the collection; when the
+// database cannot be opened the program still plays, remembering them only
+// while it runs.
+std::unique_ptr<zunda::platform::KeyValueStore> abrirAjustes() {
+    try {
+        return std::make_unique<zunda::platform::SqliteKeyValueStore>(zunda::platform::caminhoDoBanco());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zunda-dj: %s; os tempos analisados não serão lembrados\n", e.what());
+        return std::make_unique<zunda::platform::MemoryKeyValueStore>();
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace zunda::app;
     std::vector<std::string> args(argv + 1, argv + argc);
     const OpcoesDeInicio opcoes = lerOpcoes(args, std::getenv("ZUNDA_MUDO"));
     if (opcoes.ajuda) {
-        std::puts("uso: zunda-dj [--mudo] [--gravar ARQUIVO.wav] [--captura ARQUIVO.png]");
+        std::puts(kUso);
+        return 0;
+    }
+    if (opcoes.versao) {
+        std::printf("zunda-dj %s\n", zunda::platform::versao());
         return 0;
     }
     if (!opcoes.erro.empty()) {
-        std::fprintf(stderr, "zunda-dj: %s\nuso: zunda-dj [--mudo] [--gravar ARQUIVO.wav] [--captura ARQUIVO.png]\n",
-                     opcoes.erro.c_str());
+        std::fprintf(stderr, "zunda-dj: %s\n%s\n", opcoes.erro.c_str(), kUso);
         return 2;
     }
     if (!haTela(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
@@ -53,38 +93,74 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "não consegui abrir o Zunda DJ: %s\n", erroDeSaida.c_str());
         return 1;
     }
+    // Set when an installed update asks for the new version to start in this process's place.
+    std::optional<std::filesystem::path> relancarCom;
     try {
         QApplication app(argc, argv);
         // Qt adopts the user's locale; numbers we format and parse ("128.0",
         // mappings, files) must keep the decimal point whatever it is.
         std::setlocale(LC_NUMERIC, "C");
         QApplication::setApplicationName(QStringLiteral("Zunda DJ"));
-        QApplication::setApplicationVersion(QStringLiteral("0.1.1"));
+        QApplication::setApplicationVersion(QString::fromLatin1(zunda::platform::versao()));
         QApplication::setOrganizationName(QStringLiteral("Zunda Produções"));
+        // The installed menu entry and icon (packaging/): desktops match the window to them by this name.
+        QGuiApplication::setDesktopFileName(QStringLiteral("br.com.zunda.ZundaDJ"));
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("br.com.zunda.ZundaDJ")));
+
+        // The UI thread's clock and the workers' way back to it.
+        QObject ancora;
+        QtClock relogio(&ancora);
+        QtDispatcher despachante(&ancora);
+        const auto ajustes = abrirAjustes();
+        zunda::analysis::Analyzer analisador(*ajustes, despachante);
+
+        // Declared before the window: it outlives the panels, and its
+        // destruction stops the sound before anything the audio thread reads.
+        const zunda::platform::DecodificadorFFmpeg decodificador(static_cast<int>(ctx.sampleRate()));
+        Cabine cabine(saida, relogio, despachante, decodificador);
+
+        // The controller over the booth, not connected until the user asks;
+        // it outlives the window, whose panel listens to it. The collection
+        // view has no selection to offer it yet.
+        ColecaoSemVista colecaoDaControladora;
+        ControladoraDoPrograma controladora(cabine, colecaoDaControladora, *ajustes,
+                                            std::make_unique<zunda::platform::RtMidiBackend>(), despachante, relogio);
 
         JanelaPrincipal janela(opcoes.mudo);
         janela.mostrarSaida(QString::fromStdString(saida.textoDaPilula()));
+        LacoDeQuadros laco(&janela);
+        const PaineisDaCabine paineis(janela, cabine, laco);
+        // The controller's lights follow the players' lamps, fresh once they have drawn.
+        laco.adicionar(LacoDeQuadros::Etapa::faixas, [&controladora] { controladora.acenderLuzes(); });
 
-        // Declared after the window so they go before it (their timers and jobs live on it).
-        QtDispatcher ui(&janela);
-        QtClock relogio(&janela);
+        // The collection, restored from its store; the Spotify panel matches against it.
         zunda::library::Biblioteca::Opcoes opcoesDaColecao;
         opcoesDaColecao.abrirBanco = &zunda::library::BancoDeFaixas::abrir;
         opcoesDaColecao.decodificador = std::make_shared<zunda::platform::DecodificadorFFmpeg>(44100);
         opcoesDaColecao.etiquetas = std::make_shared<zunda::platform::LeitorTagLib>();
-        zunda::library::Biblioteca colecao(ui, opcoesDaColecao);
+        zunda::library::Biblioteca colecao(despachante, opcoesDaColecao);
         colecao.restaurar();
-        // Settings sit beside the collection; without the database they last this run only.
-        std::unique_ptr<zunda::platform::KeyValueStore> config;
-        try {
-            config = std::make_unique<zunda::platform::SqliteKeyValueStore>(zunda::platform::caminhoDoBanco());
-        } catch (const std::exception&) {
-            config = std::make_unique<zunda::platform::MemoryKeyValueStore>();
-        }
-        ServicosDoSpotify servicosDoSpotify(ui, relogio, *config);
+
+        PainelControladora::Ligacoes ligacoesDaControladora;
+        ligacoesDaControladora.pilula = janela.pilulaControladora();
+        ligacoesDaControladora.mostrarSaida = [&janela](const QString& texto) { janela.mostrarSaida(texto); };
+        ligacoesDaControladora.escolherMapa = [&janela] {
+            return QFileDialog::getOpenFileName(&janela, QStringLiteral("Importar mapeamento"), QDir::homePath(),
+                                                QStringLiteral("Mapas de controladora (*.xml *.json *.tsi *.csv);;"
+                                                               "Todos os arquivos (*)"));
+        };
+        ligacoesDaControladora.escolherOndeSalvar = [&janela](const QString& sugestao) {
+            const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+            return QFileDialog::getSaveFileName(&janela, QStringLiteral("Salvar mapa"),
+                                                pasta + QLatin1Char('/') + sugestao,
+                                                QStringLiteral("Mapa do Zunda DJ (*.json)"));
+        };
+        janela.instalarControladora(new PainelControladora(controladora, saida, ligacoesDaControladora));
+
+        ServicosDoSpotify servicosDoSpotify(despachante, relogio, *ajustes);
         PainelSpotify::Ligacoes ligacoes;
         ligacoes.colecao = [&colecao] { return colecao.faixas(); };
-        ligacoes.abrirLink = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+        ligacoes.abrirLink = [](const QString& url) { abrirLink(url); };
         ligacoes.escolherOndeSalvar = [&janela](const QString& sugestao) {
             const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
             return QFileDialog::getSaveFileName(&janela, QStringLiteral("Salvar a lista do que falta"),
@@ -98,24 +174,49 @@ int main(int argc, char** argv) {
             if (painelSpotify->isVisible()) painelSpotify->aoAbrir();
         });
         janela.show();
+        laco.iniciar();
+
+        CargaDeLinha carga(cabine, analisador, despachante,
+                           [](const std::string& erro) { std::fprintf(stderr, "zunda-dj: %s\n", erro.c_str()); });
+        if (opcoes.deck1) carga.carregar(1, *opcoes.deck1, opcoes.tocar);
+        if (opcoes.deck2) carga.carregar(2, *opcoes.deck2, opcoes.tocar);
+
+        // The update check, once, never awaited; an installed update quits the loop to relaunch.
+        ServicosDeAtualizacao atualizacoes(despachante, *ajustes, QApplication::applicationFilePath().toStdString(),
+                                           [&relancarCom](const std::filesystem::path& programa) {
+                                               relancarCom = programa;
+                                               QApplication::quit();
+                                           });
+        procurarAtualizacao(atualizacoes.atualizador(), janela);
 
         if (opcoes.captura) {
             const QString destino = QString::fromStdString(*opcoes.captura);
-            QTimer::singleShot(300, &janela, [&janela, destino] {
-                if (!janela.grab().save(destino, "PNG")) {
-                    std::fprintf(stderr, "não consegui gravar a captura em %s\n", destino.toLocal8Bit().constData());
-                    QApplication::exit(1);
-                    return;
-                }
-                QApplication::exit(0);
+            carga.quandoTerminar([&janela, &laco, destino] {
+                // A few frames first, so that what the loads changed is drawn.
+                QTimer::singleShot(150, &janela, [&janela, &laco, destino] {
+                    laco.quadro();
+                    if (!janela.grab().save(destino, "PNG")) {
+                        std::fprintf(stderr, "não consegui gravar a captura em %s\n",
+                                     destino.toLocal8Bit().constData());
+                        QApplication::exit(1);
+                        return;
+                    }
+                    QApplication::exit(0);
+                });
             });
         }
+        if (opcoes.sairApos) {
+            const auto ms = static_cast<int>(std::lround(std::min(*opcoes.sairApos * 1000, 2e9)));
+            QTimer::singleShot(ms, &janela, [] { QApplication::exit(0); });
+        }
+        // Leaving the loop ends in the destructors: the booth stops the
+        // sound first, which closes a recording as a complete WAV.
         const int rc = QApplication::exec();
-        // The audio thread stops before the window and what it renders go away.
-        saida.parar();
-        return rc;
+        if (!relancarCom) return rc;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "não consegui abrir o Zunda DJ: %s\n", e.what());
         return 1;
     }
+    // Everything above is gone (the sound, the database): the new version starts in this process's place.
+    return relancar(*relancarCom, args);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <thread>
 
@@ -16,7 +17,7 @@ namespace zunda::cli {
 
 namespace {
 
-constexpr const char* kUso = "uso: zunda-cli importar [--banco ARQ] [--reanalisar] ARQUIVOS…";
+constexpr const char* kUso = "uso: zunda-cli importar [--banco ARQ] [--trabalhadores N] [--reanalisar] ARQUIVOS…";
 
 std::string bpm(double v) {
     char b[32];
@@ -50,7 +51,7 @@ void esperar(library::Biblioteca& b, platform::ManualDispatcher& ui) {
 }  // namespace
 
 int importar(const std::vector<std::string>& args, std::ostream& saida, std::ostream& erros) {
-    const Argumentos a = lerArgumentos(args, {"banco"}, {"reanalisar"});
+    const Argumentos a = lerArgumentos(args, {"banco", "trabalhadores"}, {"reanalisar"});
     if (!a.erro.empty()) {
         erros << "importar: " << a.erro << "\n" << kUso << "\n";
         return 2;
@@ -61,6 +62,16 @@ int importar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     }
     platform::ManualDispatcher ui;
     library::Biblioteca::Opcoes opcoes = opcoesDaColecao(a.opcao("banco"));
+    // Tracks analysed at once; one per core (at most four) when not given.
+    if (const auto n = a.opcao("trabalhadores")) {
+        char* fim = nullptr;
+        const long v = std::strtol(n->c_str(), &fim, 10);
+        if (fim == n->c_str() || *fim != '\0' || v < 1 || v > 64) {
+            erros << "importar: --trabalhadores quer um número de 1 a 64\n" << kUso << "\n";
+            return 2;
+        }
+        opcoes.trabalhadores = static_cast<int>(v);
+    }
     library::Biblioteca b(ui, opcoes);
     b.restaurar();
     // An import kept only in memory would be lost when this command ends.

@@ -21,7 +21,7 @@ std::string comDuasCasas(double v) {
 }
 
 std::string nomeDaTabela(std::uint32_t t) {
-    return t < drive::kTabelas ? std::string(drive::NOMES_DAS_TABELAS[t]) : "tabela " + std::to_string(t);
+    return t < drive::kTabelas ? std::string(drive::kNomesDasTabelas[t]) : "tabela " + std::to_string(t);
 }
 
 template <typename Mapa>

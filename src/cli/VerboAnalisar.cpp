@@ -5,8 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "analysis/AnaliseDaBiblioteca.h"
-#include "analysis/Mono.h"
+#include "analysis/AnaliseEmFluxo.h"
 #include "cli/Argumentos.h"
 #include "platform/ffmpeg/DecodificadorFFmpeg.h"
 
@@ -83,27 +82,22 @@ int analisar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     const std::string nome = caminho.filename().string();
     const auto inicio = std::chrono::steady_clock::now();
 
-    erros << "decodificando " << nome << "…\n" << std::flush;
-    const platform::AudioDecodificado audio = platform::DecodificadorFFmpeg().decodificar(caminho);
-    if (!audio.ok()) {
-        erros << audio.erro << "\n";
+    erros << "analisando " << nome << "…\n" << std::flush;
+    // Decoded block by block and analysed as it decodes: a two-hour mix never sits in memory.
+    const analysis::AnaliseDoFluxo fluxo = analysis::analisarEmFluxo(platform::DecodificadorFFmpeg(), caminho);
+    if (fluxo.erro) {
+        erros << *fluxo.erro << "\n";  // it names the file
         return 1;
     }
-    erros << "analisando " << mmss(audio.duracao()) << " de áudio…\n" << std::flush;
-    const std::vector<float> mono = analysis::monoEsquerdaDireita(audio.canais);
-    const analysis::RespostaAnalise r = analysis::analisarFaixa(mono, audio.taxa);
-    if (!r.ok()) {
-        erros << "não consegui analisar " << nome << ": " << *r.erro << "\n";
-        return 1;
-    }
+    const analysis::RespostaAnalise& r = fluxo.resposta;
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
-    erros << "pronto em " << ms << " ms\n";
+    erros << "pronto em " << ms << " ms (" << mmss(fluxo.duracao) << " de áudio)\n";
 
     if (a.tem("json"))
-        saida << comoJson(nome, audio.duracao(), r).dump(2) << "\n";
+        saida << comoJson(nome, fluxo.duracao, r).dump(2) << "\n";
     else
-        comoTexto(saida, nome, audio.duracao(), r);
+        comoTexto(saida, nome, fluxo.duracao, r);
     return 0;
 }
 

@@ -9,8 +9,11 @@
 #include "cli/Listar.h"
 #include "cli/VerboAnalisar.h"
 #include "cli/VerboBench.h"
+#include "cli/VerboMapa.h"
+#include "cli/VerboMidi.h"
 #include "cli/VerboSpotify.h"
 #include "platform/Version.h"
+#include "platform/rtmidi/RtMidiBackend.h"
 
 namespace zunda::cli {
 
@@ -33,7 +36,7 @@ const std::vector<Verbo>& verbos() {
         // Each verb's file adds its entry here.
         {"analisar", "analisar ARQUIVO [--json]", "analisa um arquivo de música sem mexer na coleção", analisar},
         verboBench(),
-        {"importar", "importar [--banco ARQ] [--reanalisar] ARQUIVOS…",
+        {"importar", "importar [--banco ARQ] [--trabalhadores N] [--reanalisar] ARQUIVOS…",
          "importa músicas (ou pastas) para a coleção e as analisa (--reanalisar: de novo, mesmo as que já estão)",
          importar},
         {"listar", "listar [--banco ARQ] [--json]", "mostra a coleção, na ordem de importação", listar},
@@ -46,6 +49,8 @@ const std::vector<Verbo>& verbos() {
         {"ler-pdb", "ler-pdb ARQUIVO [--json]", "mostra o que um export.pdb contém", lerPdbVerbo},
         {"ler-anlz", "ler-anlz ARQUIVO [--json]", "mostra as seções de um ANLZ0000.DAT ou .EXT", lerAnlzVerbo},
         verboSpotify(),
+        verboMidi([] { return std::make_unique<platform::RtMidiBackend>(); }),
+        verboMapa(),
     };
     return tabela;
 }

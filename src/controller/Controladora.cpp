@@ -38,11 +38,17 @@ std::uint64_t Controladora::chave(int status, int dado) {
 }
 
 const std::vector<PortaMidi>& Controladora::conectar() {
-    if (!ouvindo_) {
-        ouvindo_ = host_.ouvir(
-            [this](const std::string& porta, const std::vector<std::uint8_t>& dados) { receber(porta, dados); });
-    }
-    std::vector<std::string> nomes = host_.midi_ligar();
+    escutar();
+    return aoLigar(host_.midi_ligar());
+}
+
+void Controladora::escutar() {
+    if (ouvindo_) return;
+    ouvindo_ = host_.ouvir(
+        [this](const std::string& porta, const std::vector<std::uint8_t>& dados) { receber(porta, dados); });
+}
+
+const std::vector<PortaMidi>& Controladora::aoLigar(std::vector<std::string> nomes) {
     acesso_ = true;
     portas_.clear();
     for (const std::string& nome : nomes)
@@ -61,16 +67,20 @@ void Controladora::reconhecerSeFaltar() {
             std::find_if(portas_.begin(), portas_.end(), [&](const PortaMidi& p) { return casa(*mapa_, p.name); });
         if (it != portas_.end()) servida = &*it;
     }
+    const auto presente = [&] {
+        return porta_ &&
+               std::any_of(portas_.begin(), portas_.end(), [&](const PortaMidi& p) { return p.name == *porta_; });
+    };
     if (!servida) {
-        reconhecer();
+        // A controller unplugged while nothing else is recognised: its mapping
+        // stays active, but the pill must not keep showing a port that is gone.
+        if (!reconhecer() && porta_ && !presente()) porta_.reset();
         return;
     }
     // The active mapping already serves a plugged port and stays. Name that
     // port when none is named yet (start-up activates a mapping without one)
     // or the named one is gone, so the pill and the LEDs have a port.
-    const bool presente =
-        porta_ && std::any_of(portas_.begin(), portas_.end(), [&](const PortaMidi& p) { return p.name == *porta_; });
-    if (!presente) porta_ = servida->name;
+    if (!presente()) porta_ = servida->name;
 }
 
 bool Controladora::casa(const Mapa& mapa, const std::string& nomePorta) {

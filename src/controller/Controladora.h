@@ -72,7 +72,13 @@ public:
 
     // Reopens every MIDI port, runs recognition and returns the input ports.
     // Throws what the host throws (its plain text in what()); the state stays.
+    // The same as `escutar`, the host's `midi_ligar`, then `aoLigar`.
     const std::vector<PortaMidi>& conectar();
+    // The two halves of connecting, for a caller that opens the ports off the
+    // UI thread: start hearing the host's messages (once; before the ports
+    // open, so none is lost), then take the input names `midi_ligar` returned.
+    void escutar();
+    const std::vector<PortaMidi>& aoLigar(std::vector<std::string> nomes);
 
     // Whether a mapping serves a port: some fragment inside the name, in upper case.
     static bool casa(const Mapa& mapa, const std::string& nomePorta);

@@ -9,29 +9,33 @@
 // `ultimaMexida`. The sound of the controls (the audio path, meters, effects)
 // listens to the same changes and is built on top of this model.
 //
+// The work is shared with collaborators: the values and their table
+// (ValoresDJM900), the BEAT FX section and its tempo (BeatFxDJM900), the
+// cables and power (CabosDJM900), the lamps (LampadasDJM900), the pointer laws
+// (PonteiroDJM900) and the link to the sound (SomDoDJM900).
+//
 // Thread rules: UI thread only.
 
 #include <array>
-#include <deque>
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "devices/BeatFxDJM900.h"
+#include "devices/CabosDJM900.h"
 #include "devices/Fases.h"
-#include "devices/PassosFx.h"
+#include "devices/LampadasDJM900.h"
+#include "devices/PonteiroDJM900.h"
+#include "devices/SomDoDJM900.h"
 #include "devices/TabelasDJM900.h"
 #include "devices/ValorDJM.h"
+#include "devices/ValoresDJM900.h"
 #include "engine/djm/ConfiguracaoBeat.h"
 #include "platform/Clock.h"
 #include "platform/EventSource.h"
-
-namespace zunda::engine::djm {
-class SomDjm;
-}
 
 namespace zunda::devices {
 
@@ -55,40 +59,6 @@ struct OpcoesDJM900 {
     std::function<double(const std::string& canal)> bpmDe;
     std::function<void(const std::string& controle, const Valor& valor, int canal)> aoMexer;
     std::string vista = "topo";  // "topo", "traseira" or "ambas"
-};
-
-// Mixer pointer laws.
-inline constexpr double kPxKnobMixer = 160;
-inline constexpr double kPxKnobMixerShift = 600;
-inline constexpr double kDuploToqueMs = 320;
-inline constexpr double kPxPorPassoSeletor = 14;
-inline constexpr double kRecusaMs = 260;
-inline constexpr double kTapJanelaMs = 2200;
-inline constexpr double kBpmFxPadrao = 128;
-
-struct BeatAtual {
-    std::string efeito;
-    std::string nome;
-    Valor beat;  // the step's label, or the percentage
-    std::optional<double> fracao;
-    double bpm = 0;
-    std::optional<double> ms;
-    std::string canal;
-    bool ligado = false;
-    double nivel = 0;
-    std::string modo;
-    Bandas freq;
-};
-
-// The BEAT FX screen's fields, left and right on three lines.
-struct TelaFx {
-    std::string efeito;  // white; red-orange while `efeitoAceso`
-    bool efeitoAceso = false;
-    std::string canal;      // "MST" for MASTER
-    std::string bpm;        // one decimal
-    std::string modo;       // "AUTO" or "TAP"
-    std::string passo;      // the step's label, or "+20%"
-    std::string parametro;  // "469 ms", or "LEVEL 50" on percentage effects
 };
 
 struct EstadoDoCanal {
@@ -157,21 +127,25 @@ public:
     Mexida ultimaMexida;
 
     // Pointer, in millimetres of the top panel.
-    void pointerDown(const Ponteiro& p);
-    void pointerMove(const Ponteiro& p);
-    void pointerUp(const Ponteiro& p);
-    void pointerCancel(int id = 0);
+    void pointerDown(const Ponteiro& p) { ponteiro_.pointerDown(p); }
+    void pointerMove(const Ponteiro& p) { ponteiro_.pointerMove(p); }
+    void pointerUp(const Ponteiro& p) { ponteiro_.pointerUp(p); }
+    void pointerCancel(int id = 0) { ponteiro_.pointerCancel(id); }
 
     void definirFase(int f);
     const Fases& fases() const { return fases_; }
     Aparencia aparenciaDe(std::string_view id, Elemento e = Elemento::controle) const;
+    // One drawn control's look: brighter only while a pointer holds this entry.
+    Aparencia aparenciaDe(const djm::Entrada& e) const;
     bool travado() const { return opcoes_.travado; }
+    // The clock the panel's lamps, taps and pulses run on.
+    platform::Clock& relogio() const { return clock_; }
 
     // Lamps.
-    bool botaoAceso(const djm::Entrada& e) const;
-    bool lampadaMicAcesa() const;
+    bool botaoAceso(const djm::Entrada& e) const { return lampadas_.botaoAceso(e); }
+    bool lampadaMicAcesa() const { return lampadas_.lampadaMicAcesa(); }
     // A BEAT button flashing a refusal dims to half at the middle of 260 ms.
-    double brilhoDoBotao(const djm::Entrada& e) const;
+    double brilhoDoBotao(const djm::Entrada& e) const { return beatFx_.brilhoDoBotao(e); }
 
     // Painting.
     static double anguloKnob(double v) { return -150 + 300 * v; }
@@ -180,33 +154,32 @@ public:
     double capaFaderY(int canal) const;
     double capaCrossfaderX() const;
     // Whether a pointer holds this entry down (drawn brighter).
-    bool segurado(const djm::Entrada& e) const;
+    bool segurado(const djm::Entrada& e) const { return ponteiro_.segurado(e); }
 
     // BEAT FX.
-    BeatAtual beatAtual() const;
-    bool fxLigado() const { return ligadoDe(valor("fxon")); }
+    const BeatFxDJM900& beatFx() const { return beatFx_; }
+    BeatAtual beatAtual() const { return beatFx_.beatAtual(); }
+    bool fxLigado() const { return valores_.ligado("fxon"); }
     // The auto BPM (0 when not positive); reapplies the BEAT FX.
     void setBpm(double bpm);
-    double bpmFx() const;
+    double bpmFx() const { return beatFx_.bpmFx(); }
+    // A tap: switches to TAP by code and sets `tap` as the student's change.
     void baterTap();
-    TelaFx telaFx() const;
-    // Which sources CH SELECT sends through the insert: a channel by its
-    // number, or by its crossfader side for "XF-A" and "XF-B"; "MIC"; "MASTER".
-    engine::djm::RotaFx rotaFx() const;
+    TelaFx telaFx() const { return beatFx_.telaFx(ligado()); }
+    engine::djm::RotaFx rotaFx() const { return beatFx_.rotaFx(); }
     // The insert's configuration now (`reiniciar`: the change was to ON/OFF,
     // the step or the effect). ON counts only with power.
-    engine::djm::ConfiguracaoBeat configuracaoFx(bool reiniciar = false) const;
+    engine::djm::ConfiguracaoBeat configuracaoFx(bool reiniciar = false) const {
+        return beatFx_.configuracaoFx(ligado(), reiniciar);
+    }
 
     // Cables and power. A press on the rear panel (millimetres of the rear)
     // toggles the jack under it, when `traseiro` is open.
     void pointerDownTraseiro(const Ponteiro& p);
     bool plugar(const std::string& jack, bool sim, bool avisar = false);
-    bool ligado() const;
-    // Where the POWER lever sits (rear panel, mm): up when on.
-    double alavancaPowerY() const {
-        return cabos_.at("power") ? djm::POWER_ALAVANCA_LIGADA_Y : djm::POWER_ALAVANCA_DESLIGADA_Y;
-    }
-    const std::map<std::string, bool>& cabos() const { return cabos_; }
+    bool ligado() const { return cabos_.ligado(); }
+    double alavancaPowerY() const { return cabos_.alavancaPowerY(); }
+    const std::map<std::string, bool>& cabos() const { return cabos_.mapa(); }
 
     // The sound fields (soa, levels, clips, bass) come from the mixer's sound
     // when one is linked; UI thread.
@@ -214,57 +187,26 @@ public:
     // Links the mixer's sound: every control and cable is applied to it now,
     // and every later change (by code, by the student, power) follows. The
     // sound must outlive the link (nullptr unlinks).
-    void ligarSom(engine::djm::SomDjm* som);
+    void ligarSom(engine::djm::SomDjm* som) { som_.ligar(som); }
 
     // Which panels show: "topo", "traseira" or "ambas"; anything else is ignored.
     void vista(const std::string& v);
     const std::string& vista() const { return opcoes_.vista; }
 
 private:
-    struct Gesto {
-        const djm::Entrada* entrada = nullptr;
-        double yInicial = 0;
-        double valorInicial = 0;
-        int posicaoInicial = 0;
-        bool passou = false;
-    };
-
-    const djm::Entrada* entradaEm(Ponto p) const;
-    void apertarBotao(const djm::Entrada& e);
-    void tocarChave(const djm::Entrada& e, double x);
-    void moverFader(const djm::Entrada& e, Ponto p);
-    std::optional<Valor> normalizar(std::string_view controle, const Valor& v, int canal) const;
-    const EfeitoBeat& efeitoAtual() const;
-    int& passoAtual();
-    int passoAtual() const;
-    double numero(std::string_view controle, int canal = 1) const;
-    std::string texto(std::string_view controle, int canal = 1) const;
-    double faseDaBatida() const;
-    // The sound (DJM900Som.cpp): one control (canal 0: all four for a
-    // per-channel id), one cable, and the BEAT FX as a whole.
-    void aplicarNoSom(std::string_view controle, int canal);
-    void aplicarCaboNoSom(const std::string& jack);
-    // `reiniciar`: the change was to ON/OFF, the step or the effect.
-    void aplicarFx(bool reiniciar = false);
+    double numero(std::string_view controle, int canal = 1) const { return valores_.numero(controle, canal); }
+    void avisar(const std::string& controle, const Valor& v, int canal);
 
     platform::Clock& clock_;
     OpcoesDJM900 opcoes_;
     Fases fases_;
     double inicioFaseMs_;
-
-    std::map<std::string, std::array<Valor, 4>, std::less<>> porCanal_;
-    std::map<std::string, Valor, std::less<>> globais_;
-    std::vector<int> passoFx_;  // one step per BEAT FX
-    std::map<std::string, bool> cabos_;
-
-    double bpmAuto_ = 0;
-    std::deque<double> taps_;
-    double tapBpm_ = 0;
-    std::optional<double> ultimoTapMs_;
-    std::map<const djm::Entrada*, double> ultimoToqueMs_;
-    std::map<const djm::Entrada*, double> recusaMs_;
-    std::map<int, Gesto> gestos_;  // by pointer id
-    engine::djm::SomDjm* som_ = nullptr;
+    ValoresDJM900 valores_;
+    BeatFxDJM900 beatFx_;
+    CabosDJM900 cabos_;
+    LampadasDJM900 lampadas_;
+    SomDoDJM900 som_;
+    PonteiroDJM900 ponteiro_;
 };
 
 }  // namespace zunda::devices

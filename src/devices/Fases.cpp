@@ -1,5 +1,6 @@
 #include "devices/Fases.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -75,6 +76,28 @@ LookDeLampada lookDoLed(bool aceso) {
 }
 LookDeLampada lookDoAnel(bool aceso) {
     return aceso ? LookDeLampada{1, 8} : LookDeLampada{0.3, 0};
+}
+
+namespace {
+LookDeLampada entre(LookDeLampada apagada, LookDeLampada acesa, double nivel) {
+    const double t = nivel < 0 ? 0 : (nivel > 1 ? 1 : nivel);
+    return {apagada.opacidade + (acesa.opacidade - apagada.opacidade) * t,
+            apagada.glow + (acesa.glow - apagada.glow) * t};
+}
+}  // namespace
+
+LookDeLampada lookDoLedEm(double nivel) {
+    return entre(lookDoLed(false), lookDoLed(true), nivel);
+}
+LookDeLampada lookDoAnelEm(double nivel) {
+    return entre(lookDoAnel(false), lookDoAnel(true), nivel);
+}
+
+double aproximarLampada(double nivel, bool aceso, double dtMs, double transicaoMs) {
+    const double alvo = aceso ? 1 : 0;
+    if (!(transicaoMs > 0) || !(dtMs >= 0)) return alvo;
+    const double passo = dtMs / transicaoMs;
+    return nivel < alvo ? std::min(alvo, nivel + passo) : std::max(alvo, nivel - passo);
 }
 
 }  // namespace zunda::devices

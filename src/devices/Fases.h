@@ -88,6 +88,12 @@ inline constexpr double kTransicaoLampadaPlayerMs = 100;
 inline constexpr double kTransicaoLenteMixerMs = 80;
 LookDeLampada lookDoLed(bool aceso);
 LookDeLampada lookDoAnel(bool aceso);
+// Between dark (0) and lit (1), while a lamp moves from one to the other.
+LookDeLampada lookDoLedEm(double nivel);
+LookDeLampada lookDoAnelEm(double nivel);
+// A lamp's level `dtMs` later: it moves linearly towards lit or dark and takes
+// `transicaoMs` for the whole way.
+double aproximarLampada(double nivel, bool aceso, double dtMs, double transicaoMs);
 
 // Mixer lens colours; lit lenses take the button's own light colour.
 inline constexpr std::string_view kLenteEscura = "#26282c";

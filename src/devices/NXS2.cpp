@@ -39,7 +39,9 @@ NXS2::NXS2(DeckDoPlayer& deck, platform::Clock& clock, OpcoesNXS2 opcoes)
       opcoes_(std::move(opcoes)),
       fases_(nxs2::FASE_DO_CONTROLE(), opcoes_.fase),
       inicioMs_(clock.now()),
-      jog_(deck, clock) {
+      jog_(deck, clock),
+      niveis_(nxs2::CONTROLES().size(), 0.0),
+      ultimoQuadroMs_(inicioMs_) {
     knobs_ = {{"jogadjust", 0.5}, {"vinyltouch", 0}, {"vinylrelease", 0}};
     tela_.titulo = opcoes_.nome;
     jog_.aoTocar = [this](const std::string& lugar) {
@@ -263,7 +265,7 @@ void NXS2::mudarKnob(std::string_view id, double valor) {
 }
 
 void NXS2::tempoPeloPonteiro(double y) {
-    const double t = limitar((y - nxs2::FADER_TOPO) / nxs2::FADER_CURSO, 0, 1);
+    const double t = limitar((y - nxs2::kFaderTopo) / nxs2::kFaderCurso, 0, 1);
     setTempo(encaixar((2 * t - 1) * range().max, range().passo));
 }
 
@@ -291,7 +293,7 @@ void NXS2::aplicarTempo() {
 
 void NXS2::mostrarTempo() {
     // The cap follows the panel's value even while TEMPO RESET holds the deck at 0.
-    capaY_ = nxs2::FADER_TOPO + ((tempoPct / range().max + 1) / 2) * nxs2::FADER_CURSO;
+    capaY_ = nxs2::kFaderTopo + ((tempoPct / range().max + 1) / 2) * nxs2::kFaderCurso;
     tela_.tempoPct = formatarTempoPct(tempoAplicado());
     tela_.range = std::string(range().nome);
 }
@@ -317,6 +319,12 @@ void NXS2::desenhar() {
         l.loopin = l.loopout = l.reloop = deck_.loopActive();
     }
     lampadas_ = l;
+    const double agora = clock_.now();
+    const auto linhas = nxs2::CONTROLES();
+    for (size_t i = 0; i < linhas.size(); ++i)
+        niveis_[i] =
+            aproximarLampada(niveis_[i], lampadaAcesa(linhas[i]), agora - ultimoQuadroMs_, kTransicaoLampadaPlayerMs);
+    ultimoQuadroMs_ = agora;
     atualizarTela();
     jogEstado_ = estadoDoJog(deck_, modoJog_, jog_.toque());
 }
@@ -330,6 +338,12 @@ void NXS2::atualizarTela() {
     tela_.tempo = formatarTempoDaTela(restante_ ? faixa->duration - s : s, restante_);
     tela_.bpm = formatarBpm(deck_.bpm());
     montarOnda(faixa->picos, deck_.beatIndex(), tela_.onda);
+}
+
+double NXS2::nivelDaLampada(const Controle& linha) const {
+    const auto linhas = nxs2::CONTROLES();
+    if (&linha < linhas.data() || &linha >= linhas.data() + linhas.size()) return 0;
+    return niveis_[static_cast<size_t>(&linha - linhas.data())];
 }
 
 bool NXS2::lampadaAcesa(const Controle& linha) const {

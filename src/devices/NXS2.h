@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "devices/DeckDoPlayer.h"
 #include "devices/Fases.h"
@@ -107,6 +108,9 @@ public:
     const LampadasNXS2& lampadas() const { return lampadas_; }
     // Whether the lamp of a table row is lit (false for rows without a lamp).
     bool lampadaAcesa(const nxs2::Controle& linha) const;
+    // How lit the row's lamp is drawn now, 0 (dark) to 1 (lit): lamps take
+    // 0.1 s from one to the other, advanced by each frame.
+    double nivelDaLampada(const nxs2::Controle& linha) const;
     const TelaNXS2& tela() const { return tela_; }
     const EstadoDoJog& jog() const { return jogEstado_; }
     bool tempoRestante() const { return restante_; }
@@ -158,6 +162,8 @@ private:
 
     std::map<int, Gesto> gestos_;  // by pointer id
     LampadasNXS2 lampadas_;
+    std::vector<double> niveis_;  // by row of CONTROLES
+    double ultimoQuadroMs_;
     TelaNXS2 tela_;
     EstadoDoJog jogEstado_;
 };

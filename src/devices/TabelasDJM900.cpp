@@ -1,6 +1,7 @@
 #include "devices/TabelasDJM900.h"
 
 #include <string>
+#include <utility>
 
 #include "devices/PassosFx.h"
 
@@ -15,6 +16,7 @@ constexpr double kToqueChaveX = 1.5;
 constexpr double kToqueChaveY = 4.5;
 constexpr double kToqueFaderLargura = 21;
 constexpr double kToqueFaderAlem = 6;
+constexpr double kTamanhoNomes = 1.5;  // a selector's position names
 
 const std::string kLaranja = "#ff8a1e";
 const std::string kAzul = "#46c8ff";
@@ -44,8 +46,10 @@ Entrada knob(std::string id, int canal, double x, double y, double r, std::strin
 }
 
 Entrada seletor(std::string id, int canal, double x, double y, double r, std::vector<Valor> posicoes,
-                std::vector<std::string> nomes, double de, double ate) {
+                std::vector<std::string> nomes, double de, double ate, double raioNomes) {
     Entrada e = redondo(std::move(id), canal, Tipo::seletor, x, y, r, kAlemDoKnob);
+    e.raioNomes = raioNomes;
+    e.tamanhoNomes = kTamanhoNomes;
     const size_t n = posicoes.size();
     for (size_t i = 0; i < n; ++i)
         e.angulos.push_back(de + (ate - de) * static_cast<double>(i) / (n - 1.0));
@@ -111,8 +115,8 @@ std::vector<Entrada> montarRegistro() {
     std::vector<Entrada> r;
     // Channel strips.
     for (int c = 1; c <= 4; ++c) {
-        const double x = EIXO[static_cast<size_t>(c - 1)];
-        r.push_back(seletor("input", c, x, 39, 4.6, textos(ENTRADAS(c)), nomes(ENTRADAS(c)), -72, 72));
+        const double x = kEixo[static_cast<size_t>(c - 1)];
+        r.push_back(seletor("input", c, x, 39, 4.6, textos(ENTRADAS(c)), nomes(ENTRADAS(c)), -72, 72, 7.2));
         r.push_back(knob("trim", c, x, 66, 5.4, "TRIM", "−∞", "+9"));
         r.push_back(knob("hi", c, x, 93, 7, "HI", "−∞", "+6"));
         r.push_back(knob("mid", c, x, 121, 7, "MID", "−∞", "+6"));
@@ -125,10 +129,10 @@ std::vector<Entrada> montarRegistro() {
         f.id = "fader";
         f.canal = c;
         f.tipo = Tipo::fader;
-        f.centro = {x, (FADER_TOPO + FADER_BASE) / 2};
-        f.caixa = {x, FADER_TOPO, x, FADER_BASE};
-        f.toque = {x - kToqueFaderLargura / 2, FADER_TOPO - kToqueFaderAlem, x + kToqueFaderLargura / 2,
-                   FADER_BASE + kToqueFaderAlem};
+        f.centro = {x, (kFaderTopo + kFaderBase) / 2};
+        f.caixa = {x, kFaderTopo, x, kFaderBase};
+        f.toque = {x - kToqueFaderLargura / 2, kFaderTopo - kToqueFaderAlem, x + kToqueFaderLargura / 2,
+                   kFaderBase + kToqueFaderAlem};
         r.push_back(f);
         r.push_back(chave("assign", c, x, 318, 14, {std::string("A"), std::string("THRU"), std::string("B")},
                           {"A", "THRU", "B"}));
@@ -143,16 +147,20 @@ std::vector<Entrada> montarRegistro() {
     Entrada xf;
     xf.id = "crossfader";
     xf.tipo = Tipo::crossfader;
-    xf.centro = {XF_ESQ + XF_CURSO / 2, XF_Y};
-    xf.caixa = {XF_ESQ, XF_Y, XF_ESQ + XF_CURSO, XF_Y};
-    xf.toque = {XF_ESQ - kToqueFaderAlem, XF_Y - kToqueFaderLargura / 2, XF_ESQ + XF_CURSO + kToqueFaderAlem,
-                XF_Y + kToqueFaderLargura / 2};
+    xf.centro = {kXfEsq + kXfCurso / 2, kXfY};
+    xf.caixa = {kXfEsq, kXfY, kXfEsq + kXfCurso, kXfY};
+    xf.toque = {kXfEsq - kToqueFaderAlem, kXfY - kToqueFaderLargura / 2, kXfEsq + kXfCurso + kToqueFaderAlem,
+                kXfY + kToqueFaderLargura / 2};
     r.push_back(xf);
     // Left column: microphone, SOUND COLOR FX, headphones.
-    r.push_back(knob("mic", 0, 29, 68, 5.2, "LEVEL 1", "", ""));
-    r.push_back(knob("mic2", 0, 29, 87, 5.2, "LEVEL 2", "", ""));
-    r.push_back(knob("michi", 0, 29, 106.5, 5.2, "EQ HI", "", ""));
-    r.push_back(knob("miclow", 0, 29, 124, 5.2, "EQ LOW", "", ""));
+    // The microphone's knobs carry their names to their right.
+    const std::pair<const char*, double> mics[] = {{"mic", 68}, {"mic2", 87}, {"michi", 106.5}, {"miclow", 124}};
+    const char* nomesMic[] = {"LEVEL 1", "LEVEL 2", "EQ HI", "EQ LOW"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        Entrada k = knob(mics[i].first, 0, 29, mics[i].second, 5.2, nomesMic[i], "", "");
+        k.rotuloX = 39.5;
+        r.push_back(k);
+    }
     r.push_back(chave("micon", 0, 33, 147, 19, {std::string("OFF"), std::string("ON"), std::string("TALK OVER")},
                       {"OFF", "ON", "TALK OVER"}));
     const double corX[] = {16, 33.3, 50.6};
@@ -192,8 +200,11 @@ std::vector<Entrada> montarRegistro() {
         efeitos.emplace_back(std::string(e.id));
         nomesFx.emplace_back(e.nome);
     }
-    r.push_back(seletor("beatfx", 0, 297, 221, 6, efeitos, nomesFx, -150, 150));
-    r.push_back(seletor("fxcanal", 0, 297, 253, 5.2, textos(FX_CANAIS), nomes(FX_CANAIS), -135, 135));
+    // The effects' names stand in two columns 9.4 mm either side of the selector.
+    Entrada beatfx = seletor("beatfx", 0, 297, 221, 6, efeitos, nomesFx, -150, 150, 9.4);
+    beatfx.nomesEmColunas = true;
+    r.push_back(beatfx);
+    r.push_back(seletor("fxcanal", 0, 297, 253, 5.2, textos(FX_CANAIS), nomes(FX_CANAIS), -135, 135, 8.6));
     r.push_back(knob("fxnivel", 0, 297, 281, 6.8, "LEVEL/DEPTH", "MIN", "MAX"));
     r.push_back(botaoRedondo("fxon", 297, 315, 8, "ON/OFF", kVermelho));
     return r;
@@ -234,8 +245,8 @@ std::span<const std::string_view> ENTRADAS(int canal) {
 }
 
 double ySegmento(int i) {
-    const double altura = (MEDIDOR_BASE - MEDIDOR_TOPO) / static_cast<double>(SEGMENTOS.size());
-    return MEDIDOR_BASE - (i + 0.5) * altura;
+    const double altura = (kMedidorBase - kMedidorTopo) / static_cast<double>(SEGMENTOS.size());
+    return kMedidorBase - (i + 0.5) * altura;
 }
 
 const std::vector<TextoSerig>& SERIG() {
@@ -248,18 +259,18 @@ const std::vector<TextoSerig>& SERIG() {
         t.push_back({"PHONES", 33, 343.5, 1.9, "phones"});
         // Channels.
         for (int c = 0; c < 4; ++c)
-            t.push_back({std::to_string(c + 1), EIXO[static_cast<size_t>(c)], 227.5, 5.6, "fader"});
+            t.push_back({std::to_string(c + 1), kEixo[static_cast<size_t>(c)], 227.5, 5.6, "fader"});
         t.push_back({"CROSS FADER ASSIGN", 149.5, 325.6, 1.9, "assign"});
         // Meters: the dB marks beside every meter, the master's titles.
         const std::pair<int, const char*> marcas[] = {{0, "-24"}, {2, "-15"}, {4, "-9"},  {6, "-4"},
                                                       {8, "0"},   {11, "+4"}, {13, "+8"}, {14, "CLIP"}};
-        for (double x : MEDIDOR_X)
+        for (double x : kMedidorX)
             for (auto [i, m] : marcas)
                 t.push_back({m, x + 4.3, ySegmento(i), 1.4, "medidor"});
         for (auto [i, m] : marcas)
             t.push_back({m, 254, ySegmento(i), 1.4, "medidor"});
-        t.push_back({"L", MEDIDOR_MASTER_X[0], 54, 1.8, "medidor"});
-        t.push_back({"R", MEDIDOR_MASTER_X[1], 54, 1.8, "medidor"});
+        t.push_back({"L", kMedidorMasterX[0], 54, 1.8, "medidor"});
+        t.push_back({"R", kMedidorMasterX[1], 54, 1.8, "medidor"});
         t.push_back({"MASTER LEVEL", 254, 159.5, 1.9, "medidor"});
         // Master column.
         t.push_back({"MASTER", 254, 219, 1.9, "mastercue"});
@@ -285,36 +296,49 @@ const std::vector<TextoSerig>& SERIG() {
 
 const std::vector<Jack>& JACKS() {
     static const std::vector<Jack> jacks = [] {
+        using F = FormaJack;
         std::vector<Jack> j = {
-            {"ac", "AC IN", 13, 16},
-            {"power", "POWER", 28, 10},
-            {"master1", "MASTER 1", 46, 26},
-            {"master2", "MASTER 2", 66, 10},
-            {"booth", "BOOTH", 79, 10},
-            {"rec", "REC OUT", 91, 10},
-            {"digout", "DIGITAL OUT", 103, 10},
-            {"send", "SEND", 115, 10},
-            {"return", "RETURN", 127, 10},
-            {"mic2", "MIC 2", 139, 10},
-            {"mic1", "MIC 1", 152, 13},
+            {"ac", "AC IN", 13, 16, F::tomadaAc},           {"power", "POWER", 28, 10, F::interruptor},
+            {"master1", "MASTER 1", 46, 26, F::xlrPar},     {"master2", "MASTER 2", 66, 10, F::rcaPar},
+            {"booth", "BOOTH", 79, 10, F::p10Par},          {"rec", "REC OUT", 91, 10, F::rcaPar},
+            {"digout", "DIGITAL OUT", 103, 10, F::coaxial}, {"send", "SEND", 115, 10, F::p10Par},
+            {"return", "RETURN", 127, 10, F::p10Par},       {"mic2", "MIC 2", 139, 10, F::p10},
+            {"mic1", "MIC 1", 152, 13, F::combo},
         };
         for (int c = 1; c <= 4; ++c) {
-            const double x0 = GRUPO_X0[static_cast<size_t>(c - 1)];
+            const double x0 = kGrupoX0[static_cast<size_t>(c - 1)];
             const std::string base = "ch" + std::to_string(c) + "-";
             const bool phono = c == 2 || c == 3;
-            j.push_back({base + (phono ? "phono" : "line"), phono ? "PHONO" : "LINE", x0, 10});
-            j.push_back({base + "cd", "CD", x0 + 11.5, 10});
-            j.push_back({base + "digital", "DIGITAL", x0 + 23, 10});
+            j.push_back({base + (phono ? "phono" : "line"), phono ? "PHONO" : "LINE", x0, 10, F::rcaPar});
+            j.push_back({base + "cd", "CD", x0 + 11.5, 10, F::rcaPar});
+            j.push_back({base + "digital", "DIGITAL", x0 + 23, 10, F::coaxial});
         }
-        j.push_back({"gnd", "SIGNAL GND", 320.5, 8});
+        j.push_back({"gnd", "SIGNAL GND", 320.5, 8, F::terminal});
         return j;
     }();
     return jacks;
 }
 
+const std::vector<TextoSerig>& SERIG_TRASEIRA() {
+    static const std::vector<TextoSerig> t = [] {
+        std::vector<TextoSerig> v;
+        v.push_back({"PAINEL TRASEIRO · vista de trás", kLarguraTraseira / 2, 6, 2.4, ""});
+        v.push_back({"~ 220V", 13, 76, 1.8, "traseiro"});
+        v.push_back({"LINK", kPortaLink.centro().x, 89, 1.8, ""});
+        v.push_back({"USB", kPortaUsbTraseira.centro().x, 89, 1.8, ""});
+        v.push_back({"ZUNDA SCHOOL", kLarguraTraseira / 2, 89, 2.2, ""});
+        for (int c = 1; c <= 4; ++c)
+            v.push_back({"CH" + std::to_string(c), kGrupoX0[static_cast<size_t>(c - 1)] + kGrupoTituloDx, kGrupoTituloY,
+                         2, "traseiro", true});
+        return v;
+    }();
+    return t;
+}
+
 std::span<const IconeDeCurva> ICONES_DE_CURVA() {
     static const std::vector<IconeDeCurva> icones = [] {
         std::vector<IconeDeCurva> v;
+        v.reserve(6);
         const double xs[] = {249.2, 254, 258.8};
         for (int i = 0; i < 3; ++i)
             v.push_back({{xs[i], 295.2}, i, "curvafader"});

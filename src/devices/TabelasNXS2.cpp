@@ -177,16 +177,16 @@ constexpr double kLimiteDoJog = 1070;
 }  // namespace
 
 bool noArco(Ponto p, Quadrante q) {
-    const double dx = p.x - ARCO_CENTRO.x;
-    const double dy = p.y - ARCO_CENTRO.y;
+    const double dx = p.x - kArcoCentro.x;
+    const double dy = p.y - kArcoCentro.y;
     const double r = std::hypot(dx, dy);
-    if (r < ARCO_RAIO_INTERNO || r > ARCO_RAIO_EXTERNO) return false;
+    if (r < kArcoRaioInterno || r > kArcoRaioExterno) return false;
     const bool esquerda = q == Quadrante::superiorEsquerdo || q == Quadrante::inferiorEsquerdo;
     const bool acima = q == Quadrante::superiorEsquerdo || q == Quadrante::superiorDireito;
     if (q == Quadrante::nenhum || (dx < 0) != esquerda || (dy < 0) != acima) return false;
     // Mirrored into the first quadrant: the angle off the horizontal.
     const double angulo = std::atan2(std::abs(dy), std::abs(dx));
-    return angulo >= ARCO_ANGULO_DE && angulo <= ARCO_ANGULO_ATE;
+    return angulo >= kArcoAnguloDe && angulo <= kArcoAnguloAte;
 }
 
 std::span<const Controle> CONTROLES() {
@@ -239,7 +239,7 @@ std::string_view donoDaSerigrafia(std::string_view texto, Ponto p) {
     };
     for (const Controle& c : kControles)
         considerar(c.id, c.centro());
-    for (Ponto f : FADER_PONTOS)
+    for (Ponto f : kFaderPontos)
         considerar("tempo", f);
     considerar("jog", JOG.centro());
     return dono;

@@ -14,37 +14,37 @@
 
 namespace zunda::devices::nxs2 {
 
-inline constexpr double LARGURA = 972;
-inline constexpr double ALTURA = 1252;
+inline constexpr double kLargura = 972;
+inline constexpr double kAltura = 1252;
 
 // Case zones.
 inline constexpr Caixa BLOCO_TELA{137, 0, 835, 402};
 inline constexpr Caixa LCD{246, 110, 716, 392};
-inline constexpr double LCD_MOLDURA = 6;  // the black frame around the screen
+inline constexpr double kLcdMoldura = 6;  // the black frame around the screen
 inline constexpr Caixa PAINEL_SELETOR{738, 100, 828, 300};
-inline constexpr double SULCO_X[] = {137, 835};  // the grooves down the body
-inline constexpr double SULCO_Y0 = 402;
-inline constexpr double SULCO_Y1 = 1222;
+inline constexpr double kSulcoX[] = {137, 835};  // the grooves down the body
+inline constexpr double kSulcoY0 = 402;
+inline constexpr double kSulcoY1 = 1222;
 
 // Jog: the touch limit and the inner radii, in jog units (equal to grid units).
 inline constexpr Circulo JOG{483, 815, 327};
 inline constexpr double JOG_BORRACHA = 257;
 inline constexpr double JOG_TOPO = 238;
 inline constexpr double JOG_TELA = 120;
-inline constexpr Caixa JOG_SUPERFICIE{156, 488, 810, 1142};
+inline constexpr Caixa kJogSuperficie{156, 488, 810, 1142};
 
 // Tempo slider: the cap's centre line travels on x 900 from the top (−max) to
 // the bottom (+max).
-inline constexpr double FADER_X = 900;
-inline constexpr double FADER_TOPO = 850;
-inline constexpr double FADER_CURSO = 294;
+inline constexpr double kFaderX = 900;
+inline constexpr double kFaderTopo = 850;
+inline constexpr double kFaderCurso = 294;
 inline constexpr Caixa FADER_MOLDURA{868, 809, 932, 1186};
-inline constexpr Caixa FADER_FENDA{896, 830, 904, 1164};
-inline constexpr double FADER_LINHA_CENTRO_Y = 997;
-inline constexpr double FADER_CAPA_LARGURA = 58;
-inline constexpr double FADER_CAPA_ALTURA = 56;
+inline constexpr Caixa kFaderFenda{896, 830, 904, 1164};
+inline constexpr double kFaderLinhaCentroY = 997;
+inline constexpr double kFaderCapaLargura = 58;
+inline constexpr double kFaderCapaAltura = 56;
 // The slider counts with two points when the silkscreen finds its owner.
-inline constexpr Ponto FADER_PONTOS[] = {{900, 997}, {900, 1171}};
+inline constexpr Ponto kFaderPontos[] = {{900, 997}, {900, 1171}};
 
 struct Poco {
     Caixa caixa;
@@ -100,7 +100,7 @@ enum class Tipo {
 // Which quadrant of the browse selector a quarter-ring key fills.
 enum class Quadrante { nenhum, superiorEsquerdo, superiorDireito, inferiorEsquerdo, inferiorDireito };
 
-inline constexpr std::string_view LUZ_PADRAO = "#ff781e";
+inline constexpr std::string_view kLuzPadrao = "#ff781e";
 
 struct Controle {
     std::string_view id;
@@ -115,15 +115,15 @@ struct Controle {
     Ponto centro() const { return circular ? circulo.centro() : caixa.centro(); }
     // Quarter-ring keys are touched in their whole box.
     bool contem(Ponto p) const { return circular ? circulo.contem(p) : caixa.contem(p); }
-    std::string_view luz() const { return luzDada.empty() ? LUZ_PADRAO : luzDada; }
+    std::string_view luz() const { return luzDada.empty() ? kLuzPadrao : luzDada; }
 };
 
 // The quarter ring a browse key draws around the selector.
-inline constexpr Ponto ARCO_CENTRO{783, 198};
-inline constexpr double ARCO_RAIO_INTERNO = 50;
-inline constexpr double ARCO_RAIO_EXTERNO = 78;
-inline constexpr double ARCO_ANGULO_DE = 0.3;  // radians off the horizontal
-inline constexpr double ARCO_ANGULO_ATE = 1.27;
+inline constexpr Ponto kArcoCentro{783, 198};
+inline constexpr double kArcoRaioInterno = 50;
+inline constexpr double kArcoRaioExterno = 78;
+inline constexpr double kArcoAnguloDe = 0.3;  // radians off the horizontal
+inline constexpr double kArcoAnguloAte = 1.27;
 
 // Whether a point lies on the quarter ring a browse key draws in its quadrant
 // (the key itself is touched anywhere in its box).

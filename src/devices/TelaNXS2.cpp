@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "devices/TabelasNXS2.h"
+
 namespace zunda::devices {
 
 void montarOnda(std::span<const float> picos, double b0, Onda& onda) {
@@ -56,26 +58,75 @@ std::string formatarTempoDoJog(double segundos) {
     return buf;
 }
 
-std::vector<float> calcularPicos(std::span<const float> amostras, double sampleRate, double bpm) {
-    std::vector<float> picos;
-    if (!(bpm > 0) || !(sampleRate > 0) || !std::isfinite(bpm)) return picos;
-    const double passo = (60 / bpm) * sampleRate / 16;
-    const auto n = static_cast<size_t>(std::floor(static_cast<double>(amostras.size()) / passo));
-    picos.resize(n);
+namespace {
+
+// The largest absolute value of every fourth sample from `de` to before `ate`;
+// samples past the end are silence.
+float picoDaColuna(std::span<const float> amostras, long long de, long long ate) {
+    float m = 0;
+    const auto n = static_cast<long long>(amostras.size());
+    for (long long j = std::max(0LL, de); j < ate && j < n; j += 4)
+        m = std::max(m, std::abs(amostras[static_cast<size_t>(j)]));
+    return m;
+}
+
+void normalizar(std::vector<float>& picos) {
     float maior = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const auto de = static_cast<size_t>(std::floor(static_cast<double>(i) * passo));
-        const auto ate = std::min(amostras.size(), static_cast<size_t>(std::floor(static_cast<double>(i + 1) * passo)));
-        float m = 0;
-        for (size_t j = de; j < ate; j += 4)
-            m = std::max(m, std::abs(amostras[j]));
-        picos[i] = m;
-        maior = std::max(maior, m);
-    }
+    for (float p : picos)
+        maior = std::max(maior, p);
     const float divisor = maior > 0 ? maior : 1;
     for (float& p : picos)
         p /= divisor;
+}
+
+bool tempoValido(double sampleRate, double bpm) {
+    return bpm > 0 && sampleRate > 0 && std::isfinite(bpm) && std::isfinite(sampleRate);
+}
+
+}  // namespace
+
+std::vector<float> calcularPicos(std::span<const float> amostras, double sampleRate, double bpm) {
+    std::vector<float> picos;
+    if (!tempoValido(sampleRate, bpm)) return picos;
+    const double passo = (60 / bpm) * sampleRate / 16;
+    const auto n = static_cast<size_t>(std::floor(static_cast<double>(amostras.size()) / passo));
+    picos.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        picos[i] = picoDaColuna(amostras, static_cast<long long>(std::floor(static_cast<double>(i) * passo)),
+                                static_cast<long long>(std::floor(static_cast<double>(i + 1) * passo)));
+    normalizar(picos);
     return picos;
+}
+
+std::vector<float> picosAlinhados(std::span<const float> amostras, double sampleRate, double bpm, double primeiro) {
+    std::vector<float> picos;
+    if (!tempoValido(sampleRate, bpm) || !std::isfinite(primeiro)) return picos;
+    const double passo = (60 / bpm) * sampleRate / 16;
+    const double colunas = std::floor((static_cast<double>(amostras.size()) - primeiro) / passo);
+    picos.resize(static_cast<size_t>(std::max(1.0, colunas)));
+    for (size_t i = 0; i < picos.size(); ++i) {
+        const double i0 = primeiro + static_cast<double>(i) * passo;
+        picos[i] = picoDaColuna(amostras, static_cast<long long>(std::floor(i0)),
+                                static_cast<long long>(std::floor(i0 + passo)));
+    }
+    normalizar(picos);
+    return picos;
+}
+
+LayoutDaTela layoutDaTela() {
+    const double w = nxs2::kLargura;
+    const double margem = kTelaMargem * w;
+    const double espaco = kTelaEspaco * w;
+    // A line is as tall as its largest text.
+    const double altoTopo = kTelaTempo * w * 1.1;
+    const double altoRodape = kTelaBpm * w * 1.1;
+    const Caixa lcd = nxs2::LCD;
+    LayoutDaTela l;
+    l.largura = w;
+    l.topo = {lcd.x0 + margem, lcd.y0 + margem, lcd.x1 - margem, lcd.y0 + margem + altoTopo};
+    l.rodape = {lcd.x0 + margem, lcd.y1 - margem - altoRodape, lcd.x1 - margem, lcd.y1 - margem};
+    l.faixa = {lcd.x0, l.topo.y1 + espaco, lcd.x1, l.rodape.y0 - espaco};
+    return l;
 }
 
 }  // namespace zunda::devices

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "devices/Geometria.h"
+
 namespace zunda::devices {
 
 // Layout, as fractions of the panel's width.
@@ -77,5 +79,19 @@ std::string formatarTempoDoJog(double segundos);
 // sample, normalised to the largest column. Empty for a tempo that is not
 // positive.
 std::vector<float> calcularPicos(std::span<const float> amostras, double sampleRate, double bpm);
+
+// Beat-aligned peaks, what the screen's waveform walks: the same columns
+// starting at the first beat (`primeiro`, in frames), at least one column;
+// frames past the end count as silence. Empty for a tempo that is not positive.
+std::vector<float> picosAlinhados(std::span<const float> amostras, double sampleRate, double bpm, double primeiro);
+
+// Where the screen's parts lie, in grid units, top to bottom inside the LCD.
+struct LayoutDaTela {
+    Caixa topo;      // title on the left, playing time on the right
+    Caixa faixa;     // the middle band: the waveform canvas fills it
+    Caixa rodape;    // BPM, TEMPO, range and MT
+    double largura;  // the panel's width, which the text sizes are fractions of
+};
+LayoutDaTela layoutDaTela();
 
 }  // namespace zunda::devices

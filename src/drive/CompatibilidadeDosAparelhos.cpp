@@ -30,7 +30,7 @@ struct Regra {
     bool semPerda;                   // 16 or 24 bits, at the lossless rates
     std::array<int, kGeracoes> ate;  // the highest rate per generation; 0: not played
 };
-constexpr std::array<Regra, 7> REGRAS = {{
+constexpr std::array<Regra, 7> kRegras = {{
     {"mp3", "mp3", "MP3", false, {48000, 48000, 48000}},
     {"mp4", "aac", "AAC", false, {48000, 48000, 48000}},
     {"aac", "aac", "AAC", false, {48000, 48000, 48000}},
@@ -39,8 +39,8 @@ constexpr std::array<Regra, 7> REGRAS = {{
     {"flac", "flac", "FLAC", true, {0, 96000, 96000}},
     {"mp4", "alac", "ALAC", true, {0, 96000, 96000}},
 }};
-constexpr std::array<int, 6> TAXAS_COMPRIMIDAS = {16000, 22050, 24000, 32000, 44100, 48000};
-constexpr std::array<int, 4> TAXAS_SEM_PERDA = {44100, 48000, 88200, 96000};
+constexpr std::array<int, 6> kTaxasComprimidas = {16000, 22050, 24000, 32000, 44100, 48000};
+constexpr std::array<int, 4> kTaxasSemPerda = {44100, 48000, 88200, 96000};
 
 std::string khz(int taxa) {
     char t[16];
@@ -101,10 +101,10 @@ std::optional<ProblemaDoSistema> conferirSistemaDeArquivos(std::string_view tipo
 
 std::optional<std::string> conferirFormato(const platform::FormatoDeAudio& f, Aparelhos a) {
     if (f.conteiner.empty()) return std::string("formato não reconhecido");
-    const auto regra = std::find_if(REGRAS.begin(), REGRAS.end(),
+    const auto regra = std::find_if(kRegras.begin(), kRegras.end(),
                                     [&](const Regra& r) { return r.conteiner == f.conteiner && r.codec == f.codec; });
     const std::string quem(descricaoDosAparelhos(a));
-    if (regra == REGRAS.end()) {
+    if (regra == kRegras.end()) {
         const std::string nome =
             f.codec == "pcm_float" ? f.conteiner + " de ponto flutuante" : f.conteiner + "/" + f.codec;
         return nome + " não toca em nenhum CDJ";
@@ -114,7 +114,7 @@ std::optional<std::string> conferirFormato(const platform::FormatoDeAudio& f, Ap
     if (ate == 0) return nome + " não toca no " + quem;
     if (f.taxa > 0) {
         const auto& taxas =
-            regra->semPerda ? std::span<const int>(TAXAS_SEM_PERDA) : std::span<const int>(TAXAS_COMPRIMIDAS);
+            regra->semPerda ? std::span<const int>(kTaxasSemPerda) : std::span<const int>(kTaxasComprimidas);
         const bool listada = std::find(taxas.begin(), taxas.end(), f.taxa) != taxas.end();
         if (!listada || f.taxa > ate) {
             return khz(f.taxa) + ": no " + quem + ", " + nome + " só toca " +

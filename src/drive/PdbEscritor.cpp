@@ -319,11 +319,11 @@ Bytes montarPdb(const EntradaPdb& b) {
         tab(TABELA::cores).linhas.push_back(linhaCor(c));
     linhasDe(tab(TABELA::playlists), b.playlists, linhaPlaylist);
     linhasDe(tab(TABELA::playlist_itens), b.entries, linhaItem);
-    for (const Coluna& c : COLUNAS)
+    for (const Coluna& c : kColunas)
         tab(TABELA::colunas).linhas.push_back(linhaColuna(c));
-    for (std::string_view h : MENU_17)
+    for (std::string_view h : kMenu17)
         tab(TABELA::t17).linhas.push_back(deHex(h));
-    for (std::string_view h : MENU_18)
+    for (std::string_view h : kMenu18)
         tab(TABELA::t18).linhas.push_back(deHex(h));
     tab(TABELA::propriedades).linhas.push_back(linhaPropriedades(b));
     tab(TABELA::faixas).temDeslocamento = true;

@@ -71,7 +71,7 @@ enum class TABELA : std::uint32_t {
     propriedades = 19,
 };
 inline constexpr std::uint32_t kTabelas = 20;
-inline constexpr std::array<std::string_view, kTabelas> NOMES_DAS_TABELAS = {
+inline constexpr std::array<std::string_view, kTabelas> kNomesDasTabelas = {
     "faixas",          "generos", "artistas", "albuns",
     "selos",           "tons",    "cores",    "playlists",
     "playlist_itens",  "t9",      "t10",      "historico_playlists",
@@ -157,7 +157,7 @@ struct Coluna {
     std::string_view nome;
 };
 // The browse-menu columns (table 16), in file order.
-inline constexpr std::array<Coluna, 27> COLUNAS = {{
+inline constexpr std::array<Coluna, 27> kColunas = {{
     {1, 128, "GENRE"},
     {2, 129, "ARTIST"},
     {3, 130, "ALBUM"},
@@ -188,13 +188,13 @@ inline constexpr std::array<Coluna, 27> COLUNAS = {{
 }};
 
 // The two menu tables (17 and 18): fixed 8-byte rows, as the hex of their bytes.
-inline constexpr std::array<std::string_view, 22> MENU_17 = {
+inline constexpr std::array<std::string_view, 22> kMenu17 = {
     "0100010063010000", "0500060005010000", "0600070063010000", "0700080063010000", "0800090063010000",
     "09000a0063010000", "0a000b0063010000", "0d000f0063010000", "0e00130004010000", "0f00140006010000",
     "1000150063010000", "1200170063010000", "0200020002000100", "0300030003000200", "0400040001000300",
     "0b000c0063000400", "1100050063000500", "1300160063000600", "1400120063000700", "1b001a0063020800",
     "1800110063000900", "16001b0063000a00"};
-inline constexpr std::array<std::string_view, 17> MENU_18 = {
+inline constexpr std::array<std::string_view, 17> kMenu18 = {
     "0100060001000000", "1500070001000000", "0e00080001000000", "0800090001000000", "09000a0001000000",
     "0a000b0001000000", "0f000d0001000000", "0d000f0001000000", "1700100001000000", "1600110001000000",
     "1900000000010000", "1a00010000020000", "0200020000030000", "0300030000040000", "0500040000050000",

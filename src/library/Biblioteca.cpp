@@ -4,6 +4,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include "platform/Pastas.h"
 
@@ -12,6 +13,13 @@ namespace zunda::library {
 namespace {
 
 constexpr std::size_t kMaxHotCues = 8;
+
+// One analysis per core keeps every core busy; past four the disk and the
+// memory bus, not the cores, set the pace.
+int trabalhadoresPadrao() {
+    const unsigned nucleos = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(nucleos, 1u, 4u));
+}
 
 std::int64_t agoraMs() {
     using namespace std::chrono;
@@ -76,7 +84,10 @@ void aplicar(Faixa& f, AnaliseDoArquivo&& r) {
 }  // namespace
 
 Biblioteca::Biblioteca(platform::Dispatcher& ui, Opcoes opcoes)
-    : ui_(ui), analisarFila_(opcoes.analisarFila), etiquetas_(std::move(opcoes.etiquetas)) {
+    : ui_(ui),
+      analisarFila_(opcoes.analisarFila),
+      etiquetas_(std::move(opcoes.etiquetas)),
+      trabalhadores_(opcoes.trabalhadores > 0 ? opcoes.trabalhadores : trabalhadoresPadrao()) {
     if (opcoes.usarBanco && !opcoes.abrirBanco) throw std::invalid_argument("Biblioteca: banco sem quem o abra");
     if (opcoes.analisarFila && !opcoes.analise && !opcoes.decodificador)
         throw std::invalid_argument("Biblioteca: análise sem decodificador");
@@ -94,7 +105,7 @@ Biblioteca::Biblioteca(platform::Dispatcher& ui, Opcoes opcoes)
             return analisarArquivo(*decodificador, arquivo);
         };
     }
-    trabalhador_ = std::make_unique<TrabalhadorDaBiblioteca>(ui_, std::move(analise));
+    trabalhador_ = std::make_unique<TrabalhadorDaBiblioteca>(ui_, std::move(analise), trabalhadores_);
 }
 
 Biblioteca::~Biblioteca() {
@@ -130,8 +141,8 @@ int Biblioteca::restaurar() {
         if (!f->pronta()) refazer.push_back(f);
     }
     emit("mudou");
-    for (const auto& f : refazer)
-        enfileirar(f);
+    fila_.insert(fila_.end(), refazer.begin(), refazer.end());
+    proxima();
     return static_cast<int>(guardadas.size());
 }
 
@@ -186,17 +197,17 @@ std::vector<std::shared_ptr<Faixa>> Biblioteca::adicionar(const std::vector<std:
         guardar.push_back(f.get());
     if (!guardar.empty()) guardarVarias(guardar);
     if (!novas.empty() || !religadas.empty() || !atualizadas.empty()) emit("mudou");
-    for (const auto& f : novas)
-        enfileirar(f);
+    fila_.insert(fila_.end(), novas.begin(), novas.end());
     // One running now read the file as it was: the new one waits its turn after it.
     for (const auto& f : atualizadas) {
-        if (std::find(fila_.begin(), fila_.end(), f) == fila_.end()) enfileirar(f);
+        if (std::find(fila_.begin(), fila_.end(), f) == fila_.end()) fila_.push_back(f);
     }
     // A relinked track that never got its analysis (its file was missing) gets it now.
     for (const auto& f : religadas) {
-        const bool naFila = f == emAnalise_ || std::find(fila_.begin(), fila_.end(), f) != fila_.end();
-        if (!f->pronta() && !naFila) enfileirar(f);
+        const bool naFila = emAnalise(f) || std::find(fila_.begin(), fila_.end(), f) != fila_.end();
+        if (!f->pronta() && !naFila) fila_.push_back(f);
     }
+    proxima();
     return novas;
 }
 
@@ -285,7 +296,8 @@ void Biblioteca::renumerar() {
 
 void Biblioteca::analisar(const std::shared_ptr<Faixa>& f) {
     if (!naColecao(f.get())) return;
-    enfileirar(f);
+    fila_.push_back(f);
+    proxima();
 }
 
 std::shared_ptr<const OndasCdj> Biblioteca::ondas(const Faixa& f) {
@@ -317,30 +329,41 @@ bool Biblioteca::naColecao(const Faixa* f) const {
     return it != porChave_.end() && it->second.get() == f;
 }
 
-void Biblioteca::enfileirar(const std::shared_ptr<Faixa>& f) {
-    fila_.push_back(f);
-    proxima();
+bool Biblioteca::emAnalise(const std::shared_ptr<Faixa>& f) const {
+    return std::any_of(emAnalise_.begin(), emAnalise_.end(), [&](const auto& e) { return e.second == f; });
 }
 
+// Starts queued analyses while a worker is free, in queue order, with one
+// "mudou" for all it started. A track already in analysis waits its turn (two
+// analyses of one track at once would race to be stored).
 void Biblioteca::proxima() {
-    if (emAnalise_ || !analisarFila_) return;
-    while (!fila_.empty()) {
-        std::shared_ptr<Faixa> f = std::move(fila_.front());
-        fila_.pop_front();
-        if (!naColecao(f.get())) continue;
-        emAnalise_ = f;
+    if (!analisarFila_) return;
+    bool comecou = false;
+    for (auto it = fila_.begin(); it != fila_.end() && static_cast<int>(emAnalise_.size()) < trabalhadores_;) {
+        std::shared_ptr<Faixa> f = *it;
+        if (!naColecao(f.get())) {
+            it = fila_.erase(it);
+            continue;
+        }
+        if (emAnalise(f)) {
+            ++it;
+            continue;
+        }
+        it = fila_.erase(it);
         f->estado = kAnalisando;
         const int numero = ++numeroAtual_;
+        emAnalise_.emplace(numero, f);
         trabalhador_->enviar(numero, f->caminho, [this](int n, AnaliseDoArquivo r) { concluir(n, std::move(r)); });
-        emit("mudou");
-        return;
+        comecou = true;
     }
+    if (comecou) emit("mudou");
 }
 
 void Biblioteca::concluir(int numero, AnaliseDoArquivo r) {
-    if (numero != numeroAtual_ || !emAnalise_) return;
-    std::shared_ptr<Faixa> f = std::move(emAnalise_);
-    emAnalise_.reset();
+    const auto it = emAnalise_.find(numero);
+    if (it == emAnalise_.end()) return;
+    std::shared_ptr<Faixa> f = std::move(it->second);
+    emAnalise_.erase(it);
     if (r.erro) {
         f->estado = std::string(kErro) + *r.erro;
         f->faltando = !existe(f->caminho);

@@ -1,8 +1,8 @@
 #pragma once
 // The user's track collection: the imported music files, the queue that
-// analyses them one after another on the library worker, and the store that
-// keeps everything across restarts (analysis, waveforms and cues come back
-// without a new analysis).
+// analyses them on the library workers (one per core, at most four, one track
+// each), and the store that keeps everything across restarts (analysis,
+// waveforms and cues come back without a new analysis).
 //
 // Design notes
 // - Records are shared (`std::shared_ptr<Faixa>`): a deck or the export may
@@ -13,6 +13,10 @@
 // - Waveforms are large; once stored they leave memory and `ondas(f)` reads
 //   them back on demand.
 // - Removing a track never touches the user's music file.
+// - Analyses start in queue order and finish in any order; each result is
+//   applied and stored here, on the UI thread, as it arrives, so the store's
+//   writes stay one at a time in the order the analyses finished. A track
+//   removed while it is analysed is never written back.
 //
 // Thread rules: UI thread only, every member. Events: "mudou" (the list or a
 // track's state changed) and "analisada" (one analysis finished, with or
@@ -20,6 +24,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +53,8 @@ public:
         TrabalhadorDaBiblioteca::Analise analise;
         // False: nothing is analysed (a read-only listing); the queue only waits.
         bool analisarFila = true;
+        // Tracks analysed at once; 0: one per core, at most 4.
+        int trabalhadores = 0;
         // Opens the store in `banco`; required with `usarBanco`.
         AbrirArmazem abrirBanco;
         // Decodes for the default analysis; required when it runs.
@@ -99,7 +106,9 @@ public:
     std::shared_ptr<Faixa> porChave(const std::string& chave) const;
 
     // Tracks waiting for or in analysis.
-    int pendentes() const { return static_cast<int>(fila_.size()) + (emAnalise_ ? 1 : 0); }
+    int pendentes() const { return static_cast<int>(fila_.size() + emAnalise_.size()); }
+    // How many tracks are analysed at once.
+    int trabalhadores() const { return trabalhadores_; }
     bool temBanco() const { return banco_ != nullptr; }
     // A one-line Portuguese notice when the store could not be opened or read;
     // empty otherwise.
@@ -114,8 +123,8 @@ public:
     std::shared_ptr<Faixa> ultimaAnalisada;
 
 private:
-    void enfileirar(const std::shared_ptr<Faixa>& f);
     void proxima();
+    bool emAnalise(const std::shared_ptr<Faixa>& f) const;
     void concluir(int numero, AnaliseDoArquivo r);
     bool naColecao(const Faixa* f) const;
     bool guardarVarias(const std::vector<Faixa*>& faixas);
@@ -136,8 +145,9 @@ private:
     std::vector<std::shared_ptr<Faixa>> faixas_;
     std::unordered_map<std::string, std::shared_ptr<Faixa>> porChave_;  // the same tracks by key
     std::deque<std::shared_ptr<Faixa>> fila_;
-    std::shared_ptr<Faixa> emAnalise_;
+    std::map<int, std::shared_ptr<Faixa>> emAnalise_;  // by job number
     int numeroAtual_ = 0;
+    int trabalhadores_ = 1;
     std::int64_t maiorOrdem_ = 0;
     std::unique_ptr<TrabalhadorDaBiblioteca> trabalhador_;
 };

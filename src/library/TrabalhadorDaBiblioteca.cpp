@@ -2,41 +2,29 @@
 
 #include <chrono>
 #include <cmath>
-#include <new>
 
-#include "analysis/Mono.h"
+#include "analysis/AnaliseEmFluxo.h"
 
 namespace zunda::library {
 
 AnaliseDoArquivo analisarArquivo(const platform::Decodificador& decodificador, const std::filesystem::path& arquivo) {
     AnaliseDoArquivo r;
-    try {
-        std::vector<float> mono;
-        {
-            platform::AudioDecodificado audio = decodificador.decodificar(arquivo);
-            if (!audio.ok()) {
-                r.erro = audio.erro;
-                return r;
-            }
-            r.duracao = audio.duracao();
-            r.formato = audio.formato;
-            mono = analysis::monoEsquerdaDireita(audio.canais);
-        }  // the decoded channels go before the analysis allocates its own arrays
-        const auto inicio = std::chrono::steady_clock::now();
-        r.resposta = analysis::analisarFaixa(mono, decodificador.taxa());
-        r.ms = static_cast<int>(
-            std::lround(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count()));
-        if (r.resposta.erro) r.erro = *r.resposta.erro;
-    } catch (const std::bad_alloc&) {
-        r.erro = "memória insuficiente para analisar " + arquivo.filename().string();
-    } catch (const std::exception& e) {
-        r.erro = e.what();
+    const auto inicio = std::chrono::steady_clock::now();
+    analysis::AnaliseDoFluxo a = analysis::analisarEmFluxo(decodificador, arquivo);
+    if (a.erro) {
+        r.erro = std::move(a.erro);
+        return r;
     }
+    r.duracao = a.duracao;
+    r.formato = std::move(a.formato);
+    r.resposta = std::move(a.resposta);
+    r.ms = static_cast<int>(
+        std::lround(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count()));
     return r;
 }
 
-TrabalhadorDaBiblioteca::TrabalhadorDaBiblioteca(platform::Dispatcher& ui, Analise analise)
-    : ui_(ui), analise_(std::move(analise)) {}
+TrabalhadorDaBiblioteca::TrabalhadorDaBiblioteca(platform::Dispatcher& ui, Analise analise, int trabalhadores)
+    : ui_(ui), analise_(std::move(analise)), fila_([this](Trabalho& t) { executar(t); }, trabalhadores) {}
 
 // The worker is joined first (the queue is the last member); results already
 // posted then find `vivo_` gone.

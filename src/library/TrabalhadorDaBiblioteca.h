@@ -1,7 +1,7 @@
 #pragma once
-// The library worker: one thread that analyses one music file at a time. It
-// decodes the file at 44,100 Hz, mixes it to mono and runs the collection's
-// analysis (the decks' own tempo detector, key, CDJ waveforms, energy and
+// The library workers: threads that each analyse one music file at a time.
+// Each decodes its file at 44,100 Hz, mixes it to mono and runs the
+// collection's analysis as the blocks arrive (the decks' own tempo detector, key, CDJ waveforms, energy and
 // sections); the result goes back to the UI thread through the dispatcher.
 //
 // A failure inside a job (a file that does not decode, an exception, no memory)
@@ -26,10 +26,11 @@ struct AnaliseDoArquivo {
     double duracao = 0;                // seconds of decoded audio
     platform::FormatoDeAudio formato;  // what the decoder found the file to be
     analysis::RespostaAnalise resposta;
-    int ms = 0;  // how long the analysis took (decoding excluded)
+    int ms = 0;  // how long the analysis took (with the decoding it runs beside)
 };
 
-// The whole job for one file: decode, mono, analysis. Any thread; never throws.
+// The whole job for one file: decoded block by block and analysed as it
+// decodes, on this thread and a helper. Any thread; never throws.
 AnaliseDoArquivo analisarArquivo(const platform::Decodificador& decodificador, const std::filesystem::path& arquivo);
 
 class TrabalhadorDaBiblioteca {
@@ -37,16 +38,18 @@ public:
     using Analise = std::function<AnaliseDoArquivo(const std::filesystem::path&)>;
     using Pronto = std::function<void(int numero, AnaliseDoArquivo)>;
 
-    // UI thread. Starts the thread. `analise` is the job's work (analisarArquivo
-    // in the program; tests give their own). Without one every job fails.
-    TrabalhadorDaBiblioteca(platform::Dispatcher& ui, Analise analise);
-    // UI thread. Waits for the job in progress to finish; results not yet
+    // UI thread. Starts `trabalhadores` threads (at least one). `analise` is the
+    // job's work (analisarArquivo in the program; tests give their own); it
+    // runs on several threads at once. Without one every job fails.
+    TrabalhadorDaBiblioteca(platform::Dispatcher& ui, Analise analise, int trabalhadores = 1);
+    // UI thread. Waits for the jobs in progress to finish; results not yet
     // delivered are dropped.
     ~TrabalhadorDaBiblioteca();
     TrabalhadorDaBiblioteca(const TrabalhadorDaBiblioteca&) = delete;
     TrabalhadorDaBiblioteca& operator=(const TrabalhadorDaBiblioteca&) = delete;
 
-    // UI thread. Queues a job; `pronto` runs later on the UI thread with its result.
+    // UI thread. Queues a job; `pronto` runs later on the UI thread with its
+    // result. Jobs start in the order they were queued and finish in any order.
     void enviar(int numero, std::filesystem::path arquivo, Pronto pronto);
 
 private:
@@ -62,7 +65,7 @@ private:
     // Results posted to the UI thread check this first, so none reaches a
     // destroyed owner.
     std::shared_ptr<int> vivo_ = std::make_shared<int>(0);
-    platform::FilaDeTrabalho<Trabalho> fila_{[this](Trabalho& t) { executar(t); }};
+    platform::FilaDeTrabalho<Trabalho> fila_;
 };
 
 }  // namespace zunda::library

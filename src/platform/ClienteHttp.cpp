@@ -85,4 +85,13 @@ std::vector<std::pair<std::string, std::string>> lerQuery(std::string_view query
     return r;
 }
 
+bool enderecoSeguro(std::string_view u) {
+    if (u.starts_with("https://")) return u.size() > 8;
+    for (const std::string_view local : {"http://127.0.0.1", "http://localhost", "http://[::1]"}) {
+        if (u.starts_with(local) && (u.size() == local.size() || u[local.size()] == ':' || u[local.size()] == '/'))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace zunda::platform

@@ -51,6 +51,9 @@ std::string codificarParaUrl(std::string_view texto);
 std::string codificarComponenteUri(std::string_view texto);
 // The reverse, with "+" read as a blank (form and query values). Any thread.
 std::string decodificarDeUrl(std::string_view texto);
+// https to anywhere, plain http only to this machine (127.0.0.1, localhost,
+// [::1]): where a token or a download may come from. Any thread.
+bool enderecoSeguro(std::string_view url);
 // The parameters of a query ("a=1&b=2", without "?"), decoded, in order. Any thread.
 std::vector<std::pair<std::string, std::string>> lerQuery(std::string_view query);
 

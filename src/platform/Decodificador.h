@@ -1,9 +1,11 @@
 #pragma once
 // Decoding music files (mp3, wav, aif, aiff, m4a, aac, flac, ogg) to 32-bit
-// float at one sample rate, keeping the file's channels (one vector per
-// channel). Failures come back as a short Portuguese text naming the file and
-// the cause; nothing is thrown. The layers see this interface; the program
-// hands them the FFmpeg implementation (platform/ffmpeg).
+// float at one sample rate, keeping the file's channels: whole (one vector per
+// channel) or block by block as the file decodes, for work that must not hold
+// a whole track in memory; and what a file is, from its bytes. Failures come
+// back as a short Portuguese text naming the file and the cause; nothing is
+// thrown. The layers see this interface; the program hands them the FFmpeg
+// implementation (platform/ffmpeg).
 //
 // Thread rules: any thread; calls share no state.
 
@@ -53,6 +55,29 @@ struct LimitesDeDecodificacao {
     int maxTaxa = 768000;  // Hz
 };
 
+// Takes a decoding block by block, on the decoding thread.
+class ReceptorDeBlocos {
+public:
+    virtual ~ReceptorDeBlocos() = default;
+    // Once, before the first block. `quadrosPrevistos` is the length the file
+    // announces (0: unknown); a damaged or misdescribed file may give another.
+    virtual void inicio(int taxa, int canais, std::size_t quadrosPrevistos) = 0;
+    // The next `n` frames, one pointer per channel, valid only during the call.
+    // Returning false stops the decoding.
+    virtual bool bloco(std::span<const float* const> canais, std::size_t n) = 0;
+};
+
+// How a block-by-block decoding ended.
+struct FimDaDecodificacao {
+    std::string erro;         // empty on success
+    std::size_t quadros = 0;  // frames delivered
+    int taxa = 44100;         // Hz
+    FormatoDeAudio formato;   // the file's, before resampling
+
+    bool ok() const { return erro.empty(); }
+    double duracao() const { return taxa > 0 ? static_cast<double>(quadros) / taxa : 0.0; }
+};
+
 class Decodificador {
 public:
     virtual ~Decodificador() = default;
@@ -66,6 +91,12 @@ public:
     // Any thread. What the file is, read from its headers without decoding it;
     // an empty `conteiner` when it is not audio the decoder reads.
     virtual FormatoDeAudio examinar(const std::filesystem::path& arquivo) const = 0;
+
+    // Any thread. Decodes the file block by block into `receptor`; the same
+    // samples as decodificar(arquivo), never all in memory at once. A receptor
+    // that stops the decoding ends it with an error.
+    virtual FimDaDecodificacao decodificarEmBlocos(const std::filesystem::path& arquivo,
+                                                   ReceptorDeBlocos& receptor) const = 0;
 
     // The sample rate every result comes at.
     virtual int taxa() const = 0;

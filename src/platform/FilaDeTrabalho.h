@@ -1,8 +1,10 @@
 #pragma once
-// One worker thread that runs queued jobs in order, for the owners that keep
-// slow work (decoding, analysis) off the UI thread. The worker starts at
-// construction; destruction lets the job in progress finish, drops the queued
-// ones and joins.
+// Worker threads that run queued jobs, for the owners that keep slow work
+// (decoding, analysis) off the UI thread. With one thread (the default) jobs
+// run one at a time in the order they were sent; with more, each thread takes
+// the oldest waiting job, so jobs start in order and run side by side. The
+// threads start at construction; destruction lets the jobs in progress
+// finish, drops the queued ones and joins.
 //
 // Declare it as the owner's last member, so it is destroyed (and joined)
 // before anything its work function touches.
@@ -10,12 +12,14 @@
 // Thread rules: construction, enviar() and destruction on the owner's thread;
 // the work function runs on the worker thread.
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace zunda::platform {
 
@@ -24,7 +28,10 @@ class FilaDeTrabalho {
 public:
     using Trabalho = std::function<void(Job&)>;
 
-    explicit FilaDeTrabalho(Trabalho trabalho) : trabalho_(std::move(trabalho)), thread_([this] { laco(); }) {}
+    explicit FilaDeTrabalho(Trabalho trabalho, int threads = 1) : trabalho_(std::move(trabalho)) {
+        for (int i = 0; i < std::max(1, threads); ++i)
+            threads_.emplace_back([this] { laco(); });
+    }
 
     ~FilaDeTrabalho() {
         {
@@ -33,7 +40,8 @@ public:
             fila_.clear();
         }
         acordar_.notify_all();
-        thread_.join();
+        for (std::thread& t : threads_)
+            t.join();
     }
 
     FilaDeTrabalho(const FilaDeTrabalho&) = delete;
@@ -67,7 +75,7 @@ private:
     std::condition_variable acordar_;
     std::deque<Job> fila_;
     bool parar_ = false;
-    std::thread thread_;  // last: it starts once everything above exists
+    std::vector<std::thread> threads_;  // last: they start once everything above exists
 };
 
 }  // namespace zunda::platform

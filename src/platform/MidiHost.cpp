@@ -101,6 +101,33 @@ void MidiHost::midi_enviar(const std::string& porta, std::span<const std::uint8_
     });
 }
 
+namespace {
+
+std::vector<std::string> nomesDe(const std::optional<std::vector<PortaListada>>& portas) {
+    if (!portas) throw ErroMidi(kMidiSemSuporte);
+    std::vector<std::string> nomes;
+    nomes.reserve(portas->size());
+    for (const PortaListada& p : *portas)
+        nomes.push_back(p.nome.value_or(kMidiNomePadrao));
+    return nomes;
+}
+
+}  // namespace
+
+std::vector<std::string> MidiHost::listarEntradas() {
+    // The backend takes one caller at a time: listing waits behind a connect.
+    Guarda entradas(travaEntradas_);
+    return entradas.executar([&] { return nomesDe(backend_->listarFontes()); });
+}
+
+std::vector<std::string> MidiHost::listarSaidas() {
+    Guarda entradas(travaEntradas_);
+    return entradas.executar([&] {
+        Guarda saidas(travaSaidas_);
+        return saidas.executar([&] { return nomesDe(backend_->listarDestinos()); });
+    });
+}
+
 MidiHost::Token MidiHost::ouvir(Receptor receptor) {
     const Token token = ++ouvintes_->ultimo;
     ouvintes_->lista.emplace_back(token, std::move(receptor));

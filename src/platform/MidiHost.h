@@ -60,6 +60,12 @@ public:
     // Throws ErroMidi.
     void midi_enviar(const std::string& porta, std::span<const std::uint8_t> dados);
 
+    // Any thread. The names of the inputs (or outputs) the machine offers now,
+    // as `midi_ligar` would name them, without opening or closing anything:
+    // what a port watcher compares. Throws ErroMidi.
+    std::vector<std::string> listarEntradas();
+    std::vector<std::string> listarSaidas();
+
     // UI thread. Listeners of the `midi` event.
     Token ouvir(Receptor receptor);
     void pararDeOuvir(Token token);

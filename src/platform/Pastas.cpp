@@ -16,7 +16,8 @@ std::filesystem::path pastaDeDados() {
 #ifdef __APPLE__
     return home() / "Library" / "Application Support" / "Zunda DJ";
 #else
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "zunda-dj";
+    // The XDG base directories: a relative XDG_DATA_HOME is invalid and ignored.
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return std::filesystem::path(x) / "zunda-dj";
     return home() / ".local" / "share" / "zunda-dj";
 #endif
 }

@@ -8,7 +8,9 @@
 namespace zunda::platform {
 
 // The folder holding the user's data: $ZUNDA_DADOS when set, else the XDG data
-// home ("~/.local/share/zunda-dj") on Linux, "~/Library/Application Support/Zunda DJ" on macOS.
+// home ("$XDG_DATA_HOME/zunda-dj" when that is an absolute path,
+// "~/.local/share/zunda-dj" otherwise) on Linux, "~/Library/Application
+// Support/Zunda DJ" on macOS.
 std::filesystem::path pastaDeDados();
 // The collection's database file inside pastaDeDados().
 std::filesystem::path caminhoDoBanco();

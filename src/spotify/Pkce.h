@@ -4,18 +4,13 @@
 //
 // Thread rules: any thread.
 
-#include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/Cripto.h"
 
 namespace zunda::spotify {
-
-// Base64url without padding.
-std::string base64url(std::span<const std::uint8_t> bytes);
 
 struct Pkce {
     std::string verificador;  // 64 characters from 48 random bytes

@@ -28,16 +28,6 @@ bool comeca(const std::string& s, const std::string& prefixo) {
     return s.rfind(prefixo, 0) == 0;
 }
 
-// https anywhere, plain http only to this machine: the token travels to these hosts.
-bool enderecoAceito(const std::string& u) {
-    if (comeca(u, "https://")) return u.size() > 8;
-    for (const std::string local : {"http://127.0.0.1", "http://localhost", "http://[::1]"}) {
-        if (comeca(u, local) && (u.size() == local.size() || u[local.size()] == ':' || u[local.size()] == '/'))
-            return true;
-    }
-    return false;
-}
-
 std::string semBarraNoFim(std::string u) {
     while (!u.empty() && u.back() == '/')
         u.pop_back();
@@ -91,7 +81,7 @@ Configuracao lerConfiguracao(platform::KeyValueStore& kv, Configuracao padrao) {
         auto it = r.find(nome);
         if (it == r.end() || !it->is_string()) return;
         const std::string u = semBarraNoFim(platform::aparado(it->get<std::string>()));
-        if (enderecoAceito(u)) destino = u;
+        if (platform::enderecoSeguro(u)) destino = u;  // the token travels to these hosts
     };
     endereco("contas", padrao.contas);
     endereco("api", padrao.api);

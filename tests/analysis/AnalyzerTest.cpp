@@ -39,7 +39,7 @@ public:
 
 std::vector<std::string> chavesGuardadas(MemoryKeyValueStore& store) {
     std::vector<std::string> chaves;
-    const auto j = nlohmann::ordered_json::parse(store.get(Analyzer::CACHE_KEY).value_or("{}"));
+    const auto j = nlohmann::ordered_json::parse(store.get(Analyzer::kCacheKey).value_or("{}"));
     for (const auto& [k, v] : j.items())
         chaves.push_back(k);
     return chaves;
@@ -120,7 +120,7 @@ TEST(Analyzer, ShortTracksAreNeverCached) {
     EXPECT_EQ(r->confidence, 0);
     EXPECT_EQ(r->n, static_cast<int>(std::ceil(7 * kSr / 256)));
     EXPECT_FALSE(analyzer.cached("curta.wav|1|2"));
-    EXPECT_FALSE(store.get(Analyzer::CACHE_KEY));
+    EXPECT_FALSE(store.get(Analyzer::kCacheKey));
 }
 
 TEST(Analyzer, CacheKeepsTheLast400InInsertionOrder) {
@@ -149,7 +149,7 @@ TEST(Analyzer, DamagedCacheLoadsEmptyAndFailedWritesKeepItInMemory) {
     ManualDispatcher ui;
     for (const char* texto : {"{não é json", "[1,2,3]", "42"}) {
         MemoryKeyValueStore store;
-        ASSERT_TRUE(store.set(Analyzer::CACHE_KEY, texto));
+        ASSERT_TRUE(store.set(Analyzer::kCacheKey, texto));
         Analyzer analyzer(store, ui);
         EXPECT_TRUE(analyzer.cacheKeys().empty()) << texto;
     }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Batidas.h"
 #include "Sinais.h"
 
 using namespace zunda::analysis;
@@ -97,4 +98,43 @@ TEST(DetectTempo, FoldsIntoTheDanceRange) {
         const TempoRecord r = detectTempo(clickTrack(c.tocado, 70, kSr, 0.1), kSr);
         EXPECT_NEAR(r.bpm, c.esperado, 0.05) << c.tocado;
     }
+}
+
+// The grid sits on the attack of the beats, whatever leads them: a kick, a
+// plucked bass, pads swelling in over 30 ms, a kick after seconds of silence.
+// The first beat lies within 5 ms of the known attack (on the same grid), and
+// the tempo is the played one to the hundredth.
+TEST(DetectTempo, TheFirstBeatSitsOnTheAttack) {
+    using zunda::testing::Conducao;
+    struct Caso {
+        double bpm;
+        double primeiroSeg;
+    };
+    const Caso casos[] = {{92, 0.291}, {124, 0.013}, {128, 0.137}, {172, 0.2}};
+    for (Conducao c : {Conducao::Bumbo, Conducao::Baixo, Conducao::Pad, Conducao::Silencio}) {
+        for (const Caso& k : casos) {
+            SCOPED_TRACE(zunda::testing::nomeDe(c) + " " + std::to_string(k.bpm));
+            const TempoRecord r = detectTempo(zunda::testing::conduzida(c, k.bpm, 40, kSr, k.primeiroSeg), kSr);
+            EXPECT_NEAR(r.bpm, k.bpm, 0.011);
+            const double periodo = 60 / r.bpm * kSr;
+            const double erroMs = std::remainder(r.firstBeat - k.primeiroSeg * kSr, periodo) / kSr * 1000;
+            EXPECT_LE(std::abs(erroMs), 5.0) << "first beat " << r.firstBeat;
+            EXPECT_GE(r.firstBeat, 0);
+            EXPECT_LT(r.firstBeat, periodo);
+            EXPECT_EQ(r.firstBeat, std::floor(r.firstBeat)) << "a whole sample";
+        }
+    }
+}
+
+// Chords that change off the beat leave a murmur before every attack in the
+// average beat, above the attack's first few percent; the grid still sits on
+// the kick, not on the murmur.
+TEST(DetectTempo, TheFirstBeatIsNotTakenFromTheMurmurBeforeIt) {
+    auto x = groove(122.5, 44, kSr, 0.12);
+    const auto acordes = zunda::testing::progressao(5, false, kSr, 0.08);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] += acordes[i % acordes.size()];
+    const TempoRecord r = detectTempo(x, kSr);
+    EXPECT_NEAR(r.bpm, 122.5, 0.011);
+    EXPECT_NEAR(r.firstBeat / kSr * 1000, 120, 5.0);
 }

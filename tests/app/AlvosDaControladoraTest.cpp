@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ControladoraDoPrograma.h"
 #include "controller/DeckDoMotor.h"
 #include "controller/TabelaDeAcoes.h"
 #include "devices/AdaptadorDeDeck.h"
@@ -11,14 +12,6 @@
 using namespace zunda;
 
 namespace {
-
-class ColecaoVazia final : public controller::ColecaoControlavel {
-public:
-    int quantidade() const override { return 0; }
-    int selecionada() const override { return 0; }
-    void selecionar(int) override {}
-    void carregar(int, int) override {}
-};
 
 // The controller's actions on the real mixer and player models.
 struct Cabine {
@@ -34,7 +27,7 @@ struct Cabine {
     controller::DeckDoMotor deckA{a, b}, deckB{b, a};
     app::CdjDaControladora alvoCdj1{cdj1}, alvoCdj2{cdj2};
     app::MixerDaControladora mixer{djm};
-    ColecaoVazia colecao;
+    app::ColecaoSemVista colecao;
     controller::TabelaDeAcoes tabela{{deckA, alvoCdj1}, {deckB, alvoCdj2}, mixer, colecao, relogio};
 };
 

@@ -17,6 +17,8 @@ TEST(OpcoesDeInicio, ReadsTheSwitches) {
     EXPECT_EQ(lerOpcoes({"--captura", "＞#"}, nullptr).erro, "--captura grava PNG: o nome precisa terminar em .png");
     EXPECT_EQ(lerOpcoes({"--captura", "Cabine.PNG"}, nullptr).captura, "Cabine.PNG");
     EXPECT_FALSE(lerOpcoes({"--xyz"}, nullptr).erro.empty());
+    EXPECT_TRUE(lerOpcoes({"--version"}, nullptr).versao);
+    EXPECT_FALSE(lerOpcoes({"--mudo"}, nullptr).versao);
 }
 
 TEST(OpcoesDeInicio, DisplayDetection) {
@@ -32,4 +34,30 @@ TEST(OpcoesDeInicio, DisplayDetection) {
         EXPECT_EQ(haTela(c.qpa, c.display, c.wayland), c.tela)
             << (c.qpa ? c.qpa : "-") << " " << (c.display ? c.display : "-");
     }
+}
+
+TEST(OpcoesDeInicio, DecksPlayAndQuitAfter) {
+    auto o = lerOpcoes({"--deck1", "a.mp3", "--deck2", "b.wav", "--tocar", "--sair-apos", "8"}, nullptr);
+    EXPECT_TRUE(o.erro.empty()) << o.erro;
+    EXPECT_EQ(o.deck1, "a.mp3");
+    EXPECT_EQ(o.deck2, "b.wav");
+    EXPECT_TRUE(o.tocar);
+    EXPECT_EQ(o.sairApos, 8.0);
+    EXPECT_EQ(lerOpcoes({"--sair-apos", "2.5"}, nullptr).sairApos, 2.5);
+    const auto semDecks = lerOpcoes({}, nullptr);
+    EXPECT_FALSE(semDecks.deck1 || semDecks.deck2 || semDecks.tocar || semDecks.sairApos);
+
+    // A missing file or a time that is not a positive number is refused.
+    for (std::vector<std::string> linha : std::vector<std::vector<std::string>>{{"--deck1"},
+                                                                                {"--deck2", ""},
+                                                                                {"--sair-apos"},
+                                                                                {"--sair-apos", "oito"},
+                                                                                {"--sair-apos", "0"},
+                                                                                {"--sair-apos", "-3"},
+                                                                                {"--sair-apos", "8s"},
+                                                                                {"--sair-apos", "inf"}}) {
+        const auto r = lerOpcoes(linha, nullptr);
+        EXPECT_FALSE(r.erro.empty()) << linha.back();
+    }
+    EXPECT_NE(lerOpcoes({"--sair-apos", "x"}, nullptr).erro.find("--sair-apos"), std::string::npos);
 }

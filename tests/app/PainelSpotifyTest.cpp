@@ -54,6 +54,11 @@ public:
         return true;
     }
     std::array<std::uint8_t, 32> sha256(std::string_view) override { return {}; }
+    std::array<std::uint8_t, 64> blake2b512(std::string_view) override { return {}; }
+    bool verificarEd25519(std::span<const std::uint8_t, 32>, std::span<const std::uint8_t, 64>,
+                          std::string_view) override {
+        return false;
+    }
 };
 
 class EscutaFalsa final : public zp::EscutaDeVolta {

@@ -24,8 +24,10 @@ TEST(CliImportar, ImportsAnalysesAndListsWhatItKept) {
     EXPECT_EQ(r.status, 1) << "a missing file and a failed analysis are failures\n" << r.err;
     EXPECT_NE(r.err.find("não encontrei " + (dir.path() / "sumiu.mp3").string()), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("não é um arquivo de música que eu leia"), std::string::npos);
-    EXPECT_NE(r.err.find("[1/2] DJ Um - Batida.wav: 126"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("[2/2] quebrada.mp3: erro: "), std::string::npos) << r.err;
+    // The two are analysed side by side and reported as each finishes, counting up.
+    EXPECT_NE(r.err.find("] DJ Um - Batida.wav: 126"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("] quebrada.mp3: erro: "), std::string::npos) << r.err;
+    EXPECT_LT(r.err.find("[1/2] "), r.err.find("[2/2] ")) << r.err;
     EXPECT_EQ(r.out, "2 músicas novas, 1 analisadas, 1 com erro; a coleção tem 2.\n");
 
     // Again: nothing new, and nothing decoded again unless asked.
@@ -76,6 +78,11 @@ TEST(CliImportar, FoldersAndUsageErrors) {
 
     EXPECT_EQ(rodar({"importar", "--banco", banco}).status, 2);
     EXPECT_EQ(rodar({"importar", "--banco"}).status, 2);
+    for (const char* n : {"0", "dois", "2x"}) {
+        r = rodar({"importar", "--banco", banco, "--trabalhadores", n, (dir.path() / "set").string()});
+        EXPECT_EQ(r.status, 2) << n;
+        EXPECT_NE(r.err.find("--trabalhadores quer um número de 1 a 64"), std::string::npos) << r.err;
+    }
     EXPECT_EQ(rodar({"listar", "--xml"}).status, 2);
     EXPECT_EQ(rodar({"listar", "--banco", banco, "demais"}).status, 2);
 

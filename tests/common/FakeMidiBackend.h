@@ -36,7 +36,16 @@ public:
         bool lancarAoAbrirEntrada = false;                // an unexpected failure
         std::vector<std::shared_ptr<Entrada>> entradas;   // every input ever opened
         std::vector<std::shared_ptr<Saida>> saidas;       // every output ever opened
-        std::mutex mutex;                                 // guards `aberta` against a delivering thread
+        std::mutex mutex;  // guards `aberta` and the port lists against the host's other threads
+
+        // Plugs or unplugs: the lists the next listing sees (the host may be
+        // listing on a worker meanwhile).
+        void plugar(std::vector<platform::PortaListada> novasFontes,
+                    std::vector<platform::PortaListada> novosDestinos) {
+            std::lock_guard lock(mutex);
+            fontes = std::move(novasFontes);
+            destinos = std::move(novosDestinos);
+        }
 
         // Delivers a message on the first open input of that port id, as the
         // library's thread would. False when no such input is open.
@@ -61,10 +70,12 @@ public:
     explicit FakeMidiBackend(std::shared_ptr<Estado> estado) : estado_(std::move(estado)) {}
 
     std::optional<std::vector<platform::PortaListada>> listarFontes() override {
+        std::lock_guard lock(estado_->mutex);
         if (estado_->semClienteFontes) return std::nullopt;
         return estado_->fontes;
     }
     std::optional<std::vector<platform::PortaListada>> listarDestinos() override {
+        std::lock_guard lock(estado_->mutex);
         if (estado_->semClienteDestinos) return std::nullopt;
         return estado_->destinos;
     }

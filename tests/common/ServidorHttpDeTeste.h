@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -81,6 +82,8 @@ public:
         int status = 200;
         std::string corpo;
         std::vector<std::pair<std::string, std::string>> cabecalhos;
+        // Content-Length when it should differ from the body's size (a transfer cut short).
+        std::optional<std::size_t> tamanhoDeclarado;
     };
     using Tratador = std::function<Resposta(const Pedido&)>;
 
@@ -157,7 +160,8 @@ private:
         }
         const Resposta r = tratador_(p);
         std::string texto = "HTTP/1.1 " + std::to_string(r.status) +
-                            " X\r\nContent-Length: " + std::to_string(r.corpo.size()) + "\r\nConnection: close\r\n";
+                            " X\r\nContent-Length: " + std::to_string(r.tamanhoDeclarado.value_or(r.corpo.size())) +
+                            "\r\nConnection: close\r\n";
         for (const auto& [n, v] : r.cabecalhos)
             texto += n + ": " + v + "\r\n";
         detalhe::enviarTudo(c, texto + "\r\n" + r.corpo);
@@ -170,6 +174,26 @@ private:
     mutable std::mutex mutex_;
     std::vector<Pedido> pedidos_;
     std::thread thread_;
+};
+
+// A server of fixed answers by path (404 to any other), changed while it runs.
+class ServidorDeCaminhos {
+public:
+    void servir(const std::string& alvo, ServidorHttpDeTeste::Resposta r) {
+        std::lock_guard l(mutex_);
+        respostas_[alvo] = std::move(r);
+    }
+    std::string base() const { return servidor_.base(); }
+    std::vector<ServidorHttpDeTeste::Pedido> pedidos() const { return servidor_.pedidos(); }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, ServidorHttpDeTeste::Resposta> respostas_;
+    ServidorHttpDeTeste servidor_{[this](const ServidorHttpDeTeste::Pedido& p) {
+        std::lock_guard l(mutex_);
+        const auto it = respostas_.find(p.alvo);
+        return it == respostas_.end() ? ServidorHttpDeTeste::Resposta{404, "{}"} : it->second;
+    }};  // last: its thread goes first
 };
 
 // The browser's part: GET `url` (http://127.0.0.1:PORT/…) and return status and

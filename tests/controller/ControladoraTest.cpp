@@ -260,6 +260,21 @@ TEST_F(ControladoraTest, NothingServedLeavesEverythingAsItWas) {
     EXPECT_FALSE(ctrl->porta());
 }
 
+TEST_F(ControladoraTest, AnUnpluggedControllerLeavesItsMappingButNotItsPort) {
+    midi->fontes = {porta(0, "DDJ-400 MIDI 1")};
+    ctrl->conectar();
+    ASSERT_EQ(ctrl->porta(), "DDJ-400 MIDI 1");
+    midi->fontes = {porta(1, "Teclado")};
+    ctrl->conectar();
+    EXPECT_EQ(ctrl->mapa(), fabrica(1));
+    EXPECT_FALSE(ctrl->porta()) << "the pill no longer shows a port that is gone";
+    // A mapping picked by hand for a port that is still there keeps it.
+    ctrl->usar(fabrica(0), "Teclado");
+    ctrl->conectar();
+    EXPECT_EQ(ctrl->mapa(), fabrica(0));
+    EXPECT_EQ(ctrl->porta(), "Teclado");
+}
+
 TEST_F(ControladoraTest, AFailedConnectionGivesTheHostsTextAndChangesNothing) {
     midi->fontes = {porta(0, "DDJ-FLX4")};
     ctrl->conectar();

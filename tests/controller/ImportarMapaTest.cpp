@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PresetMixxx.h"
 #include "controller/MapasDeFabrica.h"
 
 using namespace zunda::controller;
@@ -17,19 +18,8 @@ std::string recusa(const std::string& nome, const std::string& texto) {
     return "(aceito)";
 }
 
-// A Mixxx preset around the given <control> entries.
-std::string preset(const std::string& controles, const std::string& info = "<info><name> DDJ Teste </name></info>") {
-    return R"(<?xml version="1.0" encoding="utf-8"?>
-<MixxxControllerPreset mixxxVersion="2.3" schemaVersion="1">)" +
-           info + R"(<controller id="DDJ-FLX4"><scriptfiles/><controls>)" + controles +
-           R"(</controls><outputs/></controller></MixxxControllerPreset>)";
-}
-
-std::string controle(const std::string& grupo, const std::string& chave, const std::string& status,
-                     const std::string& midino, const std::string& opcoes = "<normal/>") {
-    return "<control><group>" + grupo + "</group><key>" + chave + "</key><status>" + status + "</status><midino>" +
-           midino + "</midino><options>" + opcoes + "</options></control>";
-}
+using zunda::testing::controleMixxx;
+using zunda::testing::presetMixxx;
 
 TEST(ImportarMapa, OwnJsonRoundTripsWhateverTheFileName) {
     const Mapa& original = MAPAS_DE_FABRICA[0];
@@ -108,31 +98,34 @@ TEST(ImportarMapa, HostileFilesEndInARefusalNotACrash) {
 }
 
 TEST(ImportarMixxx, TranslatesEntriesAndCountsWhatIsLeftOut) {
-    const std::string texto = preset(
-        controle("[Channel1]", "play", "0x90", "0x0B") + controle("[Channel1]", "play", "0x80", "0x0B") +
-        controle("[Channel2]", "cue_default", "0x91", "0x0C") +
-        controle("[Channel1]", "volume", "0xB0", "0x13", "<fourteen-bit-msb/>") +
-        controle("[Channel1]", "volume", "0xB0", "0x33", "<Fourteen-Bit-LSB/>") +
-        controle("[Channel2]", "jog", "0xB1", "0x22", "<Diff/>") +
-        controle("[Library]", "MoveVertical", "0xB6", "0x40", "<selectknob/>") +
-        controle("[Playlist]", "SelectTrackKnob", "0xB6", "0x41", "<relative/>") +
-        controle("[Master]", "crossfader", "B6", "1F") +
-        controle("[EqualizerRack1_[Channel2]_Effect1]", "parameter3", "0xB1", "0x07") +
-        controle("[EqualizerRack1_[Channel2]_Effect1]", "parameter2", "0xB1", "0x0B") +
-        controle("[EqualizerRack1_[Channel2]_Effect1]", "parameter1", "0xB1", "0x0F") +
-        controle("[QuickEffectRack1_[Channel1]]", "super1", "0xB6", "0x17") +
-        controle("[Channel1]", "hotcue_9_activate", "0x97", "0x08") +
-        controle("[Channel1]", "hotcue_3_clear", "0x98", "0x0A") +
-        controle("[Channel2]", "beatloop_0.5_toggle", "0x99", "0x61") +
-        controle("[Channel2]", "beatloop_0.125_toggle", "0x99", "0x60") +
-        controle("[Channel1]", "LoadSelectedTrack", "0x96", "0x46") + controle("[Channel1]", "pfl", "0x90", "0x54") +
-        controle("[Channel1]", "rate", "0xB0", "0x00") + controle("[Channel1]", "pregain", "0xB0", "0x04") +
+    const std::string texto = presetMixxx(
+        controleMixxx("[Channel1]", "play", "0x90", "0x0B") + controleMixxx("[Channel1]", "play", "0x80", "0x0B") +
+        controleMixxx("[Channel2]", "cue_default", "0x91", "0x0C") +
+        controleMixxx("[Channel1]", "volume", "0xB0", "0x13", "<fourteen-bit-msb/>") +
+        controleMixxx("[Channel1]", "volume", "0xB0", "0x33", "<Fourteen-Bit-LSB/>") +
+        controleMixxx("[Channel2]", "jog", "0xB1", "0x22", "<Diff/>") +
+        controleMixxx("[Library]", "MoveVertical", "0xB6", "0x40", "<selectknob/>") +
+        controleMixxx("[Playlist]", "SelectTrackKnob", "0xB6", "0x41", "<relative/>") +
+        controleMixxx("[Master]", "crossfader", "B6", "1F") +
+        controleMixxx("[EqualizerRack1_[Channel2]_Effect1]", "parameter3", "0xB1", "0x07") +
+        controleMixxx("[EqualizerRack1_[Channel2]_Effect1]", "parameter2", "0xB1", "0x0B") +
+        controleMixxx("[EqualizerRack1_[Channel2]_Effect1]", "parameter1", "0xB1", "0x0F") +
+        controleMixxx("[QuickEffectRack1_[Channel1]]", "super1", "0xB6", "0x17") +
+        controleMixxx("[Channel1]", "hotcue_9_activate", "0x97", "0x08") +
+        controleMixxx("[Channel1]", "hotcue_3_clear", "0x98", "0x0A") +
+        controleMixxx("[Channel2]", "beatloop_0.5_toggle", "0x99", "0x61") +
+        controleMixxx("[Channel2]", "beatloop_0.125_toggle", "0x99", "0x60") +
+        controleMixxx("[Channel1]", "LoadSelectedTrack", "0x96", "0x46") +
+        controleMixxx("[Channel1]", "pfl", "0x90", "0x54") + controleMixxx("[Channel1]", "rate", "0xB0", "0x00") +
+        controleMixxx("[Channel1]", "pregain", "0xB0", "0x04") +
         // Left out:
-        controle("[Channel1]", "hotcue_10_activate", "0x97", "0x09") + controle("[Channel3]", "play", "0x92", "0x0B") +
-        controle("[Channel1]", "DDJFLX4.jogTurn", "0xB0", "0x21") + controle("[Channel1]", "obj.1", "0xB0", "0x21") +
-        controle("[Channel1]", "sync_enabled", "0x90", "0x58", "<script-binding/>") +
-        controle("[Channel1]", "loop_in", "", "0x10") + controle("[Channel1]", "loop_out", "0x90", "zz") +
-        controle("[EqualizerRack1_[Channel1]_Effect1]", "enabled", "0xB0", "0x01"));
+        controleMixxx("[Channel1]", "hotcue_10_activate", "0x97", "0x09") +
+        controleMixxx("[Channel3]", "play", "0x92", "0x0B") +
+        controleMixxx("[Channel1]", "DDJFLX4.jogTurn", "0xB0", "0x21") +
+        controleMixxx("[Channel1]", "obj.1", "0xB0", "0x21") +
+        controleMixxx("[Channel1]", "sync_enabled", "0x90", "0x58", "<script-binding/>") +
+        controleMixxx("[Channel1]", "loop_in", "", "0x10") + controleMixxx("[Channel1]", "loop_out", "0x90", "zz") +
+        controleMixxx("[EqualizerRack1_[Channel1]_Effect1]", "enabled", "0xB0", "0x01"));
     const MapaImportado r = importarMapa("DDJ-FLX4.midi.xml", texto);
     const Mapa& m = r.mapa;
     EXPECT_EQ(m.nome, "DDJ Teste (Mixxx)");

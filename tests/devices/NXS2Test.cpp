@@ -372,5 +372,33 @@ TEST_F(NXS2Test, CueLampSteadyAtTheCuePointElseBlinking) {
     EXPECT_TRUE(p->lampadas().play);
 }
 
+TEST_F(NXS2Test, LampsTakeATenthOfASecondToLightAndToGoDark) {
+    auto p = criar(99);
+    const nxs2::Controle* play = nullptr;
+    for (const auto& c : nxs2::CONTROLES())
+        if (c.id == "play") play = &c;
+    ASSERT_TRUE(play);
+    p->desenhar();
+    EXPECT_DOUBLE_EQ(p->nivelDaLampada(*play), 0);
+    deck.playing_ = true;
+    relogio.advance(50);
+    p->desenhar();
+    EXPECT_NEAR(p->nivelDaLampada(*play), 0.5, 1e-9);
+    relogio.advance(16);
+    p->desenhar();
+    EXPECT_NEAR(p->nivelDaLampada(*play), 0.66, 1e-9);
+    relogio.advance(100);
+    p->desenhar();
+    EXPECT_DOUBLE_EQ(p->nivelDaLampada(*play), 1);
+    deck.playing_ = false;
+    relogio.advance(25);
+    p->desenhar();
+    EXPECT_NEAR(p->nivelDaLampada(*play), 0.75, 1e-9);
+    // Halfway, the ring's look lies halfway between dark and lit.
+    EXPECT_NEAR(lookDoAnelEm(0.5).opacidade, 0.65, 1e-9);
+    EXPECT_NEAR(lookDoAnelEm(0.5).glow, 4, 1e-9);
+    EXPECT_NEAR(lookDoLedEm(0.5).opacidade, 0.625, 1e-9);
+}
+
 }  // namespace
 }  // namespace zunda::devices

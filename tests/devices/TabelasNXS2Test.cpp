@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+#include "devices/AspectoNXS2.h"
+
 namespace zunda::devices {
 namespace {
 
@@ -140,7 +142,7 @@ TEST(TabelasNXS2, QuarterRingKeysAreTouchedInTheirBoxes) {
     EXPECT_TRUE(back->contem({743, 105}));   // a corner of the box
     EXPECT_FALSE(back->contem({783, 130}));  // the neighbour's box
     EXPECT_EQ(back->quadrante, Quadrante::superiorEsquerdo);
-    EXPECT_EQ(back->luz(), LUZ_PADRAO);
+    EXPECT_EQ(back->luz(), kLuzPadrao);
 }
 
 TEST(TabelasNXS2, QuarterRingShape) {
@@ -157,13 +159,57 @@ TEST(TabelasNXS2, QuarterRingShape) {
 TEST(Geometria, ScreenToPanelUnits) {
     // The player drawn 486 pixels wide from (100, 50): half a pixel per unit.
     const RetanguloNaTela r{100, 50, 486, 626};
-    const Ponteiro p = paraOPainel(100 + 450, 50 + 407.5, r, LARGURA, ALTURA);
+    const Ponteiro p = paraOPainel(100 + 450, 50 + 407.5, r, kLargura, kAltura);
     EXPECT_DOUBLE_EQ(p.x, 900);
     EXPECT_DOUBLE_EQ(p.y, 815);
     EXPECT_DOUBLE_EQ(p.pxPorUnidade, 0.5);
-    const Caixa lcd = emFracoes(LCD, LARGURA, ALTURA);
+    const Caixa lcd = emFracoes(LCD, kLargura, kAltura);
     EXPECT_DOUBLE_EQ(lcd.x0, 246 / 972.0);
     EXPECT_DOUBLE_EQ(lcd.y1, 392 / 1252.0);
+}
+
+TEST(AspectoNXS2, LampsOfEachKindOfRow) {
+    // Rings and outlines on the big buttons, loop keys, pads and the USB port;
+    // LEDs on domes and rings; a dark chrome dome only when it names a light.
+    std::map<std::string, std::set<Lampada>> porId;
+    for (const Controle& c : CONTROLES())
+        porId[std::string(c.id)].insert(lampadaDe(c));
+    const std::map<std::string, std::set<Lampada>> esperado = {
+        {"play", {Lampada::anel}},
+        {"cue", {Lampada::anel}},
+        {"loopin", {Lampada::anel}},
+        {"hotcue", {Lampada::anel}},
+        {"usb", {Lampada::anel, Lampada::nenhuma}},
+        {"quantize", {Lampada::led}},
+        {"temporeset", {Lampada::led}},
+        {"slip", {Lampada::led}},
+        {"reloop", {Lampada::led}},
+        {"mastertempo", {Lampada::led}},
+        {"timemode", {Lampada::nenhuma}},
+        {"range", {Lampada::nenhuma}},
+        {"beatsync", {Lampada::nenhuma}},
+        {"jogadjust", {Lampada::nenhuma}},
+        {"seletor", {Lampada::nenhuma}},
+        {"beatloop", {Lampada::nenhuma}},
+    };
+    for (const auto& [id, lampadas] : esperado)
+        EXPECT_EQ(porId[id], lampadas) << id;
+    // Every lamp the model can light is drawn somewhere.
+    for (const char* id : {"play", "cue", "mastertempo", "temporeset", "usb", "hotcue", "quantize", "slip", "loopin",
+                           "loopout", "reloop"}) {
+        EXPECT_TRUE(porId[id].count(Lampada::led) || porId[id].count(Lampada::anel)) << id;
+    }
+}
+
+TEST(AspectoNXS2, PlatesAndLabelSizes) {
+    // Plates count characters, not bytes: "±" is one letter.
+    EXPECT_DOUBLE_EQ(larguraDaEtiqueta("IN ADJUST"), 9 * 7.4 + 12);
+    EXPECT_DOUBLE_EQ(larguraDoSelo("VINYL"), 5 * 8 + 12);
+    EXPECT_DOUBLE_EQ(larguraDoSelo("±6"), 2 * 8 + 12);
+    EXPECT_DOUBLE_EQ(tamanhoDoRotuloGrande("CUE"), 22);
+    EXPECT_DOUBLE_EQ(tamanhoDoRotuloGrande("▶❚❚"), 20);
+    EXPECT_DOUBLE_EQ(tamanhoDoRotuloDaPlaca("SYNC"), 9);
+    EXPECT_DOUBLE_EQ(tamanhoDoRotuloDaPlaca("MASTER"), 7.5);
 }
 
 }  // namespace

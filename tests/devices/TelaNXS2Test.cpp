@@ -119,5 +119,49 @@ TEST(Picos, SixteenColumnsPerBeatNormalised) {
     EXPECT_FLOAT_EQ(silencio[3], 0);
 }
 
+TEST(Picos, AlignedPeaksStartAtTheFirstBeat) {
+    // 120 BPM at 1600 Hz: 50 samples a column, the first beat at frame 130.
+    const double sr = 1600;
+    std::vector<float> s(1000, 0.f);
+    s[100] = 1.0f;   // before the first beat: not shown
+    s[130] = 0.5f;   // column 0 starts here
+    s[234] = 0.25f;  // column 2 spans 230 to 280: 234 is read
+    s[999] = 0.1f;   // the last column (980 to 1030) runs past the end, read as silence there
+    const auto p = picosAlinhados(s, sr, 120, 130);
+    ASSERT_EQ(p.size(), 17u);  // (1000 − 130) / 50
+    EXPECT_FLOAT_EQ(p[0], 1);
+    EXPECT_FLOAT_EQ(p[2], 0.5f);
+    EXPECT_FLOAT_EQ(p[1], 0);
+    // A first beat at 0 gives the same columns as the peaks from the start.
+    EXPECT_EQ(picosAlinhados(s, sr, 120, 0), calcularPicos(s, sr, 120));
+    // Fractional column edges fall on their integer parts: 130.6 reads 130.
+    EXPECT_FLOAT_EQ(picosAlinhados(s, sr, 120, 130.6)[0], 1);
+    // A first beat at the very end still gives one (silent) column; no tempo gives none.
+    const auto fim = picosAlinhados(s, sr, 120, 990);
+    ASSERT_EQ(fim.size(), 1u);
+    EXPECT_FLOAT_EQ(fim[0], 0);
+    EXPECT_TRUE(picosAlinhados(s, sr, 0, 0).empty());
+}
+
+TEST(TelaLayout, TitleBandAndFooterFillTheScreenTopToBottom) {
+    const LayoutDaTela l = layoutDaTela();
+    const Caixa lcd = nxs2::LCD;
+    for (const Caixa& c : {l.topo, l.faixa, l.rodape}) {
+        EXPECT_GE(c.x0, lcd.x0);
+        EXPECT_LE(c.x1, lcd.x1);
+        EXPECT_GE(c.y0, lcd.y0);
+        EXPECT_LE(c.y1, lcd.y1);
+    }
+    // The margins are 0.8 % of the panel's width, the gaps 0.6 %.
+    EXPECT_NEAR(l.topo.y0 - lcd.y0, 0.008 * 972, 1e-9);
+    EXPECT_NEAR(l.faixa.y0 - l.topo.y1, 0.006 * 972, 1e-9);
+    EXPECT_NEAR(l.rodape.y0 - l.faixa.y1, 0.006 * 972, 1e-9);
+    EXPECT_NEAR(lcd.y1 - l.rodape.y1, 0.008 * 972, 1e-9);
+    // The lines hold their texts (3.4 % and 2.7 % of the width); the band takes the rest.
+    EXPECT_GE(l.topo.altura(), 0.034 * 972);
+    EXPECT_GE(l.rodape.altura(), 0.027 * 972);
+    EXPECT_GT(l.faixa.altura(), lcd.altura() / 2);
+}
+
 }  // namespace
 }  // namespace zunda::devices

@@ -426,6 +426,10 @@ TEST(Deck, LoadDecodesOffTheUiThreadAndDropsAnAnalysisForAReplacedTrack) {
     EXPECT_EQ(m.conta("load"), 1);
     ASSERT_EQ(analisador.jobs.size(), 1u);
     EXPECT_NEAR(analisador.jobs[0].mono[100], 0.3, 1e-3) << "(L + R) / 2";
+    // The track keeps the decoded channels the processor plays, for the screen's peaks.
+    ASSERT_TRUE(m.a.track->audio);
+    ASSERT_EQ(m.a.track->audio->channels.size(), 2u);
+    EXPECT_NEAR(m.a.track->audio->channels[0][100], 0.5, 1e-3);
     EXPECT_EQ(analisador.jobs[0].sr, 44100);
     ASSERT_TRUE(analisador.jobs[0].fileKey);
     EXPECT_EQ(analisador.jobs[0].fileKey->rfind("Artista - Titulo - Remix.wav|", 0), 0u);

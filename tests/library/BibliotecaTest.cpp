@@ -26,6 +26,8 @@ protected:
         Biblioteca::Opcoes o;
         o.banco = dir.path() / "banco.sqlite3";
         o.analise = analise.funcao();
+        // One worker: these cases pin the queue's order; BibliotecaEmParaleloTest runs several.
+        o.trabalhadores = 1;
         return zunda::testes::comPlataforma(o);
     }
     std::filesystem::path musica(const std::string& nome) { return arquivoFalso(dir.path() / "musica", nome); }

@@ -268,3 +268,75 @@ TEST(Decodificador, ImpossibleSampleRatesFailAtOnce) {
         }
     }
 }
+
+namespace {
+
+// Keeps what a block-by-block decoding hands over.
+struct Coletor final : zunda::platform::ReceptorDeBlocos {
+    int inicios = 0, canais = 0;
+    std::size_t previstos = 0, blocos = 0, pararEm = 0;
+    Canais recebido;
+    void inicio(int taxa, int nCanais, std::size_t quadrosPrevistos) override {
+        ++inicios;
+        EXPECT_EQ(taxa, 44100);
+        canais = nCanais;
+        previstos = quadrosPrevistos;
+        recebido.assign(static_cast<std::size_t>(nCanais), {});
+    }
+    bool bloco(std::span<const float* const> c, std::size_t n) override {
+        EXPECT_EQ(c.size(), static_cast<std::size_t>(canais));
+        for (std::size_t k = 0; k < c.size(); ++k)
+            recebido[k].insert(recebido[k].end(), c[k], c[k] + n);
+        return ++blocos != pararEm;
+    }
+};
+
+}  // namespace
+
+// Blocks add up to the whole decoding, sample for sample, and the forecast
+// length is the real one for the formats whose containers tell it.
+TEST(Decodificador, BlocksGiveTheWholeDecodingAndItsLengthBeforehand) {
+    TempDir dir;
+    Canais longo = {seno(440, 7.3, 44100, 0.5), seno(660, 7.3, 44100, 0.25)};
+    std::vector<std::string> nomes = {"a.wav", "b.aiff", "c48.wav"};
+    gravar(dir.path() / "a.wav", wav16(longo, 44100));
+    gravar(dir.path() / "b.aiff", aiff16(longo, 44100));
+    gravar(dir.path() / "c48.wav", wav16(estereo(48000), 48000));
+    for (const char* codec : {"libmp3lame", "flac"}) {
+        if (!temCodificador(codec)) continue;
+        const std::string nome = std::string("d.") + (codec[0] == 'f' ? "flac" : "mp3");
+        ASSERT_EQ(codificar(dir.path() / nome, longo, 44100, codec, 192000), "");
+        nomes.push_back(nome);
+    }
+    for (const std::string& nome : nomes) {
+        SCOPED_TRACE(nome);
+        const AudioDecodificado inteiro = Decodificador().decodificar(dir.path() / nome);
+        ASSERT_TRUE(inteiro.ok()) << inteiro.erro;
+        Coletor c;
+        const auto fim = Decodificador().decodificarEmBlocos(dir.path() / nome, c);
+        ASSERT_TRUE(fim.ok()) << fim.erro;
+        EXPECT_EQ(c.inicios, 1);
+        EXPECT_GT(c.blocos, 1u);
+        EXPECT_EQ(fim.quadros, inteiro.quadros());
+        EXPECT_EQ(c.previstos, inteiro.quadros()) << "the length is known before the first block";
+        EXPECT_TRUE(c.recebido == inteiro.canais) << "the same samples";
+    }
+}
+
+TEST(Decodificador, BlocksStopWhenTheReceptorSaysSoAndFailuresNameTheFile) {
+    TempDir dir;
+    gravar(dir.path() / "a.wav", wav16({seno(440, 5, 44100)}, 44100));
+    Coletor c;
+    c.pararEm = 2;
+    const auto fim = Decodificador().decodificarEmBlocos(dir.path() / "a.wav", c);
+    EXPECT_FALSE(fim.ok());
+    EXPECT_EQ(c.blocos, 2u);
+
+    gravar(dir.path() / "falso.mp3", std::vector<std::uint8_t>(3000, 'x'));
+    Coletor nada;
+    const auto falso = Decodificador().decodificarEmBlocos(dir.path() / "falso.mp3", nada);
+    EXPECT_NE(falso.erro.find("não consegui decodificar falso.mp3: "), std::string::npos) << falso.erro;
+    EXPECT_EQ(nada.inicios, 0);
+    const auto sumiu = Decodificador().decodificarEmBlocos(dir.path() / "sumiu.flac", nada);
+    EXPECT_NE(sumiu.erro.find("sumiu.flac: arquivo não encontrado"), std::string::npos) << sumiu.erro;
+}

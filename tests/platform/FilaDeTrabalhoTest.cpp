@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -59,6 +60,33 @@ TEST(FilaDeTrabalho, DestructionFinishesTheJobInProgressAndDropsTheRest) {
     soltar.join();
     EXPECT_EQ(comecados.load(), 1);
     EXPECT_EQ(terminados.load(), 1);
+}
+
+// With several threads the jobs run side by side: each of the first three waits
+// until all three are in, which one thread alone could never reach.
+TEST(FilaDeTrabalho, SeveralThreadsRunJobsSideBySideAndEveryJobRuns) {
+    std::mutex m;
+    std::condition_variable cv;
+    int dentro = 0, feitos = 0;
+    {
+        FilaDeTrabalho<int> fila(
+            [&](int& n) {
+                std::unique_lock lock(m);
+                ++dentro;
+                cv.notify_all();
+                if (n < 3) {
+                    EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return dentro >= 3; }));
+                }
+                ++feitos;
+                cv.notify_all();
+            },
+            3);
+        for (int i = 0; i < 20; ++i)
+            fila.enviar(i);
+        std::unique_lock lock(m);
+        EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return feitos == 20; }));
+    }
+    EXPECT_EQ(feitos, 20);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "TempDir.h"
 
@@ -59,3 +61,23 @@ TEST(PastaDeDados, TheEnvironmentOverridesTheFolder) {
     ::unsetenv("ZUNDA_DADOS");
     EXPECT_NE(pastaDeDados(), std::filesystem::path("/tmp/zunda-teste-dados"));
 }
+
+#ifndef __APPLE__
+TEST(PastaDeDados, FollowsTheXdgDataHomeOnlyWhenItIsAbsolute) {
+    ::unsetenv("ZUNDA_DADOS");
+    const char* antes = std::getenv("XDG_DATA_HOME");
+    const std::string guardado = antes ? antes : "";
+    const std::filesystem::path casa = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("XDG_DATA_HOME", "/tmp/xdg-dados", 1);
+    EXPECT_EQ(pastaDeDados(), std::filesystem::path("/tmp/xdg-dados/zunda-dj"));
+    ::setenv("XDG_DATA_HOME", "relativa/dados", 1);
+    if (!casa.empty()) {
+        EXPECT_EQ(pastaDeDados(), casa / ".local/share/zunda-dj");
+    }
+    if (antes) {
+        ::setenv("XDG_DATA_HOME", guardado.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_DATA_HOME");
+    }
+}
+#endif

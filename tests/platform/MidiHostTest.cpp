@@ -63,6 +63,23 @@ TEST_F(MidiHostTest, LigarListsInputsWithFallbackNamesDuplicatesAndWithoutFailed
     EXPECT_EQ(recebidas, (std::vector<Recebida>{{"Teclado", {0x90, 1, 1}}, {"Teclado", {0x90, 2, 2}}}));
 }
 
+TEST_F(MidiHostTest, ListingNamesThePortsWithoutOpeningOrClosingAny) {
+    estado->fontes = {porta(0, "DDJ-400"), porta(1, std::nullopt)};
+    estado->destinos = {porta(0, "DDJ-400")};
+    host->midi_ligar();
+    estado->fontes.push_back(porta(2, "Teclado"));
+    EXPECT_EQ(host->listarEntradas(), (std::vector<std::string>{"DDJ-400", "MIDI", "Teclado"}));
+    EXPECT_EQ(host->listarSaidas(), std::vector<std::string>{"DDJ-400"});
+    EXPECT_EQ(estado->entradas.size(), 2u);
+    EXPECT_EQ(estado->abertas(), 2);
+    EXPECT_EQ(estado->saidasAbertas(), 1);
+
+    estado->semClienteFontes = true;
+    EXPECT_EQ(falhaDe([&] { host->listarEntradas(); }), kMidiSemSuporte);
+    estado->semClienteDestinos = true;
+    EXPECT_EQ(falhaDe([&] { host->listarSaidas(); }), kMidiSemSuporte);
+}
+
 TEST_F(MidiHostTest, NoDevicesIsAnEmptyListNotAFailure) {
     EXPECT_TRUE(host->midi_ligar().empty());
     EXPECT_NO_THROW(host->midi_enviar("DDJ-400", Bytes{0x90, 0x0B, 0x7F}));

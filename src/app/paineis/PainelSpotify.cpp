@@ -55,7 +55,7 @@ public:
         estilo->drawControl(QStyle::CE_ItemViewItem, &o, p, o.widget);
         const QRect r = o.rect.adjusted(8, 0, -8, 0);
         p->save();
-        p->setPen(QColor(cor::texto));
+        p->setPen(QColor(cor::kTexto));
         const QString nome = o.fontMetrics.elidedText(i.data(Qt::DisplayRole).toString(), Qt::ElideRight,
                                                       r.width() - o.fontMetrics.horizontalAdvance(total) - 12);
         p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, nome);
@@ -63,7 +63,7 @@ public:
             QFont pequena = o.font;
             pequena.setPointSizeF(pequena.pointSizeF() * 0.85);
             p->setFont(pequena);
-            p->setPen(QColor(cor::apagado));
+            p->setPen(QColor(cor::kApagado));
             p->drawText(r.adjusted(o.fontMetrics.horizontalAdvance(nome) + 8, 0, 0, 0),
                         Qt::AlignVCenter | Qt::AlignLeft, total);
         }
@@ -143,7 +143,7 @@ PainelSpotify::PainelSpotify(spotify::Spotify& cliente, Ligacoes ligacoes, QWidg
     faixas_ = new QTextBrowser(resultado_);
     faixas_->setObjectName("spFaixas");
     faixas_->setOpenLinks(false);
-    faixas_->document()->setDefaultStyleSheet(QStringLiteral("a { color: %1; }").arg(QLatin1String(cor::laranja)));
+    faixas_->document()->setDefaultStyleSheet(QStringLiteral("a { color: %1; }").arg(QLatin1String(cor::kLaranja)));
     r->addWidget(faixas_, 1);
     resultado_->hide();
     v->addWidget(resultado_, 1);
@@ -273,15 +273,15 @@ void PainelSpotify::pintarCruzado() {
         if (c.tenho) {
             ++tenho;
             linha = QStringLiteral("<span style=\"color:%1;font-weight:bold\">tenho</span> ")
-                        .arg(QLatin1String(cor::verde));
+                        .arg(QLatin1String(cor::kVerde));
         } else {
             linha = QStringLiteral("<span style=\"color:%1;font-weight:bold\">falta</span> ")
-                        .arg(QLatin1String(cor::laranja));
+                        .arg(QLatin1String(cor::kLaranja));
         }
         linha += esc(spotify::juntarArtistas(c)) + QStringLiteral(" · ") + esc(c.titulo);
         if (c.tenho) {
             linha += QStringLiteral(" <span style=\"color:%1\">= %2</span>")
-                         .arg(QLatin1String(cor::apagado), esc(c.tenho->titulo));
+                         .arg(QLatin1String(cor::kApagado), esc(c.tenho->titulo));
         } else {
             const auto onde = spotify::ondeComprar(c);
             linha += QStringLiteral(" <a href=\"%1\">Beatport</a> <a href=\"%2\">Bandcamp</a>")
@@ -290,7 +290,7 @@ void PainelSpotify::pintarCruzado() {
         linhas += QStringLiteral("<div>") + linha + QStringLiteral("</div>");
     }
     resumo_->setText(QStringLiteral("<b>%1</b>: você tem <b style=\"color:%2\">%3</b> de %4.")
-                         .arg(esc(nomePlaylist_), QLatin1String(cor::verde))
+                         .arg(esc(nomePlaylist_), QLatin1String(cor::kVerde))
                          .arg(tenho)
                          .arg(cruzado_.size()));
     pendrive_->setVisible(tenho > 0);

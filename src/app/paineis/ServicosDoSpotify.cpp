@@ -1,8 +1,6 @@
 #include "app/paineis/ServicosDoSpotify.h"
 
-#include <QDesktopServices>
-#include <QUrl>
-
+#include "app/Links.h"
 #include "platform/Pastas.h"
 #include "platform/qt/CofreQtKeychain.h"
 #include "platform/sistema/CofreEmArquivo.h"
@@ -28,12 +26,10 @@ ServicosDoSpotify::ServicosDoSpotify(platform::Dispatcher& ui, platform::Clock& 
       escuta_(ui),
       cofre_(std::make_unique<platform::CofreQtKeychain>(),
              std::make_unique<platform::CofreEmArquivo>(platform::pastaDeDados())),
-      cliente_(spotify::Spotify::Dependencias{http_, cofre_, config, clock, cripto_, escuta_,
-                                              [](const std::string& url) {
-                                                  return QDesktopServices::openUrl(
-                                                      QUrl::fromEncoded(QByteArray::fromStdString(url)));
-                                              },
-                                              nullptr},
-               configuracao(config)) {}
+      cliente_(
+          spotify::Spotify::Dependencias{http_, cofre_, config, clock, cripto_, escuta_,
+                                         [](const std::string& url) { return abrirLink(QString::fromStdString(url)); },
+                                         nullptr},
+          configuracao(config)) {}
 
 }  // namespace zunda::app

@@ -121,6 +121,7 @@ void Deck::onLoaded(const std::filesystem::path& file, DeckDecoder::Result resul
     t->frames = static_cast<std::int64_t>(result.audio->length());
     t->sr = result.sr;
     t->duration = static_cast<double>(t->frames) / result.sr;
+    t->audio = result.audio;
     loadAudio(std::move(result.audio));
 
     track = t;

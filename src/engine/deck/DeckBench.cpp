@@ -182,7 +182,7 @@ ResultadoCarregamento benchCarregamento(Deck& deck, const platform::Decodificado
                                         analysis::TrackAnalyzer& analyzer, platform::KeyValueStore& store,
                                         platform::ManualDispatcher& ui, const std::filesystem::path& file) {
     ResultadoCarregamento r;
-    (void)store.remove(analysis::Analyzer::CACHE_KEY);  // an error is ignored
+    (void)store.remove(analysis::Analyzer::kCacheKey);  // an error is ignored
 
     const auto t0 = Relogio::now();
     const platform::AudioDecodificado d = decodificador.decodificar(file);

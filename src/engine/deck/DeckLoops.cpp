@@ -9,7 +9,7 @@ namespace zunda::engine {
 namespace {
 
 constexpr double kMinLoopSeconds = 0.02;  // a loop is never shorter than 20 ms
-constexpr std::array<double, 6> AUTO_BEATS = {0.5, 1, 2, 4, 8, 16};
+constexpr std::array<double, 6> kAutoBeats = {0.5, 1, 2, 4, 8, 16};
 
 }  // namespace
 
@@ -113,8 +113,8 @@ bool Deck::ajustaLoop(double delta) {
 }
 
 void Deck::cicloAutoLoop() {
-    const auto it = std::find(AUTO_BEATS.begin(), AUTO_BEATS.end(), autoBeats);
-    autoBeats = (it == AUTO_BEATS.end() || it + 1 == AUTO_BEATS.end()) ? AUTO_BEATS.front() : *(it + 1);
+    const auto it = std::find(kAutoBeats.begin(), kAutoBeats.end(), autoBeats);
+    autoBeats = (it == kAutoBeats.end() || it + 1 == kAutoBeats.end()) ? kAutoBeats.front() : *(it + 1);
     emit("loop");
 }
 

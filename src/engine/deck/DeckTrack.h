@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/deck/Track.h"
+
 namespace zunda::engine {
 
 struct DeckTrack {
@@ -23,6 +25,9 @@ struct DeckTrack {
     bool analyzed = false;  // the grid can be trusted: quantize and sync need it
 
     std::filesystem::path file;  // Deck::load's file; identifies the analysis result
+    // Deck::load's decoded audio, shared with the processor and never written:
+    // what the screen's peaks are read from once the tempo is known.
+    TrackPtr audio;
 
     // From the tempo analysis (Deck::load).
     double confidence = 0;

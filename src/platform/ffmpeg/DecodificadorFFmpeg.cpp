@@ -1,9 +1,8 @@
 #include "platform/ffmpeg/DecodificadorFFmpeg.h"
 
-// FFmpeg reads every byte through our own AVIOContext (over a file or a buffer):
-// a path is never handed to FFmpeg, so it cannot be taken for a protocol
-// ("http:", "concat:"), demuxers may not open further files, and only the
-// audio containers we import are accepted.
+// Every byte reaches FFmpeg through our own I/O context (EntradaFFmpeg). The
+// samples go either into whole channel vectors or, block by block, to a
+// receptor that never needs the whole track in memory.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -14,84 +13,26 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "platform/MemoriaGrande.h"
+#include "platform/ffmpeg/EntradaFFmpeg.h"
 
 namespace zunda::platform {
 
 namespace {
 
-constexpr int kTamanhoDoBloco = 64 * 1024;
 // Frames the output vectors grow by inside their reservation: 256 KB per channel, cache-sized.
 constexpr std::size_t kPassoDeCrescimento = 64 * 1024;
+// Frames per block handed to a receptor: small enough to stay in cache, large
+// enough that the hand-over costs nothing.
+constexpr std::size_t kQuadrosPorBloco = 16 * 1024;
 // Packets the decoder may reject in a row before the file counts as damaged.
 constexpr int kMaxErrosSeguidos = 500;
-const char* const kFormatosAceitos = "mp3,wav,w64,aiff,mov,mp4,m4a,aac,flac,ogg,caf";
-
-// Where the bytes come from: an open file or a span in memory.
-struct Fonte {
-    std::FILE* arquivo = nullptr;
-    const std::uint8_t* dados = nullptr;
-    std::int64_t tamanho = 0;
-    std::int64_t pos = 0;
-};
-
-int ler(void* opaco, std::uint8_t* buf, int n) {
-    auto* f = static_cast<Fonte*>(opaco);
-    if (f->arquivo) {
-        const std::size_t lidos = std::fread(buf, 1, static_cast<std::size_t>(n), f->arquivo);
-        if (lidos == 0) return std::ferror(f->arquivo) ? AVERROR(EIO) : AVERROR_EOF;
-        f->pos += static_cast<std::int64_t>(lidos);
-        return static_cast<int>(lidos);
-    }
-    const std::int64_t resta = f->tamanho - f->pos;
-    if (resta <= 0) return AVERROR_EOF;
-    const int k = static_cast<int>(std::min<std::int64_t>(n, resta));
-    std::memcpy(buf, f->dados + f->pos, static_cast<std::size_t>(k));
-    f->pos += k;
-    return k;
-}
-
-std::int64_t buscar(void* opaco, std::int64_t offset, int whence) {
-    auto* f = static_cast<Fonte*>(opaco);
-    if (whence & AVSEEK_SIZE) return f->tamanho;
-    std::int64_t alvo = 0;
-    switch (whence & ~AVSEEK_FORCE) {
-        case SEEK_SET:
-            alvo = offset;
-            break;
-        case SEEK_CUR:
-            alvo = f->pos + offset;
-            break;
-        case SEEK_END:
-            alvo = f->tamanho + offset;
-            break;
-        default:
-            return AVERROR(EINVAL);
-    }
-    if (alvo < 0) return AVERROR(EINVAL);
-    if (f->arquivo) {
-        if (fseeko(f->arquivo, static_cast<off_t>(alvo), SEEK_SET) != 0) return AVERROR(EIO);
-    } else if (alvo > f->tamanho) {
-        alvo = f->tamanho;
-    }
-    f->pos = alvo;
-    return alvo;
-}
-
-// Demuxers that would open other files (playlists, image sequences) get a refusal.
-int recusarAbertura(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
-    return AVERROR(EPERM);
-}
-
 struct Recursos {
-    AVIOContext* io = nullptr;
-    AVFormatContext* formato = nullptr;
     AVCodecContext* codec = nullptr;
     SwrContext* swr = nullptr;
     AVPacket* pacote = nullptr;
@@ -102,67 +43,8 @@ struct Recursos {
         av_packet_free(&pacote);
         swr_free(&swr);
         avcodec_free_context(&codec);
-        avformat_close_input(&formato);  // custom IO: the context stays ours
-        if (io) av_freep(&io->buffer);
-        avio_context_free(&io);
     }
 };
-
-class Falha {
-public:
-    explicit Falha(std::string causa) : causa_(std::move(causa)) {}
-    const std::string& causa() const { return causa_; }
-
-private:
-    std::string causa_;
-};
-
-// The container and codec by the names FormatoDeAudio uses.
-std::string nomeDoConteiner(const AVInputFormat* f) {
-    if (!f || !f->name) return {};
-    const std::string nome = f->name;
-    if (nome.starts_with("mov,mp4")) return "mp4";
-    return nome;  // "mp3", "flac", "wav", "aiff", "ogg", "aac", "caf", "w64"
-}
-
-FormatoDeAudio formatoDoFluxo(const AVFormatContext& c, const AVStream& s) {
-    FormatoDeAudio f;
-    f.conteiner = nomeDoConteiner(c.iformat);
-    const AVCodecParameters& p = *s.codecpar;
-    f.taxa = p.sample_rate;
-    switch (p.codec_id) {
-        case AV_CODEC_ID_MP3:
-            f.codec = "mp3";
-            break;
-        case AV_CODEC_ID_AAC:
-            f.codec = "aac";
-            break;
-        case AV_CODEC_ID_ALAC:
-            f.codec = "alac";
-            f.bits = p.bits_per_raw_sample;
-            break;
-        case AV_CODEC_ID_FLAC:
-            f.codec = "flac";
-            f.bits = p.bits_per_raw_sample;
-            break;
-        case AV_CODEC_ID_PCM_F32LE:
-        case AV_CODEC_ID_PCM_F32BE:
-        case AV_CODEC_ID_PCM_F64LE:
-        case AV_CODEC_ID_PCM_F64BE:
-            f.codec = "pcm_float";
-            f.bits = av_get_bits_per_sample(p.codec_id);
-            break;
-        default: {
-            const char* nome = avcodec_get_name(p.codec_id);
-            f.codec = nome ? nome : "";
-            if (f.codec.starts_with("pcm_")) {
-                f.codec = "pcm";
-                f.bits = av_get_bits_per_sample(p.codec_id);
-            }
-        }
-    }
-    return f;
-}
 
 // The resampler's settings, so a change in the middle of a stream is noticed.
 struct Formato {
@@ -173,8 +55,10 @@ struct Formato {
 
 class Decodificacao {
 public:
-    Decodificacao(Fonte& fonte, const std::string& nome, int taxa, const LimitesDeDecodificacao& limites)
-        : fonte_(fonte), nome_(nome), taxa_(taxa), limites_(limites) {}
+    // With a receptor the samples go to it block by block; without one, into whole channel vectors.
+    Decodificacao(Fonte& fonte, const std::string& nome, int taxa, const LimitesDeDecodificacao& limites,
+                  ReceptorDeBlocos* receptor = nullptr)
+        : fonte_(fonte), nome_(nome), taxa_(taxa), limites_(limites), receptor_(receptor) {}
     ~Decodificacao() { av_channel_layout_uninit(&entrada_.layout); }
 
     AudioDecodificado executar() {
@@ -182,7 +66,7 @@ public:
         decodificarTudo();
         AudioDecodificado r;
         r.taxa = taxa_;
-        r.formato = formato_;
+        r.formato = aberto_->formatoDeAudio();
         for (auto& c : canais_)
             c.resize(quadros_);
         r.canais = std::move(canais_);
@@ -190,52 +74,26 @@ public:
         return r;
     }
 
-    // Opens the file and finds its audio stream, decoding nothing.
-    FormatoDeAudio examinar() {
-        abrirFluxo();
-        return formato_;
+    FimDaDecodificacao executarEmBlocos() {
+        abrir();
+        previstos_ = quadrosPrevistos(fonte_, nome_, taxa_);
+        decodificarTudo();
+        entregar();
+        if (quadros_ == 0) throw Falha("não há áudio para decodificar");
+        FimDaDecodificacao r;
+        r.quadros = quadros_;
+        r.taxa = taxa_;
+        r.formato = aberto_->formatoDeAudio();
+        return r;
     }
 
 private:
-    void abrirFluxo() {
-        auto* buffer = static_cast<std::uint8_t*>(av_malloc(kTamanhoDoBloco));
-        if (!buffer) throw Falha("memória insuficiente");
-        rec_.io = avio_alloc_context(buffer, kTamanhoDoBloco, 0, &fonte_, &ler, nullptr, &buscar);
-        if (!rec_.io) {
-            av_free(buffer);
-            throw Falha("memória insuficiente");
-        }
-        rec_.formato = avformat_alloc_context();
-        if (!rec_.formato) throw Falha("memória insuficiente");
-        rec_.formato->pb = rec_.io;
-        rec_.formato->flags |= AVFMT_FLAG_CUSTOM_IO;
-        rec_.formato->io_open = &recusarAbertura;
-        AVDictionary* opcoes = nullptr;
-        av_dict_set(&opcoes, "format_whitelist", kFormatosAceitos, 0);
-        // On failure avformat_open_input frees the context (not our IO).
-        const int aberto = avformat_open_input(&rec_.formato, nome_.c_str(), nullptr, &opcoes);
-        av_dict_free(&opcoes);
-        if (aberto < 0) {
-            rec_.formato = nullptr;
-            throw Falha("não é um arquivo de áudio reconhecido");
-        }
-        if (avformat_find_stream_info(rec_.formato, nullptr) < 0) throw Falha("arquivo danificado");
-        const AVCodec* decodificador = nullptr;
-        fluxo_ = av_find_best_stream(rec_.formato, AVMEDIA_TYPE_AUDIO, -1, -1, &decodificador, 0);
-        if (fluxo_ < 0) throw Falha("o arquivo não tem áudio");
-        if (!decodificador) throw Falha("formato de áudio sem suporte");
-        // Only the audio stream is read; cover art and the rest are skipped by the demuxer.
-        for (unsigned i = 0; i < rec_.formato->nb_streams; ++i) {
-            if (static_cast<int>(i) != fluxo_) rec_.formato->streams[i]->discard = AVDISCARD_ALL;
-        }
-        formato_ = formatoDoFluxo(*rec_.formato, *rec_.formato->streams[fluxo_]);
-        decodificador_ = decodificador;
-    }
-
     void abrir() {
-        abrirFluxo();
-        const AVCodec* decodificador = decodificador_;
-        const AVStream* fluxo = rec_.formato->streams[fluxo_];
+        aberto_.emplace(fonte_, nome_);
+        fluxo_ = aberto_->fluxo();
+        const AVCodec* decodificador = aberto_->codec();
+        if (!decodificador) throw Falha("formato de áudio sem suporte");
+        const AVStream* fluxo = aberto_->formato()->streams[fluxo_];
         const int nCanais = fluxo->codecpar->ch_layout.nb_channels;
         if (nCanais > limites_.maxCanais) throw Falha("canais demais (" + std::to_string(nCanais) + ")");
         rec_.codec = avcodec_alloc_context3(decodificador);
@@ -248,8 +106,9 @@ private:
         if (!rec_.pacote || !rec_.quadro) throw Falha("memória insuficiente");
         maxQuadros_ = static_cast<std::size_t>(limites_.maxSegundos * taxa_);
         // Room for the announced length at once: growing a 50 MB vector step by step costs more than decoding.
-        if (rec_.formato->duration > 0) {
-            const double segundos = static_cast<double>(rec_.formato->duration) / AV_TIME_BASE;
+        const AVFormatContext* formato = aberto_->formato();
+        if (!receptor_ && formato->duration > 0) {
+            const double segundos = static_cast<double>(formato->duration) / AV_TIME_BASE;
             if (segundos > 0 && segundos < limites_.maxSegundos)
                 reserva_ = static_cast<std::size_t>(segundos * taxa_) + taxa_;
         }
@@ -258,7 +117,7 @@ private:
     void decodificarTudo() {
         int errosSeguidos = 0;
         for (;;) {
-            const int lido = av_read_frame(rec_.formato, rec_.pacote);
+            const int lido = av_read_frame(aberto_->formato(), rec_.pacote);
             if (lido == AVERROR_EOF) break;
             if (lido < 0) {
                 // A read error in the middle: keep what was decoded, like a truncated file.
@@ -307,7 +166,8 @@ private:
         if (canais_.empty()) {
             canais_.resize(static_cast<std::size_t>(nCanais));
             for (auto& c : canais_)
-                reservarPreparado(c, reserva_);
+                reservarPreparado(c, receptor_ ? kQuadrosPorBloco : reserva_);
+            if (receptor_) receptor_->inicio(taxa_, nCanais, previstos_);
         } else if (static_cast<int>(canais_.size()) != nCanais) {
             throw Falha("o número de canais muda no meio do arquivo");
         }
@@ -329,28 +189,48 @@ private:
         if (criado < 0 || swr_init(rec_.swr) < 0) throw Falha("formato de áudio sem suporte");
     }
 
-    // Converts `n` input frames (nullptr: flush) straight into the channel vectors.
+    // Converts `n` input frames (nullptr: flush) straight into the channel vectors:
+    // after what they hold (whole), or into the open block (a receptor).
     void escrever(const std::uint8_t** entrada, int n) {
         const int cabe = swr_get_out_samples(rec_.swr, n);
         if (cabe <= 0) return;
-        const std::size_t necessario = quadros_ + static_cast<std::size_t>(cabe);
+        if (receptor_ && emBloco_ + static_cast<std::size_t>(cabe) > kQuadrosPorBloco) entregar();
+        const std::size_t base = receptor_ ? emBloco_ : quadros_;
+        const std::size_t necessario = base + static_cast<std::size_t>(cabe);
         saida_.resize(canais_.size());
         for (std::size_t c = 0; c < canais_.size(); ++c) {
             auto& v = canais_[c];
-            // Grow a step at a time inside the reservation, so the zeros resize writes are still in
-            // cache when the resampler overwrites them; past it, grow by half (every reallocation copies).
-            if (v.size() < necessario) {
+            if (receptor_) {
+                if (v.size() < necessario) v.resize(std::max(necessario, kQuadrosPorBloco));
+            } else if (v.size() < necessario) {
+                // Grow a step at a time inside the reservation, so the zeros resize writes are still in
+                // cache when the resampler overwrites them; past it, grow by half (every reallocation copies).
                 std::size_t alvo = std::max(necessario, quadros_ + kPassoDeCrescimento);
                 if (alvo > v.capacity())
                     alvo = necessario <= v.capacity() ? v.capacity() : std::max(necessario, v.capacity() * 3 / 2);
                 v.resize(alvo);
             }
-            saida_[c] = reinterpret_cast<std::uint8_t*>(v.data() + quadros_);
+            saida_[c] = reinterpret_cast<std::uint8_t*>(v.data() + base);
         }
         const int feitos = swr_convert(rec_.swr, saida_.data(), cabe, entrada, n);
         if (feitos < 0) throw Falha("arquivo danificado");
         quadros_ += static_cast<std::size_t>(feitos);
         if (quadros_ > maxQuadros_) throw Falha("áudio longo demais");
+        if (receptor_) {
+            emBloco_ += static_cast<std::size_t>(feitos);
+            if (emBloco_ >= kQuadrosPorBloco) entregar();
+        }
+    }
+
+    // Hands the open block to the receptor.
+    void entregar() {
+        if (!receptor_ || emBloco_ == 0) return;
+        blocos_.resize(canais_.size());
+        for (std::size_t c = 0; c < canais_.size(); ++c)
+            blocos_[c] = canais_[c].data();
+        const std::size_t n = emBloco_;
+        emBloco_ = 0;
+        if (!receptor_->bloco(blocos_, n)) throw Falha("decodificação interrompida");
     }
 
     Fonte& fonte_;
@@ -359,34 +239,56 @@ private:
     LimitesDeDecodificacao limites_;
     Recursos rec_;
     int fluxo_ = -1;
-    const AVCodec* decodificador_ = nullptr;
-    FormatoDeAudio formato_;
     Formato entrada_;
     std::vector<std::vector<float>> canais_;
     std::vector<std::uint8_t*> saida_;  // where the resampler writes next, per channel
     std::size_t quadros_ = 0;           // frames written; the vectors may be longer
     std::size_t maxQuadros_ = 0;
     std::size_t reserva_ = 0;
+    std::optional<Entrada> aberto_;
+    ReceptorDeBlocos* receptor_;
+    std::size_t previstos_ = 0;         // the length the file announces (blocks only)
+    std::size_t emBloco_ = 0;           // frames in the open block
+    std::vector<const float*> blocos_;  // the channels handed over
 };
 
-AudioDecodificado falhou(const std::string& nome, const std::string& causa) {
-    AudioDecodificado r;
+template <class Resultado>
+Resultado falhou(const std::string& nome, const std::string& causa) {
+    Resultado r;
     r.erro = "não consegui decodificar " + nome + ": " + causa;
     return r;
 }
 
-AudioDecodificado decodificarFonte(Fonte& fonte, const std::string& nome, int taxa,
-                                   const LimitesDeDecodificacao& limites) {
-    try {
-        Decodificacao d(fonte, nome, taxa, limites);
-        return d.executar();
-    } catch (const Falha& f) {
-        return falhou(nome, f.causa());
-    } catch (const std::bad_alloc&) {
-        return falhou(nome, "memória insuficiente");
-    } catch (const std::exception& e) {
-        return falhou(nome, e.what());
+// What every file must pass before it is opened: a regular file, not too large. Empty when it may go on.
+template <class Resultado>
+std::optional<Resultado> recusado(const std::filesystem::path& arquivo, const LimitesDeDecodificacao& limites,
+                                  std::uintmax_t& tamanho) {
+    const std::string nome = arquivo.filename().string();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(arquivo, ec)) {
+        return falhou<Resultado>(nome,
+                                 std::filesystem::exists(arquivo, ec) ? "não é um arquivo" : "arquivo não encontrado");
     }
+    tamanho = std::filesystem::file_size(arquivo, ec);
+    if (ec) return falhou<Resultado>(nome, "não consegui ler o arquivo");
+    if (tamanho > limites.maxBytes) return falhou<Resultado>(nome, "arquivo grande demais");
+    return std::nullopt;
+}
+
+// Runs `fazer` with the decoding's failures turned into the result's error text.
+template <class Resultado, class Fazer>
+Resultado protegido(const std::string& nome, Fazer&& fazer) {
+    std::string causa;
+    try {
+        return fazer();
+    } catch (const Falha& f) {
+        causa = f.causa();
+    } catch (const std::bad_alloc&) {
+        causa = "memória insuficiente";
+    } catch (const std::exception& e) {
+        causa = e.what();
+    }
+    return falhou<Resultado>(nome, causa);
 }
 
 }  // namespace
@@ -396,50 +298,44 @@ DecodificadorFFmpeg::DecodificadorFFmpeg(int taxa, LimitesDeDecodificacao limite
 }
 
 AudioDecodificado DecodificadorFFmpeg::decodificar(const std::filesystem::path& arquivo) const {
+    std::uintmax_t tamanho = 0;
+    if (auto r = recusado<AudioDecodificado>(arquivo, limites_, tamanho)) return *r;
     const std::string nome = arquivo.filename().string();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(arquivo, ec)) {
-        return falhou(nome, std::filesystem::exists(arquivo, ec) ? "não é um arquivo" : "arquivo não encontrado");
-    }
-    const std::uintmax_t tamanho = std::filesystem::file_size(arquivo, ec);
-    if (ec) return falhou(nome, "não consegui ler o arquivo");
-    if (tamanho > limites_.maxBytes) return falhou(nome, "arquivo grande demais");
-    Fonte fonte;
-    fonte.arquivo = std::fopen(arquivo.c_str(), "rb");
-    if (!fonte.arquivo) return falhou(nome, "não consegui abrir o arquivo");
-    fonte.tamanho = static_cast<std::int64_t>(tamanho);
-    AudioDecodificado r = decodificarFonte(fonte, nome, taxa_, limites_);
-    std::fclose(fonte.arquivo);
-    return r;
-}
-
-FormatoDeAudio DecodificadorFFmpeg::examinar(const std::filesystem::path& arquivo) const {
-    std::error_code ec;
-    const std::uintmax_t tamanho = std::filesystem::file_size(arquivo, ec);
-    if (ec || tamanho > limites_.maxBytes) return {};
-    Fonte fonte;
-    fonte.arquivo = std::fopen(arquivo.c_str(), "rb");
-    if (!fonte.arquivo) return {};
-    fonte.tamanho = static_cast<std::int64_t>(tamanho);
-    FormatoDeAudio r;
-    try {
-        const std::string nome = arquivo.filename().string();
-        Decodificacao d(fonte, nome, taxa_, limites_);
-        r = d.examinar();
-    } catch (...) {
-        r = {};  // not audio we read
-    }
-    std::fclose(fonte.arquivo);
-    return r;
+    Fonte fonte(arquivo.c_str(), static_cast<std::int64_t>(tamanho));
+    if (!fonte.ok()) return falhou<AudioDecodificado>(nome, "não consegui abrir o arquivo");
+    return protegido<AudioDecodificado>(nome, [&] { return Decodificacao(fonte, nome, taxa_, limites_).executar(); });
 }
 
 AudioDecodificado DecodificadorFFmpeg::decodificar(std::span<const std::uint8_t> bytes, const std::string& nome) const {
-    if (bytes.size() > limites_.maxBytes) return falhou(nome, "arquivo grande demais");
-    if (bytes.empty()) return falhou(nome, "arquivo vazio");
-    Fonte fonte;
-    fonte.dados = bytes.data();
-    fonte.tamanho = static_cast<std::int64_t>(bytes.size());
-    return decodificarFonte(fonte, nome, taxa_, limites_);
+    if (bytes.size() > limites_.maxBytes) return falhou<AudioDecodificado>(nome, "arquivo grande demais");
+    if (bytes.empty()) return falhou<AudioDecodificado>(nome, "arquivo vazio");
+    Fonte fonte(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    return protegido<AudioDecodificado>(nome, [&] { return Decodificacao(fonte, nome, taxa_, limites_).executar(); });
+}
+
+FormatoDeAudio DecodificadorFFmpeg::examinar(const std::filesystem::path& arquivo) const {
+    std::uintmax_t tamanho = 0;
+    if (recusado<AudioDecodificado>(arquivo, limites_, tamanho)) return {};
+    Fonte fonte(arquivo.c_str(), static_cast<std::int64_t>(tamanho));
+    if (!fonte.ok()) return {};
+    try {
+        const Entrada e(fonte, arquivo.filename().string());
+        // Audio we could not decode is not audio we read.
+        return e.codec() ? e.formatoDeAudio() : FormatoDeAudio{};
+    } catch (...) {
+        return {};
+    }
+}
+
+FimDaDecodificacao DecodificadorFFmpeg::decodificarEmBlocos(const std::filesystem::path& arquivo,
+                                                            ReceptorDeBlocos& receptor) const {
+    std::uintmax_t tamanho = 0;
+    if (auto r = recusado<FimDaDecodificacao>(arquivo, limites_, tamanho)) return *r;
+    const std::string nome = arquivo.filename().string();
+    Fonte fonte(arquivo.c_str(), static_cast<std::int64_t>(tamanho));
+    if (!fonte.ok()) return falhou<FimDaDecodificacao>(nome, "não consegui abrir o arquivo");
+    return protegido<FimDaDecodificacao>(
+        nome, [&] { return Decodificacao(fonte, nome, taxa_, limites_, &receptor).executarEmBlocos(); });
 }
 
 }  // namespace zunda::platform

@@ -1,0 +1,70 @@
+#include "analysis/AnaliseEmBlocos.h"
+
+#include <stdexcept>
+
+#include "analysis/Tempo.h"
+
+namespace zunda::analysis {
+
+namespace {
+
+double taxaValida(double sr) {
+    if (!(sr > 0)) throw std::invalid_argument("taxa de amostragem inválida");
+    return sr;
+}
+
+}  // namespace
+
+AnaliseEmBlocos::AnaliseEmBlocos(double sr, std::size_t quadrosPrevistos)
+    : sr_(taxaValida(sr)),
+      previstos_(quadrosPrevistos),
+      ataques_(sr, quadrosPrevistos),
+      energia_(sr, quadrosPrevistos),
+      ondas_(sr, quadrosPrevistos),
+      tom_(sr, quadrosPrevistos) {}
+
+void AnaliseEmBlocos::bloco(std::span<const float> mono) {
+    if (segunda_) {
+        for (float v : mono) {
+            ondas_.amostra(v);
+            tom_.amostra(v);
+        }
+        return;
+    }
+    // One loop for every analyser: their filters are separate dependency chains
+    // that the processor overlaps, where one loop each would wait on each in turn.
+    for (float v : mono) {
+        ataques_.amostra(v);
+        energia_.amostra(v);
+        ondas_.amostra(v);
+        tom_.amostra(v);
+        nivel_.amostra(v);
+    }
+    quadros_ += mono.size();
+}
+
+void AnaliseEmBlocos::outraPassagem() {
+    segunda_ = true;
+    ondas_ = OndasCdjEmBlocos(sr_, quadros_);
+    tom_ = TomZunda(sr_, quadros_);
+}
+
+RespostaAnalise AnaliseEmBlocos::resultado() {
+    RespostaAnalise r;
+    ataques_.concluir();
+    // The decks' own detector, so the collection's grid and the decks' agree.
+    // Near-silence has no tempo and no key: the detectors would lock on dither.
+    const bool silencio = nivel_.silencioso();
+    const TempoRecord t = silencio ? TempoRecord{} : tempoDosAtaques(ataques_);
+    r.bpm = t.bpm;
+    r.confianca = t.confidence;
+    r.tom = silencio ? Tom{} : tom_.resultado();
+    r.ondas = ondas_.resultado();
+    r.primeiroMs = t.firstBeat / sr_ * 1000;
+    EnergiaESecoes es = energia_.resultado(t.bpm, r.primeiroMs, quadros_);
+    r.energia = es.energia;
+    r.secoes = std::move(es.secoes);
+    return r;
+}
+
+}  // namespace zunda::analysis

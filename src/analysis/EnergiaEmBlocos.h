@@ -1,0 +1,50 @@
+#pragma once
+// The levels energy and sections are found from, gathered one sample at a time
+// (RMS and high-band RMS per block of 0.05 s), so a track is measured while it
+// decodes; the figures themselves wait for the tempo and the first beat.
+//
+// Thread rules: one object per thread; no shared state.
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "analysis/EnergiaESecoes.h"
+
+namespace zunda::analysis {
+
+class EnergiaEmBlocos {
+public:
+    // `quadrosPrevistos` only sizes the arrays (0: unknown).
+    explicit EnergiaEmBlocos(double sr, std::size_t quadrosPrevistos = 0);
+
+    // The next sample. Inline: the collection's analysis runs it in one loop with the other analysers.
+    void amostra(float x) {
+        if (bl_ == 0) return;
+        const double v = x;
+        hp_ += a_ * (v - hp_);
+        const double h = v - hp_;
+        s_ += v * v;
+        sa_ += h * h;
+        if (++k_ == bl_) fecharBloco();
+    }
+    void amostras(std::span<const float> x) {
+        for (float v : x)
+            amostra(v);
+    }
+
+    // Energy and sections of a track of `quadros` samples at that tempo and first beat.
+    EnergiaESecoes resultado(double bpm, double primeiroMs, std::size_t quadros) const;
+
+private:
+    void fecharBloco();
+
+    double sr_;
+    std::size_t bl_;  // samples per block; 0 without a valid rate
+    double a_;        // the 4 kHz low-pass whose remainder is the high band
+    double hp_ = 0, s_ = 0, sa_ = 0;
+    std::size_t k_ = 0;
+    std::vector<double> rms_, agudo_;  // per full block; a trailing partial block is ignored
+};
+
+}  // namespace zunda::analysis

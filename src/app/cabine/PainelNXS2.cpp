@@ -1,0 +1,237 @@
+#include "app/cabine/PainelNXS2.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTouchEvent>
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/cabine/DesenhoDaTelaNXS2.h"
+#include "app/cabine/DesenhoDoJogNXS2.h"
+#include "app/cabine/DesenhoNXS2.h"
+#include "devices/TabelasNXS2.h"
+
+namespace zunda::app {
+
+namespace {
+namespace nx = devices::nxs2;
+using devices::Elemento;
+constexpr int kLinhasPorCopia = 64;
+}  // namespace
+
+PainelNXS2::PainelNXS2(devices::NXS2& modelo, QWidget* pai) : QWidget(pai), m_(modelo) {
+    setObjectName(QStringLiteral("nxs2"));
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    // It paints every pixel of its rectangle: what lies under it is never repainted for it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    QSizePolicy politica(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    politica.setHeightForWidth(true);
+    setSizePolicy(politica);
+}
+
+int PainelNXS2::heightForWidth(int largura) const {
+    return static_cast<int>(std::lround(largura * nx::kAltura / nx::kLargura));
+}
+
+QSize PainelNXS2::sizeHint() const {
+    return {388, heightForWidth(388)};
+}
+
+QSize PainelNXS2::minimumSizeHint() const {
+    return {240, heightForWidth(240)};
+}
+
+void PainelNXS2::definirFundo(const QColor& c) {
+    fundo_ = c;
+    invalidarCamada();
+    update();
+}
+
+QRectF PainelNXS2::lugar() const {
+    return lugarDoPainel(QRectF(rect()), nx::kLargura, nx::kAltura);
+}
+
+QPointF PainelNXS2::pixelDe(devices::Ponto p) const {
+    return transformacao(lugar(), nx::kLargura).map(qp(p));
+}
+
+void PainelNXS2::desenhar() {
+    m_.desenhar();
+    // The whole panel: lamps lie all over it, and a clip of many small
+    // rectangles costs the painter more than the copy of the cached layer
+    // it would spare.
+    update();
+}
+
+void PainelNXS2::paintEvent(QPaintEvent* e) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF onde = lugar();
+    const QTransform t = transformacao(onde, nx::kLargura);
+    // Players in the same phase on the same background look alike at rest: one picture for all.
+    const std::string chave =
+        "nxs2|" + std::to_string(m_.fases().fase()) + "|" + fundo_.name(QColor::HexArgb).toStdString();
+    const QPixmap& fixa = fixa_.obter(
+        size(), devicePixelRatioF(),
+        [&](QPainter& q) {
+            // Around the case, the colour of what holds it.
+            q.fillRect(rect(), fundo_);
+            q.setTransform(t);
+            desenharPartesFixasNXS2(q, m_);
+        },
+        chave);
+    // Only the parts the event asks for, in bands of at most 64 lines: Qt
+    // hands taller copies to its thread pool, which for copies this small
+    // costs more in waking threads than it saves.
+    const qreal dpr = fixa.devicePixelRatio();
+    for (const QRect& r : e->region()) {
+        for (int y = r.top(); y <= r.bottom(); y += kLinhasPorCopia) {
+            const QRect faixa(r.left(), y, r.width(), std::min(kLinhasPorCopia, r.bottom() + 1 - y));
+            p.drawPixmap(faixa, fixa, QRectF(faixa.topLeft() * dpr, faixa.size() * dpr));
+        }
+    }
+    p.setTransform(t);
+    desenharPartesVivas(p);
+}
+
+void PainelNXS2::desenharPartesVivas(QPainter& p) {
+    desenharTelaNXS2(p, m_.tela(), Tinta(m_.aparenciaDe("tela", Elemento::telaPlayer)), sprites_, onda_);
+    // The jog and the slider are in the cached layer at rest; a pulse draws them again over it.
+    const devices::Aparencia jog = m_.aparenciaDe("jog", Elemento::jogPlayer);
+    if (jog.vivo && (jog.brilho != 1 || jog.brilhoGlow > 0)) {
+        QPainterPath roda;
+        roda.addEllipse(qp(nx::JOG.centro()), nx::JOG.r, nx::JOG.r);
+        halo(p, roda, jog.brilhoGlow, QColor(255, 255, 255, 170));
+        desenharJogFixoNXS2(p, Tinta(jog));
+    }
+    desenharJogNXS2(p, m_.jog(), corDe(m_.cor()), Tinta(jog), sprites_);
+    const devices::Aparencia tempo = m_.aparenciaDe("tempo");
+    if (tempo.vivo && tempo.brilhoGlow > 0) {
+        QPainterPath moldura;
+        moldura.addRect(qr(nx::FADER_MOLDURA));
+        halo(p, moldura, tempo.brilhoGlow, QColor(255, 255, 255, 170));
+        desenharMolduraDoFaderNXS2(p, Tinta(tempo));
+    }
+    const auto linhas = nx::CONTROLES();
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        const nx::Controle& l = linhas[i];
+        const devices::Aparencia a = m_.aparenciaDe(l.id);
+        const Tinta tinta(a);
+        const double nivel = m_.nivelDaLampada(l);
+        // Held down or pulsing: the body again, brighter, over the resting one.
+        if (a.vivo && (a.brilho != 1 || a.brilhoGlow > 0)) {
+            if (a.brilhoGlow > 0) desenharPulsoNXS2(p, l, a.brilhoGlow);
+            desenharControleNXS2(p, l, tinta, a.rotuloVisivel);
+            desenharLampadaNXS2(p, l, nivel, tinta);
+        } else if (nivel > 0) {
+            // A lit lamp is one picture, faded in over the dark one of the cached layer.
+            sprites_.desenhar(
+                p, "lampada|" + std::to_string(i) + "|" + tinta.chave(), caixaDaLampadaNXS2(l),
+                [&](QPainter& q) { desenharLampadaNXS2(q, l, 1, tinta); }, nivel);
+        }
+        if (l.tipo == nx::Tipo::knob) desenharPonteiroNXS2(p, l, tinta, m_.valorKnob(l.id));
+    }
+    desenharCapaNXS2(p, m_.capaY(), Tinta(tempo));
+}
+
+devices::Ponteiro PainelNXS2::ponteiro(QPointF pos, Qt::KeyboardModifiers mods, int id, bool duplo) const {
+    devices::Ponteiro p = devices::paraOPainel(pos.x(), pos.y(), retanguloNaTela(lugar()), nx::kLargura, nx::kAltura);
+    p.shift = mods.testFlag(Qt::ShiftModifier);
+    p.id = id;
+    p.duplo = duplo;
+    return p;
+}
+
+void PainelNXS2::apertar(const devices::Ponteiro& p) {
+    ativos_.insert(p.id);
+    m_.pointerDown(p);
+    update();
+}
+
+void PainelNXS2::soltar(const devices::Ponteiro& p) {
+    ativos_.erase(p.id);
+    m_.pointerUp(p);
+    update();
+}
+
+void PainelNXS2::cancelar(bool soToques) {
+    for (auto it = ativos_.begin(); it != ativos_.end();) {
+        if (soToques && *it == 0) {
+            ++it;
+            continue;
+        }
+        m_.pointerCancel(*it);
+        it = ativos_.erase(it);
+    }
+    update();
+}
+
+void PainelNXS2::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    apertar(ponteiro(e->position(), e->modifiers(), 0));
+}
+
+void PainelNXS2::mouseDoubleClickEvent(QMouseEvent* e) {
+    // The second press of a double click.
+    if (e->button() != Qt::LeftButton) return;
+    apertar(ponteiro(e->position(), e->modifiers(), 0, true));
+}
+
+void PainelNXS2::mouseMoveEvent(QMouseEvent* e) {
+    if (!ativos_.count(0)) return;
+    m_.pointerMove(ponteiro(e->position(), e->modifiers(), 0));
+    update();
+}
+
+void PainelNXS2::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || !ativos_.count(0)) return;
+    soltar(ponteiro(e->position(), e->modifiers(), 0));
+}
+
+bool PainelNXS2::event(QEvent* e) {
+    switch (e->type()) {
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd: {
+            auto* toque = static_cast<QTouchEvent*>(e);
+            for (const QEventPoint& ponto : toque->points()) {
+                // Touch points after the mouse: each finger holds its own control.
+                const devices::Ponteiro p = ponteiro(ponto.position(), toque->modifiers(), 1 + ponto.id());
+                switch (ponto.state()) {
+                    case QEventPoint::Pressed:
+                        apertar(p);
+                        break;
+                    case QEventPoint::Updated:
+                        m_.pointerMove(p);
+                        update();
+                        break;
+                    case QEventPoint::Released:
+                        soltar(p);
+                        break;
+                    default:
+                        break;
+                }
+            }
+            e->accept();
+            return true;
+        }
+        case QEvent::TouchCancel:
+            cancelar(true);
+            e->accept();
+            return true;
+        default:
+            return QWidget::event(e);
+    }
+}
+
+void PainelNXS2::hideEvent(QHideEvent* e) {
+    // Hidden while held: nothing will release it.
+    cancelar(false);
+    QWidget::hideEvent(e);
+}
+
+}  // namespace zunda::app

@@ -1,0 +1,77 @@
+#pragma once
+// The player widget: the CDJ-2000NXS2 top panel drawn from its model, scaled
+// uniformly to the widget's width (as tall as that makes it), crisp at any
+// device pixel ratio. What never changes is painted once per size into a
+// cached layer; each frame draws the lamps, knob pointers, slider cap, held or
+// pulsing controls, the screen and the jog over it.
+//
+// Pointer input: mouse and touch points become pointers in grid units
+// (`paraOPainel`), each with its own id (the mouse is 0, touch points 1 up),
+// Shift read from the event; a control keeps its drag until release or
+// cancel. The model decides what acts at pointer-down and what on click.
+//
+// Thread rules: UI thread only.
+
+#include <QImage>
+#include <QWidget>
+#include <set>
+
+#include "app/cabine/Desenho.h"
+#include "devices/NXS2.h"
+
+namespace zunda::app {
+
+class PainelNXS2 final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PainelNXS2(devices::NXS2& modelo, QWidget* pai = nullptr);
+    // What shows around the case (the widget paints every pixel of its
+    // rectangle, so nothing under it is repainted for it): the colour of the
+    // area that holds it; black until told.
+    void definirFundo(const QColor& c);
+
+    // Once per display frame: the model's frame (lamps, screen, jog), then a repaint.
+    void desenhar();
+
+    devices::NXS2& modelo() { return m_; }
+    // Where the panel lies in the widget, in logical pixels.
+    QRectF lugar() const;
+    // A point in grid units as a widget pixel position.
+    QPointF pixelDe(devices::Ponto p) const;
+    // Drops the cached pictures: the next paint draws everything again.
+    void invalidarCamada() {
+        fixa_.invalidar();
+        sprites_.limpar();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int largura) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    bool event(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
+private:
+    devices::Ponteiro ponteiro(QPointF pos, Qt::KeyboardModifiers mods, int id, bool duplo = false) const;
+    void apertar(const devices::Ponteiro& p);
+    void soltar(const devices::Ponteiro& p);
+    // Ends the held drags (only the touch points' when `soToques`).
+    void cancelar(bool soToques);
+    void desenharPartesVivas(QPainter& p);
+
+    devices::NXS2& m_;
+    QColor fundo_{Qt::black};
+    CamadaFixa fixa_;
+    Sprites sprites_;
+    QImage onda_;           // the waveform's pixels, reused every frame
+    std::set<int> ativos_;  // pointer ids holding a control
+};
+
+}  // namespace zunda::app

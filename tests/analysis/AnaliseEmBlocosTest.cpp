@@ -1,0 +1,68 @@
+#include "analysis/AnaliseEmBlocos.h"
+
+#include <gtest/gtest.h>
+
+#include "Sinais.h"
+
+using namespace zunda::analysis;
+
+namespace {
+
+constexpr double kSr = 44100;
+
+std::vector<float> faixa(double bpm, double segundos, int tonica, bool menor) {
+    auto x = zunda::testing::groove(bpm, segundos, kSr, 0.17);
+    const auto harmonia = zunda::testing::progressao(tonica, menor, kSr, 0.08);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] += harmonia[i % harmonia.size()];
+    return x;
+}
+
+// Every field, the waveforms byte for byte.
+void esperarIguais(const RespostaAnalise& a, const RespostaAnalise& b) {
+    ASSERT_TRUE(a.ok() && b.ok());
+    EXPECT_EQ(a.bpm, b.bpm);
+    EXPECT_TRUE(a == b);
+}
+
+RespostaAnalise emBlocos(std::span<const float> x, std::size_t previstos, std::size_t tamanho) {
+    AnaliseEmBlocos a(kSr, previstos);
+    auto passar = [&] {
+        for (std::size_t i = 0; i < x.size(); i += tamanho)
+            a.bloco(x.subspan(i, std::min(tamanho, x.size() - i)));
+    };
+    passar();
+    if (a.precisaDeOutraPassagem()) {
+        a.outraPassagem();
+        passar();
+    }
+    return a.resultado();
+}
+
+}  // namespace
+
+// A track fed in blocks of any size gives what the whole signal gives, and so
+// does one whose length was forecast wrong (a second pass redoes what needs it).
+TEST(AnaliseEmBlocos, GivesTheWholeSignalsResultWhateverTheBlocks) {
+    struct Caso {
+        double bpm, segundos;
+        int tonica;
+        bool menor;
+    };
+    for (const Caso& c : {Caso{124, 31.3, 9, true}, Caso{140, 12.2, 2, false}, Caso{128, 4.5, 7, false}}) {
+        const auto x = faixa(c.bpm, c.segundos, c.tonica, c.menor);
+        const RespostaAnalise inteira = analisarFaixa(x, kSr);
+        for (std::size_t tamanho : {std::size_t{1}, std::size_t{511}, std::size_t{4099}, std::size_t{65536}}) {
+            SCOPED_TRACE(std::to_string(c.bpm) + " BPM, blocks of " + std::to_string(tamanho));
+            esperarIguais(emBlocos(x, x.size(), tamanho), inteira);
+        }
+        for (std::size_t previstos : {std::size_t{0}, x.size() - 1000, x.size() + 44100}) {
+            SCOPED_TRACE("forecast " + std::to_string(previstos) + " of " + std::to_string(x.size()));
+            esperarIguais(emBlocos(x, previstos, 8192), inteira);
+        }
+    }
+}
+
+TEST(AnaliseEmBlocos, ARateThatIsNotPositiveIsRefused) {
+    EXPECT_THROW(AnaliseEmBlocos(0, 1000), std::invalid_argument);
+}
