@@ -19,13 +19,10 @@ std::size_t indice(Aparelhos a) {
 // players' published specifications: the "playable music file formats" tables
 // of the CDJ-900NXS/CDJ-2000NXS, CDJ-2000NXS2 and CDJ-3000 operating
 // instructions (as gathered, model by model, in the public table at
-// github.com/joeselway/Pioneer-DJ-File-Formats; the NXS2 and CDJ-3000 rows
-// agree with their manuals DRI1290A and DRI1586A as listed in
-// github.com/hiroaki222/transcrate, docs/device-compatibility.md). MP3 and
-// AAC play on all of them at up to 48 kHz; WAV and AIFF at 16 or 24 bits, up
-// to 48 kHz before the NXS2 and up to 96 kHz from it; FLAC and ALAC arrived
-// with the NXS2, at 16 or 24 bits up to 96 kHz. Lossless files play at 44.1,
-// 48, 88.2 and 96 kHz only.
+// github.com/joeselway/Pioneer-DJ-File-Formats). MP3 and AAC play on all of
+// them at up to 48 kHz; WAV and AIFF at 16 or 24 bits, up to 48 kHz before the
+// NXS2 and up to 96 kHz from it; FLAC and ALAC arrived with the NXS2, at 16 or
+// 24 bits up to 96 kHz. Lossless files play at 44.1, 48, 88.2 and 96 kHz only.
 struct Regra {
     std::string_view conteiner;
     std::string_view codec;
@@ -84,9 +81,7 @@ std::string_view descricaoDosAparelhos(Aparelhos a) {
 
 std::optional<ProblemaDoSistema> conferirSistemaDeArquivos(std::string_view tipo, Aparelhos a) {
     // The operating instructions list FAT16, FAT32 and HFS+ for USB devices and
-    // say NTFS is not supported; exFAT came with the CDJ-3000 (the maker's
-    // support article on exFAT, support.alphatheta.com/en-US/articles/8112988343193,
-    // lists the players from 2020 on, the NXS2 not among them).
+    // say NTFS is not supported; exFAT came with the CDJ-3000.
     if (tipo == "vfat" || tipo == "hfsplus") return std::nullopt;
     if (tipo == "exfat" && a == Aparelhos::cdj3000) return std::nullopt;
     const std::string quem(descricaoDosAparelhos(a));
