@@ -18,8 +18,7 @@ std::size_t indice(Aparelhos a) {
 // What each generation plays from USB, per container and codec, from the
 // players' published specifications: the "playable music file formats" tables
 // of the CDJ-900NXS/CDJ-2000NXS, CDJ-2000NXS2 and CDJ-3000 operating
-// instructions (as gathered, model by model, in the public table at
-// github.com/joeselway/Pioneer-DJ-File-Formats). MP3 and AAC play on all of
+// instructions. MP3 and AAC play on all of
 // them at up to 48 kHz; WAV and AIFF at 16 or 24 bits, up to 48 kHz before the
 // NXS2 and up to 96 kHz from it; FLAC and ALAC arrived with the NXS2, at 16 or
 // 24 bits up to 96 kHz. Lossless files play at 44.1, 48, 88.2 and 96 kHz only.
