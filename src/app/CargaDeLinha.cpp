@@ -23,6 +23,12 @@ void CargaDeLinha::carregar(int numero, const std::filesystem::path& arquivo, bo
     engine::Deck& deck = *entrada->deck;
     devices::NXS2& painel = *entrada->painel;
     ++pendentes_;
+    const auto feito = [this, &deck, tocar](const std::string& erro) {
+        if (!erro.empty() && relatar_) relatar_(erro);
+        if (erro.empty() && tocar) deck.play();
+        terminar();
+    };
+    if (rota_ && rota_(numero, arquivo, feito)) return;
     Avisador& avisador =
         avisadores_.emplace_back(analisador_, [this, &deck] { picos_.calcular(deck, [this] { terminar(); }); });
     deck.load(arquivo, avisador, [this, numero, &deck, &painel, tocar](const std::string& erro) {

@@ -8,6 +8,9 @@
 // peaks read) or once it failed; --tocar presses PLAY as soon as the track is
 // on its deck, and the picture of --captura waits for every load to finish.
 //
+// A file of the collection loads as its record (grid, cues, waveforms) when a
+// collection route is given.
+//
 // Thread rules: UI thread only.
 
 #include <filesystem>
@@ -25,6 +28,10 @@ namespace zunda::app {
 class CargaDeLinha {
 public:
     using Relatar = std::function<void(const std::string& texto)>;
+    // Loads a file of the collection onto deck `numero` and returns true, or
+    // returns false for a file it does not hold; `feito` gets "" or the failure.
+    using RotaDaColecao = std::function<bool(int numero, const std::filesystem::path& arquivo,
+                                             std::function<void(const std::string& erro)> feito)>;
 
     // `relatar` receives each failure's text (the program prints it on stderr).
     CargaDeLinha(Cabine& cabine, analysis::TrackAnalyzer& analisador, platform::Dispatcher& despachante,
@@ -35,6 +42,7 @@ public:
     // Loads `arquivo` onto deck `numero` (1 or 2); the player's title becomes
     // the track's name. With `tocar`, PLAY once the track is on the deck.
     void carregar(int numero, const std::filesystem::path& arquivo, bool tocar);
+    void usarColecao(RotaDaColecao rota) { rota_ = std::move(rota); }
     // `feito` runs once every load asked for has finished or failed; at once
     // when none is pending.
     void quandoTerminar(std::function<void()> feito);
@@ -58,6 +66,7 @@ private:
     Cabine& cabine_;
     analysis::TrackAnalyzer& analisador_;
     Relatar relatar_;
+    RotaDaColecao rota_;
     PicosDaTela picos_;
     std::list<Avisador> avisadores_;  // the decks' loads hold them by reference
     std::vector<std::function<void()>> aoTerminar_;

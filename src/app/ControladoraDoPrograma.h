@@ -32,8 +32,8 @@
 
 namespace zunda::app {
 
-// The collection as the controller sees it before the collection view exists:
-// nothing to select, nothing to load.
+// A collection with nothing to select and nothing to load, for the controller
+// on its own (its tests).
 class ColecaoSemVista final : public controller::ColecaoControlavel {
 public:
     int quantidade() const override { return 0; }

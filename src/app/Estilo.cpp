@@ -16,14 +16,17 @@ QPushButton { background: #23262c; border: 1px solid #23262c; border-radius: 5px
 QPushButton:hover { border-color: #7b8390; }
 QPushButton[classe~="forte"] { background: #ff781e; color: #0a0b0d; font-weight: bold; }
 QPushButton:checked { background: #ff781e; color: #0a0b0d; }
+QPushButton[classe~="link"] { background: transparent; border: none; color: #3c82ff; padding: 0; text-decoration: underline; }
+QProgressBar { background: #0a0b0d; border: 1px solid #23262c; border-radius: 3px; }
+QProgressBar::chunk { background: #ff781e; border-radius: 3px; }
 QWidget[classe~="coluna"] { background: #121418; border: 1px solid #23262c; border-radius: 8px; }
 QLabel[classe~="rotulo"] { color: #d7dce3; font-weight: bold; }
 QLabel[classe~="sub"] { color: #7b8390; font-weight: normal; }
 QLabel[classe~="dica"] { color: #7b8390; font-size: 12px; }
 QLabel[classe~="aba"] { border-bottom: 2px solid #ff781e; padding: 4px 8px; font-weight: bold; }
 QLineEdit { background: #0a0b0d; border: 1px solid #23262c; border-radius: 5px; padding: 4px 8px; }
-QTableWidget { background: #0a0b0d; gridline-color: #23262c; border: 1px solid #23262c; }
-QHeaderView::section { background: #121418; color: #7b8390; border: none; border-bottom: 1px solid #23262c; padding: 4px; }
+QTableView#lista { background: #0a0b0d; border: 1px solid #23262c; border-radius: 6px; }
+QHeaderView::section { background: #121418; color: #7b8390; border: none; border-bottom: 1px solid #23262c; padding: 4px 8px; font-size: 11px; }
 QFrame[classe~="painel"] { background: #121418; border: 1px solid #23262c; border-radius: 8px; }
 QPushButton[classe~="fechar"] { background: transparent; border: none; font-size: 16px; }
 QLabel[classe~="apagado"] { color: #7b8390; font-size: 12px; }

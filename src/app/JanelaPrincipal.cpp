@@ -2,14 +2,12 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStyle>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "app/Estilo.h"
@@ -243,17 +241,10 @@ QWidget* JanelaPrincipal::montarNavegador() {
     linha->addWidget(dica, 1);
     v->addLayout(linha);
 
-    const QStringList colunas = {"#",   "Título", "Artista", "BPM",  "Tom",     "Energia",
-                                 "Mix", "Tempo",  "Análise", "Cues", "Carregar"};
-    auto* lista = new QTableWidget(0, colunas.size(), nav);
-    lista->setObjectName("lista");
-    lista->setHorizontalHeaderLabels(colunas);
-    lista->verticalHeader()->hide();
-    lista->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    lista->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-    lista->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->addWidget(lista, 1);
+    // The table (#lista) comes with the collection.
+    lugarDaLista_ = new QWidget(nav);
+    lugarDaLista_->setObjectName("lugarDaLista");
+    v->addWidget(lugarDaLista_, 1);
     nav->setMinimumHeight(kAlturaMinimaDoNavegador);
     return nav;
 }
@@ -283,19 +274,25 @@ PainelSpotify* JanelaPrincipal::instalarSpotify(spotify::Spotify& cliente, Paine
     if (!ligacoes.abrirPainel) ligacoes.abrirPainel = [this] { mostrarPainel(painelSpotify_); };
     delete spotify_;
     spotify_ = new PainelSpotify(cliente, std::move(ligacoes), painelSpotify_);
-    auto* v = static_cast<QVBoxLayout*>(painelSpotify_->layout());
-    // The panel's content takes the place of the empty stretch under the title.
-    if (QLayoutItem* resto = v->takeAt(v->count() - 1)) delete resto;
-    v->addWidget(spotify_, 1);
+    instalarNoPainel(painelSpotify_, spotify_);
     return spotify_;
+}
+
+void JanelaPrincipal::instalarNoPainel(QFrame* painel, QWidget* conteudo) {
+    auto* v = static_cast<QVBoxLayout*>(painel->layout());
+    // The title stays; whatever was under it (the empty stretch) goes.
+    while (v->count() > 1) {
+        QLayoutItem* resto = v->takeAt(v->count() - 1);
+        delete resto->widget();
+        delete resto;
+    }
+    conteudo->setParent(painel);
+    v->addWidget(conteudo, 1);
 }
 
 void JanelaPrincipal::instalarControladora(PainelControladora* painel) {
     controladora_ = painel;
-    painel->setParent(painelControladora_);
-    auto* v = static_cast<QVBoxLayout*>(painelControladora_->layout());
-    if (QLayoutItem* resto = v->takeAt(v->count() - 1)) delete resto;
-    v->addWidget(painel, 1);
+    instalarNoPainel(painelControladora_, painel);
 }
 
 void JanelaPrincipal::levarAoPendrive(const PlaylistParaOPendrive& p) {
@@ -305,6 +302,11 @@ void JanelaPrincipal::levarAoPendrive(const PlaylistParaOPendrive& p) {
         selecao_.chaves.push_back(f->chave);
     Q_EMIT selecaoDeExportacaoMudou();
     mostrarPainel(painelPendrive_);
+}
+
+void JanelaPrincipal::usarColecaoToda() {
+    selecao_ = {};
+    Q_EMIT selecaoDeExportacaoMudou();
 }
 
 void JanelaPrincipal::mostrarPainel(QFrame* painel) {

@@ -43,6 +43,11 @@ public:
 
     // Shows one side panel and hides the others; nullptr hides them all.
     void mostrarPainel(QFrame* painel);
+    // Puts a panel's content under its title (in place of the empty stretch).
+    void instalarNoPainel(QFrame* painel, QWidget* conteudo);
+    QFrame* painelPendrive() const { return painelPendrive_; }
+    // Where the collection's table goes, under the browser's top row.
+    QWidget* lugarDaLista() const { return lugarDaLista_; }
 
     // Puts the Spotify panel into its side panel. The window handles the drive
     // hand-over itself unless `ligacoes` brings its own.
@@ -57,6 +62,8 @@ public:
     const drive::SelecaoDeExportacao& selecaoDeExportacao() const { return selecao_; }
     // The playlist becomes the selection; every side panel closes and the drive panel opens.
     void levarAoPendrive(const PlaylistParaOPendrive& p);
+    // Back to the whole collection.
+    void usarColecaoToda();
 
 Q_SIGNALS:
     // The export selection changed (the drive panel repaints its summary and name field).
@@ -73,6 +80,7 @@ private:
     QWidget* djm_ = nullptr;
     QWidget* cdj2_ = nullptr;
     QLabel* pSaida_ = nullptr;
+    QWidget* lugarDaLista_ = nullptr;
     QLabel* pControladora_ = nullptr;
     PainelControladora* controladora_ = nullptr;
     QFrame* painelControladora_ = nullptr;

@@ -33,6 +33,8 @@
 #include "app/cabine/Cabine.h"
 #include "app/cabine/LacoDeQuadros.h"
 #include "app/cabine/PaineisDaCabine.h"
+#include "app/colecao/Colecao.h"
+#include "app/colecao/NavegadorDaColecao.h"
 #include "app/paineis/PainelControladora.h"
 #include "app/paineis/ServicosDoSpotify.h"
 #include "engine/AudioContext.h"
@@ -45,6 +47,7 @@
 #include "platform/ffmpeg/DecodificadorFFmpeg.h"
 #include "platform/rtaudio/DispositivosDoSistema.h"
 #include "platform/rtmidi/RtMidiBackend.h"
+#include "platform/sistema/SistemaDeArquivosPosix.h"
 #include "platform/sqlite/SqliteKeyValueStore.h"
 #include "platform/taglib/LeitorTagLib.h"
 
@@ -119,27 +122,30 @@ int main(int argc, char** argv) {
         const zunda::platform::DecodificadorFFmpeg decodificador(static_cast<int>(ctx.sampleRate()));
         Cabine cabine(saida, relogio, despachante, decodificador);
 
-        // The controller over the booth, not connected until the user asks;
-        // it outlives the window, whose panel listens to it. The collection
-        // view has no selection to offer it yet.
-        ColecaoSemVista colecaoDaControladora;
-        ControladoraDoPrograma controladora(cabine, colecaoDaControladora, *ajustes,
+        // The collection beside the booth, also before the window: its panels
+        // hold on to it. The Spotify panel matches against it.
+        zunda::library::Biblioteca::Opcoes opcoesDaColecao;
+        opcoesDaColecao.abrirBanco = &zunda::library::BancoDeFaixas::abrir;
+        opcoesDaColecao.decodificador = std::make_shared<zunda::platform::DecodificadorFFmpeg>(44100);
+        opcoesDaColecao.etiquetas = std::make_shared<zunda::platform::LeitorTagLib>();
+        zunda::platform::SistemaDeArquivosPosix arquivos;
+        Colecao colecao(despachante, cabine, decodificador, opcoesDaColecao, arquivos);
+
+        // The controller over the booth, not connected until the user asks; it
+        // outlives the window, whose panel listens to it. It selects and loads
+        // through the same view as the browser.
+        ControladoraDoPrograma controladora(cabine, colecao.controlavel, *ajustes,
                                             std::make_unique<zunda::platform::RtMidiBackend>(), despachante, relogio);
 
         JanelaPrincipal janela(opcoes.mudo);
         janela.mostrarSaida(QString::fromStdString(saida.textoDaPilula()));
         LacoDeQuadros laco(&janela);
         const PaineisDaCabine paineis(janela, cabine, laco);
+        const NavegadorDaColecao navegador(janela, colecao, cabine, laco);
         // The controller's lights follow the players' lamps, fresh once they have drawn.
         laco.adicionar(LacoDeQuadros::Etapa::faixas, [&controladora] { controladora.acenderLuzes(); });
-
-        // The collection, restored from its store; the Spotify panel matches against it.
-        zunda::library::Biblioteca::Opcoes opcoesDaColecao;
-        opcoesDaColecao.abrirBanco = &zunda::library::BancoDeFaixas::abrir;
-        opcoesDaColecao.decodificador = std::make_shared<zunda::platform::DecodificadorFFmpeg>(44100);
-        opcoesDaColecao.etiquetas = std::make_shared<zunda::platform::LeitorTagLib>();
-        zunda::library::Biblioteca colecao(despachante, opcoesDaColecao);
-        colecao.restaurar();
+        // The empty list is painted; now what the store keeps.
+        colecao.biblioteca.restaurar();
 
         PainelControladora::Ligacoes ligacoesDaControladora;
         ligacoesDaControladora.pilula = janela.pilulaControladora();
@@ -159,7 +165,7 @@ int main(int argc, char** argv) {
 
         ServicosDoSpotify servicosDoSpotify(despachante, relogio, *ajustes);
         PainelSpotify::Ligacoes ligacoes;
-        ligacoes.colecao = [&colecao] { return colecao.faixas(); };
+        ligacoes.colecao = [&colecao] { return colecao.biblioteca.faixas(); };
         ligacoes.abrirLink = [](const QString& url) { abrirLink(url); };
         ligacoes.escolherOndeSalvar = [&janela](const QString& sugestao) {
             const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
@@ -178,6 +184,9 @@ int main(int argc, char** argv) {
 
         CargaDeLinha carga(cabine, analisador, despachante,
                            [](const std::string& erro) { std::fprintf(stderr, "zunda-dj: %s\n", erro.c_str()); });
+        carga.usarColecao([&colecao](int n, const std::filesystem::path& arquivo, auto feito) {
+            return colecao.carregarArquivo(n, arquivo, std::move(feito));
+        });
         if (opcoes.deck1) carga.carregar(1, *opcoes.deck1, opcoes.tocar);
         if (opcoes.deck2) carga.carregar(2, *opcoes.deck2, opcoes.tocar);
 

@@ -3,22 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QFrame>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTest>
+
+#include "Achar.h"
 
 using zunda::app::JanelaPrincipal;
 
 namespace {
-template <typename T>
-T* achar(QWidget& raiz, const char* id) {
-    T* w = raiz.findChild<T*>(QString::fromLatin1(id));
-    EXPECT_NE(w, nullptr) << "no widget #" << id;
-    return w;
-}
+using zunda::testing::achar;
 }  // namespace
 
 TEST(JanelaPrincipal, WindowTitleAndSizes) {
@@ -61,13 +56,8 @@ TEST(JanelaPrincipal, StripsBoothAndBrowser) {
     ASSERT_TRUE(busca);
     EXPECT_EQ(busca->placeholderText(), "Buscar título ou artista");
     EXPECT_EQ(busca->width(), 260);
-    auto* lista = achar<QTableWidget>(j, "lista");
-    ASSERT_TRUE(lista);
-    QStringList cabecalho;
-    for (int c = 0; c < lista->columnCount(); ++c)
-        cabecalho << lista->horizontalHeaderItem(c)->text();
-    EXPECT_EQ(cabecalho, (QStringList{"#", "Título", "Artista", "BPM", "Tom", "Energia", "Mix", "Tempo", "Análise",
-                                      "Cues", "Carregar"}));
+    // The table itself comes with the collection (tests/app/colecao).
+    EXPECT_EQ(j.lugarDaLista(), j.findChild<QWidget*>("lugarDaLista"));
     // The booth's column labels.
     QStringList rotulos;
     for (auto* l : j.findChildren<QLabel*>())

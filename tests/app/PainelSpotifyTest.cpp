@@ -15,6 +15,7 @@
 #include <QTextBrowser>
 #include <deque>
 
+#include "Achar.h"
 #include "TempDir.h"
 #include "app/JanelaPrincipal.h"
 #include "platform/ClienteHttp.h"
@@ -84,12 +85,7 @@ sp::FaixaDoSpotify musica(std::string titulo, std::vector<std::string> artistas,
     return {std::move(titulo), std::move(artistas), 0, std::move(link)};
 }
 
-template <typename T>
-T* achar(QWidget& raiz, const char* id) {
-    T* w = raiz.findChild<T*>(QString::fromLatin1(id));
-    EXPECT_NE(w, nullptr) << "no widget #" << id;
-    return w;
-}
+using zunda::testing::achar;
 
 // Clicks the link whose address is `href` where the text browser draws it.
 bool clicarLink(QTextBrowser* b, const QString& href) {

@@ -1,0 +1,266 @@
+#include "app/colecao/CarregadorDeFaixas.h"
+
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "devices/TelaNXS2.h"
+
+namespace zunda::app {
+
+namespace {
+
+// A record without a tempo still gets a grid to loop on.
+constexpr double kBpmSemAnalise = 120;
+// A moved hot cue keeps its section name while it stays this close.
+constexpr double kMsDoMesmoNome = 60;
+
+bool existe(const std::string& caminho) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(caminho, ec);
+}
+
+}  // namespace
+
+struct CarregadorDeFaixas::Pedido {
+    int n = 1;
+    std::shared_ptr<library::Faixa> faixa;
+    Feito feito;
+    engine::TrackPtr audio;
+    double sr = 44100;
+    double bpm = kBpmSemAnalise;
+    double primeiro = 0;  // frames
+    std::vector<float> picos;
+    // The peaks are for a track already on the deck whose record was just
+    // analysed (`adotar`): its grid changes, nothing is loaded.
+    bool adocao = false;
+    std::weak_ptr<engine::DeckTrack> adotar;
+};
+
+CarregadorDeFaixas::CarregadorDeFaixas(Cabine& cabine, library::Biblioteca& biblioteca, platform::Dispatcher& ui,
+                                       const platform::Decodificador& decodificador)
+    : cabine_(cabine), biblioteca_(biblioteca), ui_(ui), decodificador_(ui, decodificador) {
+    for (int n = 1; n <= 2; ++n)
+        cues_[static_cast<std::size_t>(n - 1)] = cabine_.decks(n)->deck->on("cue", [this, n] { escreverCues(n); });
+    analisada_ = biblioteca_.on("analisada", [this] { adotarAnalise(); });
+}
+
+CarregadorDeFaixas::~CarregadorDeFaixas() {
+    *vivo_ = false;
+    for (int n = 1; n <= 2; ++n)
+        cabine_.decks(n)->deck->off(cues_[static_cast<std::size_t>(n - 1)]);
+    biblioteca_.off(analisada_);
+}
+
+std::string CarregadorDeFaixas::camelotDe(const library::Faixa& f) {
+    return f.tom ? f.tom->camelot : std::string();
+}
+
+std::string CarregadorDeFaixas::tituloDoPlayer(const library::Faixa& f) {
+    const std::string camelot = camelotDe(f);
+    return camelot.empty() ? f.titulo : f.titulo + " · " + camelot;
+}
+
+void CarregadorDeFaixas::carregar(int n, std::shared_ptr<library::Faixa> f, Feito feito) {
+    if (!f || !cabine_.decks(n)) return;
+    // There is no sound to unlock natively: the output runs from the start.
+    ultimo_ = n;
+    auto p = std::make_shared<Pedido>();
+    p->n = n;
+    p->faixa = std::move(f);
+    p->feito = std::move(feito);
+    ++pendentes_;
+    if (p->faixa->faltando) {
+        falhar(*p, "CDJ " + std::to_string(n) + ": o arquivo de \"" + p->faixa->titulo + "\" não está mais em " +
+                       p->faixa->caminho + ". Se ele mudou de lugar, importe-o de novo.");
+        return;
+    }
+    decodificador_.decode(p->faixa->caminho,
+                          [this, p](engine::DeckDecoder::Result r) { decodificado(p, std::move(r)); });
+}
+
+void CarregadorDeFaixas::decodificado(std::shared_ptr<Pedido> p, engine::DeckDecoder::Result r) {
+    if (!r.erro.empty()) {
+        // Files move: say so rather than what the decoder makes of a missing file.
+        if (!existe(p->faixa->caminho)) {
+            p->faixa->faltando = true;
+            falhar(*p, "CDJ " + std::to_string(p->n) + ": o arquivo de \"" + p->faixa->titulo + "\" não está mais em " +
+                           p->faixa->caminho + ". Se ele mudou de lugar, importe-o de novo.");
+        } else {
+            falhar(*p, "CDJ " + std::to_string(p->n) + ": " + r.erro);
+        }
+        return;
+    }
+    p->audio = std::move(r.audio);
+    p->sr = r.sr;
+    p->bpm = p->faixa->bpm > 0 ? p->faixa->bpm : kBpmSemAnalise;
+    p->primeiro = p->faixa->primeiroMs / 1000 * r.sr;
+    picos_.enviar({std::move(p), {}});
+}
+
+// Worker: the screen's peaks, and a second channel for a mono file (the
+// processor always gets two).
+void CarregadorDeFaixas::lerPicos(Picos& t) {
+    Pedido& p = *t.pedido;
+    if (p.audio->channels.size() == 1) {
+        auto dois = std::make_shared<engine::Track>(*p.audio);
+        dois->channels.push_back(dois->channels.front());
+        p.audio = std::move(dois);
+    }
+    p.picos = devices::picosAlinhados(p.audio->channels.front(), p.sr, p.bpm, p.primeiro);
+    ui_.post([this, vivo = vivo_, pedido = std::move(t.pedido)] {
+        if (*vivo) aplicar(*pedido);
+    });
+}
+
+void CarregadorDeFaixas::aplicar(Pedido& p) {
+    const Cabine::EntradaDeDeck& e = *cabine_.decks(p.n);
+    engine::Deck& d = *e.deck;
+    const library::Faixa& f = *p.faixa;
+
+    if (p.adocao) {
+        const auto alvo = p.adotar.lock();
+        if (!alvo || alvo != d.track) return;  // another track came meanwhile
+        alvo->bpm = p.bpm;
+        alvo->firstBeat = p.primeiro;
+        alvo->analyzed = true;
+        alvo->picos = std::move(p.picos);
+        d.applyTempo();
+        e.painel->definirTitulo(tituloDoPlayer(f));
+        return;
+    }
+
+    d.pause();
+    d.loadAudio(p.audio);
+
+    auto t = std::make_shared<engine::DeckTrack>();
+    t->name = f.titulo;
+    t->artist = f.artista;
+    t->frames = static_cast<std::int64_t>(p.audio->length());
+    t->sr = p.sr;
+    t->duration = static_cast<double>(t->frames) / p.sr;
+    t->bpm = p.bpm;
+    t->firstBeat = p.primeiro;
+    t->analyzed = f.bpm > 0;
+    t->picos = std::move(p.picos);
+    t->faixa = f.chave;
+    t->file = f.caminho;
+    t->audio = p.audio;
+    d.track = t;
+    carregadas_[static_cast<std::size_t>(p.n - 1)] = t;
+
+    d.pos = 0;
+    d.posAt = d.ctx.currentTime();
+    d.curRate = 0;  // the processor's load stops the platter
+    d.playing = false;
+    d.cueHeld = false;
+    d.cuePoint = p.primeiro;  // the record's memory cue is not read: CUE starts at the first beat
+    d.synced = false;
+    d.hotCues.fill(std::nullopt);
+    for (const library::HotCue& h : f.hotCues) {
+        if (h.hot >= 1 && h.hot <= engine::Deck::kHotCues)
+            d.hotCues[static_cast<std::size_t>(h.hot - 1)] = h.ms / 1000 * p.sr;
+    }
+    d.exitLoop();
+    d.jump(p.primeiro, false);
+    d.applyTempo();  // the tempo fader carries over from the previous track
+
+    e.painel->definirTitulo(tituloDoPlayer(f));
+    tirarFoto(p.n, p.faixa);
+    --pendentes_;
+    if (!aviso.empty()) avisar({});  // a load that worked clears the notice of one that did not
+    if (p.feito) p.feito("");
+    emit("carregou");
+}
+
+void CarregadorDeFaixas::falhar(Pedido& p, std::string texto) {
+    --pendentes_;
+    avisar(texto);
+    if (p.feito) p.feito(texto);
+    emit("carregou");
+}
+
+void CarregadorDeFaixas::avisar(std::string texto) {
+    aviso = std::move(texto);
+    emit("aviso");
+}
+
+std::shared_ptr<library::Faixa> CarregadorDeFaixas::naMesa(int n) const {
+    const Cabine::EntradaDeDeck* e = cabine_.decks(n);
+    if (!e) return nullptr;
+    const auto carregada = carregadas_[static_cast<std::size_t>(n - 1)].lock();
+    if (!carregada || carregada != e->deck->track) return nullptr;
+    return ondas_[static_cast<std::size_t>(n - 1)].faixa;
+}
+
+std::shared_ptr<library::Faixa> CarregadorDeFaixas::faixaRef() const {
+    if (cabine_.A.playing) return naMesa(1);
+    if (cabine_.B.playing) return naMesa(2);
+    return naMesa(ultimo_);
+}
+
+const OndaDoDeck& CarregadorDeFaixas::onda(int n) const {
+    static const OndaDoDeck vazia;
+    if (n < 1 || n > 2 || !naMesa(n)) return vazia;
+    return ondas_[static_cast<std::size_t>(n - 1)];
+}
+
+void CarregadorDeFaixas::tirarFoto(int n, std::shared_ptr<library::Faixa> f) {
+    OndaDoDeck& o = ondas_[static_cast<std::size_t>(n - 1)];
+    // The one read of the waveforms for this load: they may come from the store.
+    o.ondas = biblioteca_.ondas(*f);
+    o.bpm = f->bpm;
+    o.primeiroMs = f->primeiroMs;
+    o.camelot = camelotDe(*f);
+    o.faixa = std::move(f);
+}
+
+void CarregadorDeFaixas::escreverCues(int n) {
+    const std::shared_ptr<library::Faixa> f = naMesa(n);
+    if (!f) return;
+    const engine::Deck& d = *cabine_.decks(n)->deck;
+    const double sr = d.track->sr;
+    auto ms = [sr](double pos) { return pos / sr * 1000; };
+    std::vector<library::HotCue> novas;
+    for (int slot = 0; slot < engine::Deck::kHotCues; ++slot) {
+        const auto& pos = d.hotCues[static_cast<std::size_t>(slot)];
+        if (!pos) continue;
+        library::HotCue h{slot + 1, ms(*pos), {}};
+        for (const library::HotCue& antes : f->hotCues) {
+            // Whole microseconds: a cue moved by exactly 60 ms must not pass for 59.999…
+            if (antes.hot == h.hot && std::llround(std::abs(antes.ms - h.ms) * 1000) < kMsDoMesmoNome * 1000)
+                h.nome = antes.nome;
+        }
+        novas.push_back(std::move(h));
+    }
+    f->hotCues = std::move(novas);
+    f->cuesAuto = false;  // set by hand: a later analysis keeps them
+    f->memoria = {library::MemoriaCue{ms(d.cuePoint)}};
+    biblioteca_.guardar(*f);
+    emit("cues");
+}
+
+void CarregadorDeFaixas::adotarAnalise() {
+    const std::shared_ptr<library::Faixa> f = biblioteca_.ultimaAnalisada;
+    if (!f) return;
+    for (int n = 1; n <= 2; ++n) {
+        if (naMesa(n) != f) continue;
+        const engine::Deck& d = *cabine_.decks(n)->deck;
+        tirarFoto(n, f);
+        emit("ondas");
+        if (!f->pronta() || !(f->bpm > 0) || d.track->analyzed || !d.track->audio) continue;
+        auto p = std::make_shared<Pedido>();
+        p->n = n;
+        p->faixa = f;
+        p->audio = d.track->audio;
+        p->sr = d.track->sr;
+        p->bpm = f->bpm;
+        p->primeiro = f->primeiroMs / 1000 * p->sr;
+        p->adocao = true;
+        p->adotar = d.track;
+        picos_.enviar({std::move(p), {}});
+    }
+}
+
+}  // namespace zunda::app

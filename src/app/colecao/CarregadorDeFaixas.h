@@ -1,0 +1,120 @@
+#pragma once
+// Loads collection records onto the booth's decks and keeps what each deck
+// took from its record, without any widget: the browser, the controller and
+// the command line all go through it.
+//
+// Design notes
+// - A load decodes on the deck's own decoding path (DeckDecoder, a worker),
+//   then reads the screen's beat-aligned peaks on a second worker, and only
+//   then touches the deck, in one go on the UI thread: pause, load, loop off,
+//   a paused jump to the first beat, rate. Loads finish in the order asked, so
+//   on one deck the last one asked stays.
+// - A record without a tempo (bpm 0) gets a 120 BPM grid from its first beat,
+//   marked not analysed: beat loops work on it, quantize and sync do not. When
+//   its analysis finishes while it is on a deck, the deck takes the real grid.
+// - The waveform strips read a snapshot taken here once per load (the
+//   collection may have to read waveforms from its store), never the store.
+// - A cue set or cleared on a deck goes back into its record (hot cues by
+//   slot, a hot cue's name kept when it moved less than 60 ms, one memory cue
+//   at the CUE point, cues marked as set by hand) and is stored.
+// - A record whose file is gone, or does not decode, leaves the deck as it
+//   was and says so in one line (`aviso`).
+//
+// Thread rules: UI thread only, every member. Events: "carregou" (a load
+// finished or failed; repaint), "cues" (a deck's cues went back into its
+// record), "aviso" (a new notice in `aviso`), "ondas" (a deck's waveform
+// snapshot changed).
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/cabine/Cabine.h"
+#include "engine/deck/DeckDecoder.h"
+#include "library/Biblioteca.h"
+#include "platform/Decodificador.h"
+#include "platform/Dispatcher.h"
+#include "platform/EventSource.h"
+#include "platform/FilaDeTrabalho.h"
+
+namespace zunda::app {
+
+// What the strip of one deck draws from: the record as it was loaded.
+struct OndaDoDeck {
+    std::shared_ptr<library::Faixa> faixa;           // null: no collection record on the deck
+    std::shared_ptr<const library::OndasCdj> ondas;  // null while it has none ("analisando...")
+    double bpm = 0;                                  // the record's tempo; 0: no grid
+    double primeiroMs = 0;                           // the record's first beat
+    std::string camelot;                             // empty without a key
+};
+
+class CarregadorDeFaixas : public platform::EventSource {
+public:
+    using Feito = std::function<void(const std::string& erro)>;
+
+    // `decodificador` decodes at the booth's rate; the booth, the collection and
+    // the decoder outlive the loader.
+    CarregadorDeFaixas(Cabine& cabine, library::Biblioteca& biblioteca, platform::Dispatcher& ui,
+                       const platform::Decodificador& decodificador);
+    ~CarregadorDeFaixas();
+    CarregadorDeFaixas(const CarregadorDeFaixas&) = delete;
+    CarregadorDeFaixas& operator=(const CarregadorDeFaixas&) = delete;
+
+    // Loads the record onto deck `n` (1 or 2); nothing without a record. It
+    // finishes later; `feito` then gets "" or the notice's text.
+    void carregar(int n, std::shared_ptr<library::Faixa> f, Feito feito = {});
+
+    // The deck that received the last load (1 or 2).
+    int ultimoCarregado() const { return ultimo_; }
+    // The record on deck `n` while the deck still holds the track loaded from
+    // it; null otherwise.
+    std::shared_ptr<library::Faixa> naMesa(int n) const;
+    // The reference for the mix score: the record on the deck that plays, deck
+    // 1 before deck 2; if neither plays, the one on the last deck loaded.
+    std::shared_ptr<library::Faixa> faixaRef() const;
+    // The strip's snapshot for deck `n` (an empty one when the deck holds no record).
+    const OndaDoDeck& onda(int n) const;
+
+    // Loads asked for and not finished.
+    int pendentes() const { return pendentes_; }
+    // The last notice (a file gone or not decoded); the next load that works empties it.
+    std::string aviso;
+
+    // "{title} · {Camelot}", or the title alone without a key.
+    static std::string tituloDoPlayer(const library::Faixa& f);
+    // The key's Camelot code, or empty when the record has none worth showing.
+    static std::string camelotDe(const library::Faixa& f);
+
+private:
+    struct Pedido;
+    struct Picos {
+        std::shared_ptr<Pedido> pedido;
+        std::vector<float> picos;
+    };
+    void decodificado(std::shared_ptr<Pedido> p, engine::DeckDecoder::Result r);
+    void aplicar(Pedido& p);
+    void falhar(Pedido& p, std::string texto);
+    void lerPicos(Picos& trabalho);
+    void escreverCues(int n);
+    void adotarAnalise();
+    void tirarFoto(int n, std::shared_ptr<library::Faixa> f);
+    void avisar(std::string texto);
+
+    Cabine& cabine_;
+    library::Biblioteca& biblioteca_;
+    platform::Dispatcher& ui_;
+    int ultimo_ = 1;
+    int pendentes_ = 0;
+    std::array<OndaDoDeck, 2> ondas_;
+    std::array<std::weak_ptr<engine::DeckTrack>, 2> carregadas_;  // the track objects made here
+    std::array<platform::EventSource::Token, 2> cues_{};
+    platform::EventSource::Token analisada_ = 0;
+    std::shared_ptr<bool> vivo_ = std::make_shared<bool>(true);
+    engine::DeckDecoder decodificador_;
+    platform::FilaDeTrabalho<Picos> picos_{[this](Picos& t) { lerPicos(t); }};
+};
+
+}  // namespace zunda::app

@@ -1,0 +1,44 @@
+#include "app/colecao/Colecao.h"
+
+#include <system_error>
+
+#include "library/Importacao.h"
+
+namespace zunda::app {
+
+namespace {
+
+drive::ExportacaoDoPendrive::Opcoes opcoesDaExportacao(platform::SistemaDeArquivos& fs) {
+    drive::ExportacaoDoPendrive::Opcoes o;
+    o.fs = &fs;
+    return o;
+}
+
+}  // namespace
+
+Colecao::Colecao(platform::Dispatcher& ui, Cabine& cabine, const platform::Decodificador& decodificador,
+                 library::Biblioteca::Opcoes opcoes, platform::SistemaDeArquivos& fs)
+    : biblioteca(ui, std::move(opcoes)),
+      carregador(cabine, biblioteca, ui, decodificador),
+      importacao(biblioteca, ui),
+      exportacao(ui, biblioteca, opcoesDaExportacao(fs)),
+      modelo(biblioteca, carregador),
+      controlavel(biblioteca, modelo, carregador) {}
+
+std::shared_ptr<library::Faixa> Colecao::registroDe(const std::filesystem::path& arquivo) const {
+    std::error_code ec;
+    const std::string absoluto = std::filesystem::absolute(arquivo, ec).lexically_normal().string();
+    for (const auto& f : biblioteca.faixas())
+        if (f->caminho == absoluto) return f;
+    const auto id = library::identificar(arquivo);
+    return id ? biblioteca.porChave(id->chave) : nullptr;
+}
+
+bool Colecao::carregarArquivo(int n, const std::filesystem::path& arquivo, CarregadorDeFaixas::Feito feito) {
+    auto f = registroDe(arquivo);
+    if (!f) return false;
+    carregador.carregar(n, std::move(f), std::move(feito));
+    return true;
+}
+
+}  // namespace zunda::app

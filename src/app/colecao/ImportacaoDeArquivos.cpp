@@ -1,0 +1,90 @@
+#include "app/colecao/ImportacaoDeArquivos.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "library/Importacao.h"
+
+namespace zunda::app {
+
+namespace fs = std::filesystem;
+
+ImportacaoDeArquivos::ImportacaoDeArquivos(library::Biblioteca& biblioteca, platform::Dispatcher& ui)
+    : biblioteca_(biblioteca), ui_(ui) {}
+
+ImportacaoDeArquivos::~ImportacaoDeArquivos() {
+    *vivo_ = false;
+}
+
+std::vector<fs::path> ImportacaoDeArquivos::musicasEm(const fs::path& caminho) {
+    std::error_code ec;
+    if (!fs::is_directory(caminho, ec)) return {caminho};
+    std::vector<fs::path> r;
+    // Links to folders are not followed: a link back up would walk forever.
+    fs::recursive_directory_iterator it(caminho, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code ec2;
+        if (it->is_regular_file(ec2) && library::extensaoAceita(it->path().filename().string()))
+            r.push_back(it->path());
+    }
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+void ImportacaoDeArquivos::importar(std::vector<fs::path> caminhos) {
+    if (caminhos.empty()) return;
+    if (!importando()) feitos = total = novas = 0;
+    ++caminhando_;
+    trabalhador_.enviar({std::move(caminhos)});
+    emit("mudou");
+}
+
+void ImportacaoDeArquivos::caminhar(Caminhada& c) {
+    auto arquivos = std::make_shared<std::vector<fs::path>>();
+    for (const fs::path& p : c.caminhos) {
+        std::vector<fs::path> achados = musicasEm(p);
+        arquivos->insert(arquivos->end(), achados.begin(), achados.end());
+    }
+    ui_.post([this, vivo = vivo_, arquivos] {
+        if (*vivo) receber(std::move(*arquivos));
+    });
+}
+
+void ImportacaoDeArquivos::receber(std::vector<fs::path> arquivos) {
+    --caminhando_;
+    total += static_cast<int>(arquivos.size());
+    fila_.insert(fila_.end(), arquivos.begin(), arquivos.end());
+    if (agendado_) {
+        emit("mudou");  // the batches already under way take these too
+        return;
+    }
+    proximoLote();
+}
+
+void ImportacaoDeArquivos::proximoLote() {
+    agendado_ = false;
+    if (!fila_.empty()) {
+        std::vector<fs::path> lote;
+        while (!fila_.empty() && lote.size() < kLote) {
+            lote.push_back(std::move(fila_.front()));
+            fila_.pop_front();
+        }
+        feitos += static_cast<int>(lote.size());
+        novas += static_cast<int>(biblioteca_.adicionar(lote).size());
+    }
+    // The next batch after whatever else waits on the UI loop (paints, clicks).
+    if (!fila_.empty() && !agendado_) {
+        agendado_ = true;
+        ui_.post([this, vivo = vivo_] {
+            if (*vivo) proximoLote();
+        });
+    }
+    emit("mudou");
+}
+
+std::string ImportacaoDeArquivos::progresso() const {
+    if (!importando()) return {};
+    return "Importando " + std::to_string(feitos) + " de " + std::to_string(total) + " músicas...";
+}
+
+}  // namespace zunda::app

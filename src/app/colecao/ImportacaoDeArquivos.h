@@ -1,0 +1,66 @@
+#pragma once
+// Import from the window: files chosen or dropped, and dropped folders walked
+// for music files (DJs drop whole folders). The walk runs on a worker; the
+// files then go to the collection a few at a time, one batch per turn of the
+// UI loop (the collection reads each file's tags as it adds it), so a folder
+// of thousands never freezes the window. The collection queues their
+// analysis as usual.
+//
+// Thread rules: UI thread only, every member; the walk runs on the worker and
+// lands through the dispatcher. Events: "mudou" (progress; read the fields).
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "library/Biblioteca.h"
+#include "platform/Dispatcher.h"
+#include "platform/EventSource.h"
+#include "platform/FilaDeTrabalho.h"
+
+namespace zunda::app {
+
+class ImportacaoDeArquivos : public platform::EventSource {
+public:
+    static constexpr std::size_t kLote = 16;
+
+    // The collection outlives the import.
+    ImportacaoDeArquivos(library::Biblioteca& biblioteca, platform::Dispatcher& ui);
+    ~ImportacaoDeArquivos();
+    ImportacaoDeArquivos(const ImportacaoDeArquivos&) = delete;
+    ImportacaoDeArquivos& operator=(const ImportacaoDeArquivos&) = delete;
+
+    // Files and folders, in the order given; a folder's music files in name order.
+    void importar(std::vector<std::filesystem::path> caminhos);
+
+    bool importando() const { return feitos < total || caminhando_ > 0; }
+    // "Importando {feitos} de {total} músicas...", or empty when idle.
+    std::string progresso() const;
+
+    int feitos = 0;  // files handed to the collection in the current run
+    int total = 0;   // files found in the current run
+    int novas = 0;   // tracks the current run added
+
+    // Any thread: the music files under a folder (or the path itself when it
+    // is not a folder), sorted by path, without following links to folders.
+    static std::vector<std::filesystem::path> musicasEm(const std::filesystem::path& caminho);
+
+private:
+    struct Caminhada {
+        std::vector<std::filesystem::path> caminhos;
+    };
+    void caminhar(Caminhada& c);
+    void receber(std::vector<std::filesystem::path> arquivos);
+    void proximoLote();
+
+    library::Biblioteca& biblioteca_;
+    platform::Dispatcher& ui_;
+    std::deque<std::filesystem::path> fila_;
+    int caminhando_ = 0;  // walks not back yet
+    bool agendado_ = false;
+    std::shared_ptr<bool> vivo_ = std::make_shared<bool>(true);
+    platform::FilaDeTrabalho<Caminhada> trabalhador_{[this](Caminhada& c) { caminhar(c); }};
+};
+
+}  // namespace zunda::app

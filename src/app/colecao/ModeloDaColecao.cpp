@@ -1,0 +1,223 @@
+#include "app/colecao/ModeloDaColecao.h"
+
+#include <QColor>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "library/Harmonia.h"
+
+namespace zunda::app {
+
+namespace {
+
+const QStringList& rotulos() {
+    static const QStringList r = {"#",   "Título", "Artista", "BPM",  "Tom",     "Energia",
+                                  "Mix", "Tempo",  "Análise", "Cues", "Carregar"};
+    return r;
+}
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+}  // namespace
+
+ModeloDaColecao::ModeloDaColecao(library::Biblioteca& biblioteca, CarregadorDeFaixas& carregador, QObject* pai)
+    : QAbstractTableModel(pai), biblioteca_(biblioteca), carregador_(carregador) {
+    tokensBib_.push_back(biblioteca_.on("mudou", [this] {
+        buscaSuja_ = true;
+        pintarLista();
+    }));
+    for (const char* evento : {"carregou", "cues"})
+        tokensCarga_.push_back(carregador_.on(evento, [this] { pintarLista(); }));
+    pintarLista();
+}
+
+ModeloDaColecao::~ModeloDaColecao() {
+    for (auto t : tokensBib_)
+        biblioteca_.off(t);
+    for (auto t : tokensCarga_)
+        carregador_.off(t);
+}
+
+void ModeloDaColecao::definirFiltro(const QString& texto) {
+    filtro_ = texto.toLower();
+    pintarLista();
+}
+
+void ModeloDaColecao::alternarMix() {
+    porMix_ = !porMix_;
+    pintarLista();
+}
+
+void ModeloDaColecao::refazerBusca() {
+    const auto& faixas = biblioteca_.faixas();
+    busca_.resize(faixas.size());
+    for (std::size_t i = 0; i < faixas.size(); ++i)
+        busca_[i] = qs(faixas[i]->titulo + " " + faixas[i]->artista).toLower();
+    buscaSuja_ = false;
+}
+
+void ModeloDaColecao::pintarLista() {
+    const auto& faixas = biblioteca_.faixas();
+    if (buscaSuja_ || busca_.size() != faixas.size()) refazerBusca();
+
+    ref_ = carregador_.faixaRef();
+    camelotDaRef_ = ref_ ? qs(CarregadorDeFaixas::camelotDe(*ref_)) : QString();
+    noDeck_[0] = carregador_.naMesa(1);
+    noDeck_[1] = carregador_.naMesa(2);
+
+    beginResetModel();
+    linhas_.clear();
+    prontas_ = 0;
+    for (std::size_t i = 0; i < faixas.size(); ++i) {
+        if (faixas[i]->pronta()) ++prontas_;
+        if (!filtro_.isEmpty() && !busca_[i].contains(filtro_)) continue;
+        linhas_.push_back(static_cast<int>(i));
+    }
+    notas_.clear();
+    if (porMix_ && ref_) {
+        std::erase_if(linhas_, [&](int i) { return faixas[static_cast<std::size_t>(i)] == ref_; });
+        std::vector<int> nota(faixas.size());
+        for (int i : linhas_)
+            nota[static_cast<std::size_t>(i)] =
+                library::notaDeMix(ref_.get(), faixas[static_cast<std::size_t>(i)].get());
+        std::stable_sort(linhas_.begin(), linhas_.end(), [&](int a, int b) {
+            return nota[static_cast<std::size_t>(a)] > nota[static_cast<std::size_t>(b)];
+        });
+    }
+    endResetModel();
+    Q_EMIT pintada();
+}
+
+int ModeloDaColecao::indiceDaLinha(int linha) const {
+    if (linha < 0 || linha >= static_cast<int>(linhas_.size())) return -1;
+    return linhas_[static_cast<std::size_t>(linha)];
+}
+
+int ModeloDaColecao::linhaDoIndice(int indice) const {
+    const auto it = std::find(linhas_.begin(), linhas_.end(), indice);
+    return it == linhas_.end() ? -1 : static_cast<int>(it - linhas_.begin());
+}
+
+std::shared_ptr<library::Faixa> ModeloDaColecao::faixaDaLinha(int linha) const {
+    const int i = indiceDaLinha(linha);
+    const auto& faixas = biblioteca_.faixas();
+    if (i < 0 || i >= static_cast<int>(faixas.size())) return nullptr;
+    return faixas[static_cast<std::size_t>(i)];
+}
+
+QString ModeloDaColecao::textoDoMix() const {
+    if (!porMix_) return QStringLiteral("Combina com o que toca");
+    return QStringLiteral("Combina com: ") + (ref_ ? qs(ref_->titulo) : QStringLiteral("..."));
+}
+
+QString ModeloDaColecao::textoDaBiblioteca() const {
+    return QStringLiteral("%1 músicas · %2 analisadas").arg(biblioteca_.faixas().size()).arg(prontas_);
+}
+
+QColor ModeloDaColecao::corEnergia(int e) {
+    return QColor::fromHslF(std::fmod(360 + 120 - (e - 1) * 13.0, 360) / 360, 0.75, 0.55);
+}
+
+QColor ModeloDaColecao::corDoTom(const QString& camelot) {
+    const int numero = camelot.left(camelot.size() - 1).toInt();
+    return QColor::fromHslF(std::fmod(numero * 30.0, 360) / 360, 0.70, 0.62);
+}
+
+QString ModeloDaColecao::mmss(double segundos) {
+    const auto s = static_cast<long long>(std::floor(std::max(0.0, segundos)));
+    return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+int ModeloDaColecao::rowCount(const QModelIndex& pai) const {
+    if (pai.isValid()) return 0;
+    return linhas_.empty() ? 1 : static_cast<int>(linhas_.size());
+}
+
+int ModeloDaColecao::columnCount(const QModelIndex& pai) const {
+    return pai.isValid() ? 0 : kColunas;
+}
+
+QVariant ModeloDaColecao::headerData(int secao, Qt::Orientation orientacao, int papel) const {
+    if (orientacao != Qt::Horizontal || secao < 0 || secao >= kColunas) return {};
+    // Small grey upper-case labels.
+    if (papel == Qt::DisplayRole) return rotulos()[secao].toUpper();
+    if (papel == Qt::TextAlignmentRole) {
+        const bool numero = secao == cBpm || secao == cMix || secao == cTempo || secao == cCues;
+        return QVariant::fromValue(Qt::AlignVCenter | (numero ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    return {};
+}
+
+QVariant ModeloDaColecao::data(const QModelIndex& indice, int papel) const {
+    if (!indice.isValid()) return {};
+    if (linhas_.empty()) {
+        if (papel == papelVazia) return true;
+        if (papel == Qt::DisplayRole && indice.column() == 0) return QString::fromUtf8(kTextoVazio);
+        return {};
+    }
+    const auto f = faixaDaLinha(indice.row());
+    if (!f) return {};
+    const int coluna = indice.column();
+    switch (papel) {
+        case papelVazia:
+            return false;
+        case papelSelecionada:
+            return indiceDaLinha(indice.row()) == selecionada_;
+        case papelDecks:
+            return (noDeck_[0] == f ? 1 : 0) | (noDeck_[1] == f ? 2 : 0);
+        case papelCamelot:
+            return qs(CarregadorDeFaixas::camelotDe(*f));
+        case papelCasa: {
+            const std::string c = CarregadorDeFaixas::camelotDe(*f);
+            return !camelotDaRef_.isEmpty() && library::compativel(camelotDaRef_.toStdString(), c);
+        }
+        case papelNomeDoTom:
+            return f->tom ? qs(f->tom->nome) : QString();
+        case papelEnergia:
+            return f->energia;
+        case papelMix:
+            if (!ref_ || ref_ == f || !(f->bpm > 0)) return {};
+            return library::notaDeMix(ref_.get(), f.get());
+        case papelPronta:
+            return f->pronta();
+        case Qt::ToolTipRole:
+            if (coluna == cAnalise && !f->pronta()) return qs(f->estado);
+            if (coluna == cTitulo || coluna == cArtista) return qs(f->caminho);
+            return {};
+        case Qt::DisplayRole:
+            break;
+        default:
+            return {};
+    }
+    switch (coluna) {
+        case cNumero:
+            return f->id;
+        case cTitulo:
+            return qs(f->titulo);
+        case cArtista:
+            return qs(f->artista);
+        case cBpm:
+            return f->bpm > 0 ? QString::number(f->bpm, 'f', 2) : QStringLiteral("...");
+        case cTom:
+            return qs(CarregadorDeFaixas::camelotDe(*f));
+        case cEnergia:
+            return f->energia > 0 ? QVariant(f->energia) : QVariant();
+        case cMix:
+            return data(indice, papelMix);
+        case cTempo:
+            return f->duracao > 0 ? mmss(f->duracao) : QString();
+        case cAnalise:
+            return f->pronta() ? QStringLiteral("analisada") : qs(f->estado);
+        case cCues:
+            return static_cast<int>(f->hotCues.size());
+        case cCarregar:
+            return QStringLiteral("1 2 ×");
+        default:
+            return {};
+    }
+}
+
+}  // namespace zunda::app

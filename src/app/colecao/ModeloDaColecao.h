@@ -1,0 +1,135 @@
+#pragma once
+// The browser table's model: which records show (the search, the mix order),
+// what each of the eleven cells holds, and the view state the list, the
+// controller and the header pill share (`selecionada`, `filtro`, `porMix`).
+//
+// Design notes
+// - Rows are indices into the whole collection; `selecionada` is such an
+//   index too, so it survives a search that hides it.
+// - The search compares against "title artist" lower-cased, kept per record
+//   and rebuilt only when the collection changed, so a keystroke is one pass
+//   of `contains` over the collection.
+// - With the mix mode on and a reference track, the reference is left out and
+//   the rows are sorted by their mix score, highest first; equal scores keep
+//   the collection's order.
+// - With no rows the table holds a single row (the empty-table text), which
+//   the view spans across the eleven columns.
+//
+// Thread rules: UI thread only.
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "app/colecao/CarregadorDeFaixas.h"
+#include "library/Biblioteca.h"
+
+namespace zunda::app {
+
+class ModeloDaColecao final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Coluna {
+        cNumero,
+        cTitulo,
+        cArtista,
+        cBpm,
+        cTom,
+        cEnergia,
+        cMix,
+        cTempo,
+        cAnalise,
+        cCues,
+        cCarregar,
+        kColunas
+    };
+    // What the delegate paints beyond the display text.
+    enum Papel {
+        papelDecks = Qt::UserRole + 1,  // int: bit 0 deck 1 holds the record, bit 1 deck 2
+        papelCamelot,                   // QString, empty without a key
+        papelCasa,                      // bool: the key goes with the reference's
+        papelNomeDoTom,                 // QString
+        papelEnergia,                   // int 1…10, 0 for none
+        papelMix,                       // int 0…100, or invalid when no score shows
+        papelPronta,                    // bool
+        papelSelecionada,               // bool
+        papelVazia,                     // bool: the empty-table row
+    };
+    static constexpr const char* kTextoVazio = "Arraste músicas para cá ou clique em + Músicas";
+
+    // Both outlive the model. It repaints on the collection's changes and the
+    // loader's loads and cue edits.
+    ModeloDaColecao(library::Biblioteca& biblioteca, CarregadorDeFaixas& carregador, QObject* pai = nullptr);
+    ~ModeloDaColecao() override;
+
+    // ---- View state.
+    int selecionada() const { return selecionada_; }
+    // Sets the selection (no repaint; pintarLista() shows it).
+    void selecionar(int indice) { selecionada_ = indice; }
+    const QString& filtro() const { return filtro_; }
+    // The box's text, lower-cased; repaints.
+    void definirFiltro(const QString& texto);
+    bool porMix() const { return porMix_; }
+    // Toggles the mix mode; repaints.
+    void alternarMix();
+
+    // Recomputes the rows, the reference and the texts, and repaints.
+    void pintarLista();
+
+    // ---- Rows.
+    bool vazia() const { return linhas_.empty(); }
+    // The collection index shown on a row; -1 for the empty-table row.
+    int indiceDaLinha(int linha) const;
+    // The row showing a collection index; -1 when hidden.
+    int linhaDoIndice(int indice) const;
+    std::shared_ptr<library::Faixa> faixaDaLinha(int linha) const;
+    // The reference track of the last paint.
+    const std::shared_ptr<library::Faixa>& referencia() const { return ref_; }
+
+    // "#bMix": "Combina com: {title}" (or "...") while on, "Combina com o que toca" while off.
+    QString textoDoMix() const;
+    // "#pBib": "{total} músicas · {ready} analisadas".
+    QString textoDaBiblioteca() const;
+
+    // energy colour: hue 120 − (e − 1) × 13, saturation 75 %, lightness 55 %.
+    static QColor corEnergia(int e);
+    // The Camelot badge's colour: hue = the code's number × 30 (0 without one), 70 %, 62 %.
+    static QColor corDoTom(const QString& camelot);
+    // m:ss, seconds rounded down.
+    static QString mmss(double segundos);
+
+    // ---- QAbstractTableModel.
+    int rowCount(const QModelIndex& pai = {}) const override;
+    int columnCount(const QModelIndex& pai = {}) const override;
+    QVariant data(const QModelIndex& indice, int papel) const override;
+    QVariant headerData(int secao, Qt::Orientation orientacao, int papel) const override;
+
+Q_SIGNALS:
+    // After every pintarLista(): the button, the pill and the spans follow.
+    void pintada();
+
+private:
+    void refazerBusca();
+
+    library::Biblioteca& biblioteca_;
+    CarregadorDeFaixas& carregador_;
+    std::vector<platform::EventSource::Token> tokensBib_;
+    std::vector<platform::EventSource::Token> tokensCarga_;
+
+    int selecionada_ = 0;
+    QString filtro_;
+    bool porMix_ = false;
+
+    std::vector<QString> busca_;  // per collection index: "title artist", lower-cased
+    bool buscaSuja_ = true;
+    std::vector<int> linhas_;  // collection indices
+    std::vector<int> notas_;   // per row, with a reference; empty without
+    std::shared_ptr<library::Faixa> ref_;
+    QString camelotDaRef_;
+    std::shared_ptr<library::Faixa> noDeck_[2];
+    int prontas_ = 0;
+};
+
+}  // namespace zunda::app

@@ -1,0 +1,140 @@
+#include "app/colecao/NavegadorDaColecao.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include "app/Estilo.h"
+#include "app/JanelaPrincipal.h"
+#include "app/cabine/Cabine.h"
+#include "app/cabine/LacoDeQuadros.h"
+#include "app/colecao/Colecao.h"
+#include "app/colecao/FaixaDeOnda.h"
+#include "app/colecao/ListaDaColecao.h"
+#include "app/colecao/SobreposicaoDeSoltar.h"
+#include "app/paineis/PainelPendrive.h"
+
+namespace zunda::app {
+
+namespace {
+
+// What the chooser shows: the extensions the collection takes.
+const char* const kFiltroDeMusica = "Música (*.mp3 *.wav *.aif *.aiff *.m4a *.aac *.flac *.ogg)";
+
+template <typename T>
+T* achar(QWidget& janela, const char* id) {
+    T* w = janela.findChild<T*>(QString::fromLatin1(id));
+    if (!w) throw std::logic_error(std::string("a janela não tem #") + id);
+    return w;
+}
+
+// A strip fills its place in the window (#onda1, #onda2).
+FaixaDeOnda* montarOnda(QWidget* lugar, engine::Deck& deck, Colecao& colecao, int n, const char* cor) {
+    auto* onda = new FaixaDeOnda(deck, colecao.carregador, n, QColor(QString::fromLatin1(cor)), lugar);
+    auto* v = new QVBoxLayout(lugar);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(onda);
+    return onda;
+}
+
+}  // namespace
+
+NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao, Cabine& cabine, LacoDeQuadros& laco,
+                                       Ligacoes ligacoes)
+    : colecao_(colecao) {
+    if (!ligacoes.escolherArquivos) {
+        ligacoes.escolherArquivos = [&janela] {
+            const QStringList escolhidos = QFileDialog::getOpenFileNames(
+                &janela, QStringLiteral("Escolha as músicas"),
+                QStandardPaths::writableLocation(QStandardPaths::MusicLocation), QString::fromUtf8(kFiltroDeMusica));
+            std::vector<std::filesystem::path> r;
+            for (const QString& s : escolhidos)
+                r.emplace_back(s.toStdString());
+            return r;
+        };
+    }
+    if (!ligacoes.escolherPasta) {
+        ligacoes.escolherPasta = [&janela] {
+            return QFileDialog::getExistingDirectory(&janela, QString::fromUtf8(PainelPendrive::kTituloDoDialogo));
+        };
+    }
+
+    // The table, with its notice line above it.
+    QWidget* lugar = janela.lugarDaLista();
+    auto* v = new QVBoxLayout(lugar);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(4);
+    aviso = new QLabel(lugar);
+    aviso->setObjectName(QStringLiteral("avisoColecao"));
+    adicionarClasse(aviso, "aviso");
+    aviso->hide();
+    v->addWidget(aviso);
+    lista = new ListaDaColecao(colecao.modelo, colecao.biblioteca, colecao.carregador, lugar);
+    v->addWidget(lista, 1);
+    colecao.controlavel.mostrar = [l = lista] { l->mostrarSelecionada(); };
+
+    auto* bMix = achar<QPushButton>(janela, "bMix");
+    auto* busca = achar<QLineEdit>(janela, "busca");
+    auto* pBib = achar<QLabel>(janela, "pBib");
+    ModeloDaColecao& modelo = colecao.modelo;
+    auto pintada = [&modelo, bMix, pBib] {
+        bMix->setChecked(modelo.porMix());
+        bMix->setText(modelo.textoDoMix());
+        bMix->setProperty("classe", modelo.porMix() ? QStringLiteral("on") : QString());
+        pBib->setText(modelo.textoDaBiblioteca());
+    };
+    QObject::connect(&modelo, &ModeloDaColecao::pintada, bMix, pintada);
+    pintada();
+    QObject::connect(bMix, &QPushButton::clicked, &modelo, [&modelo] { modelo.alternarMix(); });
+    QObject::connect(busca, &QLineEdit::textChanged, &modelo,
+                     [&modelo](const QString& texto) { modelo.definirFiltro(texto); });
+
+    // Notices: the import's progress while it runs, else the loader's last
+    // word, else a store that could not be opened.
+    auto avisar = [&colecao, a = aviso] {
+        std::string texto8 = colecao.importacao.progresso();
+        if (texto8.empty()) texto8 = colecao.carregador.aviso;
+        if (texto8.empty()) texto8 = colecao.biblioteca.aviso();
+        const QString texto = QString::fromStdString(texto8);
+        a->setText(texto);
+        a->setVisible(!texto.isEmpty());
+    };
+    tokenImportacao_ = colecao.importacao.on("mudou", avisar);
+    tokenAviso_ = colecao.carregador.on("aviso", avisar);
+    avisar();
+
+    auto importar = [&colecao](std::vector<std::filesystem::path> caminhos) {
+        colecao.importacao.importar(std::move(caminhos));
+    };
+    QObject::connect(achar<QPushButton>(janela, "bImportar"), &QPushButton::clicked, lista,
+                     [importar, escolher = ligacoes.escolherArquivos] { importar(escolher()); });
+    soltar = new SobreposicaoDeSoltar(&janela, importar);
+
+    onda1 = montarOnda(achar<QWidget>(janela, "onda1"), cabine.A, colecao, 1, cor::kAzul);
+    onda2 = montarOnda(achar<QWidget>(janela, "onda2"), cabine.B, colecao, 2, cor::kVermelho);
+    laco.adicionar(LacoDeQuadros::Etapa::faixas, [o = onda1] { o->desenhar(); });
+    laco.adicionar(LacoDeQuadros::Etapa::faixas, [o = onda2] { o->desenhar(); });
+
+    // The drive panel, and the playlist the Spotify panel hands over.
+    pendrive = new PainelPendrive(colecao.exportacao, colecao.biblioteca, {ligacoes.escolherPasta});
+    janela.instalarNoPainel(janela.painelPendrive(), pendrive);
+    QObject::connect(&janela, &JanelaPrincipal::selecaoDeExportacaoMudou, pendrive, [&janela, &colecao] {
+        const drive::SelecaoDeExportacao& s = janela.selecaoDeExportacao();
+        if (s.playlist) {
+            colecao.exportacao.selecionarPlaylist(*s.playlist, s.chaves);
+        } else {
+            colecao.exportacao.usarColecaoToda();
+        }
+    });
+    QObject::connect(pendrive, &PainelPendrive::colecaoTodaEscolhida, &janela, &JanelaPrincipal::usarColecaoToda);
+}
+
+NavegadorDaColecao::~NavegadorDaColecao() {
+    colecao_.importacao.off(tokenImportacao_);
+    colecao_.carregador.off(tokenAviso_);
+}
+
+}  // namespace zunda::app

@@ -1,0 +1,58 @@
+#pragma once
+// The collection's widgets mounted into the window: the browser table under
+// the booth with its search box, mix toggle and notice line, the #pBib pill,
+// the "+ Músicas" chooser, the drop overlay, the two waveform strips (drawn
+// by the frame loop's strip step) and the drive export panel, with the
+// Spotify panel's hand-over of a playlist.
+//
+// Thread rules: UI thread only.
+
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+class QLabel;
+
+namespace zunda::app {
+
+class Cabine;
+class Colecao;
+class FaixaDeOnda;
+class JanelaPrincipal;
+class LacoDeQuadros;
+class ListaDaColecao;
+class PainelPendrive;
+class SobreposicaoDeSoltar;
+
+class NavegadorDaColecao {
+public:
+    struct Ligacoes {
+        // The multi-file chooser of "+ Músicas"; empty when cancelled. A file
+        // dialog over the window when not given.
+        std::function<std::vector<std::filesystem::path>()> escolherArquivos;
+        // The drive's folder dialog ("Escolha o pendrive"); empty when cancelled.
+        std::function<QString()> escolherPasta;
+    };
+
+    // The widgets belong to the window; `colecao` and `cabine` outlive them.
+    NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao, Cabine& cabine, LacoDeQuadros& laco,
+                       Ligacoes ligacoes = {});
+    ~NavegadorDaColecao();
+    NavegadorDaColecao(const NavegadorDaColecao&) = delete;
+    NavegadorDaColecao& operator=(const NavegadorDaColecao&) = delete;
+
+    ListaDaColecao* lista = nullptr;
+    QLabel* aviso = nullptr;  // the loader's notices and the import's progress
+    FaixaDeOnda* onda1 = nullptr;
+    FaixaDeOnda* onda2 = nullptr;
+    PainelPendrive* pendrive = nullptr;
+    SobreposicaoDeSoltar* soltar = nullptr;
+
+private:
+    Colecao& colecao_;
+    unsigned long tokenImportacao_ = 0;
+    unsigned long tokenAviso_ = 0;
+};
+
+}  // namespace zunda::app

@@ -1,0 +1,177 @@
+#include "app/paineis/PainelPendrive.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/JanelaPrincipal.h"
+#include "drive/SelecaoDeExportacao.h"
+
+namespace zunda::app {
+
+namespace {
+
+QString esc(const std::string& s) {
+    return QString::fromStdString(s).toHtmlEscaped();
+}
+
+QLabel* rotulo(const QString& texto, const char* classe, QWidget* pai) {
+    auto* l = new QLabel(texto, pai);
+    l->setWordWrap(true);
+    if (classe) adicionarClasse(l, classe);
+    return l;
+}
+
+}  // namespace
+
+PainelPendrive::PainelPendrive(drive::ExportacaoDoPendrive& fluxo, library::Biblioteca& biblioteca, Ligacoes ligacoes,
+                               QWidget* pai)
+    : QWidget(pai), fluxo_(fluxo), biblioteca_(biblioteca), ligacoes_(std::move(ligacoes)) {
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(8);
+
+    resumo_ = rotulo({}, nullptr, this);
+    resumo_->setObjectName(QStringLiteral("pdResumo"));
+    resumo_->setTextFormat(Qt::RichText);
+    v->addWidget(resumo_);
+    todas_ = new QPushButton(QStringLiteral("usar a coleção toda"), this);
+    todas_->setObjectName(QStringLiteral("pdTodas"));
+    todas_->setCursor(Qt::PointingHandCursor);
+    adicionarClasse(todas_, "link");
+    auto* linhaTodas = new QHBoxLayout;
+    linhaTodas->addWidget(todas_);
+    linhaTodas->addStretch(1);
+    v->addLayout(linhaTodas);
+
+    v->addWidget(rotulo(QStringLiteral("Nome da playlist"), nullptr, this));
+    playlist_ = new QLineEdit(QString::fromStdString(fluxo_.nomeDaPlaylist), this);
+    playlist_->setObjectName(QStringLiteral("pdPlaylist"));
+    v->addWidget(playlist_);
+
+    gravar_ = new QPushButton(QStringLiteral("Escolher o pendrive e gravar"), this);
+    gravar_->setObjectName(QStringLiteral("pdGravar"));
+    gravar_->setCursor(Qt::PointingHandCursor);
+    adicionarClasse(gravar_, "forte");
+    v->addWidget(gravar_);
+
+    progresso_ = new QProgressBar(this);
+    progresso_->setObjectName(QStringLiteral("pdProgresso"));
+    progresso_->setTextVisible(false);
+    progresso_->setFixedHeight(6);
+    progresso_->hide();
+    v->addWidget(progresso_);
+
+    log_ = rotulo({}, "aviso", this);
+    log_->setObjectName(QStringLiteral("pdLog"));
+    log_->setTextFormat(Qt::RichText);
+    log_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    v->addWidget(log_);
+
+    v->addSpacing(6);
+    v->addWidget(rotulo(QStringLiteral("<b>O que vai no pendrive</b>"), nullptr, this));
+    auto* lista = rotulo(QStringLiteral("<ul style=\"margin-left:-20px\">"
+                                        "<li><code>PIONEER/rekordbox/export.pdb</code>: o banco que o CDJ lê</li>"
+                                        "<li><code>PIONEER/USBANLZ/.../ANLZ0000.DAT</code> e <code>.EXT</code>: "
+                                        "grade de beats, hot cues e onda</li>"
+                                        "<li><code>Contents/</code>: as músicas</li></ul>"),
+                         nullptr, this);
+    lista->setObjectName(QStringLiteral("pdConteudo"));
+    lista->setTextFormat(Qt::RichText);
+    v->addWidget(lista);
+    v->addWidget(
+        rotulo(QStringLiteral("Formate o pendrive em FAT32 (o que todo CDJ lê). Firmware do aparelho não é "
+                              "tocado: a compatibilidade vem só do formato do pendrive. Se já houver um export "
+                              "do rekordbox, uma cópia dele fica guardada ao lado antes de gravar."),
+               "apagado", this));
+    v->addStretch(1);
+
+    connect(todas_, &QPushButton::clicked, this, [this] {
+        fluxo_.usarColecaoToda();
+        Q_EMIT colecaoTodaEscolhida();
+    });
+    connect(playlist_, &QLineEdit::textEdited, this,
+            [this](const QString& texto) { fluxo_.nomeDaPlaylist = texto.toStdString(); });
+    connect(gravar_, &QPushButton::clicked, this, &PainelPendrive::exportar);
+
+    tokenFluxo_ = fluxo_.on("mudou", [this] {
+        mensagem_.reset();
+        pintarPendrive();
+    });
+    tokenFim_ = fluxo_.on("fim", [this] {
+        recusa_.clear();
+        pintarPendrive();
+    });
+    // The summary counts the analysed tracks; only worth it while it shows.
+    tokenColecao_ = biblioteca_.on("mudou", [this] {
+        if (isVisible()) pintarPendrive();
+    });
+    pintarPendrive();
+}
+
+PainelPendrive::~PainelPendrive() {
+    fluxo_.off(tokenFluxo_);
+    fluxo_.off(tokenFim_);
+    biblioteca_.off(tokenColecao_);
+}
+
+void PainelPendrive::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    pintarPendrive();
+}
+
+void PainelPendrive::pintarPendrive(std::optional<QString> msg) {
+    const drive::SelecaoDeExportacao& s = fluxo_.selecao;
+    if (s.playlist) {
+        const std::size_t n = drive::faixasParaExportar(s, biblioteca_).size();
+        resumo_->setText(QStringLiteral("%1 músicas da playlist do Spotify <b>%2</b> vão para o pendrive.")
+                             .arg(n)
+                             .arg(esc(*s.playlist)));
+    } else {
+        resumo_->setText(esc(fluxo_.resumo()));
+    }
+    todas_->setVisible(s.playlist.has_value());
+
+    const QString nome = QString::fromStdString(fluxo_.nomeDaPlaylist);
+    if (playlist_->text() != nome) playlist_->setText(nome);
+
+    if (msg) mensagem_ = std::move(msg);
+    QString texto;
+    if (mensagem_) {
+        texto = mensagem_->toHtmlEscaped();
+    } else {
+        if (!fluxo_.destaque.empty()) texto = QStringLiteral("<b>%1</b> ").arg(esc(fluxo_.destaque));
+        texto += esc(fluxo_.log).replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    }
+    if (!recusa_.isEmpty()) texto += QStringLiteral("<br>") + recusa_.toHtmlEscaped();
+    log_->setText(texto);
+    log_->setVisible(!texto.isEmpty());
+
+    const bool gravando = fluxo_.gravando();
+    progresso_->setVisible(gravando);
+    if (gravando) {
+        progresso_->setRange(0, std::max(1, fluxo_.total));
+        progresso_->setValue(fluxo_.feitos);
+    }
+}
+
+void PainelPendrive::exportar() {
+    if (fluxo_.gravando()) {
+        recusa_ = QString::fromUtf8(kJaGravando);
+        pintarPendrive();
+        return;
+    }
+    // Nothing ready: the flow says so before any folder is asked for.
+    if (drive::faixasParaExportar(fluxo_.selecao, biblioteca_).empty()) {
+        fluxo_.exportar({});
+        return;
+    }
+    const QString pasta = ligacoes_.escolherPasta ? ligacoes_.escolherPasta() : QString();
+    if (pasta.isEmpty()) return;  // cancelled: nothing is said
+    fluxo_.exportar(pasta.toStdString());
+}
+
+}  // namespace zunda::app

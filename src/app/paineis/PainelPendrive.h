@@ -1,0 +1,77 @@
+#pragma once
+// The drive export panel (#painelPendrive): what goes to the drive (the whole
+// collection's analysed tracks, or one Spotify playlist's, in #pdResumo with
+// "usar a coleção toda"), the playlist's name (#pdPlaylist), the button that
+// asks for the drive's folder and writes it (#pdGravar), the flow's log
+// (#pdLog, its highlight in bold) with a progress bar while it writes, and
+// what goes on the drive.
+//
+// The panel is the flow's face only: ExportacaoDoPendrive picks the tracks,
+// writes on its worker and words every outcome; the panel shows its fields
+// whenever it says something changed. The window stays usable meanwhile; a
+// second export while one runs is refused with a line under the log.
+//
+// Thread rules: UI thread only.
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "drive/ExportacaoDoPendrive.h"
+#include "library/Biblioteca.h"
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace zunda::app {
+
+class PainelPendrive final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char* kTituloDoDialogo = "Escolha o pendrive";
+    static constexpr const char* kJaGravando = "Já estou gravando um pendrive: espere terminar para gravar outro.";
+
+    struct Ligacoes {
+        // The folder dialog titled "Escolha o pendrive"; empty when cancelled.
+        std::function<QString()> escolherPasta;
+    };
+
+    // The flow and the collection outlive the panel.
+    PainelPendrive(drive::ExportacaoDoPendrive& fluxo, library::Biblioteca& biblioteca, Ligacoes ligacoes,
+                   QWidget* pai = nullptr);
+    ~PainelPendrive() override;
+
+    // Repaints the summary and the log; `msg` (an empty text included)
+    // replaces what the log shows until the flow says something new.
+    void pintarPendrive(std::optional<QString> msg = std::nullopt);
+    // The button: the drive's folder, then the flow on the worker.
+    void exportar();
+
+Q_SIGNALS:
+    // "usar a coleção toda" was pressed (the window forgets the playlist too).
+    void colecaoTodaEscolhida();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    drive::ExportacaoDoPendrive& fluxo_;
+    library::Biblioteca& biblioteca_;
+    Ligacoes ligacoes_;
+    platform::EventSource::Token tokenFluxo_ = 0;
+    platform::EventSource::Token tokenFim_ = 0;
+    platform::EventSource::Token tokenColecao_ = 0;
+    std::optional<QString> mensagem_;  // the panel's own text in the log's place
+    QString recusa_;                   // the refused second export, until the running one ends
+
+    QLabel* resumo_ = nullptr;
+    QPushButton* todas_ = nullptr;
+    QLineEdit* playlist_ = nullptr;
+    QPushButton* gravar_ = nullptr;
+    QProgressBar* progresso_ = nullptr;
+    QLabel* log_ = nullptr;
+};
+
+}  // namespace zunda::app

@@ -1,0 +1,199 @@
+// The drive export panel: its texts, an export into a folder and its
+// read-back, a failing drive, a refused second export, and the playlist the
+// Spotify panel hands over.
+#include "app/paineis/PainelPendrive.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include "Achar.h"
+#include "app/JanelaPrincipal.h"
+#include "app/cabine/LacoDeQuadros.h"
+#include "app/colecao/NavegadorDaColecao.h"
+#include "colecao/MesaDaColecao.h"
+#include "drive/SistemaComFalhas.h"
+
+using zunda::app::PainelPendrive;
+using zunda::drive::ExportacaoDoPendrive;
+using zunda::testing::MesaDaColecao;
+
+namespace {
+
+using zunda::testing::achar;
+
+// Two analysed tracks and one still queued.
+void abrirTres(MesaDaColecao& m, zunda::platform::SistemaDeArquivos* fs = nullptr) {
+    auto naFila = m.registro("Na fila", "Z");
+    naFila.estado = zunda::library::kNaFila;
+    m.abrir({m.registro("Strobe", "deadmau5", 128, "8A", 7), m.registro("Levels", "Avicii", 126, "9A", 8), naFila}, fs);
+}
+
+struct Painel {
+    explicit Painel(MesaDaColecao& m) {
+        PainelPendrive::Ligacoes l;
+        l.escolherPasta = [this] {
+            ++perguntas;
+            return pasta;
+        };
+        painel = std::make_unique<PainelPendrive>(m.colecao->exportacao, m.colecao->biblioteca, l);
+        painel->resize(420, 800);
+        painel->show();
+    }
+    QString log() { return achar<QLabel>(*painel, "pdLog")->text(); }
+    // The dialog answers with a folder "PENDRIVE" of the test's.
+    std::filesystem::path responderComPendrive(MesaDaColecao& m) {
+        const auto destino = m.dir.path() / "PENDRIVE";
+        std::filesystem::create_directories(destino);
+        pasta = QString::fromStdString(destino.string());
+        return destino;
+    }
+
+    QString pasta;
+    int perguntas = 0;
+    std::unique_ptr<PainelPendrive> painel;
+};
+
+}  // namespace
+
+TEST(PainelPendrive, ShowsWhatGoesToTheDriveAndHow) {
+    MesaDaColecao m;
+    abrirTres(m);
+    Painel p(m);
+    EXPECT_EQ(achar<QLabel>(*p.painel, "pdResumo")->text(), "2 de 3 músicas analisadas vão para o pendrive.");
+    EXPECT_FALSE(achar<QPushButton>(*p.painel, "pdTodas")->isVisible());
+    EXPECT_EQ(achar<QLineEdit>(*p.painel, "pdPlaylist")->text(), "Zunda DJ");
+    auto* gravar = achar<QPushButton>(*p.painel, "pdGravar");
+    EXPECT_EQ(gravar->text(), "Escolher o pendrive e gravar");
+    EXPECT_TRUE(gravar->property("classe").toString().contains("forte"));
+    EXPECT_TRUE(achar<QLabel>(*p.painel, "pdLog")->property("classe").toString().contains("aviso"));
+    QString tudo;
+    for (auto* l : p.painel->findChildren<QLabel*>())
+        tudo += l->text() + "\n";
+    for (const char* texto :
+         {"Nome da playlist", "O que vai no pendrive", "PIONEER/rekordbox/export.pdb", "o banco que o CDJ lê",
+          "PIONEER/USBANLZ/.../ANLZ0000.DAT", ".EXT", "grade de beats, hot cues e onda", "Contents/", "as músicas",
+          "Formate o pendrive em FAT32 (o que todo CDJ lê). Firmware do aparelho não é tocado: a compatibilidade vem "
+          "só do formato do pendrive. Se já houver um export do rekordbox, uma cópia dele fica guardada ao lado antes "
+          "de gravar."}) {
+        EXPECT_TRUE(tudo.contains(QString::fromUtf8(texto))) << texto;
+    }
+    // The summary follows the collection.
+    m.bib().remover(m.faixa(0));
+    EXPECT_EQ(achar<QLabel>(*p.painel, "pdResumo")->text(), "1 de 2 músicas analisadas vão para o pendrive.");
+}
+
+TEST(PainelPendrive, AnExportIntoAFolderEndsReadBackAndTheNameFieldNamesThePlaylist) {
+    MesaDaColecao m;
+    abrirTres(m);
+    Painel p(m);
+    const auto destino = p.responderComPendrive(m);
+    auto* nome = achar<QLineEdit>(*p.painel, "pdPlaylist");
+    nome->clear();
+    QTest::keyClicks(nome, "Sexta <3");
+    QTest::mouseClick(achar<QPushButton>(*p.painel, "pdGravar"), Qt::LeftButton);
+    EXPECT_EQ(p.perguntas, 1);
+    ASSERT_TRUE(MesaDaColecao::esperar([&] { return !m.colecao->exportacao.gravando(); }));
+    ASSERT_EQ(m.colecao->exportacao.estado, ExportacaoDoPendrive::Estado::pronto) << m.colecao->exportacao.log;
+    EXPECT_TRUE(p.log().startsWith("<b>Pendrive pronto.</b> ")) << p.log().toStdString();
+    EXPECT_TRUE(p.log().contains("Lido de volta: 2 faixas, playlist &quot;Sexta &lt;3&quot;")) << p.log().toStdString();
+    EXPECT_FALSE(achar<QProgressBar>(*p.painel, "pdProgresso")->isVisible());
+    EXPECT_TRUE(std::filesystem::exists(destino / "PIONEER" / "rekordbox" / "export.pdb"));
+
+    // Again over it: the old database is kept beside the new one, and the log says so.
+    QTest::mouseClick(achar<QPushButton>(*p.painel, "pdGravar"), Qt::LeftButton);
+    ASSERT_TRUE(MesaDaColecao::esperar([&] { return !m.colecao->exportacao.gravando(); }));
+    EXPECT_TRUE(p.log().contains("Já havia um export.pdb: cópia de segurança guardada ao lado."))
+        << p.log().toStdString();
+}
+
+TEST(PainelPendrive, AFailingDriveSaysWhatWasNotWrittenAndKeepsTheOldDatabase) {
+    MesaDaColecao m;
+    zunda::testing::SistemaComFalhas fs;
+    fs.falharAoCriar = 2;
+    abrirTres(m, &fs);
+    Painel p(m);
+    const auto banco = p.responderComPendrive(m) / "PIONEER" / "rekordbox" / "export.pdb";
+    std::filesystem::create_directories(banco.parent_path());
+    zunda::testing::gravar(banco, {'v', 'e', 'l', 'h', 'o'});
+    QTest::mouseClick(achar<QPushButton>(*p.painel, "pdGravar"), Qt::LeftButton);
+    ASSERT_TRUE(MesaDaColecao::esperar([&] { return !m.colecao->exportacao.gravando(); }));
+    EXPECT_EQ(m.colecao->exportacao.estado, ExportacaoDoPendrive::Estado::falhou);
+    EXPECT_TRUE(p.log().startsWith("Não gravei /")) << p.log().toStdString();
+    EXPECT_TRUE(p.log().contains("No space left on device")) << p.log().toStdString();
+    EXPECT_EQ(zunda::testing::lerBytes(banco), (std::vector<std::uint8_t>{'v', 'e', 'l', 'h', 'o'}));
+}
+
+TEST(PainelPendrive, NothingReadyOrNoFolderChosenWritesNothing) {
+    MesaDaColecao m;
+    m.abrir({});
+    Painel p(m);
+    p.pasta = QString::fromStdString(m.dir.path().string());
+    QTest::mouseClick(achar<QPushButton>(*p.painel, "pdGravar"), Qt::LeftButton);
+    EXPECT_EQ(p.perguntas, 0);
+    EXPECT_EQ(p.log(), "Importe e espere analisar pelo menos uma música.");
+
+    MesaDaColecao m2;
+    abrirTres(m2);
+    Painel p2(m2);
+    QTest::mouseClick(achar<QPushButton>(*p2.painel, "pdGravar"), Qt::LeftButton);  // the dialog is cancelled
+    EXPECT_EQ(p2.perguntas, 1);
+    EXPECT_EQ(m2.colecao->exportacao.estado, ExportacaoDoPendrive::Estado::parado);
+    EXPECT_EQ(p2.log(), "");
+}
+
+TEST(PainelPendrive, ASecondExportWhileOneRunsIsRefusedWithAMessage) {
+    MesaDaColecao m;
+    abrirTres(m);
+    Painel p(m);
+    p.responderComPendrive(m);
+    auto* gravar = achar<QPushButton>(*p.painel, "pdGravar");
+    // The worker needs the UI loop to fetch waveforms: without a turn of it, the first is still running.
+    gravar->click();
+    ASSERT_TRUE(m.colecao->exportacao.gravando());
+    EXPECT_TRUE(achar<QProgressBar>(*p.painel, "pdProgresso")->isVisible());
+    gravar->click();
+    EXPECT_EQ(p.perguntas, 1);
+    EXPECT_TRUE(p.log().contains(QString::fromUtf8(PainelPendrive::kJaGravando))) << p.log().toStdString();
+    ASSERT_TRUE(MesaDaColecao::esperar([&] { return !m.colecao->exportacao.gravando(); }));
+    EXPECT_EQ(m.colecao->exportacao.estado, ExportacaoDoPendrive::Estado::pronto);
+    EXPECT_FALSE(p.log().contains(QString::fromUtf8(PainelPendrive::kJaGravando)));
+}
+
+TEST(PainelPendrive, APlaylistFromSpotifyArrivesCutTo60CharactersWithAnEmptyLog) {
+    MesaDaColecao m;
+    abrirTres(m);
+    zunda::app::JanelaPrincipal janela(true);
+    zunda::app::LacoDeQuadros laco(&janela);
+    zunda::app::NavegadorDaColecao nav(janela, *m.colecao, m.booth.cabine, laco, {{}, [] { return QString(); }});
+    janela.resize(1500, 960);
+    janela.show();
+    // A message from before.
+    m.colecao->exportacao.log = "antes";
+    nav.pendrive->pintarPendrive();
+    auto* log = achar<QLabel>(*nav.pendrive, "pdLog");
+    ASSERT_EQ(log->text(), "antes");
+
+    const std::string longo = "Festa <da> firma " + std::string(60, 'x');
+    janela.levarAoPendrive({longo, {m.faixa(1), m.faixa(2)}});
+    EXPECT_TRUE(janela.painelPendrive()->isVisible());
+    EXPECT_EQ(achar<QLineEdit>(*nav.pendrive, "pdPlaylist")->text(), QString::fromStdString(longo.substr(0, 60)));
+    EXPECT_EQ(log->text(), "");
+    // One of the two is analysed; the name in bold, escaped.
+    EXPECT_EQ(achar<QLabel>(*nav.pendrive, "pdResumo")->text(),
+              QString::fromStdString("1 músicas da playlist do Spotify <b>Festa &lt;da&gt; firma " +
+                                     std::string(60, 'x') + "</b> vão para o pendrive."));
+    auto* todas = achar<QPushButton>(*nav.pendrive, "pdTodas");
+    ASSERT_TRUE(todas->isVisible());
+
+    QTest::mouseClick(todas, Qt::LeftButton);
+    EXPECT_FALSE(janela.selecaoDeExportacao().playlist.has_value());
+    EXPECT_FALSE(m.colecao->exportacao.selecao.playlist.has_value());
+    EXPECT_EQ(achar<QLineEdit>(*nav.pendrive, "pdPlaylist")->text(), "Zunda DJ");
+    EXPECT_EQ(achar<QLabel>(*nav.pendrive, "pdResumo")->text(), "2 de 3 músicas analisadas vão para o pendrive.");
+    EXPECT_FALSE(todas->isVisible());
+}

@@ -1,0 +1,144 @@
+// The browser table's rows and cells: search, the mix order, the empty table,
+// the badges' data and the header pill.
+#include "app/colecao/ModeloDaColecao.h"
+
+#include <gtest/gtest.h>
+
+#include "MesaDaColecao.h"
+
+using zunda::app::ModeloDaColecao;
+using zunda::testing::MesaDaColecao;
+
+namespace {
+
+QStringList titulos(const ModeloDaColecao& m) {
+    QStringList r;
+    if (m.vazia()) return r;
+    for (int linha = 0; linha < m.rowCount(); ++linha)
+        r << m.index(linha, ModeloDaColecao::cTitulo).data().toString();
+    return r;
+}
+
+}  // namespace
+
+TEST(ModeloDaColecao, SearchMatchesTitleArtistAndTheirJoinInAnyCase) {
+    MesaDaColecao m;
+    m.abrir({m.registro("Strobe", "deadmau5"), m.registro("Levels", "Avicii"), m.registro("ABC Song", "Kids"),
+             m.registro("Ação", "Zé")});
+    ModeloDaColecao& modelo = m.colecao->modelo;
+    struct Caso {
+        const char* busca;
+        QStringList esperado;
+    };
+    const Caso casos[] = {
+        {"", {"Strobe", "Levels", "ABC Song", "Ação"}},
+        {"abc", {"ABC Song"}},
+        {"AVICII", {"Levels"}},
+        {"strobe dead", {"Strobe"}},  // the end of the title and the start of the artist
+        {"levels avicii", {"Levels"}},
+        {"AÇÃO ZÉ", {"Ação"}},
+        {"e", {"Strobe", "Levels"}},  // "é" is another letter
+        {"levelsavicii", {}},
+    };
+    for (const Caso& c : casos) {
+        modelo.definirFiltro(QString::fromUtf8(c.busca));
+        EXPECT_EQ(titulos(modelo), c.esperado) << c.busca;
+    }
+}
+
+TEST(ModeloDaColecao, NothingFoundShowsTheSingleEmptyRow) {
+    MesaDaColecao m;
+    m.abrir({m.registro("Strobe", "deadmau5")});
+    ModeloDaColecao& modelo = m.colecao->modelo;
+    modelo.definirFiltro("nada disso");
+    EXPECT_TRUE(modelo.vazia());
+    EXPECT_EQ(modelo.rowCount(), 1);
+    EXPECT_EQ(modelo.index(0, 0).data().toString(), "Arraste músicas para cá ou clique em + Músicas");
+    EXPECT_TRUE(modelo.index(0, 0).data(ModeloDaColecao::papelVazia).toBool());
+    EXPECT_EQ(modelo.indiceDaLinha(0), -1);
+    EXPECT_EQ(modelo.faixaDaLinha(0), nullptr);
+}
+
+TEST(ModeloDaColecao, MixModeLeavesTheReferenceOutAndSortsByScoreStably) {
+    MesaDaColecao m;
+    // Scores after the reference (128 BPM, 8A, energy 6): equal for "Igual A" and
+    // "Igual B", which keep the collection's order.
+    m.abrir({m.registro("Longe", "X", 90, "3B", 1), m.registro("Igual A", "X", 128, "8A", 6),
+             m.registro("Referência", "X", 128, "8A", 6), m.registro("Perto", "X", 128, "9A", 6),
+             m.registro("Igual B", "X", 128, "8A", 6), m.registro("Sem tempo", "X", 0, "8A", 6)});
+    ModeloDaColecao& modelo = m.colecao->modelo;
+
+    // Without a reference the mode leaves the order alone.
+    modelo.alternarMix();
+    EXPECT_EQ(modelo.textoDoMix(), "Combina com: ...");
+    EXPECT_EQ(titulos(modelo).size(), 6);
+    EXPECT_EQ(titulos(modelo).front(), "Longe");
+
+    ASSERT_EQ(m.carregar(1, 2), "");
+    EXPECT_EQ(modelo.referencia(), m.faixa(2));
+    EXPECT_EQ(modelo.textoDoMix(), "Combina com: Referência");
+    EXPECT_EQ(titulos(modelo), (QStringList{"Igual A", "Igual B", "Perto", "Longe", "Sem tempo"}));
+    // Scores show for every row with a tempo.
+    EXPECT_EQ(modelo.index(0, ModeloDaColecao::cMix).data().toInt(), 100);
+    EXPECT_FALSE(modelo.index(4, ModeloDaColecao::cMix).data().isValid());
+
+    modelo.alternarMix();
+    EXPECT_EQ(modelo.textoDoMix(), "Combina com o que toca");
+    EXPECT_EQ(titulos(modelo).size(), 6);
+    // Off: the reference is listed, without a score of its own.
+    EXPECT_FALSE(modelo.index(2, ModeloDaColecao::cMix).data().isValid());
+}
+
+TEST(ModeloDaColecao, CellsCarryTheDecksTheKeyAndTheState) {
+    MesaDaColecao m;
+    auto erro = m.registro("Quebrada", "Y", 0, "", 0);
+    erro.estado = "erro: não decodifica";
+    erro.duracao = 187.9;
+    m.abrir({m.registro("Um", "X", 124.5, "8A", 3), m.registro("Dois", "Y", 124, "12A", 10), erro,
+             m.registro("Três", "Z", 124, "3B", 6)});
+    ASSERT_EQ(m.carregar(1, 0), "");
+    ASSERT_EQ(m.carregar(2, 0), "");
+    ModeloDaColecao& modelo = m.colecao->modelo;
+    auto celula = [&](int linha, int coluna, int papel = Qt::DisplayRole) {
+        return modelo.index(linha, coluna).data(papel);
+    };
+    EXPECT_EQ(celula(0, ModeloDaColecao::cTitulo, ModeloDaColecao::papelDecks).toInt(), 3);
+    EXPECT_EQ(celula(1, ModeloDaColecao::cTitulo, ModeloDaColecao::papelDecks).toInt(), 0);
+    EXPECT_EQ(celula(0, ModeloDaColecao::cBpm).toString(), "124.50");
+    EXPECT_EQ(celula(2, ModeloDaColecao::cBpm).toString(), "...");
+    // 12A goes with 8A? No; 8A with itself, yes; 3B with 8A, no.
+    EXPECT_TRUE(celula(0, ModeloDaColecao::cTom, ModeloDaColecao::papelCasa).toBool());
+    EXPECT_FALSE(celula(1, ModeloDaColecao::cTom, ModeloDaColecao::papelCasa).toBool());
+    EXPECT_FALSE(celula(3, ModeloDaColecao::cTom, ModeloDaColecao::papelCasa).toBool());
+    EXPECT_EQ(celula(1, ModeloDaColecao::cTom, ModeloDaColecao::papelCamelot).toString(), "12A");
+    EXPECT_EQ(celula(0, ModeloDaColecao::cAnalise).toString(), "analisada");
+    EXPECT_EQ(celula(2, ModeloDaColecao::cAnalise).toString(), "erro: não decodifica");
+    EXPECT_FALSE(celula(2, ModeloDaColecao::cEnergia).isValid());
+    EXPECT_EQ(celula(2, ModeloDaColecao::cTempo).toString(), "3:07");
+    EXPECT_EQ(celula(0, ModeloDaColecao::cCues).toInt(), 1);
+    EXPECT_EQ(modelo.textoDaBiblioteca(), "4 músicas · 3 analisadas");
+}
+
+TEST(ModeloDaColecao, BadgeColoursFollowEnergyAndCamelotNumber) {
+    // Energy: hue 120 − (e − 1) × 13 at 75 % / 55 %.
+    EXPECT_EQ(ModeloDaColecao::corEnergia(1), QColor::fromHslF(120 / 360.0, 0.75, 0.55));
+    EXPECT_EQ(ModeloDaColecao::corEnergia(10), QColor::fromHslF(3 / 360.0, 0.75, 0.55));
+    // Key: hue = number × 30 at 70 % / 62 %; 12 wraps to red.
+    EXPECT_EQ(ModeloDaColecao::corDoTom("8A"), QColor::fromHslF(240 / 360.0, 0.70, 0.62));
+    EXPECT_EQ(ModeloDaColecao::corDoTom("12B"), QColor::fromHslF(0, 0.70, 0.62));
+    EXPECT_EQ(ModeloDaColecao::mmss(59.99), "0:59");
+}
+
+TEST(ModeloDaColecao, TheCollectionsChangesRepaintAndTheSelectionIsAnIndexIntoTheWholeCollection) {
+    MesaDaColecao m;
+    m.abrir({m.registro("Um", "X"), m.registro("Dois", "Y"), m.registro("Três", "Z")});
+    ModeloDaColecao& modelo = m.colecao->modelo;
+    modelo.selecionar(2);
+    modelo.definirFiltro("três");
+    EXPECT_EQ(modelo.linhaDoIndice(2), 0);
+    EXPECT_TRUE(modelo.index(0, 0).data(ModeloDaColecao::papelSelecionada).toBool());
+    m.bib().remover(m.faixa(0));
+    EXPECT_EQ(titulos(modelo), QStringList{"Três"});
+    EXPECT_EQ(modelo.index(0, ModeloDaColecao::cNumero).data().toInt(), 2);
+    EXPECT_EQ(modelo.textoDaBiblioteca(), "2 músicas · 2 analisadas");
+}
