@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
         opcoesDaColecao.decodificador = std::make_shared<zunda::platform::DecodificadorFFmpeg>(44100);
         opcoesDaColecao.etiquetas = std::make_shared<zunda::platform::LeitorTagLib>();
         zunda::platform::SistemaDeArquivosPosix arquivos;
-        Colecao colecao(despachante, cabine, decodificador, opcoesDaColecao, arquivos);
+        Colecao colecao(despachante, cabine, decodificador, opcoesDaColecao, arquivos, ajustes.get());
 
         // The controller over the booth, not connected until the user asks; it
         // outlives the window, whose panel listens to it. It selects and loads
