@@ -1,12 +1,18 @@
 // lerPdb on any bytes: either a refusal (ErroDePdb) or what could be read;
-// never a crash, a hang or a read outside the input.
+// never a crash, a hang or a read outside the input. The check made before a
+// file is read whole (conferirCabecalhoDePdb) sees the same bytes first.
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "Alvo.h"
 #include "drive/Pdb.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
+    try {
+        zunda::drive::conferirCabecalhoDePdb(std::span(dados, std::min<std::size_t>(tamanho, 4096)), tamanho);
+    } catch (const zunda::drive::ErroDePdb&) {
+    }
     try {
         const zunda::drive::ResumoPdb r = zunda::drive::lerPdb(std::span(dados, tamanho));
         // Every row read came from the input's pages: a file of n pages cannot list

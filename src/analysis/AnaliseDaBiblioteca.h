@@ -32,7 +32,8 @@ struct RespostaAnalise {
     bool operator==(const RespostaAnalise&) const = default;
 };
 
-// Never throws: any failure inside becomes the failure reply.
+// Never throws: any failure inside becomes the failure reply. A track under the
+// silence floor (Silencio.h) gets no tempo and a key of confidence 0.
 RespostaAnalise analisarFaixa(std::span<const float> mono, double sr);
 
 // The failure reply's text for an exception caught during an analysis.

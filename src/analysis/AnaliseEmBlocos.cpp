@@ -38,6 +38,7 @@ void AnaliseEmBlocos::bloco(std::span<const float> mono) {
         energia_.amostra(v);
         ondas_.amostra(v);
         tom_.amostra(v);
+        nivel_.amostra(v);
     }
     quadros_ += mono.size();
 }
@@ -52,10 +53,12 @@ RespostaAnalise AnaliseEmBlocos::resultado() {
     RespostaAnalise r;
     ataques_.concluir();
     // The decks' own detector, so the collection's grid and the decks' agree.
-    const TempoRecord t = tempoDosAtaques(ataques_);
+    // Near-silence has no tempo and no key: the detectors would lock on dither.
+    const bool silencio = nivel_.silencioso();
+    const TempoRecord t = silencio ? TempoRecord{} : tempoDosAtaques(ataques_);
     r.bpm = t.bpm;
     r.confianca = t.confidence;
-    r.tom = tom_.resultado();
+    r.tom = silencio ? Tom{} : tom_.resultado();
     r.ondas = ondas_.resultado();
     r.primeiroMs = t.firstBeat / sr_ * 1000;
     EnergiaESecoes es = energia_.resultado(t.bpm, r.primeiroMs, quadros_);

@@ -21,6 +21,7 @@
 #include "analysis/Ataques.h"
 #include "analysis/EnergiaEmBlocos.h"
 #include "analysis/OndasCdjEmBlocos.h"
+#include "analysis/Silencio.h"
 #include "analysis/TomZunda.h"
 
 namespace zunda::analysis {
@@ -42,7 +43,8 @@ public:
     // Samples taken in the first pass.
     std::size_t quadros() const { return quadros_; }
 
-    // After the last block (of the second pass, when there was one).
+    // After the last block (of the second pass, when there was one). A track
+    // under the silence floor gets no tempo and a key of confidence 0.
     RespostaAnalise resultado();
 
 private:
@@ -54,6 +56,7 @@ private:
     EnergiaEmBlocos energia_;
     OndasCdjEmBlocos ondas_;
     TomZunda tom_;
+    NivelRms nivel_;
 };
 
 }  // namespace zunda::analysis

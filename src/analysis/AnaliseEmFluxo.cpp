@@ -162,6 +162,7 @@ AnaliseDoFluxo analisarEmFluxo(const platform::Decodificador& decodificador, con
             return r;
         }
         r.duracao = fim.duracao();
+        r.formato = fim.formato;
         AnaliseEmBlocos& analise = *fluxo.analise();
         if (analise.precisaDeOutraPassagem()) {
             analise.outraPassagem();

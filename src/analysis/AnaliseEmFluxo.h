@@ -19,8 +19,9 @@
 namespace zunda::analysis {
 
 struct AnaliseDoFluxo {
-    std::optional<std::string> erro;  // the decoder's or the analysis's failure; nothing on success
-    double duracao = 0;               // seconds of decoded audio
+    std::optional<std::string> erro;   // the decoder's or the analysis's failure; nothing on success
+    double duracao = 0;                // seconds of decoded audio
+    platform::FormatoDeAudio formato;  // what the decoder found the file to be
     RespostaAnalise resposta;
     int passagens = 0;  // times the file was decoded (2 when its announced length was wrong)
 };

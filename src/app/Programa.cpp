@@ -171,8 +171,8 @@ void Programa::iniciar(const OpcoesDeInicio& opcoes, Plataforma& plataforma) {
     opcoesDaColecao.abrirBanco = &library::BancoDeFaixas::abrir;
     opcoesDaColecao.decodificador = std::make_shared<platform::DecodificadorFFmpeg>(44100);
     opcoesDaColecao.etiquetas = std::make_shared<platform::LeitorTagLib>();
-    p.colecao =
-        std::make_unique<Colecao>(p.despachante, *p.cabine, *p.decodificador, std::move(opcoesDaColecao), p.arquivos);
+    p.colecao = std::make_unique<Colecao>(p.despachante, *p.cabine, *p.decodificador, std::move(opcoesDaColecao),
+                                          p.arquivos, p.ajustes.get());
     p.navegador = std::make_unique<NavegadorDaColecao>(*p.janela, *p.colecao, *p.cabine, *p.laco);
 
     // The controller over the booth, the first factory mapping active, not

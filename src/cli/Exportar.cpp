@@ -19,7 +19,8 @@ namespace zunda::cli {
 namespace {
 
 constexpr const char* kUso =
-    "uso: zunda-cli exportar --destino PASTA [--banco ARQ] [--playlist NOME] [--json] [ARQUIVOS…]";
+    "uso: zunda-cli exportar --destino PASTA [--banco ARQ] [--playlist NOME] [--aparelhos antigos|nxs2|3000] "
+    "[--mesmo-assim] [--json] [ARQUIVOS…]";
 
 // This thread is the UI thread: run posted jobs until `feito` holds.
 template <typename Condicao>
@@ -33,9 +34,15 @@ void rodarAte(platform::ManualDispatcher& ui, Condicao feito) {
 }  // namespace
 
 int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ostream& erros) {
-    const Argumentos a = lerArgumentos(args, {"destino", "banco", "playlist"}, {"json"});
+    const Argumentos a = lerArgumentos(args, {"destino", "banco", "playlist", "aparelhos"}, {"json", "mesmo-assim"});
     if (!a.erro.empty() || !a.opcao("destino")) {
         erros << "exportar: " << (a.erro.empty() ? "diga a pasta do pendrive com --destino" : a.erro) << "\n"
+              << kUso << "\n";
+        return 2;
+    }
+    const std::optional<drive::Aparelhos> aparelhos = drive::aparelhosDoNome(a.opcao("aparelhos").value_or("nxs2"));
+    if (!aparelhos) {
+        erros << "exportar: --aparelhos é antigos (CDJ-2000NXS e anteriores), nxs2 (CDJ-2000NXS2) ou 3000 (CDJ-3000)\n"
               << kUso << "\n";
         return 2;
     }
@@ -62,21 +69,29 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     // Exporting the collection as it is analyses nothing; given files are analysed first.
     opcoes.analisarFila = !arquivos.empty();
     library::Biblioteca biblioteca(ui, opcoes);
-    if (!biblioteca.aviso().empty()) erros << biblioteca.aviso() << "\n";
     biblioteca.restaurar();
+    if (!biblioteca.falhaDoBanco().empty()) {
+        erros << "exportar: " << biblioteca.falhaDoBanco() << ". Nada foi gravado.\n";
+        return 1;
+    }
 
     platform::SistemaDeArquivosPosix fs;
     drive::ExportacaoDoPendrive::Opcoes opcoesDaExportacao;
     opcoesDaExportacao.fs = &fs;
+    opcoesDaExportacao.decodificador = opcoes.decodificador;
     drive::ExportacaoDoPendrive exportacao(ui, biblioteca, opcoesDaExportacao);
+    exportacao.aparelhos = *aparelhos;
+    exportacao.mesmoAssim = a.tem("mesmo-assim");
     const std::string playlist = a.opcao("playlist").value_or("Zunda DJ");
+    // Named files that do not reach the drive make the whole command a failure.
+    std::vector<std::string> deFora;
     if (!arquivos.empty()) {
         biblioteca.adicionar(arquivos);
         if (biblioteca.pendentes() > 0) erros << "analisando " << biblioteca.pendentes() << " música(s)…\n";
         rodarAte(ui, [&] { return biblioteca.pendentes() == 0; });
         for (const std::string& chave : chaves) {
             const auto f = biblioteca.porChave(chave);
-            if (f && !f->pronta()) erros << "fica de fora: " << f->arquivo << " (" << f->estado << ")\n";
+            if (f && !f->pronta()) deFora.push_back(f->arquivo + " (" + f->estado + ")");
         }
         exportacao.selecionarPlaylist(playlist, chaves);
     }
@@ -96,6 +111,8 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
         std::filesystem::create_directories(*a.opcao("destino"), ec);
     }
     if (!exportacao.exportar(*a.opcao("destino"))) {
+        for (const std::string& f : deFora)
+            erros << "exportar: ficou de fora: " << f << "\n";
         erros << "exportar: " << exportacao.log << "\n";
         return 1;
     }
@@ -103,11 +120,18 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     if (!ultimo.empty()) erros << "\n";
 
     if (exportacao.estado != drive::ExportacaoDoPendrive::Estado::pronto) {
+        for (const std::string& f : deFora)
+            erros << "exportar: ficou de fora: " << f << "\n";
         erros << "exportar: " << exportacao.log << "\n";
         return 1;
     }
+    deFora.insert(deFora.end(), exportacao.deFora.begin(), exportacao.deFora.end());
     if (a.tem("json")) {
         saida << nlohmann::json{{"mensagem", exportacao.destaque + " " + exportacao.log},
+                                {"copiadas", exportacao.musicasCopiadas},
+                                {"mantidas", exportacao.musicasMantidas},
+                                {"deFora", deFora},
+                                {"gravadasMesmoAssim", exportacao.gravadasMesmoAssim},
                                 {"lido", pdbComoJson(*exportacao.lido)}}
                      .dump(2)
               << "\n";
@@ -115,7 +139,9 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
         saida << exportacao.destaque << " " << exportacao.log << "\n";
         imprimirPdb(*exportacao.lido, saida);
     }
-    return 0;
+    for (const std::string& f : deFora)
+        erros << "exportar: ficou de fora: " << f << "\n";
+    return deFora.empty() ? 0 : 1;
 }
 
 }  // namespace zunda::cli

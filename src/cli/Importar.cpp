@@ -17,7 +17,7 @@ namespace zunda::cli {
 
 namespace {
 
-constexpr const char* kUso = "uso: zunda-cli importar [--banco ARQ] [--trabalhadores N] ARQUIVOS…";
+constexpr const char* kUso = "uso: zunda-cli importar [--banco ARQ] [--trabalhadores N] [--reanalisar] ARQUIVOS…";
 
 std::string bpm(double v) {
     char b[32];
@@ -51,7 +51,7 @@ void esperar(library::Biblioteca& b, platform::ManualDispatcher& ui) {
 }  // namespace
 
 int importar(const std::vector<std::string>& args, std::ostream& saida, std::ostream& erros) {
-    const Argumentos a = lerArgumentos(args, {"banco", "trabalhadores"}, {});
+    const Argumentos a = lerArgumentos(args, {"banco", "trabalhadores"}, {"reanalisar"});
     if (!a.erro.empty()) {
         erros << "importar: " << a.erro << "\n" << kUso << "\n";
         return 2;
@@ -73,8 +73,12 @@ int importar(const std::vector<std::string>& args, std::ostream& saida, std::ost
         opcoes.trabalhadores = static_cast<int>(v);
     }
     library::Biblioteca b(ui, opcoes);
-    if (!b.aviso().empty()) erros << b.aviso() << "\n";
     b.restaurar();
+    // An import kept only in memory would be lost when this command ends.
+    if (!b.falhaDoBanco().empty()) {
+        erros << "importar: " << b.falhaDoBanco() << ". Nada foi importado.\n";
+        return 1;
+    }
 
     int falhas = 0;
     std::vector<std::filesystem::path> arquivos;
@@ -94,12 +98,25 @@ int importar(const std::vector<std::string>& args, std::ostream& saida, std::ost
             arquivos.push_back(p);
         }
     }
+    // Files already in the collection are analysed again only when asked.
+    std::vector<std::shared_ptr<library::Faixa>> refazer;
     for (const auto& p : arquivos) {
         const auto id = library::identificar(p);
-        if (id && b.porChave(id->chave)) erros << "já está na coleção: " << p.string() << "\n";
+        const auto ja = id ? b.porChave(id->chave) : nullptr;
+        if (!ja) continue;
+        if (a.tem("reanalisar")) {
+            refazer.push_back(ja);
+        } else {
+            erros << "já está na coleção: " << p.string()
+                  << (ja->comErro() ? " (" + ja->estado + "; --reanalisar tenta de novo)" : "") << "\n";
+        }
     }
 
     const auto novas = b.adicionar(arquivos);
+    for (const auto& f : b.atualizadas)
+        erros << "mudou desde a importação, vai ser analisada de novo: " << f->caminho << "\n";
+    for (const auto& f : refazer)
+        b.analisar(f);
     const int total = b.pendentes();
     int feitas = 0, prontas = 0, comErro = 0;
     b.on("analisada", [&] {
@@ -108,7 +125,7 @@ int importar(const std::vector<std::string>& args, std::ostream& saida, std::ost
         if (f.pronta()) {
             ++prontas;
             erros << (f.bpm > 0 ? bpm(f.bpm) + " BPM" : "sem andamento");
-            if (f.tom) erros << " · " << f.tom->camelot;
+            if (const library::Tom* tom = f.tomConhecido()) erros << " · " << tom->camelot;
             if (f.energia > 0) erros << " · energia " << f.energia;
             erros << "\n";
         } else {
@@ -121,7 +138,13 @@ int importar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     esperar(b, ui);
 
     saida << novas.size() << (novas.size() == 1 ? " música nova" : " músicas novas") << ", " << prontas
-          << " analisadas, " << comErro << " com erro; a coleção tem " << b.faixas().size() << ".\n";
+          << " analisadas, " << comErro << " com erro";
+    if (!b.atualizadas.empty()) saida << ", " << b.atualizadas.size() << " atualizadas";
+    saida << "; a coleção tem " << b.faixas().size() << ".\n";
+    if (!b.erroDoBanco().empty()) {
+        erros << "importar: não gravei no banco da coleção: " << b.erroDoBanco() << "\n";
+        return 1;
+    }
     return falhas + comErro > 0 ? 1 : 0;
 }
 

@@ -9,7 +9,7 @@ namespace zunda::cli {
 
 int lerPdbVerbo(const std::vector<std::string>& args, std::ostream& saida, std::ostream& erros) {
     return verboDeLeitura(
-        "ler-pdb", "um arquivo export.pdb", args, saida, erros,
+        "ler-pdb", "um arquivo export.pdb", args, saida, erros, &drive::conferirCabecalhoDePdb,
         [](const drive::Bytes& bytes, bool json, std::ostream& s, std::ostream& e) {
             const drive::ResumoPdb r = drive::lerPdb(bytes);
             if (json) {

@@ -40,12 +40,12 @@ nlohmann::json comoJson(const library::Faixa& f) {
     for (const auto& c : f.memoria)
         memoria.push_back({{"ms", c.ms}});
     json tom = nullptr;
-    if (f.tom) {
-        tom = {{"nome", f.tom->nome},
-               {"tonica", f.tom->tonica},
-               {"menor", f.tom->menor},
-               {"camelot", f.tom->camelot},
-               {"confianca", f.tom->confianca}};
+    if (const library::Tom* t = f.tomConhecido()) {
+        tom = {{"nome", t->nome},
+               {"tonica", t->tonica},
+               {"menor", t->menor},
+               {"camelot", t->camelot},
+               {"confianca", t->confianca}};
     }
     json cuesAuto = nullptr;
     if (f.cuesAuto) cuesAuto = *f.cuesAuto;
@@ -58,6 +58,13 @@ nlohmann::json comoJson(const library::Faixa& f) {
             {"artista", f.artista},
             {"album", f.album},
             {"genero", f.genero},
+            {"ano", f.ano},
+            {"numeroDaFaixa", f.numeroDaFaixa},
+            {"formato",
+             {{"conteiner", f.formato.conteiner},
+              {"codec", f.formato.codec},
+              {"taxa", f.sampleRate},
+              {"bits", f.formato.bits}}},
             {"estado", f.estado},
             {"bpm", f.bpm},
             {"primeiroMs", f.primeiroMs},
@@ -86,7 +93,8 @@ void comoTexto(const library::Biblioteca& b, std::ostream& saida) {
         const std::string en = f->energia > 0 ? std::to_string(f->energia) : "";
         const std::string tempo = f->duracao > 0 ? mmss(f->duracao) : "";
         std::snprintf(linha, sizeof linha, "%5d  %7s  %-4s  %-3s  %6s  %4zu  ", f->id, bpm,
-                      f->tom ? f->tom->camelot.c_str() : "", en.c_str(), tempo.c_str(), f->hotCues.size());
+                      f->tomConhecido() ? f->tomConhecido()->camelot.c_str() : "", en.c_str(), tempo.c_str(),
+                      f->hotCues.size());
         saida << linha << preencher(f->pronta() ? "analisada" : f->estado, 10) << "  "
               << (f->artista.empty() ? "" : f->artista + " - ") << f->titulo
               << (f->faltando ? "  (arquivo não encontrado: " + f->caminho + ")" : "") << "\n";
@@ -107,11 +115,12 @@ int listar(const std::vector<std::string>& args, std::ostream& saida, std::ostre
     library::Biblioteca::Opcoes opcoes = opcoesDaColecao(a.opcao("banco"));
     opcoes.analisarFila = false;  // a listing never starts analyses
     library::Biblioteca b(ui, opcoes);
-    if (!b.aviso().empty()) {
-        erros << b.aviso() << "\n";
+    b.restaurar();
+    // An unreadable store is not an empty collection.
+    if (!b.falhaDoBanco().empty()) {
+        erros << "listar: " << b.falhaDoBanco() << "\n";
         return 1;
     }
-    b.restaurar();
     if (a.tem("json")) {
         nlohmann::json lista = nlohmann::json::array();
         for (const auto& f : b.faixas())

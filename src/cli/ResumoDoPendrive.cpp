@@ -1,5 +1,6 @@
 #include "cli/ResumoDoPendrive.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -31,16 +32,6 @@ std::string ou(const Mapa& m, std::uint32_t id) {
 
 }  // namespace
 
-drive::Bytes lerArquivoInteiro(const std::filesystem::path& arquivo) {
-    platform::SistemaDeArquivosPosix fs;
-    auto entrada = fs.abrir(arquivo);
-    drive::Bytes bytes;
-    std::vector<std::uint8_t> bloco(1 << 16);
-    while (const std::size_t n = entrada->ler(bloco))
-        bytes.insert(bytes.end(), bloco.begin(), bloco.begin() + n);
-    return bytes;
-}
-
 nlohmann::json pdbComoJson(const drive::ResumoPdb& r) {
     using nlohmann::json;
     json tabelas = json::object();
@@ -55,6 +46,11 @@ nlohmann::json pdbComoJson(const drive::ResumoPdb& r) {
                           {"bpm", f.bpm},
                           {"duracao", f.duration},
                           {"sampleRate", f.sampleRate},
+                          {"sampleDepth", f.sampleDepth},
+                          {"fileType", f.fileType},
+                          {"fileSize", f.fileSize},
+                          {"year", f.year},
+                          {"trackNumber", f.trackNumber},
                           {"filename", f.filename},
                           {"filePath", f.filePath},
                           {"analyzePath", f.analyzePath}});
@@ -129,7 +125,7 @@ void imprimirAnlz(const std::vector<drive::SecaoAnlz>& secoes, std::ostream& sai
 }
 
 int verboDeLeitura(const std::string& verbo, const std::string& oQue, const std::vector<std::string>& args,
-                   std::ostream& saida, std::ostream& erros, const Leitor& ler) {
+                   std::ostream& saida, std::ostream& erros, const drive::Conferir& conferir, const Leitor& ler) {
     const Argumentos a = lerArgumentos(args, {}, {"json"});
     if (!a.erro.empty() || a.posicionais.size() != 1) {
         erros << verbo << ": " << (a.erro.empty() ? "diga " + oQue : a.erro) << "\nuso: zunda-cli " << verbo
@@ -138,7 +134,8 @@ int verboDeLeitura(const std::string& verbo, const std::string& oQue, const std:
     }
     const std::string& arquivo = a.posicionais.front();
     try {
-        return ler(lerArquivoInteiro(arquivo), a.tem("json"), saida, erros);
+        platform::SistemaDeArquivosPosix fs;
+        return ler(drive::lerConferido(fs, arquivo, conferir), a.tem("json"), saida, erros);
     } catch (const std::exception& e) {
         erros << verbo << ": " << arquivo << ": " << e.what() << "\n";
         return 1;

@@ -26,12 +26,12 @@ Json comoJson(const std::string& arquivo, double duracao, const analysis::Respos
             {"bpm", r.bpm},
             {"primeiroMs", r.primeiroMs},
             {"confianca", r.confianca},
-            {"tom",
-             {{"nome", r.tom.nome},
-              {"tonica", r.tom.tonica},
-              {"menor", r.tom.menor},
-              {"camelot", r.tom.camelot},
-              {"confianca", r.tom.confianca}}},
+            {"tom", r.tom.confianca > 0 ? Json{{"nome", r.tom.nome},
+                                               {"tonica", r.tom.tonica},
+                                               {"menor", r.tom.menor},
+                                               {"camelot", r.tom.camelot},
+                                               {"confianca", r.tom.confianca}}
+                                        : Json(nullptr)},
             {"energia", r.energia},
             {"secoes", secoes}};
 }
@@ -54,9 +54,13 @@ void comoTexto(std::ostream& saida, const std::string& arquivo, double duracao, 
     } else {
         saida << "  bpm       sem andamento (faixa curta demais ou sem batidas)\n";
     }
-    std::snprintf(linha, sizeof linha, "  tom       %s (%s, confiança %.2f)\n", r.tom.nome.c_str(),
-                  r.tom.camelot.c_str(), r.tom.confianca);
-    saida << linha;
+    if (r.tom.confianca > 0) {
+        std::snprintf(linha, sizeof linha, "  tom       %s (%s, confiança %.2f)\n", r.tom.nome.c_str(),
+                      r.tom.camelot.c_str(), r.tom.confianca);
+        saida << linha;
+    } else {
+        saida << "  tom       sem tom (silêncio, ou curta demais)\n";
+    }
     saida << "  energia   " << r.energia << "\n";
     for (const auto& s : r.secoes)
         saida << "  " << mmss(s.ms / 1000) << "      " << s.nome << "\n";

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "cli/Argumentos.h"
+#include "controller/ImportarMapa.h"
 #include "controller/Mapa.h"
 
 namespace zunda::cli {
@@ -74,8 +75,11 @@ std::optional<controller::MapaImportado> importarArquivoDeMapa(const std::string
         erros << verbo << ": não consegui ler " << caminho << "\n";
         return std::nullopt;
     }
-    const std::string texto{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
     try {
+        // Refused by its size before it is read: a hostile file is not loaded whole.
+        const std::uintmax_t tamanho = std::filesystem::file_size(caminho, ec);
+        if (!ec) controller::conferirTamanhoDoMapa(tamanho);
+        const std::string texto{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
         // The format is told by the content first, then by the file's name.
         return controller::importarMapa(std::filesystem::path(caminho).filename().string(), texto);
     } catch (const controller::ErroDeMapa& e) {

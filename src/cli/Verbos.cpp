@@ -36,11 +36,16 @@ const std::vector<Verbo>& verbos() {
         // Each verb's file adds its entry here.
         {"analisar", "analisar ARQUIVO [--json]", "analisa um arquivo de música sem mexer na coleção", analisar},
         verboBench(),
-        {"importar", "importar [--banco ARQ] [--trabalhadores N] ARQUIVOS…",
-         "importa músicas (ou pastas) para a coleção e as analisa", importar},
+        {"importar", "importar [--banco ARQ] [--trabalhadores N] [--reanalisar] ARQUIVOS…",
+         "importa músicas (ou pastas) para a coleção e as analisa (--reanalisar: de novo, mesmo as que já estão)",
+         importar},
         {"listar", "listar [--banco ARQ] [--json]", "mostra a coleção, na ordem de importação", listar},
-        {"exportar", "exportar --destino PASTA [--banco ARQ] [--playlist NOME] [--json] [ARQUIVOS…]",
-         "grava as músicas analisadas (ou só os ARQUIVOS) num pendrive para CDJ e confere o export.pdb", exportar},
+        {"exportar",
+         "exportar --destino PASTA [--banco ARQ] [--playlist NOME] [--aparelhos antigos|nxs2|3000] [--mesmo-assim] "
+         "[--json] [ARQUIVOS…]",
+         "grava as músicas analisadas (ou só os ARQUIVOS) num pendrive para CDJ e confere o export.pdb; o que os "
+         "aparelhos escolhidos (nxs2 sem --aparelhos) não tocam fica de fora, salvo com --mesmo-assim",
+         exportar},
         {"ler-pdb", "ler-pdb ARQUIVO [--json]", "mostra o que um export.pdb contém", lerPdbVerbo},
         {"ler-anlz", "ler-anlz ARQUIVO [--json]", "mostra as seções de um ANLZ0000.DAT ou .EXT", lerAnlzVerbo},
         verboSpotify(),

@@ -301,7 +301,15 @@ MapaImportado importarMixxx(const std::string& texto) {
     return resultado;
 }
 
+void conferirTamanhoDoMapa(std::uintmax_t bytes) {
+    if (bytes <= kMaxBytesDoMapa) return;
+    const auto mb = [](std::uintmax_t b) { return std::to_string((b + (1u << 20) - 1) >> 20) + " MB"; };
+    throw ErroDeMapa("O arquivo tem " + mb(bytes) + "; um mapa de controladora tem menos de " + mb(kMaxBytesDoMapa) +
+                     ". Não é um mapa.");
+}
+
 MapaImportado importarMapa(const std::string& nomeArquivo, const std::string& bruto) {
+    conferirTamanhoDoMapa(bruto.size());
     std::string_view texto = bruto;
     if (texto.starts_with("\xEF\xBB\xBF")) texto.remove_prefix(3);  // a byte-order mark is not content
     texto = aparar(texto);

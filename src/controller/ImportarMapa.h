@@ -5,6 +5,7 @@
 //
 // Thread rules: pure functions; any thread.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,16 @@ inline constexpr const char* kCsv = "Mapa .csv do rekordbox: leitura ainda não 
 inline constexpr const char* kFormatoDesconhecido =
     "Formato não reconhecido. Aceita: mapa do Mixxx (.xml) e mapa do Zunda DJ (.json).";
 
-// Tells the format by the content first, then by the name. Throws ErroDeMapa.
+// Real presets are under 200 KB; a file many times that is not one, and parsing
+// it would take hundreds of megabytes.
+inline constexpr std::uintmax_t kMaxBytesDoMapa = 4u << 20;
+
+// Throws ErroDeMapa naming both sizes when a file of `bytes` is too large to be a
+// mapping. Callers check the file's size with it before reading the file.
+void conferirTamanhoDoMapa(std::uintmax_t bytes);
+
+// Tells the format by the content first, then by the name. Throws ErroDeMapa
+// (a text beyond kMaxBytesDoMapa is refused before it is parsed).
 MapaImportado importarMapa(const std::string& nomeArquivo, const std::string& texto);
 
 // Reads a Mixxx MIDI preset. Throws ErroDeMapa(kXmlInvalido) on unreadable XML.

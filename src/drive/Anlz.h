@@ -67,6 +67,14 @@ struct ErroDeAnlz : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The largest file worth reading whole: four hours of detail take about 7 MB.
+inline constexpr std::uint64_t kMaxBytesDoAnlz = 64ull << 20;
+
+// Checks a file before it is read whole, from its first bytes and its size:
+// throws ErroDeAnlz when it is not an analysis file, declares more bytes than it
+// holds, or is larger than kMaxBytesDoAnlz.
+void conferirCabecalhoDeAnlz(std::span<const std::uint8_t> inicio, std::uint64_t tamanho);
+
 // The sections of a file. Throws ErroDeAnlz "não é ANLZ" when the file does not
 // start with PMAI, and a message naming the section when one is damaged or runs
 // past the end of the data.

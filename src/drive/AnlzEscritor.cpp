@@ -268,8 +268,8 @@ Bytes montarExt(const EntradaAnlz& f) {
               200 * (f.hotCues.size() + f.memoria.size()));
     ppth(b, f.caminho);
     pwv3(b, o.detalhe);
-    pcob(b, kListaHot, f.hotCues);
-    pcob(b, kListaMemoria, f.memoria);
+    pcob(b, kListaHot, {});  // empty in the EXT: the cues are in PCO2 (AnlzFormato.h)
+    pcob(b, kListaMemoria, {});
     pco2(b, kListaHot, f.hotCues);
     pco2(b, kListaMemoria, f.memoria);
     pwv5(b, o.cor);

@@ -34,7 +34,10 @@
 //
 // DAT holds PPTH, PVBR, PQTZ, PWAV, PWV2, PCOB hot, PCOB memory.
 // EXT holds PPTH, PWV3, PCOB hot, PCOB memory, PCO2 hot, PCO2 memory, PWV5,
-// and PWV4 only when the waveform set has the 1,200-column preview.
+// and PWV4 only when the waveform set has the 1,200-column preview. Its two
+// PCOB lists are always empty (0 cues): the reference writer leaves them so,
+// keeping the cues in the DAT's PCOB and the EXT's PCO2 lists, and players are
+// reported to reject an EXT whose PCOB lists hold cues.
 
 #include <cstdint>
 

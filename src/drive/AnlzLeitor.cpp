@@ -21,17 +21,29 @@ std::string textoDoTag(const std::uint8_t* p) {
     return tag;
 }
 
-}  // namespace
-
-std::vector<SecaoAnlz> lerAnlz(std::span<const std::uint8_t> d) {
+// The PMAI header of a file of `tamanho` bytes; returns where the sections start.
+std::uint32_t conferirPmai(std::span<const std::uint8_t> d, std::uint64_t tamanho) {
     if (d.size() < anlz::kCabecalho || d[0] != 'P' || d[1] != 'M' || d[2] != 'A' || d[3] != 'I') {
         throw ErroDeAnlz("não é ANLZ");
     }
     const std::uint32_t inicio = lerU32BE(&d[4]);
     const std::uint32_t declarado = lerU32BE(&d[8]);
-    if (inicio < 12 || inicio > d.size()) danificado("PMAI", 0);
-    if (declarado > d.size())
-        throw ErroDeAnlz("ANLZ truncado: " + std::to_string(d.size()) + " de " + std::to_string(declarado) + " bytes");
+    if (inicio < 12 || inicio > tamanho) danificado("PMAI", 0);
+    if (declarado > tamanho)
+        throw ErroDeAnlz("ANLZ truncado: " + std::to_string(tamanho) + " de " + std::to_string(declarado) + " bytes");
+    return inicio;
+}
+
+}  // namespace
+
+void conferirCabecalhoDeAnlz(std::span<const std::uint8_t> inicio, std::uint64_t tamanho) {
+    if (tamanho > kMaxBytesDoAnlz)
+        throw ErroDeAnlz("não é ANLZ: " + std::to_string(tamanho >> 20) + " MB é grande demais");
+    conferirPmai(inicio, tamanho);
+}
+
+std::vector<SecaoAnlz> lerAnlz(std::span<const std::uint8_t> d) {
+    const std::uint32_t inicio = conferirPmai(d, d.size());
 
     std::vector<SecaoAnlz> secoes;
     for (std::size_t o = inicio; d.size() - o >= 12;) {

@@ -4,7 +4,7 @@
 #include <future>
 #include <stdexcept>
 
-#include "drive/GravadorDePendrive.h"
+#include "drive/GravacaoDoPendrive.h"
 #include "drive/Utf16.h"
 
 namespace zunda::drive {
@@ -12,6 +12,14 @@ namespace zunda::drive {
 namespace {
 
 constexpr std::size_t kMaxNomeDaPlaylist = 60;
+constexpr const char* kChaveDosAparelhos = "rezodiz.pendrive.aparelhos";
+
+std::string juntar(const std::vector<std::string>& itens) {
+    std::string r;
+    for (const std::string& i : itens)
+        r += (r.empty() ? "" : ", ") + i;
+    return r;
+}
 
 std::int64_t segundos(std::chrono::system_clock::time_point t) {
     return std::chrono::floor<std::chrono::seconds>(t.time_since_epoch()).count();
@@ -31,13 +39,30 @@ struct ExportacaoDoPendrive::Trabalho {
     std::vector<library::Faixa> faixas;  // copies: the collection may change meanwhile
     std::filesystem::path destino;
     OpcoesPendrive opcoes;
+    Aparelhos aparelhos = Aparelhos::nxs2;
+    bool mesmoAssim = false;
 };
 
 ExportacaoDoPendrive::ExportacaoDoPendrive(platform::Dispatcher& ui, library::Biblioteca& biblioteca, Opcoes opcoes)
     : ui_(ui),
       biblioteca_(biblioteca),
       fs_(opcoes.fs ? *opcoes.fs : throw std::invalid_argument("ExportacaoDoPendrive: sem sistema de arquivos")),
-      agora_(opcoes.agora ? std::move(opcoes.agora) : [] { return std::chrono::system_clock::now(); }) {}
+      decodificador_(std::move(opcoes.decodificador)),
+      preferencias_(opcoes.preferencias),
+      agora_(opcoes.agora ? std::move(opcoes.agora) : [] { return std::chrono::system_clock::now(); }) {
+    if (preferencias_) {
+        if (const auto lembrados = preferencias_->get(kChaveDosAparelhos)) {
+            if (const auto a = aparelhosDoNome(*lembrados)) aparelhos = *a;
+        }
+    }
+}
+
+void ExportacaoDoPendrive::escolherAparelhos(Aparelhos a) {
+    aparelhos = a;
+    // A setting that cannot be kept is chosen for this session all the same.
+    if (preferencias_) (void)preferencias_->set(kChaveDosAparelhos, std::string(nomeDosAparelhos(a)));
+    emit("mudou");
+}
 
 ExportacaoDoPendrive::~ExportacaoDoPendrive() {
     cancelar_ = true;
@@ -78,6 +103,8 @@ bool ExportacaoDoPendrive::exportar(const std::filesystem::path& destino) {
     t->opcoes.playlist = nomeDaPlaylist.empty() ? "Zunda DJ" : nomeDaPlaylist;
     t->opcoes.data = dataUtc(agora_());
     t->opcoes.aparelho = "Zunda DJ";
+    t->aparelhos = aparelhos;
+    t->mesmoAssim = mesmoAssim;
 
     estado = Estado::gravando;
     destaque.clear();
@@ -85,6 +112,9 @@ bool ExportacaoDoPendrive::exportar(const std::filesystem::path& destino) {
     feitos = total = 0;
     lido.reset();
     copiaDeSeguranca.reset();
+    musicasCopiadas = musicasMantidas = 0;
+    deFora.clear();
+    gravadasMesmoAssim.clear();
     emit("mudou");
     trabalhador_ = std::thread([this, t] { trabalhar(t); });
     return true;
@@ -110,14 +140,19 @@ void ExportacaoDoPendrive::terminar(Estado e, std::string d, std::string texto,
     });
 }
 
-std::shared_ptr<const analysis::OndasCdj> ExportacaoDoPendrive::ondasNaUi(const library::Faixa& f) {
-    auto promessa = std::make_shared<std::promise<std::shared_ptr<const analysis::OndasCdj>>>();
+std::vector<std::shared_ptr<const analysis::OndasCdj>> ExportacaoDoPendrive::ondasNaUi(
+    std::vector<library::Faixa> faixas) {
+    using Ondas = std::vector<std::shared_ptr<const analysis::OndasCdj>>;
+    auto promessa = std::make_shared<std::promise<Ondas>>();
     auto futuro = promessa->get_future();
     std::weak_ptr<int> vivo = vivo_;
-    ui_.post([this, vivo, promessa, f] {
+    ui_.post([this, vivo, promessa, faixas = std::move(faixas)] {
         if (vivo.expired()) return;
         try {
-            promessa->set_value(biblioteca_.ondas(f));
+            Ondas r;
+            for (const library::Faixa& f : faixas)
+                r.push_back(biblioteca_.ondas(f));
+            promessa->set_value(std::move(r));
         } catch (...) {
             promessa->set_exception(std::current_exception());
         }
@@ -135,6 +170,61 @@ void ExportacaoDoPendrive::trabalhar(std::shared_ptr<Trabalho> t) {
     } catch (const std::exception& e) {
         terminar(Estado::falhou, "", std::string("Não gravei o pendrive: ") + e.what());
     }
+}
+
+bool ExportacaoDoPendrive::conferirAparelhos(Trabalho& t, std::vector<std::string>& avisos,
+                                             std::vector<std::string>& deFora, std::vector<std::string>& mesmoAssim) {
+    const std::string quem(descricaoDosAparelhos(t.aparelhos));
+    // The drive: a missing folder is the writer's to report.
+    if (fs_.existe(t.destino)) {
+        std::optional<ProblemaDoSistema> problema;
+        try {
+            problema = conferirSistemaDeArquivos(fs_.volume(t.destino).tipo, t.aparelhos);
+        } catch (const platform::ErroDeArquivo& e) {
+            terminar(Estado::falhou, "", "Não li o pendrive " + t.destino.string() + ": " + e.what());
+            return false;
+        }
+        if (problema && problema->impede && !t.mesmoAssim) {
+            terminar(Estado::falhou, "", problema->texto + " Nada foi gravado.");
+            return false;
+        }
+        if (problema) avisos.push_back(problema->texto + (problema->impede ? " Gravado mesmo assim." : ""));
+    }
+    // Each track, by what the decoder found it to be.
+    std::vector<library::Faixa> vao;
+    for (library::Faixa& f : t.faixas) {
+        if (cancelar_) throw Cancelado{};
+        if (f.formato.conteiner.empty() && decodificador_) {
+            f.formato = decodificador_->examinar(f.caminho);
+            if (f.formato.taxa > 0) f.sampleRate = f.formato.taxa;
+            if (!f.formato.conteiner.empty()) {
+                // Kept in the record, so the next export need not ask again.
+                postar([chave = f.chave, formato = f.formato](ExportacaoDoPendrive& x) {
+                    if (auto g = x.biblioteca_.porChave(chave); g && g->formato.conteiner.empty()) {
+                        g->formato = formato;
+                        if (formato.taxa > 0) g->sampleRate = formato.taxa;
+                        x.biblioteca_.guardar(*g);
+                    }
+                });
+            }
+        }
+        if (const std::optional<std::string> motivo = conferirFormato(f.formato, t.aparelhos)) {
+            if (!t.mesmoAssim) {
+                deFora.push_back(f.arquivo + " (" + *motivo + ")");
+                continue;
+            }
+            mesmoAssim.push_back(f.arquivo + " (" + *motivo + ")");
+        }
+        vao.push_back(std::move(f));
+    }
+    if (vao.empty()) {
+        terminar(Estado::falhou, "",
+                 "Nenhuma das músicas toca no " + quem + ": " + juntar(deFora) + ". Nada foi gravado.",
+                 [deFora](ExportacaoDoPendrive& x) { x.deFora = deFora; });
+        return false;
+    }
+    t.faixas = std::move(vao);
+    return true;
 }
 
 void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
@@ -160,75 +250,76 @@ void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
         f.tamanho = static_cast<std::int64_t>(tamanho);
     }
 
-    const std::vector<ArquivoDoPendrive> arquivos = montarPendrive(t.faixas, t.opcoes);
-    const int n = static_cast<int>(arquivos.size());
-    postar([n](ExportacaoDoPendrive& x) { x.total = n; });
+    std::vector<std::string> avisos, deFora, mesmoAssimLista;
+    if (!conferirAparelhos(t, avisos, deFora, mesmoAssimLista)) return;
 
-    GravadorDePendrive gravador(fs_, t.destino, [this] { return segundos(agora_()); });
-    std::size_t faixaDasOndas = SIZE_MAX;
-    std::shared_ptr<const analysis::OndasCdj> ondas;
-    for (int k = 0; k < n; ++k) {
-        if (cancelar_) throw Cancelado{};
-        const ArquivoDoPendrive& a = arquivos[k];
-        try {
-            switch (a.tipo) {
-                case ArquivoDoPendrive::Tipo::dat:
-                case ArquivoDoPendrive::Tipo::ext: {
-                    std::shared_ptr<const EntradaAnlz> entrada = a.anlz;
-                    if (!entrada->ondas) {
-                        if (faixaDasOndas != a.faixa) {
-                            ondas = ondasNaUi(t.faixas[a.faixa]);
-                            faixaDasOndas = a.faixa;
-                        }
-                        auto comOndas = std::make_shared<EntradaAnlz>(*entrada);
-                        comOndas->ondas = ondas;
-                        entrada = std::move(comOndas);
-                    }
-                    const Bytes bytes =
-                        a.tipo == ArquivoDoPendrive::Tipo::dat ? montarDat(*entrada) : montarExt(*entrada);
-                    gravador.gravar(a.caminho, bytes);
-                    break;
-                }
-                case ArquivoDoPendrive::Tipo::musica:
-                    ondas.reset();  // this track's analysis files are written
-                    gravador.copiar(a.caminho, a.origem, a.tamanho);
-                    break;
-                case ArquivoDoPendrive::Tipo::banco:
-                    gravador.gravar(a.caminho, a.bytes);
-                    break;
-            }
-        } catch (const platform::ErroDeArquivo& e) {
-            terminar(Estado::falhou, "", "Não gravei " + a.caminho + ": " + e.what());
-            return;
-        }
+    GravacaoDoPendrive::Opcoes o;
+    o.fs = &fs_;
+    o.raiz = t.destino;
+    o.agora = [this] { return segundos(agora_()); };
+    o.buscarOndas = [this, &t](const std::vector<std::size_t>& indices) {
+        std::vector<library::Faixa> faixas;
+        for (std::size_t i : indices)
+            faixas.push_back(t.faixas[i]);
+        return ondasNaUi(std::move(faixas));
+    };
+    o.progresso = [this](int k, int n) {
         postar([k, n](ExportacaoDoPendrive& x) {
-            x.feitos = k + 1;
-            x.log = "Gravando " + std::to_string(k + 1) + " de " + std::to_string(n) + " arquivos...";
+            x.feitos = k;
+            x.total = n;
+            x.log = "Gravando " + std::to_string(k) + " de " + std::to_string(n) + " arquivos...";
         });
+    };
+    o.cancelado = [this] { return cancelar_.load(); };
+    GravacaoDoPendrive::Resultado r;
+    try {
+        r = GravacaoDoPendrive(std::move(o)).gravar(planejarPendrive(t.faixas, t.opcoes));
+    } catch (const GravacaoDoPendrive::Falha& e) {
+        terminar(Estado::falhou, "", e.what());
+        return;
+    } catch (const GravacaoDoPendrive::Cancelada&) {
+        throw Cancelado{};
     }
 
-    // Read back what the players will read.
-    ResumoPdb r;
-    try {
-        r = lerPdb(gravador.ler(kCaminhoDoBanco));
-    } catch (const std::exception& e) {
-        terminar(Estado::falhou, "", std::string("Não li de volta ") + kCaminhoDoBanco + ": " + e.what());
-        return;
+    std::vector<std::string> chavesDeFora;
+    for (std::size_t i : r.semOndas) {
+        deFora.push_back(t.faixas[i].arquivo +
+                         " (as ondas guardadas no banco estão danificadas; vai ser analisada de novo)");
+        chavesDeFora.push_back(t.faixas[i].chave);
     }
-    if (r.incompleto || r.faixas.size() != t.faixas.size()) {
-        terminar(Estado::falhou, "",
-                 "O export.pdb lido de volta não confere: " + std::to_string(r.faixas.size()) + " de " +
-                     std::to_string(t.faixas.size()) + " faixas.");
-        return;
-    }
-    std::string texto = "Lido de volta: " + std::to_string(r.faixas.size()) + " faixas, playlist \"" +
-                        (r.playlists.empty() ? std::string() : r.playlists.front().name) + "\". ";
-    if (gravador.copiaDeSeguranca()) texto += "Já havia um export.pdb: cópia de segurança guardada ao lado. ";
+    std::string texto;
+    for (const std::string& a : avisos)
+        texto += a + " ";
+    if (!deFora.empty()) texto += "Ficaram de fora: " + juntar(deFora) + ". ";
+    if (!mesmoAssimLista.empty())
+        texto += "Gravadas mesmo assim, mas não tocam no " + std::string(descricaoDosAparelhos(t.aparelhos)) + ": " +
+                 juntar(mesmoAssimLista) + ". ";
+    texto += "Lido de volta: " + std::to_string(r.lido.faixas.size()) + " faixas, playlist \"" +
+             (r.lido.playlists.empty() ? std::string() : r.lido.playlists.front().name) + "\". ";
+    texto += "Músicas: " + std::to_string(r.musicasCopiadas) + " copiadas, " + std::to_string(r.musicasMantidas) +
+             " já estavam no pendrive. ";
+    if (r.copiaDeSeguranca) texto += "Já havia um export.pdb: cópia de segurança guardada ao lado. ";
+    if (!r.limpeza.copiasApagadas.empty())
+        texto += "Apaguei " + std::to_string(r.limpeza.copiasApagadas.size()) +
+                 " cópia(s) de segurança que já não descreviam os arquivos do pendrive. ";
+    if (r.limpeza.removidos > 0)
+        texto += "Apaguei " + std::to_string(r.limpeza.removidos) + " arquivo(s) que nada mais usava. ";
+    if (!r.limpeza.falhas.empty())
+        texto += "Não consegui apagar " + std::to_string(r.limpeza.falhas.size()) + " arquivo(s) velhos. ";
     texto += "Ejete o pendrive antes de tirar.";
     terminar(Estado::pronto, "Pendrive pronto.", std::move(texto),
-             [r = std::move(r), copia = gravador.copiaDeSeguranca()](ExportacaoDoPendrive& x) mutable {
-                 x.lido = std::move(r);
-                 x.copiaDeSeguranca = std::move(copia);
+             [r = std::move(r), deFora = std::move(deFora), mesmoAssimLista = std::move(mesmoAssimLista),
+              chavesDeFora = std::move(chavesDeFora)](ExportacaoDoPendrive& x) mutable {
+                 x.lido = std::move(r.lido);
+                 x.copiaDeSeguranca = std::move(r.copiaDeSeguranca);
+                 x.musicasCopiadas = r.musicasCopiadas;
+                 x.musicasMantidas = r.musicasMantidas;
+                 x.deFora = std::move(deFora);
+                 x.gravadasMesmoAssim = std::move(mesmoAssimLista);
+                 // What could not go is analysed again, so the next export takes it.
+                 for (const std::string& chave : chavesDeFora) {
+                     if (auto f = x.biblioteca_.porChave(chave)) x.biblioteca_.analisar(f);
+                 }
              });
 }
 

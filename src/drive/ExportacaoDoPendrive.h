@@ -6,12 +6,17 @@
 // Design notes
 // - The worker measures every music file first: a missing file or one of 4 GiB
 //   or more (beyond FAT32) ends the export before anything is written.
+// - The drive is written as one transaction (GravacaoDoPendrive): whatever stops
+//   it, the drive's export.pdb and its backups describe files that are there.
 // - Music is copied in blocks; the analysis files are built one track at a
-//   time, fetching that track's waveforms from the collection on the UI thread
-//   (they may live only in the store), so memory stays bounded however large
-//   the export.
-// - Every file is written crash-safe and export.pdb goes last, after a backup of
-//   the one already there, so a yanked drive keeps its previous database readable.
+//   time, fetching the waveforms from the collection on the UI thread a batch
+//   at a time (they may live only in the store), so memory stays bounded
+//   however large the export.
+// - Before anything is written, what the chosen players read: a drive they
+//   cannot mount stops the export, a track they cannot play is left out and
+//   named (CompatibilidadeDosAparelhos.h), unless the user insists (`mesmoAssim`).
+// - A track whose stored waveforms do not read back is left out, named in the
+//   log, and queued for a new analysis.
 // - Progress and the end reach the UI thread through the dispatcher; nothing
 //   posted after the flow is destroyed runs.
 //
@@ -28,12 +33,15 @@
 #include <string>
 #include <thread>
 
+#include "drive/CompatibilidadeDosAparelhos.h"
 #include "drive/Pdb.h"
 #include "drive/Pendrive.h"
 #include "drive/SelecaoDeExportacao.h"
 #include "library/Biblioteca.h"
+#include "platform/Decodificador.h"
 #include "platform/Dispatcher.h"
 #include "platform/EventSource.h"
+#include "platform/KeyValueStore.h"
 #include "platform/SistemaDeArquivos.h"
 
 namespace zunda::drive {
@@ -48,6 +56,11 @@ public:
         platform::SistemaDeArquivos* fs = nullptr;
         // The clock for the date written into the database and the backup's name.
         std::function<std::chrono::system_clock::time_point()> agora;
+        // Tells the format of tracks whose record lacks it (imported before the
+        // records kept it); without it such a track counts as of unknown format.
+        std::shared_ptr<const platform::Decodificador> decodificador;
+        // Where the choice of players is remembered ("rezodiz.pendrive.aparelhos"); optional.
+        platform::KeyValueStore* preferencias = nullptr;
     };
     enum class Estado { parado, gravando, pronto, falhou };
 
@@ -57,6 +70,9 @@ public:
     ~ExportacaoDoPendrive();
     ExportacaoDoPendrive(const ExportacaoDoPendrive&) = delete;
     ExportacaoDoPendrive& operator=(const ExportacaoDoPendrive&) = delete;
+
+    // The players the drive is for, remembered for the next time.
+    void escolherAparelhos(Aparelhos a);
 
     // The playlist's name goes to the name field (cut to 60 characters); the log empties.
     void selecionarPlaylist(const std::string& nome, std::vector<std::string> chaves);
@@ -72,20 +88,30 @@ public:
     // Read by listeners.
     SelecaoDeExportacao selecao;
     std::string nomeDaPlaylist = "Zunda DJ";  // the panel's field; empty exports "Zunda DJ"
+    Aparelhos aparelhos = Aparelhos::nxs2;    // set through escolherAparelhos to remember it
+    bool mesmoAssim = false;                  // write what the players cannot read, saying so
     Estado estado = Estado::parado;
     std::string destaque;  // shown in bold before the log ("Pendrive pronto.")
     std::string log;
     int feitos = 0;                                         // files written so far
     int total = 0;                                          // files to write
     std::optional<ResumoPdb> lido;                          // the database read back
-    std::optional<std::filesystem::path> copiaDeSeguranca;  // the old export.pdb's backup
+    std::optional<std::filesystem::path> copiaDeSeguranca;  // the old export.pdb's backup, when kept
+    int musicasCopiadas = 0;                                // the last export's music files copied
+    int musicasMantidas = 0;                                // …and those already on the drive
+    std::vector<std::string> deFora;                        // tracks left out: "{file} ({why})"
+    std::vector<std::string> gravadasMesmoAssim;            // written though the players will not play them
 
 private:
     struct Trabalho;
     struct Cancelado {};
     void trabalhar(std::shared_ptr<Trabalho> t);
     void gravarTudo(Trabalho& t);
-    std::shared_ptr<const analysis::OndasCdj> ondasNaUi(const library::Faixa& f);
+    std::vector<std::shared_ptr<const analysis::OndasCdj>> ondasNaUi(std::vector<library::Faixa> faixas);
+    // Drops the tracks the players cannot play (unless `mesmoAssim`); false when
+    // the drive itself stops the export (the end is posted then).
+    bool conferirAparelhos(Trabalho& t, std::vector<std::string>& avisos, std::vector<std::string>& deFora,
+                           std::vector<std::string>& mesmoAssim);
     void postar(std::function<void(ExportacaoDoPendrive&)> mudanca);
     // Posts the end: state, texts, and what a successful export found.
     void terminar(Estado e, std::string destaque, std::string log,
@@ -94,6 +120,8 @@ private:
     platform::Dispatcher& ui_;
     library::Biblioteca& biblioteca_;
     platform::SistemaDeArquivos& fs_;
+    std::shared_ptr<const platform::Decodificador> decodificador_;
+    platform::KeyValueStore* preferencias_;
     std::function<std::chrono::system_clock::time_point()> agora_;
     std::shared_ptr<int> vivo_ = std::make_shared<int>(0);
     std::atomic<bool> cancelar_{false};

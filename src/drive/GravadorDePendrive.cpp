@@ -1,6 +1,9 @@
 #include "drive/GravadorDePendrive.h"
 
+#include <algorithm>
 #include <vector>
+
+#include "drive/ImpressaoDigital.h"
 
 namespace zunda::drive {
 
@@ -41,7 +44,29 @@ std::optional<std::filesystem::path> comporCaminho(const std::filesystem::path& 
 }
 
 std::string nomeDaCopiaDeSeguranca(std::int64_t segundos) {
-    return "export.pdb.antes-zundadj-" + std::to_string(segundos < 0 ? 0 : segundos);
+    return std::string(kPrefixoDaCopia) + std::to_string(segundos < 0 ? 0 : segundos);
+}
+
+Bytes lerConferido(platform::SistemaDeArquivos& fs, const std::filesystem::path& arquivo, const Conferir& conferir) {
+    std::unique_ptr<platform::ArquivoDeEntrada> entrada = fs.abrir(arquivo);
+    const std::uint64_t tamanho = fs.tamanho(arquivo);
+    auto encher = [&](Bytes& bytes, std::size_t desde) {
+        while (desde < bytes.size()) {
+            const std::size_t n = entrada->ler(std::span(bytes).subspan(desde));
+            if (n == 0) break;
+            desde += n;
+        }
+        bytes.resize(desde);
+    };
+    // The first page first: a file whose header or size is impossible is
+    // refused before it takes its size in memory.
+    Bytes bytes(static_cast<std::size_t>(std::min<std::uint64_t>(tamanho, 4096)));
+    encher(bytes, 0);
+    if (conferir) conferir(bytes, tamanho);
+    const std::size_t lidos = bytes.size();
+    bytes.resize(static_cast<std::size_t>(tamanho));
+    encher(bytes, lidos);
+    return bytes;
 }
 
 GravadorDePendrive::GravadorDePendrive(platform::SistemaDeArquivos& fs, std::filesystem::path raiz, Relogio agora)
@@ -61,7 +86,7 @@ std::filesystem::path GravadorDePendrive::preparar(std::string_view caminho) {
 
 void GravadorDePendrive::gravarComSeguranca(const std::filesystem::path& destino, const Conteudo& conteudo) {
     const std::filesystem::path pasta = destino.parent_path();
-    const std::filesystem::path temporario = pasta / (".zunda-tmp-" + destino.filename().string());
+    const std::filesystem::path temporario = pasta / (std::string(kPrefixoTemporario) + destino.filename().string());
     try {
         std::unique_ptr<platform::ArquivoDeSaida> saida = fs_.criar(temporario);
         conteudo(*saida);
@@ -101,15 +126,47 @@ void GravadorDePendrive::copiar(std::string_view caminho, const std::filesystem:
     gravarComSeguranca(destino, [&](platform::ArquivoDeSaida& saida) { copiarDe(*entrada, saida, tamanho); });
 }
 
-Bytes GravadorDePendrive::ler(std::string_view caminho) {
+std::filesystem::path GravadorDePendrive::noPendrive(std::string_view caminho) const {
     const std::optional<std::filesystem::path> arquivo = comporCaminho(raiz_, caminho);
     if (!arquivo) throw platform::ErroDeArquivo("caminho inválido");
-    std::unique_ptr<platform::ArquivoDeEntrada> entrada = fs_.abrir(*arquivo);
-    Bytes bytes;
-    std::vector<std::uint8_t> bloco(1 << 16);
-    while (const std::size_t n = entrada->ler(bloco))
-        bytes.insert(bytes.end(), bloco.begin(), bloco.begin() + n);
-    return bytes;
+    return *arquivo;
+}
+
+Bytes GravadorDePendrive::ler(std::string_view caminho, const Conferir& conferir) {
+    return lerConferido(fs_, noPendrive(caminho), conferir);
+}
+
+bool GravadorDePendrive::existe(std::string_view caminho) {
+    return fs_.existe(noPendrive(caminho));
+}
+
+std::uint64_t GravadorDePendrive::tamanho(std::string_view caminho) {
+    return fs_.tamanho(noPendrive(caminho));
+}
+
+std::uint64_t GravadorDePendrive::impressao(std::string_view caminho, std::uint64_t tamanho) {
+    std::unique_ptr<platform::ArquivoDeEntrada> entrada = fs_.abrir(noPendrive(caminho));
+    return impressaoDoArquivo(*entrada, tamanho);
+}
+
+std::vector<platform::ItemDaPasta> GravadorDePendrive::listar(std::string_view pasta) {
+    return fs_.listar(noPendrive(pasta));
+}
+
+void GravadorDePendrive::remover(std::string_view caminho) {
+    const std::filesystem::path arquivo = noPendrive(caminho);
+    fs_.remover(arquivo);
+    if (fs_.existe(arquivo)) throw platform::ErroDeArquivo("não consegui apagar " + std::string(caminho));
+    fs_.sincronizarPasta(arquivo.parent_path());
+}
+
+void GravadorDePendrive::removerPastaVazia(std::string_view pasta) noexcept {
+    const std::optional<std::filesystem::path> p = comporCaminho(raiz_, pasta);
+    if (p && *p != raiz_) fs_.removerPasta(*p);
+}
+
+platform::Volume GravadorDePendrive::volume() {
+    return fs_.volume(raiz_);
 }
 
 }  // namespace zunda::drive

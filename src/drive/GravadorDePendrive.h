@@ -16,7 +16,9 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "drive/Bytes.h"
 #include "platform/SistemaDeArquivos.h"
@@ -30,6 +32,17 @@ std::optional<std::filesystem::path> comporCaminho(const std::filesystem::path& 
 
 // The backup's name for a time in seconds since 1970 (negative counts as 0).
 std::string nomeDaCopiaDeSeguranca(std::int64_t segundos);
+inline constexpr std::string_view kPrefixoDaCopia = "export.pdb.antes-zundadj-";
+// The prefix of a file being written; a kill can leave one behind.
+inline constexpr std::string_view kPrefixoTemporario = ".zunda-tmp-";
+
+// Checks a file from its first bytes and its size before it is read whole;
+// throws with the reason it refuses.
+using Conferir = std::function<void(std::span<const std::uint8_t> inicio, std::uint64_t tamanho)>;
+// The whole file, once `conferir` (when given) accepted its first 4 KiB and its
+// size; never more than the size measured first. Throws platform::ErroDeArquivo,
+// or what `conferir` threw.
+Bytes lerConferido(platform::SistemaDeArquivos& fs, const std::filesystem::path& arquivo, const Conferir& conferir);
 
 class GravadorDePendrive {
 public:
@@ -44,8 +57,25 @@ public:
     // The same, streaming the content from `origem` in small blocks; fails when the
     // source does not hold exactly `tamanho` bytes (it changed since it was measured).
     void copiar(std::string_view caminho, const std::filesystem::path& origem, std::uint64_t tamanho);
-    // The whole file at `caminho`.
-    Bytes ler(std::string_view caminho);
+    // The whole file at `caminho`, checked first by `conferir` when given.
+    Bytes ler(std::string_view caminho, const Conferir& conferir = {});
+
+    // Anything at `caminho` (a file or a folder).
+    bool existe(std::string_view caminho);
+    // The size of the file at `caminho`; throws platform::ErroDeArquivo for a
+    // folder or nothing.
+    std::uint64_t tamanho(std::string_view caminho);
+    // The fingerprint (ImpressaoDigital.h) of the file at `caminho`.
+    std::uint64_t impressao(std::string_view caminho, std::uint64_t tamanho);
+    // The folder's entries; nothing when it does not exist.
+    std::vector<platform::ItemDaPasta> listar(std::string_view pasta);
+    // Removes the file and makes that durable; throws platform::ErroDeArquivo
+    // when it is still there.
+    void remover(std::string_view caminho);
+    // Removes the folder when empty (best effort).
+    void removerPastaVazia(std::string_view pasta) noexcept;
+    // The drive's file system and free space.
+    platform::Volume volume();
 
     // The backup the last write of an existing export.pdb made, if any.
     const std::optional<std::filesystem::path>& copiaDeSeguranca() const { return copia_; }
@@ -53,6 +83,7 @@ public:
 private:
     using Conteudo = std::function<void(platform::ArquivoDeSaida&)>;
     std::filesystem::path preparar(std::string_view caminho);
+    std::filesystem::path noPendrive(std::string_view caminho) const;
     void gravarComSeguranca(const std::filesystem::path& destino, const Conteudo& conteudo);
     void guardarCopia(const std::filesystem::path& banco);
 

@@ -49,9 +49,8 @@ bool reservado(std::u16string_view nome) {
     return b.size() == 4 && (b.starts_with(u"COM") || b.starts_with(u"LPT")) && b[3] >= u'1' && b[3] <= u'9';
 }
 
-}  // namespace
-
-std::string limpar(std::string_view nome) {
+// Steps that need no length limit: forbidden characters and white space runs.
+std::u16string limpo(std::string_view nome) {
     const std::u16string u = paraUtf16(nome);
     std::u16string s;
     s.reserve(u.size());
@@ -62,18 +61,51 @@ std::string limpar(std::string_view nome) {
             s += proibido(c) ? u'_' : c;
         }
     }
-    if (s.size() > kMaxNome) {
-        std::size_t corte = kMaxNome;
-        if (s[corte - 1] >= 0xD800 && s[corte - 1] <= 0xDBFF) --corte;
+    return s;
+}
+
+// The first `maximo` units, never half a surrogate pair.
+std::u16string cortado(std::u16string s, std::size_t maximo) {
+    if (s.size() > maximo) {
+        std::size_t corte = maximo;
+        if (corte > 0 && s[corte - 1] >= 0xD800 && s[corte - 1] <= 0xDBFF) --corte;
         s.resize(corte);
     }
-    // Windows and FAT32 drop trailing dots and spaces themselves, so "a." and "a"
-    // would be one file; spaces at the front went with the white-space rule.
+    return s;
+}
+
+// Windows and FAT32 drop trailing dots and spaces themselves, so "a." and "a"
+// would be one file; spaces at the front went with the white-space rule.
+void semPontasFinais(std::u16string& s) {
     while (!s.empty() && (s.back() == u' ' || s.back() == u'.'))
         s.pop_back();
+}
+
+std::string finalizar(std::u16string s) {
+    semPontasFinais(s);
     if (s.empty()) return "Sem nome";
     if (reservado(s)) s.insert(std::min(s.find(u'.'), s.size()), 1, u'_');
     return deUtf16(s);
+}
+
+}  // namespace
+
+std::string limpar(std::string_view nome) {
+    return finalizar(cortado(limpo(nome), kMaxNome));
+}
+
+std::string limparArquivo(std::string_view nome) {
+    const std::u16string s = limpo(nome);
+    if (s.size() <= kMaxNome) return finalizar(s);
+    // The player lists a file by its extension: the cut falls on the name before it.
+    const std::size_t ponto = s.rfind(u'.');
+    const bool temExtensao = ponto != std::u16string::npos && ponto > 0 && s.size() - ponto >= 2 &&
+                             s.size() - ponto <= kMaxExtensao && s.find(u' ', ponto) == std::u16string::npos;
+    if (!temExtensao) return finalizar(cortado(s, kMaxNome));
+    const std::u16string extensao = s.substr(ponto);
+    std::u16string base = cortado(s.substr(0, ponto), kMaxNome - extensao.size());
+    semPontasFinais(base);
+    return finalizar((base.empty() ? u"Sem nome" : base) + extensao);
 }
 
 std::u16string dobrarCaixa(std::string_view texto) {
@@ -96,9 +128,9 @@ std::u16string dobrarCaixa(std::string_view texto) {
     return u;
 }
 
-std::string pastaDeAnalise(std::uint32_t t) {
+std::string pastaDeAnalise(std::uint32_t n) {
     char texto[48];
-    std::snprintf(texto, sizeof texto, "/PIONEER/USBANLZ/P%03X/%08X", (t >> 12) & 0xFFF, t);
+    std::snprintf(texto, sizeof texto, "/PIONEER/USBANLZ/P%03X/%08X", (n >> 12) & 0xFFF, n);
     return texto;
 }
 

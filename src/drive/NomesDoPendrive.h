@@ -20,10 +20,16 @@ inline constexpr std::size_t kMaxNome = 80;  // UTF-16 units kept of a cleaned n
 // with or without an extension).
 std::string limpar(std::string_view nome);
 
+// A file name cleaned as above, but a name too long is cut before its extension
+// (at most 10 units, no spaces), which stays: players list files by it.
+inline constexpr std::size_t kMaxExtensao = 10;
+std::string limparArquivo(std::string_view nome);
+
 // The text folded to one case, for comparing names as FAT32 does.
 std::u16string dobrarCaixa(std::string_view texto);
 
-// "/PIONEER/USBANLZ/P{xxx}/{xxxxxxxx}" for the track with export number t (from 1).
-std::string pastaDeAnalise(std::uint32_t t);
+// "/PIONEER/USBANLZ/P{xxx}/{xxxxxxxx}" for the analysis number n: bits 12 to 23
+// of n as 3 hexadecimal digits, then n as 8 (upper case), the layout players read.
+std::string pastaDeAnalise(std::uint32_t n);
 
 }  // namespace zunda::drive

@@ -35,6 +35,7 @@ struct FaixaPdb {
     std::uint32_t year = 0;
     std::uint32_t colorId = 0;
     std::uint32_t rating = 0;
+    std::uint16_t fileType = 0;  // TipoDeArquivo (PdbFormato.h): players pick their decoder by it
     std::string filename;
     std::string filePath;
     std::string analyzePath;
@@ -94,6 +95,11 @@ struct FaixaLida {
     std::uint32_t artistId = 0;
     std::uint32_t duration = 0;  // whole seconds
     std::uint32_t sampleRate = 0;
+    std::uint32_t fileSize = 0;
+    std::uint16_t fileType = 0;
+    std::uint16_t sampleDepth = 0;
+    std::uint16_t year = 0;
+    std::uint32_t trackNumber = 0;
     std::string title;
     std::string filename;
     std::string filePath;
@@ -122,6 +128,14 @@ struct ResumoPdb {
 struct ErroDePdb : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// The largest file worth reading whole: thousands of tracks take a few hundred pages.
+inline constexpr std::uint64_t kMaxBytesDoPdb = 256ull << 20;
+
+// Checks a file before it is read whole, from its first bytes (the header page,
+// or the whole file when shorter) and its size: throws ErroDePdb when the header
+// is not a page file's or the size is more than the header's pages or kMaxBytesDoPdb.
+void conferirCabecalhoDePdb(std::span<const std::uint8_t> inicio, std::uint64_t tamanho);
 
 // Reads what a file holds. Throws ErroDePdb for input that is not a page file;
 // a damaged or truncated one gives what could be read, with `incompleto` set.

@@ -40,7 +40,7 @@ std::uint32_t u32(std::uint64_t v) {
 //   0x40 u32 album id        0x44 u32 artist id       0x48 u32 track id
 //   0x4C u16 0 (disc)        0x4E u16 0 (play count)  0x50 u16 year
 //   0x52 u16 sample depth    0x54 u16 seconds         0x56 u16 0x29
-//   0x58 u8 colour id        0x59 u8 rating           0x5A u16 0   0x5C u16 3
+//   0x58 u8 colour id        0x59 u8 rating           0x5A u16 file type   0x5C u16 3
 // A UTF-16 string starts on a 4-byte boundary from the row's start, the gap
 // zero-filled: readers follow the offsets either way, and players are reported
 // to freeze on UTF-16 text at odd positions.
@@ -76,7 +76,7 @@ Bytes linhaFaixa(const FaixaPdb& t) {
     anexarU16LE(r, 0x29);
     anexarU8(r, static_cast<std::uint8_t>(std::min<std::uint32_t>(t.colorId, 0xFF)));
     anexarU8(r, static_cast<std::uint8_t>(std::min<std::uint32_t>(t.rating, 0xFF)));
-    anexarU16LE(r, 0);
+    anexarU16LE(r, t.fileType);
     anexarU16LE(r, 3);
     r.resize(kFaixaFixa, 0);
 

@@ -86,6 +86,12 @@ struct Cor {
 inline constexpr std::array<Cor, 8> CORES = {
     {{1, "Pink"}, {2, "Red"}, {3, "Orange"}, {4, "Yellow"}, {5, "Green"}, {6, "Aqua"}, {7, "Blue"}, {8, "Purple"}}};
 
+// The file type of a track row (u16 at 0x5A), by container: players pick the
+// decoder by it, and a WAV or AIFF announced as something else is reported to
+// stop them. The reference writer puts 1 for MP3; the public notes of the
+// format give the rest. 0 for a container they do not list.
+enum TipoDeArquivo : std::uint16_t { mp3 = 1, m4a = 4, flac = 5, wav = 0x0B, aiff = 0x0C };
+
 namespace pdb {
 
 // Page header fields.

@@ -1,6 +1,8 @@
 // lerPdb: walks every table's page chain and decodes the rows the export flow
 // checks. Never reads outside the input: a damaged file gives what it holds.
+#include <algorithm>
 #include <set>
+#include <string>
 
 #include "drive/Pdb.h"
 #include "drive/PdbFormato.h"
@@ -35,6 +37,11 @@ bool decodificar(std::uint32_t tabela, std::span<const std::uint8_t> linha, Parc
             f.artistId = lerU32LE(&linha[0x44]);
             f.duration = lerU16LE(&linha[0x54]);
             f.sampleRate = lerU32LE(&linha[0x08]);
+            f.fileSize = lerU32LE(&linha[0x10]);
+            f.fileType = lerU16LE(&linha[0x5A]);
+            f.sampleDepth = lerU16LE(&linha[0x52]);
+            f.year = lerU16LE(&linha[0x50]);
+            f.trackNumber = lerU32LE(&linha[0x34]);
             auto texto = [&](StringDaFaixa s) { return lerStrDS(linha, lerU16LE(&linha[kFaixaOffsets + 2 * s])); };
             f.title = texto(title);
             f.filename = texto(filename);
@@ -85,18 +92,41 @@ bool lerPaginaDeDados(std::span<const std::uint8_t> pagina, std::uint32_t tabela
     return inteira;
 }
 
-}  // namespace
+struct Cabecalho {
+    std::uint32_t tamanhoDaPagina = 0;
+    std::uint32_t tabelas = 0;
+};
 
-ResumoPdb lerPdb(std::span<const std::uint8_t> arquivo) {
+Cabecalho lerCabecalho(std::span<const std::uint8_t> arquivo) {
     if (arquivo.size() < kPonteiros) throw ErroDePdb("não é um export.pdb: curto demais");
-    const std::uint32_t tamanho = lerU32LE(&arquivo[kTamanhoDaPagina]);
-    if (tamanho < kHeap + 2 * kGrupo || tamanho > 0x10000)
+    Cabecalho c;
+    c.tamanhoDaPagina = lerU32LE(&arquivo[kTamanhoDaPagina]);
+    if (c.tamanhoDaPagina < kHeap + 2 * kGrupo || c.tamanhoDaPagina > 0x10000)
         throw ErroDePdb("não é um export.pdb: página de tamanho impossível");
-    const std::uint32_t nTabelas = lerU32LE(&arquivo[kNumeroDeTabelas]);
-    const std::size_t fimDosPonteiros = kPonteiros + std::size_t{kPonteiro} * nTabelas;
-    if (fimDosPonteiros > tamanho || fimDosPonteiros > arquivo.size()) {
+    c.tabelas = lerU32LE(&arquivo[kNumeroDeTabelas]);
+    const std::size_t fimDosPonteiros = kPonteiros + std::size_t{kPonteiro} * c.tabelas;
+    if (fimDosPonteiros > c.tamanhoDaPagina || fimDosPonteiros > arquivo.size()) {
         throw ErroDePdb("não é um export.pdb: número de tabelas impossível");
     }
+    return c;
+}
+
+}  // namespace
+
+void conferirCabecalhoDePdb(std::span<const std::uint8_t> inicio, std::uint64_t tamanho) {
+    if (tamanho > kMaxBytesDoPdb)
+        throw ErroDePdb("não é um export.pdb: " + std::to_string(tamanho >> 20) + " MB é grande demais");
+    const Cabecalho c = lerCabecalho(inicio.first(std::min<std::uint64_t>(inicio.size(), tamanho)));
+    // Pages are numbered from 0 up to the next unused one; none lies beyond it.
+    const std::uint32_t proximaLivre = lerU32LE(&inicio[kProximaLivre]);
+    if (tamanho > std::uint64_t{proximaLivre} * c.tamanhoDaPagina)
+        throw ErroDePdb("não é um export.pdb: o arquivo é maior que as páginas que o cabeçalho declara");
+}
+
+ResumoPdb lerPdb(std::span<const std::uint8_t> arquivo) {
+    const Cabecalho c = lerCabecalho(arquivo);
+    const std::uint32_t tamanho = c.tamanhoDaPagina;
+    const std::uint32_t nTabelas = c.tabelas;
 
     ResumoPdb r;
     std::map<std::uint32_t, Parcial> porTabela;

@@ -1,17 +1,21 @@
 #include "drive/Pendrive.h"
 
-#include <map>
-#include <set>
+#include <cstring>
 #include <stdexcept>
 #include <unordered_map>
 
+#include "drive/ImpressaoDigital.h"
 #include "drive/NomesDoPendrive.h"
-#include "drive/Pdb.h"
+#include "drive/PdbFormato.h"
 #include "drive/Utf16.h"
 
 namespace zunda::drive {
 
 namespace {
+
+// Bumped whenever the bytes the analysis writers make for one input change, so
+// a folder written by an older layout is never taken for the new one.
+constexpr std::string_view kVersaoDasAnalises = "anlz/2";
 
 // Ids from 1 in order of first appearance; the empty name is 0 and gets no row.
 class TabelaDeNomes {
@@ -38,78 +42,115 @@ std::string extensaoMinuscula(const std::string& arquivo) {
     return ext;
 }
 
-// FAT32 treats "ABBA" and "Abba" as one folder and one file: the first spelling
-// of a folder is kept for every later track, and a file name already taken gets
-// " (2)", " (3)"… before its extension, so no track overwrites another.
-class CaminhosUnicos {
-public:
-    std::string pasta(const std::string& limpa) { return pastas_.try_emplace(dobrarCaixa(limpa), limpa).first->second; }
-
-    std::string arquivo(const std::string& pasta, const std::string& nome) {
-        const std::size_t ponto = nome.rfind('.');
-        const std::string base = nome.substr(0, ponto), ext = ponto == std::string::npos ? "" : nome.substr(ponto);
-        std::string candidato = nome;
-        for (int n = 2; !usados_.insert(dobrarCaixa(pasta + "/" + candidato)).second; ++n) {
-            candidato = base + " (" + std::to_string(n) + ")" + ext;
-        }
-        return candidato;
-    }
-
-private:
-    std::map<std::u16string, std::string> pastas_;
-    std::set<std::u16string> usados_;
-};
-
 std::string comentario(const library::Faixa& f) {
-    std::string c = f.tom ? f.tom->camelot : "";
+    const library::Tom* tom = f.tomConhecido();
+    std::string c = tom ? tom->camelot : "";
     if (f.energia > 0) c += (c.empty() ? "" : " - ") + std::string("Energia ") + std::to_string(f.energia);
     return c;
 }
 
 std::string nomeDoTom(const library::Faixa& f) {
-    if (!f.tom) return {};
-    return f.tom->camelot.empty() ? f.tom->nome : f.tom->camelot;
+    const library::Tom* tom = f.tomConhecido();
+    if (!tom) return {};
+    return tom->camelot.empty() ? tom->nome : tom->camelot;
 }
 
-std::shared_ptr<const EntradaAnlz> entradaAnlz(const library::Faixa& f, const std::string& caminho,
-                                               std::uint64_t tamanho, bool temMusica) {
-    auto e = std::make_shared<EntradaAnlz>();
-    e->caminho = caminho;
-    e->bpm = f.bpm;
-    e->primeiroMs = f.primeiroMs;
-    e->duracao = f.duracao;
-    e->ondas = f.ondas;
+EntradaAnlz entradaAnlz(const library::Faixa& f, std::uint64_t tamanho, bool temMusica) {
+    EntradaAnlz e;
+    e.bpm = f.bpm;
+    e.primeiroMs = f.primeiroMs;
+    e.duracao = f.duracao;
+    e.ondas = f.ondas;
     for (const library::HotCue& c : f.hotCues)
-        e->hotCues.push_back({c.hot, c.ms, 0, 0, c.nome});
+        e.hotCues.push_back({c.hot, c.ms, 0, 0, c.nome});
     for (const library::MemoriaCue& c : f.memoria)
-        e->memoria.push_back({0, c.ms, 0, 0, {}});
+        e.memoria.push_back({0, c.ms, 0, 0, {}});
     if (temMusica && extensaoMinuscula(f.arquivo) == "mp3") {
         // A byte-position index: the player seeks to a fraction of the file.
         std::vector<std::uint32_t> vbr(400);
         for (std::uint64_t k = 0; k < 400; ++k)
             vbr[k] = static_cast<std::uint32_t>(k * tamanho / 400);
-        e->vbr = std::move(vbr);
+        e.vbr = std::move(vbr);
     }
     return e;
 }
 
+// Feeds values to a running FNV-1a hash.
+class Misturador {
+public:
+    template <typename T>
+    void valor(const T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        std::uint8_t b[sizeof(T)];
+        std::memcpy(b, &v, sizeof(T));
+        h_ = fnv1a(b, h_);
+    }
+    void texto(std::string_view t) {
+        valor(t.size());
+        h_ = fnv1a(std::span(reinterpret_cast<const std::uint8_t*>(t.data()), t.size()), h_);
+    }
+    template <typename T>
+    void lista(const std::vector<T>& v) {
+        valor(v.size());
+        h_ = fnv1a(std::span(reinterpret_cast<const std::uint8_t*>(v.data()), v.size() * sizeof(T)), h_);
+    }
+    std::uint64_t h() const { return h_; }
+
+private:
+    std::uint64_t h_ = kFnvInicio;
+};
+
+void misturarCues(Misturador& m, const std::vector<CueAnlz>& cues) {
+    m.valor(cues.size());
+    for (const CueAnlz& c : cues) {
+        m.valor(c.hot);
+        m.valor(c.ms);
+        m.valor(c.loopMs);
+        m.valor(c.status);
+        m.texto(c.nome);
+    }
+}
+
 }  // namespace
 
-std::vector<ArquivoDoPendrive> montarPendrive(const std::vector<library::Faixa>& faixas, const OpcoesPendrive& o) {
+std::uint16_t tipoDeArquivo(const platform::FormatoDeAudio& f) {
+    if (f.conteiner == "mp3") return TipoDeArquivo::mp3;
+    if (f.conteiner == "mp4" || f.conteiner == "aac") return TipoDeArquivo::m4a;
+    if (f.conteiner == "flac") return TipoDeArquivo::flac;
+    if (f.conteiner == "wav") return TipoDeArquivo::wav;
+    if (f.conteiner == "aiff") return TipoDeArquivo::aiff;
+    return 0;
+}
+
+std::string CaminhosUnicos::pasta(const std::string& limpa) {
+    return pastas_.try_emplace(dobrarCaixa(limpa), limpa).first->second;
+}
+
+std::string CaminhosUnicos::arquivo(const std::string& pasta, const std::string& nome, const Livre& livre) {
+    const std::size_t ponto = nome.rfind('.');
+    const std::string base = nome.substr(0, ponto), ext = ponto == std::string::npos ? "" : nome.substr(ponto);
+    for (int n = 1;; ++n) {
+        const std::string candidato = pasta + "/" + (n == 1 ? nome : base + " (" + std::to_string(n) + ")" + ext);
+        const std::u16string chave = dobrarCaixa(candidato);
+        if (usados_.count(chave) || (livre && !livre(candidato))) continue;
+        usados_.insert(chave);
+        return candidato;
+    }
+}
+
+PlanoDoPendrive planejarPendrive(const std::vector<library::Faixa>& faixas, const OpcoesPendrive& o) {
     TabelaDeNomes artistas, generos, tons;
     std::map<std::string, std::uint32_t> idDoAlbum;
     std::vector<AlbumPdb> albuns;
-    CaminhosUnicos caminhos;
+    CaminhosUnicos pastas;
 
-    EntradaPdb b;
+    PlanoDoPendrive p;
+    EntradaPdb& b = p.banco;
     b.data = o.data;
     b.aparelho = o.aparelho.empty() ? "Zunda DJ" : o.aparelho;
     b.playlists.push_back({1, o.playlist.empty() ? "Zunda DJ" : o.playlist, 0, 0, false});
-    b.tracks.reserve(faixas.size());
     b.entries.reserve(faixas.size());
-
-    std::vector<ArquivoDoPendrive> arquivos;
-    arquivos.reserve(3 * faixas.size() + 1);
+    p.faixas.reserve(faixas.size());
     for (std::size_t i = 0; i < faixas.size(); ++i) {
         const library::Faixa& f = faixas[i];
         const auto t = static_cast<std::uint32_t>(i + 1);
@@ -126,18 +167,16 @@ std::vector<ArquivoDoPendrive> montarPendrive(const std::vector<library::Faixa>&
             if (novo) albuns.push_back({it->second, album, artistId});
             albumId = it->second;
         }
-        const std::string pasta = "/Contents/" + caminhos.pasta(limpar(artista));
-        const std::string nomeDoArquivo = caminhos.arquivo(pasta, limpar(f.arquivo));
-        const std::string musica = pasta + "/" + nomeDoArquivo;
-        const std::string analise = pastaDeAnalise(t);
 
-        auto anlz = entradaAnlz(f, musica, tamanho, temMusica);
-        arquivos.push_back({ArquivoDoPendrive::Tipo::dat, analise + "/ANLZ0000.DAT", {}, anlz, i, {}, 0});
-        arquivos.push_back({ArquivoDoPendrive::Tipo::ext, analise + "/ANLZ0000.EXT", {}, anlz, i, {}, 0});
-        if (temMusica)
-            arquivos.push_back({ArquivoDoPendrive::Tipo::musica, musica, {}, nullptr, i, f.caminho, tamanho});
+        FaixaNoPendrive& n = p.faixas.emplace_back();
+        n.indice = i;
+        n.pasta = "/Contents/" + pastas.pasta(limpar(artista));
+        n.nome = limparArquivo(f.arquivo);
+        n.origem = temMusica ? f.caminho : std::string();
+        n.tamanho = tamanho;
+        n.anlz = entradaAnlz(f, tamanho, temMusica);
 
-        FaixaPdb r;
+        FaixaPdb& r = n.linha;
         r.id = t;
         r.title = cortarUtf16(f.titulo, kMaxTextoNoBanco);
         r.artistId = artistId;
@@ -148,25 +187,97 @@ std::vector<ArquivoDoPendrive> montarPendrive(const std::vector<library::Faixa>&
         r.bpm = f.bpm;
         r.duration = f.duracao;
         r.sampleRate = f.sampleRate > 0 ? static_cast<std::uint32_t>(f.sampleRate) : 44100;
+        r.sampleDepth = f.formato.bits > 0 ? static_cast<std::uint32_t>(f.formato.bits) : 16;
         r.bitrate = f.bitrate > 0 ? static_cast<std::uint32_t>(f.bitrate) : 0;
+        r.fileType = tipoDeArquivo(f.formato);
+        r.year = static_cast<std::uint32_t>(std::max(0, f.ano));
+        r.trackNumber = static_cast<std::uint32_t>(std::max(0, f.numeroDaFaixa));
         r.fileSize = tamanho;
-        r.filename = nomeDoArquivo;
-        r.filePath = musica;
-        r.analyzePath = analise + "/ANLZ0000.DAT";
         r.dateAdded = o.data;
         r.analyzeDate = o.data;
-        b.tracks.push_back(std::move(r));
         b.entries.push_back({t, t, 1});
     }
     b.artists = artistas.linhas();
     b.albums = std::move(albuns);
     b.genres = generos.linhas();
     b.keys = tons.linhas();
+    return p;
+}
 
+void definirMusica(FaixaNoPendrive& f, const std::string& caminho) {
+    f.anlz.caminho = caminho;
+    f.linha.filePath = caminho;
+    f.linha.filename = caminho.substr(caminho.rfind('/') + 1);
+}
+
+std::uint64_t hashOndas(const analysis::OndasCdj* ondas) {
+    Misturador m;
+    if (!ondas) return m.h();
+    m.lista(ondas->prev400.h);
+    m.lista(ondas->prev400.w);
+    m.lista(ondas->prev100.h);
+    m.lista(ondas->prev1200);
+    m.lista(ondas->detalhe.h);
+    m.lista(ondas->detalhe.w);
+    m.lista(ondas->cor);
+    return m.h();
+}
+
+std::uint32_t numeroDaAnalise(const EntradaAnlz& e, std::uint64_t hashDasOndas) {
+    Misturador m;
+    m.texto(kVersaoDasAnalises);
+    m.texto(e.caminho);
+    m.valor(e.bpm);
+    m.valor(e.primeiroMs);
+    m.valor(e.duracao);
+    misturarCues(m, e.hotCues);
+    misturarCues(m, e.memoria);
+    m.valor(e.vbr.has_value());
+    if (e.vbr) m.lista(*e.vbr);
+    m.valor(hashDasOndas);
+    return static_cast<std::uint32_t>(m.h() ^ (m.h() >> 32));
+}
+
+void definirAnalise(FaixaNoPendrive& f, const std::string& pasta) {
+    f.linha.analyzePath = pasta + "/ANLZ0000.DAT";
+}
+
+Bytes montarBanco(const PlanoDoPendrive& p) {
+    EntradaPdb b = p.banco;
+    b.tracks.reserve(p.faixas.size());
+    for (const FaixaNoPendrive& f : p.faixas)
+        b.tracks.push_back(f.linha);
+    return montarPdb(b);
+}
+
+std::vector<ArquivoDoPendrive> montarPendrive(const std::vector<library::Faixa>& faixas, const OpcoesPendrive& o) {
+    PlanoDoPendrive p = planejarPendrive(faixas, o);
+    CaminhosUnicos caminhos;
+    std::set<std::uint32_t> pastasUsadas;
+    std::unordered_map<const analysis::OndasCdj*, std::uint64_t> hashes;  // tracks often share one set
+    std::vector<ArquivoDoPendrive> arquivos;
+    arquivos.reserve(3 * p.faixas.size() + 1);
+    for (FaixaNoPendrive& f : p.faixas) {
+        definirMusica(f, caminhos.arquivo(f.pasta, f.nome));
+        const analysis::OndasCdj* ondas = f.anlz.ondas.get();
+        auto [h, novo] = hashes.try_emplace(ondas, 0);
+        if (novo) h->second = hashOndas(ondas);
+        std::uint32_t numero = numeroDaAnalise(f.anlz, h->second);
+        while (!pastasUsadas.insert(numero).second)
+            ++numero;
+        const std::string pasta = pastaDeAnalise(numero);
+        definirAnalise(f, pasta);
+        auto anlz = std::make_shared<const EntradaAnlz>(f.anlz);
+        arquivos.push_back({ArquivoDoPendrive::Tipo::dat, pasta + "/ANLZ0000.DAT", {}, anlz, f.indice, {}, 0});
+        arquivos.push_back({ArquivoDoPendrive::Tipo::ext, pasta + "/ANLZ0000.EXT", {}, anlz, f.indice, {}, 0});
+        if (!f.origem.empty())
+            arquivos.push_back(
+                {ArquivoDoPendrive::Tipo::musica, f.anlz.caminho, {}, nullptr, f.indice, f.origem, f.tamanho});
+    }
     ArquivoDoPendrive banco;
     banco.tipo = ArquivoDoPendrive::Tipo::banco;
     banco.caminho = kCaminhoDoBanco;
-    banco.bytes = montarPdb(b);
+    banco.bytes = montarBanco(p);
     arquivos.push_back(std::move(banco));
     return arquivos;
 }

@@ -22,9 +22,10 @@ public:
 
     // Writes each track whole, all in one transaction. A track's waveforms are
     // written when they are in memory (`ondas` not null) and deleted when it has
-    // none (`temOndas` false). A failure state ("erro: …") is not stored: the row
-    // keeps its previous state, or "na fila" when new. Throws on failure, and
-    // then nothing of the call was written.
+    // none (`temOndas` false). "analisando" is not stored: the row keeps its
+    // previous state, or "na fila" when new. A failure ("erro: …") is stored,
+    // except over a stored "pronta": a good analysis is not hidden by a failed
+    // new one. Throws on failure, and then nothing of the call was written.
     virtual void guardar(std::span<const Faixa* const> faixas) = 0;
     void guardar(const Faixa& f) {
         const Faixa* um = &f;
@@ -33,6 +34,11 @@ public:
 
     // Deletes the track and its waveforms. Throws on failure.
     virtual void remover(const std::string& chave) = 0;
+
+    // The track's file changed (its key with it): in one transaction the row
+    // stored under `antiga` goes, with its waveforms, and `f` is written as
+    // guardar writes it. Throws on failure, and then nothing was changed.
+    virtual void substituir(const std::string& antiga, const Faixa& f) = 0;
 
     // Every stored track, smallest `ordem` first, without waveforms (`ondas`
     // null, `temOndas` set) and with `id` 0. Throws on failure.

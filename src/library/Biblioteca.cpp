@@ -6,7 +6,6 @@
 #include <system_error>
 #include <thread>
 
-#include "library/Importacao.h"
 #include "platform/Pastas.h"
 
 namespace zunda::library {
@@ -46,6 +45,8 @@ void nomear(Faixa& f, const std::optional<platform::Etiquetas>& tags) {
     if (tags) {
         f.album = tags->album;
         f.genero = tags->genero;
+        f.ano = tags->ano;
+        f.numeroDaFaixa = tags->numero;
         f.bitrate = tags->bitrate;
         f.sampleRate = tags->sampleRate;
     }
@@ -55,9 +56,13 @@ void nomear(Faixa& f, const std::optional<platform::Etiquetas>& tags) {
 void aplicar(Faixa& f, AnaliseDoArquivo&& r) {
     analysis::RespostaAnalise& a = r.resposta;
     f.duracao = r.duracao;
+    if (!r.formato.conteiner.empty()) {
+        f.formato = r.formato;
+        f.sampleRate = r.formato.taxa;
+    }
     f.bpm = a.bpm;
     f.primeiroMs = a.primeiroMs;
-    f.tom = a.tom;
+    f.tom = a.tom.confianca > 0 ? std::optional<Tom>(a.tom) : std::nullopt;
     f.ondas = std::make_shared<const OndasCdj>(std::move(a.ondas));
     f.temOndas = true;
     f.energia = a.energia;
@@ -93,8 +98,7 @@ Biblioteca::Biblioteca(platform::Dispatcher& ui, Opcoes opcoes)
         try {
             banco_ = opcoes.abrirBanco(arquivo);
         } catch (const std::exception& e) {
-            aviso_ = std::string("não consegui abrir o banco da coleção (") + e.what() +
-                     "): as músicas ficam só na memória até fechar o programa.";
+            largarBanco(std::string("não consegui abrir o banco da coleção (") + e.what() + ")");
         }
     }
     TrabalhadorDaBiblioteca::Analise analise = std::move(opcoes.analise);
@@ -129,7 +133,9 @@ int Biblioteca::restaurar() {
     try {
         return acolher(lerGuardadas(*banco_));
     } catch (const std::exception& e) {
-        erroDoBanco_ = e.what();
+        // Writing into a file whose tracks do not read back would bury what is
+        // left of them: the collection goes on in memory only.
+        largarBanco(std::string("o banco da coleção está danificado (") + e.what() + ")");
         return 0;
     }
 }
@@ -177,6 +183,12 @@ int Biblioteca::acolher(std::vector<Faixa> guardadas) {
         f->id = static_cast<int>(faixas_.size()) + 1;
         faixas_.push_back(f);
         porChave_.emplace(f->chave, f);
+        if (f->comErro()) {
+            // Decoded again only when the file is no longer the one that failed.
+            const std::optional<Identidade> id = f->faltando ? std::nullopt : identificar(f->caminho);
+            if (!id || (id->tamanho == f->tamanho && id->modificadoMs == f->modificadoMs)) continue;
+            mudouOArquivo(*f, *id);
+        }
         if (!f->pronta()) refazer.push_back(f);
     }
     emit("mudou");
@@ -188,6 +200,7 @@ int Biblioteca::acolher(std::vector<Faixa> guardadas) {
 std::vector<std::shared_ptr<Faixa>> Biblioteca::adicionar(const std::vector<std::filesystem::path>& arquivos) {
     std::vector<std::shared_ptr<Faixa>> novas;
     std::vector<std::shared_ptr<Faixa>> religadas;
+    atualizadas.clear();
     const std::int64_t base = std::max(agoraMs(), maiorOrdem_ + 1);
     for (const std::filesystem::path& arquivo : arquivos) {
         if (!extensaoAceita(arquivo.filename().string())) continue;
@@ -202,6 +215,14 @@ std::vector<std::shared_ptr<Faixa>> Biblioteca::adicionar(const std::vector<std:
                 ja->caminho = absoluto.string();
                 ja->faltando = false;
                 religadas.push_back(ja);
+            }
+            continue;
+        }
+        if (const auto ja = porCaminho(absoluto.string())) {
+            // The same file, changed since (new tags, a new master): one track still.
+            if (std::find(atualizadas.begin(), atualizadas.end(), ja) == atualizadas.end()) {
+                mudouOArquivo(*ja, *id);
+                atualizadas.push_back(ja);
             }
             continue;
         }
@@ -226,8 +247,12 @@ std::vector<std::shared_ptr<Faixa>> Biblioteca::adicionar(const std::vector<std:
     for (const auto& f : religadas)
         guardar.push_back(f.get());
     if (!guardar.empty()) guardarVarias(guardar);
-    if (!novas.empty() || !religadas.empty()) emit("mudou");
+    if (!novas.empty() || !religadas.empty() || !atualizadas.empty()) emit("mudou");
     fila_.insert(fila_.end(), novas.begin(), novas.end());
+    // One running now read the file as it was: the new one waits its turn after it.
+    for (const auto& f : atualizadas) {
+        if (std::find(fila_.begin(), fila_.end(), f) == fila_.end()) fila_.push_back(f);
+    }
     // A relinked track that never got its analysis (its file was missing) gets it now.
     for (const auto& f : religadas) {
         const bool naFila = emAnalise(f) || std::find(fila_.begin(), fila_.end(), f) != fila_.end();
@@ -275,6 +300,43 @@ void Biblioteca::remover(std::shared_ptr<Faixa> f) {
         }
     }
     emit("mudou");
+}
+
+std::shared_ptr<Faixa> Biblioteca::porCaminho(const std::string& caminho) const {
+    for (const auto& f : faixas_) {
+        if (f->caminho == caminho) return f;
+    }
+    return nullptr;
+}
+
+void Biblioteca::mudouOArquivo(Faixa& f, const Identidade& id) {
+    const std::string antiga = f.chave;
+    const auto dono = porChave_.find(antiga);
+    std::shared_ptr<Faixa> mesma = dono == porChave_.end() ? nullptr : dono->second;
+    if (mesma) porChave_.erase(dono);
+    f.chave = id.chave;
+    f.arquivo = id.nome;
+    f.tamanho = id.tamanho;
+    f.modificadoMs = id.modificadoMs;
+    f.faltando = false;
+    nomear(f, etiquetas_ ? etiquetas_->ler(f.caminho) : std::nullopt);
+    f.estado = kNaFila;
+    // The old waveforms drew the old file; the analysis queued next draws the new one.
+    f.ondas.reset();
+    f.temOndas = false;
+    if (mesma) porChave_.emplace(f.chave, std::move(mesma));
+    if (!banco_) return;
+    try {
+        banco_->substituir(antiga, f);
+    } catch (const std::exception& e) {
+        erroDoBanco_ = e.what();
+    }
+}
+
+void Biblioteca::largarBanco(std::string motivo) {
+    banco_.reset();
+    falhaDoBanco_ = std::move(motivo);
+    aviso_ = falhaDoBanco_ + ": nada é gravado nele, e as músicas ficam só na memória até fechar o programa.";
 }
 
 void Biblioteca::renumerar() {
@@ -356,6 +418,9 @@ void Biblioteca::concluir(int numero, AnaliseDoArquivo r) {
     if (r.erro) {
         f->estado = std::string(kErro) + *r.erro;
         f->faltando = !existe(f->caminho);
+        // A file that does not decode keeps its failure across restarts; a
+        // missing one may come back, and is relinked then.
+        if (!f->faltando) guardar(*f);
     } else {
         aplicar(*f, std::move(r));
         f->faltando = false;

@@ -7,8 +7,9 @@
 // Design notes
 // - Records are shared (`std::shared_ptr<Faixa>`): a deck or the export may
 //   hold one after it left the list, and the queue holds the ones waiting.
-// - The store is optional: when its file cannot be opened the collection works
-//   in memory and `aviso` says so in one line.
+// - The store is optional: when its file cannot be opened, or its tracks cannot
+//   be read back, the collection works in memory, never writes to that file
+//   again, and `aviso` says so in one line.
 // - Waveforms are large; once stored they leave memory and `ondas(f)` reads
 //   them back on demand.
 // - Removing a track never touches the user's music file.
@@ -34,6 +35,7 @@
 
 #include "library/ArmazemDeFaixas.h"
 #include "library/Faixa.h"
+#include "library/Importacao.h"
 #include "library/TrabalhadorDaBiblioteca.h"
 #include "platform/Decodificador.h"
 #include "platform/Dispatcher.h"
@@ -70,8 +72,11 @@ public:
     Biblioteca(const Biblioteca&) = delete;
     Biblioteca& operator=(const Biblioteca&) = delete;
 
-    // The stored collection, in import order; tracks not ready are queued again.
-    // Returns how many stored records were read (0 without a store).
+    // The stored collection, in import order; tracks not ready are queued again,
+    // except a failed one whose file has not changed since it failed (a file
+    // that does not decode is not decoded again at every start). Returns how
+    // many stored records were read (0 without a store). A store whose tracks
+    // cannot be read is let go (falhaDoBanco says why).
     int restaurar();
     // The same, without waiting: the records are read on a thread of its own,
     // over a second connection to the store, and taken in here when they
@@ -85,8 +90,13 @@ public:
 
     // Imports files in the given order; returns the tracks added. Skipped: an
     // unsupported extension, a file already in the collection, a path that is not
-    // a readable file. A missing track whose file turns up again is relinked.
+    // a readable file. A missing track whose file turns up again is relinked. A
+    // file of the collection that changed since (its size or modification time:
+    // new tags, say) stays the same track: it takes the new key and tags, keeps
+    // its cues and is analysed again (it is in `atualizadas`, not in the result).
     std::vector<std::shared_ptr<Faixa>> adicionar(const std::vector<std::filesystem::path>& arquivos);
+    // The tracks the last adicionar updated in place.
+    std::vector<std::shared_ptr<Faixa>> atualizadas;
 
     // Writes one track of the collection to the store (after a cue edit, for
     // instance). False when it could not: no store, a track no longer in the
@@ -111,8 +121,12 @@ public:
     // How many tracks are analysed at once.
     int trabalhadores() const { return trabalhadores_; }
     bool temBanco() const { return banco_ != nullptr; }
-    // A one-line Portuguese notice when the store could not be opened; empty otherwise.
+    // A one-line Portuguese notice when the store could not be opened or read;
+    // empty otherwise.
     const std::string& aviso() const { return aviso_; }
+    // Why the store was let go ("não consegui abrir o banco da coleção (…)",
+    // "o banco da coleção está danificado (…)"); empty while it works.
+    const std::string& falhaDoBanco() const { return falhaDoBanco_; }
     // The last store failure (a save or delete that did not happen); empty when none.
     const std::string& erroDoBanco() const { return erroDoBanco_; }
 
@@ -128,12 +142,18 @@ private:
     bool naColecao(const Faixa* f) const;
     bool guardarVarias(const std::vector<Faixa*>& faixas);
     void renumerar();
+    void largarBanco(std::string motivo);
+    std::shared_ptr<Faixa> porCaminho(const std::string& caminho) const;
+    // The track's file changed: new key, size and time, tags read again; the
+    // store moves the row to the new key.
+    void mudouOArquivo(Faixa& f, const Identidade& id);
 
     platform::Dispatcher& ui_;
     bool analisarFila_;
     std::unique_ptr<ArmazemDeFaixas> banco_;
     std::shared_ptr<const platform::LeitorDeEtiquetas> etiquetas_;
     std::string aviso_;
+    std::string falhaDoBanco_;
     std::string erroDoBanco_;
     std::vector<std::shared_ptr<Faixa>> faixas_;
     std::unordered_map<std::string, std::shared_ptr<Faixa>> porChave_;  // the same tracks by key

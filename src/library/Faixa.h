@@ -19,6 +19,7 @@
 #include "analysis/EnergiaESecoes.h"
 #include "analysis/OndasCdj.h"
 #include "analysis/Tom.h"
+#include "platform/Decodificador.h"
 
 namespace zunda::library {
 
@@ -60,11 +61,16 @@ struct Faixa {
 
     // From the tags, or from the file name when the tags have none.
     std::string titulo;
-    std::string artista;  // empty when unknown
-    std::string album;    // empty when unknown
-    std::string genero;   // empty when unknown
-    int bitrate = 0;      // kbit/s from the file's header; 0 when unknown
-    int sampleRate = 0;   // the file's own rate; 0 when unknown (the analysis runs at 44,100 Hz)
+    std::string artista;    // empty when unknown
+    std::string album;      // empty when unknown
+    std::string genero;     // empty when unknown
+    int ano = 0;            // year of release, from the tags; 0 when unknown
+    int numeroDaFaixa = 0;  // track number on its album, from the tags; 0 when unknown
+    int bitrate = 0;        // kbit/s from the file's header; 0 when unknown
+    int sampleRate = 0;     // the file's own rate; 0 when unknown (the analysis runs at 44,100 Hz)
+    // Container, codec and bit depth as the decoder found them (the rate is
+    // `sampleRate`); empty until the first analysis decoded the file.
+    platform::FormatoDeAudio formato;
 
     std::string estado = kNaFila;  // kNaFila, kAnalisando, kPronta or "erro: …"
     double bpm = 0;
@@ -85,6 +91,10 @@ struct Faixa {
     bool temOndas = false;
 
     bool pronta() const { return estado == kPronta; }
+    bool comErro() const { return estado.rfind(kErro, 0) == 0; }
+    // The key, when the analysis found one: a key of confidence 0 (silence, a
+    // track too short for the detector) is no key, however it is named.
+    const Tom* tomConhecido() const { return tom && tom->confianca > 0 ? &*tom : nullptr; }
 };
 
 }  // namespace zunda::library

@@ -27,8 +27,9 @@ std::optional<Camelot> lerCamelot(std::string_view c) {
 }
 
 std::optional<Camelot> camelotDa(const Faixa& f) {
-    if (!f.tom) return std::nullopt;
-    return lerCamelot(f.tom->camelot);
+    const Tom* tom = f.tomConhecido();
+    if (!tom) return std::nullopt;
+    return lerCamelot(tom->camelot);
 }
 
 double parteDoTom(const Faixa& ref, const Faixa& f) {

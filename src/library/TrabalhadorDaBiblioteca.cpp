@@ -16,6 +16,7 @@ AnaliseDoArquivo analisarArquivo(const platform::Decodificador& decodificador, c
         return r;
     }
     r.duracao = a.duracao;
+    r.formato = std::move(a.formato);
     r.resposta = std::move(a.resposta);
     r.ms = static_cast<int>(
         std::lround(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count()));

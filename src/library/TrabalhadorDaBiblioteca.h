@@ -22,8 +22,9 @@ namespace zunda::library {
 
 // What the worker learns about one file.
 struct AnaliseDoArquivo {
-    std::optional<std::string> erro;  // the failure's message; nothing on success
-    double duracao = 0;               // seconds of decoded audio
+    std::optional<std::string> erro;   // the failure's message; nothing on success
+    double duracao = 0;                // seconds of decoded audio
+    platform::FormatoDeAudio formato;  // what the decoder found the file to be
     analysis::RespostaAnalise resposta;
     int ms = 0;  // how long the analysis took (with the decoding it runs beside)
 };

@@ -16,6 +16,8 @@ struct Etiquetas {
     std::string artista;
     std::string album;
     std::string genero;
+    int ano = 0;         // year of release; 0 when the tags do not say
+    int numero = 0;      // track number on its album; 0 when the tags do not say
     int bitrate = 0;     // kbit/s; 0 when the header does not say
     int sampleRate = 0;  // Hz; 0 when the header does not say
 };

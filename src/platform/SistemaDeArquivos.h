@@ -1,7 +1,8 @@
 #pragma once
 // The few file-system calls the drive writer makes, behind an interface so tests
 // can make any of them fail (tests run as root, where read-only folders refuse
-// nothing) and a yanked drive or a full disk can be played out exactly.
+// nothing), a yanked drive or a full disk can be played out exactly, and the
+// drive's file system and free space can be any a test needs.
 //
 // Every failure is an ErroDeArquivo whose text is the system's description of
 // the error with its number, e.g. "No space left on device (errno 28)".
@@ -14,6 +15,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace zunda::platform {
 
@@ -38,6 +40,22 @@ public:
     virtual ~ArquivoDeEntrada() = default;
     // Up to `destino.size()` bytes; 0 at the end of the file.
     virtual std::size_t ler(std::span<std::uint8_t> destino) = 0;
+    // Up to `destino.size()` bytes from `posicao`, without moving where ler reads.
+    virtual std::size_t lerEm(std::uint64_t posicao, std::span<std::uint8_t> destino) = 0;
+};
+
+// The file system a folder lives on.
+struct Volume {
+    std::uint64_t livre = 0;     // bytes an unprivileged writer may still use
+    std::uint64_t bloco = 4096;  // allocation unit: every file takes whole blocks
+    // The kind, by the system's name: "vfat" (FAT12/16/32), "exfat", "ntfs",
+    // "hfsplus", "fuseblk" (a FUSE driver, NTFS or exFAT), "ext4", "tmpfs", …
+    std::string tipo;
+};
+
+struct ItemDaPasta {
+    std::string nome;
+    bool pasta = false;
 };
 
 class SistemaDeArquivos {
@@ -58,6 +76,13 @@ public:
     virtual void sincronizarPasta(const std::filesystem::path& pasta) = 0;
     // Best effort: a leftover temporary file is harmless.
     virtual void remover(const std::filesystem::path& arquivo) noexcept = 0;
+    // Removes the folder when it is empty; best effort.
+    virtual void removerPasta(const std::filesystem::path& pasta) noexcept = 0;
+    // The folder's entries ("." and ".." left out), in no particular order;
+    // nothing when it does not exist.
+    virtual std::vector<ItemDaPasta> listar(const std::filesystem::path& pasta) = 0;
+    // What the file system holding `pasta` is, and its free space.
+    virtual Volume volume(const std::filesystem::path& pasta) = 0;
 };
 
 }  // namespace zunda::platform

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include "Sinais.h"
 #include "analysis/Mono.h"
+#include "analysis/Silencio.h"
 #include "analysis/Tempo.h"
 
 using namespace zunda::analysis;
@@ -56,6 +60,55 @@ TEST(AnaliseDaBiblioteca, ShortTrackHasNoTempoButKeyAndWaveforms) {
     EXPECT_TRUE(r.secoes.empty());
     EXPECT_EQ(r.tom.nome, "G");
     EXPECT_EQ(r.ondas.detalhe.h.size(), 750u);
+}
+
+// Under the silence floor nothing is detected: no tempo, and the key of an empty
+// chroma with confidence 0, which the collection keeps as no key.
+TEST(AnaliseDaBiblioteca, NearSilenceHasNoTempoAndNoKey) {
+    std::mt19937 rng(7);
+    auto ruido = [&](double dbfs) {
+        // Uniform noise of amplitude a has an RMS of a / sqrt(3).
+        std::uniform_real_distribution<float> u(-1, 1);
+        const auto a = static_cast<float>(std::pow(10.0, dbfs / 20) * std::sqrt(3.0));
+        std::vector<float> x(static_cast<std::size_t>(30 * kSr));
+        for (float& v : x)
+            v = a * u(rng);
+        return x;
+    };
+    auto calmo = [](double ganho) {
+        auto x = zunda::testing::groove(124, 30, kSr, 0.2);
+        for (float& v : x)
+            v *= static_cast<float>(ganho);
+        return x;
+    };
+    struct Caso {
+        const char* nome;
+        std::vector<float> x;
+        bool silencio;
+    };
+    const Caso casos[] = {
+        {"digital silence", std::vector<float>(static_cast<std::size_t>(30 * kSr), 0.0f), true},
+        {"dither at -90 dBFS", ruido(-90), true},
+        {"hiss at -62 dBFS", ruido(-62), true},
+        {"a quiet groove", calmo(0.05), false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(silencioso(c.x), c.silencio) << nivelRmsDbfs(c.x);
+        const RespostaAnalise r = analisarFaixa(c.x, kSr);
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(r.ondas.detalhe.h.size(), 30u * 150) << "waveforms all the same";
+        if (c.silencio) {
+            EXPECT_EQ(r.bpm, 0);
+            EXPECT_EQ(r.primeiroMs, 0);
+            EXPECT_EQ(r.tom.confianca, 0);
+            EXPECT_EQ(r.energia, 0);
+        } else {
+            EXPECT_NEAR(r.bpm, 124, 0.05);
+        }
+    }
+    EXPECT_NEAR(nivelRmsDbfs(zunda::testing::seno(1000, 1, kSr, 1.0)), -3.01, 0.01);
+    EXPECT_EQ(nivelRmsDbfs({}), -200);
 }
 
 TEST(AnaliseDaBiblioteca, FailuresBecomeTheFailureReply) {

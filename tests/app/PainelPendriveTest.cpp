@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -196,4 +198,39 @@ TEST(PainelPendrive, APlaylistFromSpotifyArrivesCutTo60CharactersWithAnEmptyLog)
     EXPECT_EQ(achar<QLineEdit>(*nav.pendrive, "pdPlaylist")->text(), "Zunda DJ");
     EXPECT_EQ(achar<QLabel>(*nav.pendrive, "pdResumo")->text(), "2 de 3 músicas analisadas vão para o pendrive.");
     EXPECT_FALSE(todas->isVisible());
+}
+
+TEST(PainelPendrive, ThePlayersChosenAreRememberedAndWhatTheyCannotPlayIsLeftOutUnlessAskedFor) {
+    MesaDaColecao m;
+    auto flac = m.registro("Levels", "Avicii", 126, "9A", 8);
+    flac.formato = {"flac", "flac", 44100, 16};
+    m.abrir({m.registro("Strobe", "deadmau5", 128, "8A", 7), flac});
+    Painel p(m);
+    p.responderComPendrive(m);
+    auto* aparelhos = achar<QComboBox>(*p.painel, "pdAparelhos");
+    EXPECT_EQ(aparelhos->currentText(), "CDJ-2000NXS2");
+    // One step up the list: the older players, which play no FLAC.
+    aparelhos->setFocus();
+    QTest::keyClick(aparelhos, Qt::Key_Up);
+    EXPECT_EQ(aparelhos->currentText(), "CDJ-2000NXS e anteriores");
+    EXPECT_EQ(m.ajustes.get("rezodiz.pendrive.aparelhos"), std::optional<std::string>("antigos"));
+
+    auto exportar = [&] {
+        QTest::mouseClick(achar<QPushButton>(*p.painel, "pdGravar"), Qt::LeftButton);
+        EXPECT_TRUE(MesaDaColecao::esperar([&] { return !m.colecao->exportacao.gravando(); }));
+        return m.colecao->exportacao.lido ? m.colecao->exportacao.lido->faixas.size() : 0;
+    };
+    EXPECT_EQ(exportar(), 1u);
+    EXPECT_TRUE(p.log().contains("Ficaram de fora: Avicii - Levels.wav")) << p.log().toStdString();
+
+    QTest::mouseClick(achar<QCheckBox>(*p.painel, "pdMesmoAssim"), Qt::LeftButton);
+    EXPECT_EQ(exportar(), 2u);
+    EXPECT_TRUE(p.log().contains("Avicii - Levels.wav")) << p.log().toStdString();
+
+    // A new panel over a new flow finds the choice where it was left.
+    MesaDaColecao outra;
+    ASSERT_TRUE(outra.ajustes.set("rezodiz.pendrive.aparelhos", "3000"));
+    outra.abrir({outra.registro("Strobe", "deadmau5", 128, "8A", 7)});
+    Painel q(outra);
+    EXPECT_EQ(achar<QComboBox>(*q.painel, "pdAparelhos")->currentText(), "CDJ-3000");
 }

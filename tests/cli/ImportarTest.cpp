@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "ArquivosDeAudio.h"
@@ -29,9 +30,13 @@ TEST(CliImportar, ImportsAnalysesAndListsWhatItKept) {
     EXPECT_LT(r.err.find("[1/2] "), r.err.find("[2/2] ")) << r.err;
     EXPECT_EQ(r.out, "2 músicas novas, 1 analisadas, 1 com erro; a coleção tem 2.\n");
 
-    // Again: nothing new; the failed one is tried again, the ready one is not.
-    r = rodar({"importar", "--banco", banco, (dir.path() / "DJ Um - Batida.wav").string()});
+    // Again: nothing new, and nothing decoded again unless asked.
+    r = rodar({"importar", "--banco", banco, (dir.path() / "DJ Um - Batida.wav").string(),
+               (dir.path() / "quebrada.mp3").string()});
     EXPECT_NE(r.err.find("já está na coleção"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("quebrada.mp3 (erro: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("analisando"), std::string::npos) << r.err;
+    r = rodar({"importar", "--banco", banco, "--reanalisar", (dir.path() / "quebrada.mp3").string()});
     EXPECT_NE(r.err.find("[1/1] quebrada.mp3: erro"), std::string::npos) << r.err;
 
     r = rodar({"listar", "--banco", banco, "--json"});
@@ -41,13 +46,17 @@ TEST(CliImportar, ImportsAnalysesAndListsWhatItKept) {
     EXPECT_EQ(lista[0]["titulo"], "Batida");
     EXPECT_EQ(lista[0]["artista"], "DJ Um");
     EXPECT_EQ(lista[0]["estado"], "pronta");
+    EXPECT_EQ(lista[0]["formato"]["conteiner"], "wav");
+    EXPECT_EQ(lista[0]["formato"]["bits"], 16);
     EXPECT_NEAR(lista[0]["bpm"].get<double>(), 126, 1);
     EXPECT_FALSE(lista[0]["hotCues"].empty());
-    EXPECT_EQ(lista[1]["estado"], "na fila") << "a failure is not stored";
+    EXPECT_EQ(lista[1]["estado"].get<std::string>().rfind("erro: não consegui decodificar quebrada.mp3", 0), 0u)
+        << "the failure is stored with its reason";
     EXPECT_EQ(lista[1]["id"], 2);
 
     r = rodar({"listar", "--banco", banco});
     EXPECT_NE(r.out.find("analisada   DJ Um - Batida"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("erro: não consegui decodificar quebrada.mp3"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("2 músicas · 1 analisadas"), std::string::npos) << r.out;
 }
 
@@ -84,4 +93,50 @@ TEST(CliImportar, FoldersAndUsageErrors) {
 
     r = rodar({"listar", "--banco", (dir.path() / "vazio.sqlite3").string()});
     EXPECT_EQ(r.out, "A coleção está vazia.\n");
+}
+
+TEST(CliColecao, AStoreThatCannotBeUsedFailsEveryVerbAndIsNeverWritten) {
+    TempDir dir;
+    const std::filesystem::path musica = dir.path() / "a.wav";
+    gravar(musica, wav16({seno(440, 1, 44100)}, 44100));
+    const std::filesystem::path bom = dir.path() / "bom.sqlite3";
+    ASSERT_EQ(rodar({"importar", "--banco", bom.string(), musica.string()}).status, 0);
+    // Every page after the first overwritten: the header reads, the tracks do not.
+    std::vector<std::uint8_t> bytes = lerBytes(bom);
+    ASSERT_GT(bytes.size(), 8192u);
+    std::fill(bytes.begin() + 4096, bytes.end(), 0x5A);
+    gravar(dir.path() / "danificado.sqlite3", bytes);
+    std::filesystem::create_directories(dir.path() / "pasta.sqlite3");
+    gravar(dir.path() / "arquivo", {1});
+    gravar(dir.path() / "lixo.sqlite3", std::vector<std::uint8_t>(4096, 'x'));
+
+    struct Caso {
+        std::string banco, motivo;
+    };
+    const Caso casos[] = {
+        {(dir.path() / "pasta.sqlite3").string(), "não consegui abrir o banco da coleção"},
+        {(dir.path() / "arquivo" / "banco.sqlite3").string(), "não consegui abrir o banco da coleção"},
+        {"", "o caminho do banco está vazio"},
+        {(dir.path() / "lixo.sqlite3").string(), "não consegui abrir o banco da coleção"},
+        {(dir.path() / "danificado.sqlite3").string(), "o banco da coleção está danificado"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.banco);
+        const auto antes = std::filesystem::is_regular_file(c.banco) ? lerBytes(c.banco) : std::vector<std::uint8_t>{};
+        const std::string usb = (dir.path() / "usb").string();
+        const std::vector<std::vector<std::string>> verbos = {{"importar", "--banco", c.banco, musica.string()},
+                                                              {"listar", "--banco", c.banco},
+                                                              {"exportar", "--banco", c.banco, "--destino", usb}};
+        for (const auto& v : verbos) {
+            const Saida r = rodar(v);
+            EXPECT_EQ(r.status, 1) << v[0] << ": " << r.out;
+            EXPECT_EQ(r.err.rfind(v[0] + ": ", 0), 0u) << r.err;
+            EXPECT_NE(r.err.find(c.motivo), std::string::npos) << r.err;
+            EXPECT_EQ(r.out.find("A coleção está vazia."), std::string::npos);
+        }
+        EXPECT_FALSE(std::filesystem::exists(usb));
+        if (!antes.empty()) {
+            EXPECT_EQ(lerBytes(c.banco), antes) << "the file was written";
+        }
+    }
 }

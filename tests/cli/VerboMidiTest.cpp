@@ -209,6 +209,16 @@ TEST(CliMapa, AZundaMappingReadsBackAndARefusedFileGivesTheImportersMessage) {
         EXPECT_EQ(r.err, "mapa importar: " + mensagem + "\n");
         EXPECT_TRUE(r.out.empty());
     }
+    {
+        // 50 MB, refused by its size before it is read (a sparse file: it takes no disk).
+        const fs::path grande = dir.path() / "grande.xml";
+        escrever(grande, "<MixxxMIDIPreset>");
+        fs::resize_file(grande, 50u << 20);
+        r = rodar({"mapa", "importar", grande.string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  "mapa importar: O arquivo tem 50 MB; um mapa de controladora tem menos de 4 MB. Não é um mapa.\n");
+    }
     r = rodar({"mapa", "importar"});
     EXPECT_EQ(r.status, 2);
     r = rodar({"mapa", "importar", (dir.path() / "nada.json").string()});

@@ -85,6 +85,10 @@ TEST(ImportarMapa, HostileFilesEndInARefusalNotACrash) {
         xml += "</control></controls>";
     xml += "</MixxxMIDIPreset>";
     EXPECT_EQ(recusa("a.xml", xml), kXmlInvalido);
+    // A file far larger than any preset is refused by its size, before parsing.
+    EXPECT_EQ(recusa("grande.xml", "<MixxxMIDIPreset>" + std::string(kMaxBytesDoMapa, ' ') + "</MixxxMIDIPreset>"),
+              "O arquivo tem 5 MB; um mapa de controladora tem menos de 4 MB. Não é um mapa.");
+    EXPECT_NO_THROW(conferirTamanhoDoMapa(kMaxBytesDoMapa));
     // Entities are not expanded: no file is read, nothing explodes.
     const std::string entidade = R"(<?xml version="1.0"?><!DOCTYPE x [<!ENTITY e SYSTEM "file:///etc/passwd">]>
 <MixxxMIDIPreset><controller id="&e;"><controls/></controller></MixxxMIDIPreset>)";

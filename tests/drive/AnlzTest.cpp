@@ -136,6 +136,42 @@ TEST(Anlz, WaveformsArePackedAndClamped) {
     EXPECT_EQ(lerAnlz(montarExt(semOndas)).at(1).entradas, 0u);
 }
 
+// The cues live in the DAT's PCOB lists and the EXT's PCO2 lists; the EXT's
+// PCOB lists keep their place and headers, with no cues.
+TEST(Anlz, TheExtKeepsItsCuesInPco2Only) {
+    EntradaAnlz f = entrada();
+    f.hotCues = {{1, 250, 0, 0, "Intro"}, {2, 30000, 0, 0, "Drop"}, {3, 60000, 0, 0, ""}};
+    f.memoria = {{0, 250}};
+    struct Lista {
+        std::string tag;
+        std::uint32_t tipo, cues;
+    };
+    auto listas = [](const Bytes& arquivo) {
+        std::vector<Lista> r;
+        for (const SecaoAnlz& s : lerAnlz(arquivo)) {
+            if (s.cues) r.push_back({s.tag, *s.tipo, *s.cues});
+        }
+        return r;
+    };
+    const Bytes ext = montarExt(f), dat = montarDat(f);
+    const auto doExt = listas(ext), doDat = listas(dat);
+    ASSERT_EQ(doExt.size(), 4u);
+    ASSERT_EQ(doDat.size(), 2u);
+    const Lista esperadasExt[] = {{"PCOB", 1, 0}, {"PCOB", 0, 0}, {"PCO2", 1, 3}, {"PCO2", 0, 1}};
+    const Lista esperadasDat[] = {{"PCOB", 1, 3}, {"PCOB", 0, 1}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(doExt[i].tag, esperadasExt[i].tag) << i;
+        EXPECT_EQ(doExt[i].tipo, esperadasExt[i].tipo) << i;
+        EXPECT_EQ(doExt[i].cues, esperadasExt[i].cues) << i;
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(doDat[i].tipo, esperadasDat[i].tipo) << i;
+        EXPECT_EQ(doDat[i].cues, esperadasDat[i].cues) << i;
+    }
+    EXPECT_EQ(secao(ext, "PCOB", 0), hex("50 43 4F 42 00 00 00 18 00 00 00 18 00 00 00 01 00 00 00 00 00 00 00 00"));
+    EXPECT_EQ(secao(ext, "PCOB", 1), hex("50 43 4F 42 00 00 00 18 00 00 00 18 00 00 00 00 00 00 00 00 00 00 00 00"));
+}
+
 TEST(Anlz, CueListsAndTheirEntries) {
     EntradaAnlz f = entrada();
     EXPECT_EQ(secao(montarDat(f), "PCOB").size(), 24u) << "no hot cues";
@@ -189,7 +225,7 @@ TEST(Anlz, CueListsAndTheirEntries) {
     for (const SecaoAnlz& s : lerAnlz(ext)) {
         if (s.cues) contagens.push_back(*s.cues);
     }
-    EXPECT_EQ(contagens, (std::vector<std::uint32_t>{3, 1, 3, 1}));
+    EXPECT_EQ(contagens, (std::vector<std::uint32_t>{0, 0, 3, 1})) << "the EXT's PCOB lists stay empty";
 }
 
 TEST(Anlz, PathAndSeekIndex) {

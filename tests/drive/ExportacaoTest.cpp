@@ -1,12 +1,21 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <random>
 
+#include "ConsistenciaDoPendrive.h"
+#include "FaixasDeTeste.h"
 #include "Hex.h"
 #include "PlataformaDeTeste.h"
 #include "SistemaComFalhas.h"
 #include "drive/Anlz.h"
 #include "drive/ExportacaoDoPendrive.h"
+#include "drive/GravacaoDoPendrive.h"
 #include "library/AmbienteDaBiblioteca.h"
 #include "platform/sistema/SistemaDeArquivosPosix.h"
 
@@ -39,6 +48,7 @@ class Exportacao : public ::testing::Test {
 protected:
     void SetUp() override {
         analise.padrao.resposta.ondas.prev1200.assign(1200, {1, 2, 3, 4, 5, 6});
+        analise.padrao.duracao = 2;  // as long as its 300 detail points
         zunda::library::Biblioteca::Opcoes o;
         o.banco = dir.path() / "zunda.db";
         o.analise = analise.funcao();
@@ -57,7 +67,7 @@ protected:
 
     std::unique_ptr<ExportacaoDoPendrive> fluxo(platform::SistemaDeArquivos* sistema = nullptr) {
         ExportacaoDoPendrive::Opcoes o;
-        o.fs = sistema ? sistema : &posix;
+        o.fs = sistema ? sistema : &fat;
         o.agora = [this] { return agora; };
         auto e = std::make_unique<ExportacaoDoPendrive>(ui, *biblioteca, o);
         e->on("mudou", [this, x = e.get()] {
@@ -82,7 +92,11 @@ protected:
     }
 
     TempDir dir;
-    zunda::platform::SistemaDeArquivosPosix posix;
+    SistemaComFalhas fat = [] {
+        SistemaComFalhas s;
+        s.tipoInjetado = "vfat";  // the test folder stands for a FAT32 drive
+        return s;
+    }();
     zunda::platform::ManualDispatcher ui;
     AnaliseRoteirizada analise;
     std::unique_ptr<zunda::library::Biblioteca> biblioteca;
@@ -105,34 +119,43 @@ TEST_F(Exportacao, WritesTheWholeDriveAndReadsItBack) {
     esperar(*e);
     ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
     EXPECT_EQ(e->destaque, "Pendrive pronto.");
-    EXPECT_EQ(e->log, "Lido de volta: 3 faixas, playlist \"Zunda DJ\". Ejete o pendrive antes de tirar.");
+    EXPECT_EQ(e->log,
+              "Lido de volta: 3 faixas, playlist \"Zunda DJ\". Músicas: 3 copiadas, 0 já estavam no pendrive. Ejete o "
+              "pendrive antes de tirar.");
     EXPECT_EQ(fins, 1);
     EXPECT_EQ(e->total, 10);
     ASSERT_EQ(progresso.size(), 10u);
     EXPECT_EQ(progresso.front(), "Gravando 1 de 10 arquivos...");
     EXPECT_EQ(progresso.back(), "Gravando 10 de 10 arquivos...");
+    EXPECT_EQ(e->musicasCopiadas, 3);
+    EXPECT_TRUE(e->deFora.empty());
 
-    EXPECT_EQ(arquivosEm(drive()),
-              (std::vector<std::string>{
-                  "Contents/Ana/Ana - Um.mp3", "Contents/Beto/Beto - Dois.wav", "Contents/Sem artista/Tres.flac",
-                  "PIONEER/USBANLZ/P000/00000001/ANLZ0000.DAT", "PIONEER/USBANLZ/P000/00000001/ANLZ0000.EXT",
-                  "PIONEER/USBANLZ/P000/00000002/ANLZ0000.DAT", "PIONEER/USBANLZ/P000/00000002/ANLZ0000.EXT",
-                  "PIONEER/USBANLZ/P000/00000003/ANLZ0000.DAT", "PIONEER/USBANLZ/P000/00000003/ANLZ0000.EXT",
-                  "PIONEER/rekordbox/export.pdb"}));
+    ASSERT_TRUE(e->lido);
+    ASSERT_EQ(e->lido->faixas.size(), 3u);
+    std::vector<std::string> esperados = {"Contents/Ana/Ana - Um.mp3", "Contents/Beto/Beto - Dois.wav",
+                                          "Contents/Sem artista/Tres.flac", "PIONEER/.zunda-arquivos",
+                                          "PIONEER/rekordbox/export.pdb"};
+    for (const FaixaLida& f : e->lido->faixas) {
+        esperados.push_back(f.analyzePath.substr(1));
+        esperados.push_back(f.analyzePath.substr(1, f.analyzePath.size() - 4) + "EXT");
+    }
+    std::sort(esperados.begin(), esperados.end());
+    EXPECT_EQ(arquivosEm(drive()), esperados);
     EXPECT_EQ(conteudoDe(drive() / "Contents/Ana/Ana - Um.mp3"), conteudoDe(dir.path() / "musica/Ana - Um.mp3"));
+    const ConsistenciaDoPendrive c = conferirPendrive(drive(), *e->lido);
+    EXPECT_EQ(c.consistentes, 3) << ::testing::PrintToString(c.problemas);
 
     // The waveforms came back from the store for the analysis files.
-    const std::vector<SecaoAnlz> ext = lerAnlz(conteudoDe(drive() / "PIONEER/USBANLZ/P000/00000002/ANLZ0000.EXT"));
+    const std::string dois = e->lido->faixas[1].analyzePath.substr(1);
+    const std::vector<SecaoAnlz> ext = lerAnlz(conteudoDe(drive() / (dois.substr(0, dois.size() - 3) + "EXT")));
     EXPECT_EQ(ext.at(1).tag, "PWV3");
     EXPECT_EQ(ext.at(1).entradas, 300u);
     EXPECT_EQ(ext.back().tag, "PWV4");
-    const std::vector<SecaoAnlz> dat = lerAnlz(conteudoDe(drive() / "PIONEER/USBANLZ/P000/00000002/ANLZ0000.DAT"));
+    const std::vector<SecaoAnlz> dat = lerAnlz(conteudoDe(drive() / dois));
     EXPECT_EQ(dat.at(0).caminho, "/Contents/Beto/Beto - Dois.wav");
     EXPECT_EQ(dat.at(2).bpm, 128);
     EXPECT_EQ(dat.at(5).cues, 3u) << "the sections became hot cues";
 
-    ASSERT_TRUE(e->lido);
-    ASSERT_EQ(e->lido->faixas.size(), 3u);
     EXPECT_EQ(e->lido->faixas[0].title, "Um");
     EXPECT_EQ(e->lido->faixas[2].filePath, "/Contents/Sem artista/Tres.flac");
     EXPECT_EQ(e->lido->tons.at(e->lido->faixas[1].keyId), "8A");
@@ -163,8 +186,9 @@ TEST_F(Exportacao, ASecondExportKeepsTheFirstDatabase) {
     esperar(*e);
     ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
     EXPECT_EQ(e->log,
-              "Lido de volta: 4 faixas, playlist \"Zunda DJ\". Já havia um export.pdb: cópia de segurança guardada "
-              "ao lado. Ejete o pendrive antes de tirar.");
+              "Lido de volta: 4 faixas, playlist \"Zunda DJ\". Músicas: 1 copiadas, 3 já estavam no pendrive. Já havia "
+              "um export.pdb: cópia de segurança guardada ao lado. Ejete o pendrive antes de tirar.");
+    EXPECT_EQ(e->total, 4) << "Caio's three files and the database";
     const auto segundos = std::chrono::floor<std::chrono::seconds>(agora.time_since_epoch()).count();
     const fs::path copia = drive() / "PIONEER/rekordbox" / ("export.pdb.antes-zundadj-" + std::to_string(segundos));
     EXPECT_EQ(e->copiaDeSeguranca, copia);
@@ -178,43 +202,56 @@ TEST_F(Exportacao, AFailedWriteReportsThePathAndKeepsTheOldDatabase) {
         esperar(*e);
     }
     const Bytes antigo = conteudoDe(drive() / "PIONEER/rekordbox/export.pdb");
-    importar({"Caio - Quatro.mp3"});  // the next export has 13 files; the 12th is Caio's music
+    const fs::path comoEstava = dir.path() / "pendrive-antes";
+    fs::copy(drive(), comoEstava, fs::copy_options::recursive);
+    // The next export creates the list of our files (1), Caio's analysis files
+    // and music (2 to 4), the old database's backup (5) and the new one (6).
+    importar({"Caio - Quatro.mp3"});
 
     struct Caso {
         const char* nome;
         void (*armar)(SistemaComFalhas&);
-        std::string caminho;
+        std::string caminho;  // what the message names; "{EXT}" and "{DAT}" stand for Caio's analysis files
     };
     const std::string musica = "/Contents/Caio/Caio - Quatro.mp3";
     const Caso casos[] = {
-        {"full disk on create", [](SistemaComFalhas& f) { f.falharAoCriar = 12; }, musica},
+        {"full disk on create", [](SistemaComFalhas& f) { f.falharAoCriar = 4; }, musica},
         {"drive yanked while writing",
          [](SistemaComFalhas& f) {
-             f.falharAoEscrever = 12;
+             f.falharAoEscrever = 4;
              f.arrancado = true;
              f.erro = EIO;
          },
          musica},
-        {"flush", [](SistemaComFalhas& f) { f.falharAoSincronizar = 5; },
-         "/PIONEER/USBANLZ/P000/00000002/ANLZ0000.EXT"},
-        {"rename", [](SistemaComFalhas& f) { f.falharAoRenomear = 1; }, "/PIONEER/USBANLZ/P000/00000001/ANLZ0000.DAT"},
-        // File 13 is the backup of the old database, 14 the new one.
-        {"database itself", [](SistemaComFalhas& f) { f.falharAoCriar = 14; }, "/PIONEER/rekordbox/export.pdb"},
+        {"flush", [](SistemaComFalhas& f) { f.falharAoSincronizar = 3; }, "{EXT}"},
+        {"rename", [](SistemaComFalhas& f) { f.falharAoRenomear = 2; }, "{DAT}"},
+        {"list of our files", [](SistemaComFalhas& f) { f.falharAoCriar = 1; }, "/PIONEER/.zunda-arquivos"},
+        {"backup", [](SistemaComFalhas& f) { f.falharAoCriar = 5; }, "/PIONEER/rekordbox/export.pdb"},
+        {"database itself", [](SistemaComFalhas& f) { f.falharAoCriar = 6; }, "/PIONEER/rekordbox/export.pdb"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
+        fs::remove_all(drive());
+        fs::copy(comoEstava, drive(), fs::copy_options::recursive);
         SistemaComFalhas falhas;
         c.armar(falhas);
         auto e = fluxo(&falhas);
         ASSERT_TRUE(e->exportar(drive()));
         esperar(*e);
         EXPECT_EQ(e->estado, ExportacaoDoPendrive::Estado::falhou);
-        const int erro = falhas.erro;
-        EXPECT_EQ(e->log, "Não gravei " + c.caminho + ": " + platform::descricaoDoErro(erro));
+        const std::string motivo = ": " + platform::descricaoDoErro(falhas.erro);
+        if (c.caminho.starts_with("{")) {
+            EXPECT_TRUE(e->log.starts_with("Não gravei /PIONEER/USBANLZ/P")) << e->log;
+            EXPECT_TRUE(e->log.ends_with((c.caminho == "{EXT}" ? "/ANLZ0000.EXT" : "/ANLZ0000.DAT") + motivo))
+                << e->log;
+        } else {
+            EXPECT_EQ(e->log, "Não gravei " + c.caminho + motivo);
+        }
         EXPECT_TRUE(e->destaque.empty());
         EXPECT_FALSE(e->lido);
         EXPECT_EQ(conteudoDe(drive() / "PIONEER/rekordbox/export.pdb"), antigo);
-        EXPECT_EQ(lerPdb(antigo).faixas.size(), 3u);
+        const ConsistenciaDoPendrive consistencia = conferirPendrive(drive(), lerPdb(antigo));
+        EXPECT_EQ(consistencia.consistentes, 3) << ::testing::PrintToString(consistencia.problemas);
         for (const std::string& nome : arquivosEm(drive()))
             EXPECT_EQ(nome.find(".zunda-tmp"), std::string::npos) << nome;
     }
@@ -273,4 +310,355 @@ TEST_F(Exportacao, DestroyedWhileWritingStopsCleanly) {
     ui.runPending();  // nothing posted by the dead flow may run
     EXPECT_EQ(fins, 0);
     EXPECT_FALSE(fs::exists(drive() / "PIONEER/rekordbox/export.pdb"));
+}
+
+namespace {
+
+std::vector<fs::path> copiasEm(const fs::path& drive) {
+    std::vector<fs::path> c;
+    for (const auto& e : fs::directory_iterator(drive / "PIONEER/rekordbox")) {
+        if (e.path().filename().string().starts_with("export.pdb.antes-zundadj-")) c.push_back(e.path());
+    }
+    std::sort(c.begin(), c.end());
+    return c;
+}
+
+}  // namespace
+
+// Each export after the first copies only what changed; the database it replaced
+// stays restorable, and what no kept database names any more goes.
+TEST_F(Exportacao, AReExportWritesOnlyWhatChanged) {
+    auto e = fluxo();
+    auto exportar = [&] {
+        agora += std::chrono::seconds(10);
+        ASSERT_TRUE(e->exportar(drive()));
+        esperar(*e);
+        ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+    };
+    std::map<std::string, std::vector<std::uint8_t>> fontes;
+    for (const auto& f : biblioteca->faixas())
+        fontes[f->titulo] = conteudoDe(f->caminho);
+    exportar();
+    const ResumoPdb primeiro = *e->lido;
+
+    // A new grid for one track (a re-analysis, a hand edit): its analysis moves.
+    biblioteca->faixas()[0]->bpm = 130;
+    ASSERT_TRUE(biblioteca->guardar(*biblioteca->faixas()[0]));
+    exportar();
+    EXPECT_EQ(e->musicasCopiadas, 0);
+    EXPECT_EQ(e->musicasMantidas, 3);
+    EXPECT_EQ(e->total, 3) << "the changed track's two analysis files and the database";
+    EXPECT_NE(e->lido->faixas[0].analyzePath, primeiro.faixas[0].analyzePath);
+    EXPECT_EQ(e->lido->faixas[1].analyzePath, primeiro.faixas[1].analyzePath);
+    EXPECT_EQ(conferirPendrive(drive(), *e->lido, fontes).consistentes, 3);
+    ASSERT_EQ(copiasEm(drive()).size(), 1u);
+    EXPECT_EQ(conferirPendrive(drive(), lerPdb(conteudoDe(copiasEm(drive())[0])), fontes).consistentes, 3)
+        << "the old database still describes its own files";
+
+    // New bytes of the same size in one music file: it goes beside the old one,
+    // which the last backup still names.
+    const std::string beto = biblioteca->faixas()[1]->caminho;
+    std::vector<std::uint8_t> novo = conteudoDe(beto);
+    novo[100] ^= 0xFF;
+    std::ofstream(beto, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(novo.data()), static_cast<std::streamsize>(novo.size()));
+    fontes["Dois"] = novo;
+    exportar();
+    EXPECT_EQ(e->musicasCopiadas, 1);
+    EXPECT_EQ(e->lido->faixas[1].filePath, "/Contents/Beto/Beto - Dois (2).wav");
+    EXPECT_EQ(conferirPendrive(drive(), *e->lido, fontes).consistentes, 3);
+    EXPECT_TRUE(fs::exists(drive() / "Contents/Beto/Beto - Dois.wav"));
+    EXPECT_NE(e->log.find("Apaguei 1 cópia(s) de segurança"), std::string::npos)
+        << "the first backup named the first grid's folder, which went: " << e->log;
+    EXPECT_FALSE(fs::exists(drive() / primeiro.faixas[0].analyzePath.substr(1)));
+
+    // Nothing changed: nothing written but the database; the old music file goes.
+    exportar();
+    EXPECT_EQ(e->total, 1);
+    EXPECT_FALSE(fs::exists(drive() / "Contents/Beto/Beto - Dois.wav"));
+    EXPECT_EQ(conferirPendrive(drive(), *e->lido, fontes).consistentes, 3);
+    for (const fs::path& c : copiasEm(drive())) {
+        const ConsistenciaDoPendrive k = conferirPendrive(drive(), lerPdb(conteudoDe(c)));
+        EXPECT_EQ(k.consistentes, k.faixas) << c << ::testing::PrintToString(k.problemas);
+    }
+}
+
+TEST_F(Exportacao, NotEnoughSpaceStopsBeforeAnythingIsWritten) {
+    SistemaComFalhas pouco;
+    pouco.volumeInjetado = platform::Volume{40 * 1024, 4096, "vfat"};
+    auto e = fluxo(&pouco);
+    ASSERT_TRUE(e->exportar(drive()));
+    esperar(*e);
+    EXPECT_EQ(e->estado, ExportacaoDoPendrive::Estado::falhou);
+    // 3 music files of 5,018 to 5,025 bytes, 6 analysis files and the database,
+    // each in whole 4 KB blocks, and the list of our files.
+    EXPECT_TRUE(e->log.starts_with("O pendrive não tem espaço para esta exportação: ela precisa de ")) << e->log;
+    EXPECT_TRUE(e->log.ends_with(" e há 40 KB livres. Nada foi gravado.")) << e->log;
+    EXPECT_EQ(pouco.criados, 0);
+    EXPECT_TRUE(arquivosEm(drive()).empty());
+    EXPECT_EQ(tamanhoLegivel(1), "1 KB");
+    EXPECT_EQ(tamanhoLegivel(4'900'000), "4,7 MB");
+    EXPECT_EQ(tamanhoLegivel(1ull << 30), "1,0 GB");
+}
+
+TEST_F(Exportacao, ATrackWhoseStoredWaveformsAreDamagedIsLeftOutByName) {
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir.path() / "zunda.db").c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "UPDATE ondas SET dados = x'5A4F0107' WHERE chave = ?", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, biblioteca->faixas()[1]->chave.c_str(), -1, SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    auto e = fluxo();
+    ASSERT_TRUE(e->exportar(drive()));
+    esperar(*e);
+    ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+    ASSERT_EQ(e->deFora.size(), 1u);
+    EXPECT_TRUE(e->deFora[0].starts_with("Beto - Dois.wav (as ondas guardadas no banco estão danificadas"));
+    EXPECT_TRUE(e->log.starts_with("Ficaram de fora: Beto - Dois.wav")) << e->log;
+    ASSERT_EQ(e->lido->faixas.size(), 2u);
+    EXPECT_EQ(e->lido->faixas[1].title, "Tres");
+    EXPECT_EQ(e->lido->faixas[1].id, 2u);
+    EXPECT_EQ(e->lido->itens, (std::vector<ItemPdb>{{1, 1, 1}, {2, 2, 1}}));
+    EXPECT_EQ(conferirPendrive(drive(), *e->lido).consistentes, 2);
+    // It was sent back to the analysis, which writes its waveforms anew.
+    esperarFila(*biblioteca, ui);
+    EXPECT_TRUE(biblioteca->ondas(*biblioteca->faixas()[1]));
+}
+
+// Another program's export on the drive is backed up and never removed, and
+// its backup stays restorable across our exports.
+TEST_F(Exportacao, AnotherProgramsExportStaysWholeBesideOurs) {
+    std::vector<zunda::library::Faixa> deles;
+    for (const char* nome : {"Zeca - Samba.mp3", "Lia - Choro.wav"}) {
+        zunda::library::Faixa f = faixaDeTeste(nome, "", nome);
+        f.caminho = arquivoFalso(dir.path() / "deles", nome, std::string("deles: ") + nome).string();
+        f.tamanho = static_cast<std::int64_t>(fs::file_size(f.caminho));
+        f.duracao = 1;
+        deles.push_back(f);
+    }
+    for (const ArquivoDoPendrive& a : montarPendrive(deles, {.aparelho = "rekordbox"})) {
+        const fs::path p = drive() / a.caminho.substr(1);
+        fs::create_directories(p.parent_path());
+        if (a.tipo == ArquivoDoPendrive::Tipo::musica)
+            fs::copy_file(a.origem, p);
+        else
+            std::ofstream(p, std::ios::binary)
+                .write(reinterpret_cast<const char*>(conteudo(a).data()),
+                       static_cast<std::streamsize>(conteudo(a).size()));
+    }
+    const std::vector<std::string> antes = arquivosEm(drive());
+    auto e = fluxo();
+    for (int vez = 0; vez < 3; ++vez) {
+        agora += std::chrono::seconds(10);
+        biblioteca->faixas()[vez]->bpm = 100 + vez;  // something changes each time
+        ASSERT_TRUE(biblioteca->guardar(*biblioteca->faixas()[vez]));
+        ASSERT_TRUE(e->exportar(drive()));
+        esperar(*e);
+        ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+    }
+    const std::vector<std::string> depois = arquivosEm(drive());
+    for (const std::string& a : antes) {
+        if (a != "PIONEER/rekordbox/export.pdb") {
+            EXPECT_TRUE(std::binary_search(depois.begin(), depois.end(), a)) << a << " went";
+        }
+    }
+    int delas = 0;
+    for (const fs::path& c : copiasEm(drive())) {
+        const ResumoPdb r = lerPdb(conteudoDe(c));
+        const ConsistenciaDoPendrive k = conferirPendrive(drive(), r);
+        EXPECT_EQ(k.consistentes, k.faixas) << c << ::testing::PrintToString(k.problemas);
+        delas += r.faixas.size() == 2;
+    }
+    EXPECT_EQ(delas, 1) << "the other program's database is kept";
+}
+
+// A stopped export leaves files no database names and, maybe, a temporary
+// file; the next export that lands removes them.
+TEST_F(Exportacao, WhatAStoppedExportLeftGoesWhenTheNextOneLands) {
+    {
+        // Creates: our list (1), Ana's DAT, EXT and music (2-4), Beto's (5-7)…
+        SistemaComFalhas falhas;
+        falhas.falharAoCriar = 7;
+        auto e = fluxo(&falhas);
+        ASSERT_TRUE(e->exportar(drive()));
+        esperar(*e);
+        ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::falhou);
+    }
+    ASSERT_TRUE(fs::exists(drive() / "Contents/Ana/Ana - Um.mp3"));
+    arquivoFalso(drive() / "Contents/Beto", ".zunda-tmp-Beto - Dois.wav", "metade");
+    auto e = fluxo();
+    e->selecionarPlaylist("Só a Tres", {biblioteca->faixas()[2]->chave});
+    ASSERT_TRUE(e->exportar(drive()));
+    esperar(*e);
+    ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+    std::vector<std::string> esperados = {"Contents/Sem artista/Tres.flac", "PIONEER/.zunda-arquivos",
+                                          "PIONEER/rekordbox/export.pdb"};
+    const std::string dat = e->lido->faixas.at(0).analyzePath.substr(1);
+    esperados.push_back(dat);
+    esperados.push_back(dat.substr(0, dat.size() - 3) + "EXT");
+    std::sort(esperados.begin(), esperados.end());
+    EXPECT_EQ(arquivosEm(drive()), esperados);
+    EXPECT_FALSE(fs::exists(drive() / "Contents/Ana")) << "emptied folders go too";
+    EXPECT_NE(e->log.find("Apaguei 6 arquivo(s) que nada mais usava."), std::string::npos) << e->log;
+}
+
+// A real file system filling up in the middle of an export, over and over: a
+// tmpfs of a size picked at random each round (the space check is told there is
+// room, so the writes themselves run out). After every round the database on
+// the drive and every backup beside it describe files that are there and right.
+TEST_F(Exportacao, OutOfSpaceOnASmallFileSystemLeavesEveryDatabaseConsistent) {
+    const fs::path usb = dir.path() / "usb-pequeno";
+    fs::create_directories(usb);
+    if (::mount("zunda", usb.c_str(), "tmpfs", 0, "size=4m") != 0) GTEST_SKIP() << "no tmpfs here (not root?)";
+    struct Desmontar {
+        const fs::path& p;
+        ~Desmontar() { ::umount2(p.c_str(), MNT_DETACH); }
+    } desmontar{usb};
+    std::vector<std::string> nomes;
+    for (int i = 0; i < 9; ++i)
+        nomes.push_back("Artista " + std::to_string(i % 3) + " - Faixa " + std::to_string(i) + ".wav");
+    importar(nomes);
+    std::map<std::string, std::vector<std::uint8_t>> fontes;
+    std::vector<std::string> chaves;
+    for (const auto& f : biblioteca->faixas()) {
+        fontes[f->titulo] = conteudoDe(f->caminho);
+        chaves.push_back(f->chave);
+    }
+
+    SistemaComFalhas comEspaco;
+    comEspaco.volumeInjetado = platform::Volume{1ull << 30, 4096, "vfat"};
+    auto e = fluxo(&comEspaco);
+    const unsigned semente = std::random_device{}();
+    SCOPED_TRACE("semente " + std::to_string(semente));
+    std::mt19937 rng(semente);
+    int semEspaco = 0, prontas = 0, consistentes = 0;
+    const int rodadas = 40;
+    for (int rodada = 0; rodada < rodadas; ++rodada) {
+        std::shuffle(chaves.begin(), chaves.end(), rng);
+        const std::size_t n = 1 + rng() % chaves.size();
+        e->selecionarPlaylist("Rodada " + std::to_string(rodada), {chaves.begin(), chaves.begin() + n});
+        biblioteca->faixas()[rng() % 12]->bpm = 100 + rng() % 40;  // new grids move analysis folders
+        struct statvfs v;
+        ::statvfs(usb.c_str(), &v);
+        const std::uint64_t usado = (v.f_blocks - v.f_bfree) * v.f_frsize;
+        const std::string opcoes = "size=" + std::to_string(usado + 4096 * (rng() % 120));
+        ASSERT_EQ(::mount("zunda", usb.c_str(), "tmpfs", MS_REMOUNT, opcoes.c_str()), 0) << opcoes;
+        agora += std::chrono::seconds(10);
+        ASSERT_TRUE(e->exportar(usb));
+        esperar(*e);
+        if (e->estado == ExportacaoDoPendrive::Estado::pronto) {
+            ++prontas;
+        } else {
+            semEspaco += e->log.find(platform::descricaoDoErro(ENOSPC)) != std::string::npos;
+        }
+        ::mount("zunda", usb.c_str(), "tmpfs", MS_REMOUNT, "size=64m");  // room to look around
+
+        bool inteira = true;
+        std::vector<fs::path> bancos = {usb / "PIONEER/rekordbox/export.pdb"};
+        if (fs::exists(usb / "PIONEER/rekordbox")) {
+            for (const fs::path& c : copiasEm(usb))
+                bancos.push_back(c);
+        }
+        for (const fs::path& b : bancos) {
+            if (!fs::exists(b)) continue;
+            const ConsistenciaDoPendrive k = conferirPendrive(usb, lerPdb(conteudoDe(b)), fontes);
+            inteira = inteira && k.consistentes == k.faixas;
+            EXPECT_EQ(k.consistentes, k.faixas) << "rodada " << rodada << " " << b << " " << e->log << "\n"
+                                                << ::testing::PrintToString(k.problemas);
+        }
+        consistentes += inteira;
+        if (HasFailure()) return;
+    }
+    std::printf("[ pendrive cheio ] %d de %d rodadas consistentes (%d sem espaço no meio, %d prontas)\n", consistentes,
+                rodadas, semEspaco, prontas);
+    EXPECT_EQ(consistentes, rodadas);
+    EXPECT_GT(semEspaco, 5);
+    EXPECT_GT(prontas, 2);
+}
+
+// Before anything is written, the drive's file system against the chosen
+// players (an injected statfs answer): a drive they cannot mount stops the
+// export naming its file system, unless the user insists.
+TEST_F(Exportacao, ADriveThePlayersCannotMountStopsBeforeWriting) {
+    struct Caso {
+        const char* tipo;
+        Aparelhos aparelhos;
+        bool mesmoAssim;
+        bool grava;
+        const char* nomeado;
+    };
+    const Caso casos[] = {
+        {"exfat", Aparelhos::nxs2, false, false, "exFAT"},
+        {"ntfs", Aparelhos::cdj3000, false, false, "NTFS"},
+        {"exfat", Aparelhos::cdj3000, false, true, ""},
+        {"ntfs", Aparelhos::nxs2, true, true, "NTFS"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.tipo) + " para " + std::string(nomeDosAparelhos(c.aparelhos)));
+        fs::remove_all(drive());
+        SistemaComFalhas sistema;
+        sistema.tipoInjetado = c.tipo;
+        auto e = fluxo(&sistema);
+        e->aparelhos = c.aparelhos;
+        e->mesmoAssim = c.mesmoAssim;
+        ASSERT_TRUE(e->exportar(drive()));
+        esperar(*e);
+        EXPECT_NE(e->log.find(c.nomeado), std::string::npos) << e->log;
+        if (c.grava) {
+            EXPECT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+            if (c.mesmoAssim) {
+                EXPECT_NE(e->log.find("Gravado mesmo assim."), std::string::npos) << e->log;
+            }
+        } else {
+            EXPECT_EQ(e->estado, ExportacaoDoPendrive::Estado::falhou);
+            EXPECT_TRUE(e->log.ends_with(" Nada foi gravado.")) << e->log;
+            EXPECT_EQ(sistema.criados, 0);
+            EXPECT_TRUE(arquivosEm(drive()).empty());
+        }
+    }
+}
+
+// A FLAC for players from before the NXS2 is listed and left out; written when
+// the user insists, with its real file type, and said so.
+TEST_F(Exportacao, TracksThePlayersCannotPlayAreLeftOutUnlessTheUserInsists) {
+    auto e = fluxo();
+    e->aparelhos = Aparelhos::antigos;
+    ASSERT_TRUE(e->exportar(drive()));
+    esperar(*e);
+    ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+    EXPECT_EQ(e->deFora, std::vector<std::string>{"Tres.flac (FLAC não toca no CDJ-2000NXS e anteriores)"});
+    EXPECT_TRUE(e->log.starts_with("Ficaram de fora: Tres.flac (FLAC não toca no CDJ-2000NXS e anteriores)."))
+        << e->log;
+    ASSERT_EQ(e->lido->faixas.size(), 2u);
+    EXPECT_FALSE(fs::exists(drive() / "Contents/Sem artista/Tres.flac"));
+
+    e->mesmoAssim = true;
+    ASSERT_TRUE(e->exportar(drive()));
+    esperar(*e);
+    ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+    EXPECT_TRUE(e->deFora.empty());
+    EXPECT_EQ(e->gravadasMesmoAssim, std::vector<std::string>{"Tres.flac (FLAC não toca no CDJ-2000NXS e anteriores)"});
+    EXPECT_NE(e->log.find("Gravadas mesmo assim, mas não tocam no CDJ-2000NXS e anteriores: Tres.flac"),
+              std::string::npos)
+        << e->log;
+    ASSERT_EQ(e->lido->faixas.size(), 3u);
+    EXPECT_EQ(e->lido->faixas[2].fileType, 5);
+    EXPECT_EQ(e->lido->faixas[0].fileType, 1) << "the MP3";
+    EXPECT_EQ(e->lido->faixas[1].fileType, 0x0B) << "the WAV";
+
+    // The choice of players is remembered for the next time.
+    platform::MemoryKeyValueStore preferencias;
+    ExportacaoDoPendrive::Opcoes o;
+    o.fs = &fat;
+    o.preferencias = &preferencias;
+    {
+        ExportacaoDoPendrive primeira(ui, *biblioteca, o);
+        EXPECT_EQ(primeira.aparelhos, Aparelhos::nxs2) << "the default";
+        primeira.escolherAparelhos(Aparelhos::cdj3000);
+    }
+    EXPECT_EQ(ExportacaoDoPendrive(ui, *biblioteca, o).aparelhos, Aparelhos::cdj3000);
 }

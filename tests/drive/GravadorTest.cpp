@@ -5,6 +5,8 @@
 #include "SistemaComFalhas.h"
 #include "TempDir.h"
 #include "drive/GravadorDePendrive.h"
+#include "drive/ImpressaoDigital.h"
+#include "drive/ManifestoDoPendrive.h"
 #include "platform/sistema/SistemaDeArquivosPosix.h"
 
 using namespace zunda::drive;
@@ -157,4 +159,62 @@ TEST(Gravador, CopiesLargeFilesInBlocksAndNoticesAChangedSource) {
     EXPECT_EQ(nomesEm(dir.path() / "drive/Contents/A"), std::vector<std::string>{"faixa.mp3"});
     EXPECT_EQ(texto([&] { g.copiar("/Contents/A/d.mp3", dir.path() / "origem/nao-existe.mp3", 1); }),
               platform::descricaoDoErro(ENOENT));
+}
+
+// The fingerprint that tells a music file already on the drive: every change
+// where tags and headers live shows, as does one in a small file.
+TEST(ImpressaoDigital, SeesChangesWhereTagsAndHeadersLive) {
+    TempDir dir;
+    platform::SistemaDeArquivosPosix real;
+    auto impressao = [&](const Bytes& b) {
+        escreverArquivo(dir.path() / "f", b);
+        return impressaoDoArquivo(*real.abrir(dir.path() / "f"), b.size());
+    };
+    Bytes grande(5 * 1024 * 1024);
+    for (std::size_t i = 0; i < grande.size(); ++i)
+        grande[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+    const Bytes pequeno(50'000, 7);
+    const std::uint64_t base = impressao(grande);
+    EXPECT_EQ(impressao(grande), base);
+    struct Caso {
+        const char* onde;
+        std::size_t byte;
+    };
+    const Caso casos[] = {{"the first byte (an ID3 tag)", 0},
+                          {"inside the first 32 KiB", 30'000},
+                          {"the last byte (an ID3v1 tag)", grande.size() - 1},
+                          {"inside the last 32 KiB", grande.size() - 20'000}};
+    for (const Caso& c : casos) {
+        Bytes outro = grande;
+        outro[c.byte] ^= 1;
+        EXPECT_NE(impressao(outro), base) << c.onde;
+    }
+    Bytes outroPequeno = pequeno;
+    outroPequeno[40'000] = 8;
+    EXPECT_NE(impressao(outroPequeno), impressao(pequeno)) << "a small file is read whole";
+}
+
+TEST(ManifestoDoPendrive, ListsOurFilesAndIgnoresWhatItDoesNotKnow) {
+    ManifestoDoPendrive m;
+    m.feitos = {"/Contents/A/a.mp3", "/PIONEER/USBANLZ/P001/00001ABC/ANLZ0000.DAT"};
+    m.pendentes = {"/Contents/B/b (2).wav"};
+    EXPECT_EQ(ManifestoDoPendrive::deTexto(m.texto()), m);
+    EXPECT_EQ(m.texto(),
+              "zunda-arquivos 1\n= /Contents/A/a.mp3\n= /PIONEER/USBANLZ/P001/00001ABC/ANLZ0000.DAT\n+ /Contents/B/b "
+              "(2).wav\n");
+    const ManifestoDoPendrive lido = ManifestoDoPendrive::deTexto(
+        "zunda-arquivos 1\n= /Contents/A/a.mp3\n? /Contents/A/b.mp3\n=/Contents/A/c.mp3\n+ Contents/A/d.mp3\n\n"
+        "+ /PIONEER/USBANLZ/P00A/0000A1B2/ANLZ0000.EXT");
+    EXPECT_EQ(lido.feitos, (std::set<std::string>{"/Contents/A/a.mp3"}));
+    EXPECT_EQ(lido.pendentes, (std::set<std::string>{"/PIONEER/USBANLZ/P00A/0000A1B2/ANLZ0000.EXT"}));
+    // Only where an export writes: a hostile list cannot name anything else.
+    for (const char* c : {"/PIONEER/rekordbox/export.pdb", "/Contents/../PIONEER/rekordbox/export.pdb",
+                          "/Contents/A/../../tese.docx", "/Documentos/tese.docx", "/Contents/a.mp3",
+                          "/Contents/A/B/c.mp3", "/PIONEER/USBANLZ/P00A/0000A1B2/ANLZ0000.2EX",
+                          "/PIONEER/USBANLZ/P00a/0000A1B2/ANLZ0000.DAT", "/Contents/A/./a.mp3", "/Contents//a.mp3"}) {
+        EXPECT_FALSE(ManifestoDoPendrive::nosso(c)) << c;
+        EXPECT_TRUE(ManifestoDoPendrive::deTexto(std::string("zunda-arquivos 1\n= ") + c).feitos.empty()) << c;
+    }
+    EXPECT_EQ(ManifestoDoPendrive::deTexto("outro programa\n= /Contents/A/a.mp3\n"), ManifestoDoPendrive{})
+        << "another program's file of that name is not a list of ours";
 }

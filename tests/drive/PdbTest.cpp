@@ -217,6 +217,32 @@ TEST(Pdb, TrackRowRoundsTempoAndLengthAndAlignsUtf16Strings) {
     EXPECT_EQ(lerStrDS({row, 1000}, lerU16LE(row + 0x5E + 2 * 2)), "1");
 }
 
+TEST(Pdb, TrackRowCarriesFileTypeYearTrackNumberAndDepth) {
+    EntradaPdb b;
+    b.tracks.push_back({.id = 1,
+                        .sampleRate = 96000,
+                        .sampleDepth = 24,
+                        .trackNumber = 12,
+                        .year = 2024,
+                        .fileType = TipoDeArquivo::wav});
+    b.tracks.push_back({.id = 2});
+    const Bytes f = montarPdb(b);
+    const std::uint8_t* row = pagina(f, 2) + 0x28;
+    EXPECT_EQ(lerU16LE(row + 0x5A), 0x0B);
+    EXPECT_EQ(lerU16LE(row + 0x50), 2024);
+    EXPECT_EQ(lerU32LE(row + 0x34), 12u);
+    EXPECT_EQ(lerU16LE(row + 0x52), 24);
+    EXPECT_EQ(lerU32LE(row + 0x08), 96000u);
+    EXPECT_EQ(lerU16LE(row + 0x5C), 3) << "the field after it is untouched";
+    const ResumoPdb r = lerPdb(f);
+    ASSERT_EQ(r.faixas.size(), 2u);
+    EXPECT_EQ(r.faixas[0].fileType, 0x0B);
+    EXPECT_EQ(r.faixas[0].year, 2024);
+    EXPECT_EQ(r.faixas[0].trackNumber, 12u);
+    EXPECT_EQ(r.faixas[0].sampleDepth, 24);
+    EXPECT_EQ(r.faixas[1].fileType, 0) << "unknown stays 0";
+}
+
 TEST(Pdb, IndexShiftFollowsTheRowsPositionInItsPage) {
     EntradaPdb b;
     for (std::uint32_t i = 1; i <= 3; ++i) {

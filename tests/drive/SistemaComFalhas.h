@@ -1,9 +1,11 @@
 #pragma once
 // A file system that forwards to the real one and fails where a test says: the
 // Nth file created, written, flushed or renamed. A yanked drive keeps failing
-// every call after its first failure.
+// every call after its first failure. The drive's kind and free space can be
+// injected.
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,9 @@ public:
     int falharAoRenomear = 0;
     int erro = ENOSPC;
     bool arrancado = false;  // after the first failure, everything fails with EIO
+
+    std::optional<platform::Volume> volumeInjetado;  // what volume() answers, when set
+    std::optional<std::string> tipoInjetado;         // the kind volume() answers, the rest real
 
     int criados = 0;
     std::vector<std::string> renomeados;  // final names, in order
@@ -57,6 +62,18 @@ public:
         real_.sincronizarPasta(p);
     }
     void remover(const std::filesystem::path& p) noexcept override { real_.remover(p); }
+    void removerPasta(const std::filesystem::path& p) noexcept override { real_.removerPasta(p); }
+    std::vector<platform::ItemDaPasta> listar(const std::filesystem::path& p) override {
+        vivo();
+        return real_.listar(p);
+    }
+    platform::Volume volume(const std::filesystem::path& p) override {
+        vivo();
+        if (volumeInjetado) return *volumeInjetado;
+        platform::Volume v = real_.volume(p);
+        if (tipoInjetado) v.tipo = *tipoInjetado;
+        return v;
+    }
 
 private:
     class Saida final : public platform::ArquivoDeSaida {

@@ -57,7 +57,20 @@ public:
             return r;
         }
         auto it = porNome.find(nome);
-        return it != porNome.end() ? it->second : padrao;
+        library::AnaliseDoArquivo r = it != porNome.end() ? it->second : padrao;
+        if (r.formato.conteiner.empty()) r.formato = formatoPelaExtensao(nome);
+        return r;
+    }
+
+    // What a decoder would find in a file of that name (the test files hold no audio).
+    static platform::FormatoDeAudio formatoPelaExtensao(const std::string& nome) {
+        const std::string ext = nome.substr(nome.rfind('.') + 1);
+        if (ext == "mp3") return {"mp3", "mp3", 44100, 0};
+        if (ext == "m4a") return {"mp4", "aac", 44100, 0};
+        if (ext == "flac") return {"flac", "flac", 44100, 16};
+        if (ext == "aif" || ext == "aiff") return {"aiff", "pcm", 44100, 16};
+        if (ext == "ogg") return {"ogg", "vorbis", 44100, 0};
+        return {"wav", "pcm", 44100, 16};
     }
 
     library::TrabalhadorDaBiblioteca::Analise funcao() {

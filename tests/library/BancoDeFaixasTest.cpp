@@ -28,6 +28,9 @@ Faixa completa(const std::string& chave, std::int64_t ordem) {
     f.genero = "House";
     f.bitrate = 320;
     f.sampleRate = 48000;
+    f.ano = 1999;
+    f.numeroDaFaixa = 7;
+    f.formato = {"mp4", "alac", 48000, 24};
     f.estado = kPronta;
     f.bpm = 127.99;
     f.primeiroMs = 123.456789;
@@ -65,6 +68,9 @@ void esperarIgual(const Faixa& a, const Faixa& b) {
     EXPECT_EQ(a.genero, b.genero);
     EXPECT_EQ(a.bitrate, b.bitrate);
     EXPECT_EQ(a.sampleRate, b.sampleRate);
+    EXPECT_EQ(a.ano, b.ano);
+    EXPECT_EQ(a.numeroDaFaixa, b.numeroDaFaixa);
+    EXPECT_EQ(a.formato, b.formato);
     EXPECT_EQ(a.estado, b.estado);
     EXPECT_EQ(a.bpm, b.bpm);
     EXPECT_EQ(a.primeiroMs, b.primeiroMs);
@@ -144,7 +150,7 @@ TEST(BancoDeFaixas, OrderedByOrdemAndOneRowPerKey) {
     banco.remover("nao-existe");  // nothing to do, no failure
 }
 
-TEST(BancoDeFaixas, PassingStatesAreNotStored) {
+TEST(BancoDeFaixas, FailuresAreStoredUnlessTheyWouldHideAGoodAnalysis) {
     zunda::testing::TempDir dir;
     BancoDeFaixas banco(dir.path() / "banco.sqlite3");
     Faixa pronta = completa("p", 1);
@@ -154,9 +160,30 @@ TEST(BancoDeFaixas, PassingStatesAreNotStored) {
     Faixa nova = completa("n", 2);
     nova.estado = kAnalisando;
     banco.guardar(nova);
+    Faixa ruim = completa("r", 3);
+    ruim.estado = "erro: não é um arquivo de áudio reconhecido";
+    banco.guardar(ruim);
     const auto lidas = banco.lerTodas();
     EXPECT_EQ(lidas[0].estado, kPronta) << "a failed re-analysis keeps the last good state";
     EXPECT_EQ(lidas[1].estado, kNaFila) << "a track never analysed comes back queued";
+    EXPECT_EQ(lidas[2].estado, ruim.estado) << "a file that does not decode keeps its reason";
+}
+
+TEST(BancoDeFaixas, ReplacingMovesTheRowToItsNewKeyInOneStep) {
+    zunda::testing::TempDir dir;
+    BancoDeFaixas banco(dir.path() / "banco.sqlite3");
+    banco.guardar(completa("velha", 1));
+    banco.guardar(completa("outra", 2));
+    Faixa f = completa("nova", 1);
+    f.ondas.reset();
+    f.temOndas = false;
+    banco.substituir("velha", f);
+    const auto lidas = banco.lerTodas();
+    ASSERT_EQ(lidas.size(), 2u);
+    EXPECT_EQ(lidas[0].chave, "nova");
+    EXPECT_FALSE(lidas[0].temOndas) << "the old file's waveforms went with its row";
+    EXPECT_FALSE(banco.lerOndas("velha"));
+    EXPECT_TRUE(banco.lerOndas("outra"));
 }
 
 TEST(BancoDeFaixas, SchemaIsVersionedAndSharesTheFileWithTheSettings) {
@@ -181,6 +208,23 @@ TEST(BancoDeFaixas, SchemaIsVersionedAndSharesTheFileWithTheSettings) {
     }
     zunda::platform::SqliteKeyValueStore kv(arquivo);
     EXPECT_EQ(kv.get("radazeza.analise"), "{}");
+
+    // A file of version 1 gains the new columns, empty, and keeps its rows.
+    {
+        Database db(arquivo);
+        for (const char* c : {"conteiner", "codec", "bits", "ano", "numero_da_faixa"})
+            db.exec(std::string("ALTER TABLE faixas DROP COLUMN ") + c);
+        db.setUserVersion(1);
+    }
+    {
+        BancoDeFaixas banco(arquivo);
+        EXPECT_EQ(banco.database().userVersion(), BancoDeFaixas::kVersao);
+        const std::vector<Faixa> lidas = banco.lerTodas();
+        ASSERT_EQ(lidas.size(), 1u);
+        EXPECT_EQ(lidas[0].titulo, completa("a", 1).titulo);
+        EXPECT_TRUE(lidas[0].formato.conteiner.empty());
+        EXPECT_EQ(lidas[0].ano, 0);
+    }
 
     Database(arquivo).setUserVersion(BancoDeFaixas::kVersao + 1);
     EXPECT_THROW(BancoDeFaixas{arquivo}, DatabaseError) << "a newer program's file is left alone";

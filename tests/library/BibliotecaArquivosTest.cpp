@@ -27,6 +27,8 @@ struct Tags {
     const char* artista = "";
     const char* album = "";
     const char* genero = "";
+    unsigned ano = 0;
+    unsigned numero = 0;
 };
 
 template <typename T>
@@ -35,6 +37,8 @@ void escrever(T* tag, const Tags& t) {
     if (*t.artista) tag->setArtist(TagLib::String(t.artista, TagLib::String::UTF8));
     if (*t.album) tag->setAlbum(TagLib::String(t.album, TagLib::String::UTF8));
     if (*t.genero) tag->setGenre(TagLib::String(t.genero, TagLib::String::UTF8));
+    if (t.ano) tag->setYear(t.ano);
+    if (t.numero) tag->setTrack(t.numero);
 }
 
 // A short stereo file of the format its extension names, with the given tags
@@ -82,16 +86,16 @@ TEST(BibliotecaArquivos, TagsWinOverTheFileNameWhenTheyGiveATitle) {
         const char *titulo, *artista, *album, *genero;
     } casos[] = {
         {"01 - Faixa.mp3",
-         {"Faixa Certa", "Artista Certo", "Disco", "House"},
+         {"Faixa Certa", "Artista Certo", "Disco", "House", 1997, 1},
          "Faixa Certa",
          "Artista Certo",
          "Disco",
          "House"},
         {"02 - Faixa.flac", {"Título FLAC"}, "Título FLAC", "", "", ""},  // not the artist "02"
-        {"Nome - Do Arquivo.wav", {"Título WAV", "Quem"}, "Título WAV", "Quem", "", ""},
+        {"Nome - Do Arquivo.wav", {"Título WAV", "Quem", "", "", 2024, 12}, "Título WAV", "Quem", "", ""},
         {"Nome - Sem Tags.wav", {}, "Sem Tags", "Nome", "", ""},
         {"x.aiff", {"", "Só Artista", "", "Techno"}, "x", "Só Artista", "", "Techno"},
-        {"y.m4a", {"Em MP4", "Alguém", "LP"}, "Em MP4", "Alguém", "LP", ""},
+        {"y.m4a", {"Em MP4", "Alguém", "LP", "", 1988, 3}, "Em MP4", "Alguém", "LP", ""},
     };
     TempDir dir;
     std::vector<std::filesystem::path> arquivos;
@@ -110,6 +114,8 @@ TEST(BibliotecaArquivos, TagsWinOverTheFileNameWhenTheyGiveATitle) {
         EXPECT_EQ(f.artista, casos[i].artista);
         EXPECT_EQ(f.album, casos[i].album);
         EXPECT_EQ(f.genero, casos[i].genero);
+        EXPECT_EQ(f.ano, static_cast<int>(casos[i].tags.ano));
+        EXPECT_EQ(f.numeroDaFaixa, static_cast<int>(casos[i].tags.numero));
         EXPECT_EQ(f.sampleRate, 44100);
     }
     EXPECT_NEAR(b.faixas()[0]->bitrate, 128, 8);
@@ -138,6 +144,7 @@ TEST(BibliotecaArquivos, RealAnalysisOfGoodShortAndBrokenFiles) {
         ASSERT_EQ(groove.estado, kPronta) << "the queue went on after the failure";
         EXPECT_NEAR(groove.bpm, 124, 1);
         EXPECT_NEAR(groove.duracao, 40, 0.01);
+        EXPECT_EQ(groove.formato, (zunda::platform::FormatoDeAudio{"wav", "pcm", 44100, 16})) << "from the decoder";
         EXPECT_GE(groove.energia, 1);
         EXPECT_LE(groove.energia, 10);
         ASSERT_FALSE(groove.hotCues.empty());
@@ -166,7 +173,9 @@ TEST(BibliotecaArquivos, RealAnalysisOfGoodShortAndBrokenFiles) {
     Biblioteca b(ui, zunda::testes::comPlataforma(o));
     b.restaurar();
     esperarFila(b, ui);
-    EXPECT_EQ(nenhuma.vistos(), std::vector<std::string>{"quebrada.mp3"}) << "only the failed one is tried again";
+    EXPECT_TRUE(nenhuma.vistos().empty()) << "not even the file that does not decode";
+    EXPECT_EQ(b.faixas()[0]->estado.rfind("erro: não consegui decodificar quebrada.mp3", 0), 0u);
     EXPECT_NEAR(b.faixas()[1]->bpm, 124, 1);
+    EXPECT_EQ(b.faixas()[1]->formato.conteiner, "wav");
     EXPECT_EQ(b.faixas()[1]->artista, "DJ");
 }

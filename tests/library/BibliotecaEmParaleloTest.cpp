@@ -178,7 +178,7 @@ TEST_F(BibliotecaEmParaleloTest, ATrackRemovedDuringItsAnalysisIsNeverStored) {
     EXPECT_EQ(guardadas(), (std::map<std::string, std::string>{{"espera.mp3", kPronta}, {"fica.mp3", kPronta}}));
 }
 
-TEST_F(BibliotecaEmParaleloTest, AFailingFileAmongGoodOnesFailsAloneAndIsNotStored) {
+TEST_F(BibliotecaEmParaleloTest, AFailingFileAmongGoodOnesFailsAloneAndIsStoredWithItsReason) {
     Biblioteca b(ui, opcoes(3));
     registrar(b);
     const std::vector<std::string> nomes = {"1.mp3", "ruim.mp3", "2.mp3", "explode.mp3", "3.mp3"};
@@ -196,8 +196,9 @@ TEST_F(BibliotecaEmParaleloTest, AFailingFileAmongGoodOnesFailsAloneAndIsNotStor
     for (std::size_t i : {0u, 2u, 4u})
         EXPECT_EQ(b.faixas()[i]->estado, kPronta) << nomes[i];
     const auto g = guardadas();
-    EXPECT_EQ(g.at("ruim.mp3"), kNaFila) << "a failure is not stored";
-    EXPECT_EQ(g.at("explode.mp3"), kNaFila);
+    // Stored with its reason, so it is not decoded again at the next start.
+    EXPECT_EQ(g.at("ruim.mp3"), "erro: não decodifica");
+    EXPECT_EQ(g.at("explode.mp3"), "erro: explodiu");
     EXPECT_EQ(g.at("3.mp3"), kPronta);
     EXPECT_LE(portao.maisAoMesmoTempo(), 3);
 }

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <fstream>
 
 #include "AmbienteDaBiblioteca.h"
 #include "MesmasOndas.h"
@@ -212,16 +214,79 @@ TEST_F(BibliotecaTest, AFailedAnalysisMarksItsTrackAndTheQueueGoesOn) {
         EXPECT_EQ(b.prontas().size(), 2u);
         EXPECT_TRUE(b.faixas()[1]->hotCues.empty());
     }
-    // The failures were not stored: they come back queued and are tried again.
+    // The failures were stored with their reasons: a restart does not decode them again…
+    {
+        Biblioteca b(ui, opcoes());
+        EXPECT_EQ(b.restaurar(), 4);
+        EXPECT_EQ(b.faixas()[1]->estado, "erro: não decodifica");
+        EXPECT_EQ(b.faixas()[2]->estado, "erro: explodiu");
+        EXPECT_EQ(b.pendentes(), 0);
+    }
+    // …until the file changes, or the user asks for it.
+    arquivoFalso(dir.path() / "musica", "ruim.mp3", "outros bytes");
     Biblioteca b(ui, opcoes());
-    EXPECT_EQ(b.restaurar(), 4);
-    EXPECT_EQ(b.faixas()[1]->estado, kAnalisando) << "queued again, and first in line";
-    EXPECT_EQ(b.faixas()[2]->estado, kNaFila);
-    EXPECT_EQ(b.pendentes(), 2);
+    b.restaurar();
+    EXPECT_EQ(b.pendentes(), 1);
+    EXPECT_EQ(b.faixas()[1]->tamanho, 12);
+    EXPECT_EQ(b.faixas()[1]->chave, identificar(dir.path() / "musica/ruim.mp3")->chave);
+    b.analisar(b.faixas()[2]);
     esperarFila(b, ui);
     const auto vistos = analise.vistos();
     EXPECT_EQ(std::vector<std::string>(vistos.begin() + 4, vistos.end()),
               (std::vector<std::string>{"ruim.mp3", "explode.mp3"}));
+}
+
+TEST_F(BibliotecaTest, AKeyOfConfidenceZeroIsStoredAsNoKey) {
+    AnaliseDoArquivo silencio = analise.padrao;
+    silencio.resposta.bpm = 0;
+    silencio.resposta.tom = Tom{};  // "C", "8B", confidence 0: what an empty chroma gives
+    analise.porNome["silencio.mp3"] = silencio;
+    {
+        Biblioteca b(ui, opcoes());
+        b.adicionar({musica("silencio.mp3"), musica("a.mp3")});
+        esperarFila(b, ui);
+    }
+    Biblioteca b(ui, opcoes());
+    b.restaurar();
+    EXPECT_FALSE(b.faixas()[0]->tom);
+    ASSERT_TRUE(b.faixas()[1]->tomConhecido());
+    EXPECT_EQ(b.faixas()[1]->tomConhecido()->camelot, "8A");
+    // A record stored before this rule still shows no key.
+    Faixa antiga;
+    antiga.tom = Tom{};
+    EXPECT_EQ(antiga.tomConhecido(), nullptr);
+}
+
+TEST_F(BibliotecaTest, AChangedFileImportedAgainIsTheSameTrackWithItsCues) {
+    const auto a = musica("a.mp3");
+    {
+        Biblioteca b(ui, opcoes());
+        b.adicionar({a});
+        esperarFila(b, ui);
+        Faixa& f = *b.faixas()[0];
+        f.hotCues = {{2, 777.5, "Meu"}};
+        f.cuesAuto = false;
+        ASSERT_TRUE(b.guardar(f));
+    }
+    arquivoFalso(dir.path() / "musica", "a.mp3", "bytes com tags novas");  // new size and time
+    {
+        Biblioteca b(ui, opcoes());
+        b.restaurar();
+        EXPECT_TRUE(b.adicionar({a}).empty()) << "nothing new";
+        ASSERT_EQ(b.atualizadas.size(), 1u);
+        ASSERT_EQ(b.faixas().size(), 1u);
+        const Faixa& f = *b.faixas()[0];
+        EXPECT_EQ(f.chave, identificar(a)->chave);
+        EXPECT_EQ(b.porChave(f.chave).get(), &f);
+        esperarFila(b, ui);
+        EXPECT_EQ(f.estado, kPronta);
+        EXPECT_EQ(f.hotCues.at(0).nome, "Meu");
+    }
+    Biblioteca b(ui, opcoes());
+    EXPECT_EQ(b.restaurar(), 1) << "the row moved to the new key";
+    EXPECT_EQ(b.faixas()[0]->hotCues.at(0).nome, "Meu");
+    EXPECT_TRUE(b.ondas(*b.faixas()[0]));
+    EXPECT_EQ(analise.vistos(), (std::vector<std::string>{"a.mp3", "a.mp3"}));
 }
 
 TEST_F(BibliotecaTest, RestoreBringsBackOrderCuesAndAnalysisWithoutAnalysingAgain) {
@@ -348,6 +413,36 @@ TEST_F(BibliotecaTest, AnUnopenableDatabaseLeavesTheCollectionWorkingInMemory) {
     }
     Biblioteca b(ui, opcoes());
     EXPECT_TRUE(b.aviso().empty());
+}
+
+TEST_F(BibliotecaTest, ADamagedStoreGoesOnInMemoryAndIsNeverWrittenOver) {
+    {
+        Biblioteca b(ui, opcoes());
+        b.adicionar({musica("a.mp3"), musica("b.mp3")});
+        esperarFila(b, ui);
+    }
+    const auto banco = dir.path() / "banco.sqlite3";
+    std::vector<char> bytes;
+    {
+        std::ifstream in(banco, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 8192u);
+    std::fill(bytes.begin() + 4096, bytes.end(), 0x5A);  // the header reads, the tracks do not
+    std::ofstream(banco, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+
+    Biblioteca b(ui, opcoes());
+    EXPECT_TRUE(b.temBanco()) << "the file opens";
+    EXPECT_EQ(b.restaurar(), 0);
+    EXPECT_FALSE(b.temBanco());
+    EXPECT_EQ(b.falhaDoBanco().rfind("o banco da coleção está danificado (", 0), 0u) << b.falhaDoBanco();
+    EXPECT_NE(b.aviso().find("só na memória"), std::string::npos) << b.aviso();
+    b.adicionar({musica("c.mp3")});
+    esperarFila(b, ui);
+    EXPECT_EQ(b.faixas().at(0)->estado, kPronta);
+    EXPECT_FALSE(b.guardar(*b.faixas()[0]));
+    std::ifstream in(banco, std::ios::binary);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), std::istreambuf_iterator<char>(in))) << "written over";
 }
 
 TEST_F(BibliotecaTest, AMissingFileKeepsItsTrackAndIsRelinkedWhenItTurnsUp) {

@@ -14,6 +14,7 @@ Faixa faixa(double bpm, const char* camelot, int energia, const char* chave) {
     if (camelot) {
         Tom t;
         t.camelot = camelot;
+        t.confianca = 0.5;
         f.tom = t;
     }
     return f;

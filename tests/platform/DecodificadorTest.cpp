@@ -106,6 +106,46 @@ TEST(Decodificador, CompressedFormatsDecode) {
     EXPECT_GE(testados, 2) << "FLAC at least is always there";
 }
 
+// Players choose their decoder by the file's container; a WAV named .mp3 is a WAV.
+TEST(Decodificador, TheFormatIsWhatTheBytesSayNotTheName) {
+    TempDir dir;
+    struct Caso {
+        const char* arquivo;
+        const char* codificador;  // nullptr: written by hand
+        int taxa;
+        zunda::platform::FormatoDeAudio esperado;
+    };
+    const Caso casos[] = {
+        {"wav-disfarcado.mp3", nullptr, 48000, {"wav", "pcm", 48000, 16}},
+        {"a.aiff", nullptr, 44100, {"aiff", "pcm", 44100, 16}},
+        {"a.wav", "pcm_s24le", 96000, {"wav", "pcm", 96000, 24}},
+        {"a.flac", "flac", 44100, {"flac", "flac", 44100, 16}},
+        {"a.mp3", "libmp3lame", 44100, {"mp3", "mp3", 44100, 0}},
+        {"a.m4a", "aac", 48000, {"mp4", "aac", 48000, 0}},
+        {"alac.m4a", "alac", 44100, {"mp4", "alac", 44100, 16}},
+        {"a.ogg", "libvorbis", 44100, {"ogg", "vorbis", 44100, 0}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        const auto p = dir.path() / c.arquivo;
+        const Canais som = estereo(c.taxa);
+        if (!c.codificador) {
+            gravar(p, std::string(c.arquivo).ends_with(".aiff") ? aiff16(som, c.taxa) : wav16(som, c.taxa));
+        } else if (!temCodificador(c.codificador)) {
+            continue;
+        } else {
+            ASSERT_EQ(codificar(p, som, c.taxa, c.codificador, 192000), "");
+        }
+        EXPECT_EQ(Decodificador().examinar(p), c.esperado);
+        const AudioDecodificado d = Decodificador().decodificar(p);
+        ASSERT_TRUE(d.ok()) << d.erro;
+        EXPECT_EQ(d.formato, c.esperado);
+    }
+    gravar(dir.path() / "lixo.mp3", std::vector<std::uint8_t>(3000, 0x41));
+    EXPECT_EQ(Decodificador().examinar(dir.path() / "lixo.mp3"), zunda::platform::FormatoDeAudio{});
+    EXPECT_EQ(Decodificador().examinar(dir.path() / "nao-existe.wav"), zunda::platform::FormatoDeAudio{});
+}
+
 TEST(Decodificador, MemoryGivesTheSameAudioAsTheFile) {
     TempDir dir;
     const auto bytes = wav16(estereo(44100), 44100);

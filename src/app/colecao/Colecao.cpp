@@ -8,20 +8,26 @@ namespace zunda::app {
 
 namespace {
 
-drive::ExportacaoDoPendrive::Opcoes opcoesDaExportacao(platform::SistemaDeArquivos& fs) {
+drive::ExportacaoDoPendrive::Opcoes opcoesDaExportacao(platform::SistemaDeArquivos& fs,
+                                                       std::shared_ptr<const platform::Decodificador> decodificador,
+                                                       platform::KeyValueStore* preferencias) {
     drive::ExportacaoDoPendrive::Opcoes o;
     o.fs = &fs;
+    // Tracks imported before their records kept their format are asked once, at export.
+    o.decodificador = std::move(decodificador);
+    o.preferencias = preferencias;
     return o;
 }
 
 }  // namespace
 
 Colecao::Colecao(platform::Dispatcher& ui, Cabine& cabine, const platform::Decodificador& decodificador,
-                 library::Biblioteca::Opcoes opcoes, platform::SistemaDeArquivos& fs)
-    : biblioteca(ui, std::move(opcoes)),
+                 library::Biblioteca::Opcoes opcoes, platform::SistemaDeArquivos& fs,
+                 platform::KeyValueStore* preferencias)
+    : biblioteca(ui, opcoes),
       carregador(cabine, biblioteca, ui, decodificador),
       importacao(biblioteca, ui),
-      exportacao(ui, biblioteca, opcoesDaExportacao(fs)),
+      exportacao(ui, biblioteca, opcoesDaExportacao(fs, opcoes.decodificador, preferencias)),
       modelo(biblioteca, carregador),
       controlavel(biblioteca, modelo, carregador) {}
 

@@ -20,6 +20,7 @@
 #include "app/colecao/ModeloDaColecao.h"
 #include "drive/ExportacaoDoPendrive.h"
 #include "library/Biblioteca.h"
+#include "platform/KeyValueStore.h"
 #include "platform/SistemaDeArquivos.h"
 
 namespace zunda::app {
@@ -27,9 +28,11 @@ namespace zunda::app {
 class Colecao {
 public:
     // `decodificador` is the decks' (the booth's rate); `fs` the drive's file
-    // system. The booth, the decoder and `fs` outlive the collection.
+    // system; `preferencias` (may be null) remembers the export's choice of
+    // players. The booth, the decoder, `fs` and `preferencias` outlive the collection.
     Colecao(platform::Dispatcher& ui, Cabine& cabine, const platform::Decodificador& decodificador,
-            library::Biblioteca::Opcoes opcoes, platform::SistemaDeArquivos& fs);
+            library::Biblioteca::Opcoes opcoes, platform::SistemaDeArquivos& fs,
+            platform::KeyValueStore* preferencias = nullptr);
     Colecao(const Colecao&) = delete;
     Colecao& operator=(const Colecao&) = delete;
 

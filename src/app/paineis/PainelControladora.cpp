@@ -10,21 +10,20 @@
 #include <QScrollArea>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/ControladoraDoPrograma.h"
 #include "app/Estilo.h"
 #include "app/JanelaPrincipal.h"
 #include "app/paineis/MonitorMidi.h"
 #include "app/paineis/TabelaDeAprender.h"
+#include "controller/ImportarMapa.h"
 #include "controller/TextosDoPainel.h"
 #include "engine/SaidaDeSom.h"
 
 namespace zunda::app {
 
 namespace {
-
-// A mapping file is a few kilobytes; anything far larger is no mapping.
-constexpr qint64 kMaiorMapa = 16 * 1024 * 1024;
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
@@ -66,12 +65,10 @@ void lerMapa(const QString& arquivo, std::optional<controller::MapaImportado>& m
         erro = QStringLiteral("Não consegui ler %1: %2").arg(QFileInfo(arquivo).fileName(), f.errorString());
         return;
     }
-    if (f.size() > kMaiorMapa) {
-        erro = QStringLiteral("%1 é grande demais para um mapa.").arg(QFileInfo(arquivo).fileName());
-        return;
-    }
-    const QByteArray texto = f.readAll();
     try {
+        // Refused by its size before it is read.
+        controller::conferirTamanhoDoMapa(static_cast<std::uintmax_t>(std::max<qint64>(0, f.size())));
+        const QByteArray texto = f.readAll();
         mapa = controller::importarMapa(QFileInfo(arquivo).fileName().toStdString(), texto.toStdString());
     } catch (const controller::ErroDeMapa& e) {
         erro = QString::fromUtf8(e.what());

@@ -1,10 +1,13 @@
 #include "app/paineis/PainelPendrive.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "app/JanelaPrincipal.h"
@@ -52,6 +55,18 @@ PainelPendrive::PainelPendrive(drive::ExportacaoDoPendrive& fluxo, library::Bibl
     playlist_->setObjectName(QStringLiteral("pdPlaylist"));
     v->addWidget(playlist_);
 
+    v->addWidget(rotulo(QStringLiteral("Para os aparelhos"), nullptr, this));
+    aparelhos_ = new QComboBox(this);
+    aparelhos_->setObjectName(QStringLiteral("pdAparelhos"));
+    for (const drive::Aparelhos a : {drive::Aparelhos::antigos, drive::Aparelhos::nxs2, drive::Aparelhos::cdj3000})
+        aparelhos_->addItem(QString::fromUtf8(drive::descricaoDosAparelhos(a).data(),
+                                              static_cast<int>(drive::descricaoDosAparelhos(a).size())),
+                            static_cast<int>(a));
+    v->addWidget(aparelhos_);
+    mesmoAssim_ = new QCheckBox(QStringLiteral("Gravar também o que eles não tocam"), this);
+    mesmoAssim_->setObjectName(QStringLiteral("pdMesmoAssim"));
+    v->addWidget(mesmoAssim_);
+
     gravar_ = new QPushButton(QStringLiteral("Escolher o pendrive e gravar"), this);
     gravar_->setObjectName(QStringLiteral("pdGravar"));
     gravar_->setCursor(Qt::PointingHandCursor);
@@ -95,6 +110,10 @@ PainelPendrive::PainelPendrive(drive::ExportacaoDoPendrive& fluxo, library::Bibl
     });
     connect(playlist_, &QLineEdit::textEdited, this,
             [this](const QString& texto) { fluxo_.nomeDaPlaylist = texto.toStdString(); });
+    connect(aparelhos_, &QComboBox::activated, this, [this](int i) {
+        fluxo_.escolherAparelhos(static_cast<drive::Aparelhos>(aparelhos_->itemData(i).toInt()));
+    });
+    connect(mesmoAssim_, &QCheckBox::toggled, this, [this](bool sim) { fluxo_.mesmoAssim = sim; });
     connect(gravar_, &QPushButton::clicked, this, &PainelPendrive::exportar);
 
     tokenFluxo_ = fluxo_.on("mudou", [this] {
@@ -149,6 +168,15 @@ void PainelPendrive::pintarPendrive(std::optional<QString> msg) {
     if (!recusa_.isEmpty()) texto += QStringLiteral("<br>") + recusa_.toHtmlEscaped();
     log_->setText(texto);
     log_->setVisible(!texto.isEmpty());
+
+    {
+        const QSignalBlocker calado(aparelhos_);
+        aparelhos_->setCurrentIndex(aparelhos_->findData(static_cast<int>(fluxo_.aparelhos)));
+    }
+    {
+        const QSignalBlocker calado(mesmoAssim_);
+        mesmoAssim_->setChecked(fluxo_.mesmoAssim);
+    }
 
     const bool gravando = fluxo_.gravando();
     progresso_->setVisible(gravando);

@@ -2,7 +2,9 @@
 // The drive export panel (#painelPendrive): what goes to the drive (the whole
 // collection's analysed tracks, or one Spotify playlist's, in #pdResumo with
 // "usar a coleção toda"), the playlist's name (#pdPlaylist), the button that
-// asks for the drive's folder and writes it (#pdGravar), the flow's log
+// asks for the drive's folder and writes it (#pdGravar), the players the
+// drive is for (#pdAparelhos, remembered) and whether to write what they cannot
+// play all the same (#pdMesmoAssim), the flow's log
 // (#pdLog, its highlight in bold) with a progress bar while it writes, and
 // what goes on the drive.
 //
@@ -20,6 +22,8 @@
 #include "drive/ExportacaoDoPendrive.h"
 #include "library/Biblioteca.h"
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -69,6 +73,8 @@ private:
     QLabel* resumo_ = nullptr;
     QPushButton* todas_ = nullptr;
     QLineEdit* playlist_ = nullptr;
+    QComboBox* aparelhos_ = nullptr;
+    QCheckBox* mesmoAssim_ = nullptr;
     QPushButton* gravar_ = nullptr;
     QProgressBar* progresso_ = nullptr;
     QLabel* log_ = nullptr;

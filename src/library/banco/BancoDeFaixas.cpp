@@ -54,9 +54,20 @@ void criarV1(Database& db) {
     )sql");
 }
 
+// Version 2: the file's format as the decoder found it, year and track number.
+void criarV2(Database& db) {
+    db.exec(R"sql(
+        ALTER TABLE faixas ADD COLUMN conteiner TEXT NOT NULL DEFAULT '';
+        ALTER TABLE faixas ADD COLUMN codec TEXT NOT NULL DEFAULT '';
+        ALTER TABLE faixas ADD COLUMN bits INTEGER NOT NULL DEFAULT 0;
+        ALTER TABLE faixas ADD COLUMN ano INTEGER NOT NULL DEFAULT 0;
+        ALTER TABLE faixas ADD COLUMN numero_da_faixa INTEGER NOT NULL DEFAULT 0;
+    )sql");
+}
+
 // Step i takes the schema from version i to i + 1.
 const std::vector<std::function<void(Database&)>>& migracoes() {
-    static const std::vector<std::function<void(Database&)>> passos = {criarV1};
+    static const std::vector<std::function<void(Database&)>> passos = {criarV1, criarV2};
     return passos;
 }
 
@@ -99,18 +110,34 @@ T campo(const json& o, const char* nome, T padrao) {
     }
 }
 
-bool transitorio(const std::string& estado) {
-    return estado == kAnalisando || estado.rfind(kErro, 0) == 0;
+// How a state is stored: as it is, not at all (the row keeps its state, a new
+// one is queued), or as a failure that does not replace a stored "pronta".
+enum Gravacao : std::int64_t { comoEsta = 0, passageiro = 1, falha = 2 };
+
+Gravacao gravacao(const std::string& estado) {
+    if (estado == kAnalisando) return passageiro;
+    return estado.rfind(kErro, 0) == 0 ? falha : comoEsta;
 }
 
 constexpr const char* kColunas =
     "chave, ordem, caminho, arquivo, tamanho, modificado_ms, titulo, artista, album, genero, bitrate, "
     "sample_rate, estado, bpm, primeiro_ms, tom_nome, tom_tonica, tom_menor, tom_camelot, tom_confianca, "
-    "duracao, hot_cues, memoria, cues_auto, energia, secoes, ms";
+    "duracao, hot_cues, memoria, cues_auto, energia, secoes, ms, conteiner, codec, bits, ano, numero_da_faixa";
 
 }  // namespace
 
-BancoDeFaixas::BancoDeFaixas(const std::filesystem::path& arquivo) : db_(arquivo) {
+namespace {
+
+// SQLite takes an empty name for a private temporary database: what the
+// collection saved there would vanish when the program closes.
+const std::filesystem::path& caminhoNaoVazio(const std::filesystem::path& arquivo) {
+    if (arquivo.empty()) throw DatabaseError("o caminho do banco está vazio");
+    return arquivo;
+}
+
+}  // namespace
+
+BancoDeFaixas::BancoDeFaixas(const std::filesystem::path& arquivo) : db_(caminhoNaoVazio(arquivo)) {
     migrar();
 }
 
@@ -128,29 +155,43 @@ void BancoDeFaixas::migrar() {
 }
 
 void BancoDeFaixas::guardar(std::span<const Faixa* const> faixas) {
-    // A transient state (analysing, failed) leaves the stored state as it was:
-    // the next start then re-queues what never finished.
+    db_.transaction([&] { escrever(faixas); });
+}
+
+void BancoDeFaixas::substituir(const std::string& antiga, const Faixa& f) {
+    const Faixa* um = &f;
+    db_.transaction([&] {
+        if (antiga != f.chave) apagar(antiga);
+        escrever(std::span<const Faixa* const>(&um, 1));
+    });
+}
+
+void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
+    // "analisando" leaves the stored state as it was: the next start then
+    // re-queues what never finished.
     const std::string sql = std::string("INSERT INTO faixas (") + kColunas +
                             ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
-                            "?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27) "
+                            "?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?29, ?30, ?31, ?32, ?33) "
                             "ON CONFLICT (chave) DO UPDATE SET ordem = excluded.ordem, caminho = excluded.caminho, "
                             "arquivo = excluded.arquivo, tamanho = excluded.tamanho, "
                             "modificado_ms = excluded.modificado_ms, titulo = excluded.titulo, "
                             "artista = excluded.artista, album = excluded.album, genero = excluded.genero, "
                             "bitrate = excluded.bitrate, sample_rate = excluded.sample_rate, "
-                            "estado = CASE WHEN ?28 THEN faixas.estado ELSE excluded.estado END, "
+                            "estado = CASE WHEN ?28 = 1 OR (?28 = 2 AND faixas.estado = 'pronta') "
+                            "THEN faixas.estado ELSE excluded.estado END, "
                             "bpm = excluded.bpm, primeiro_ms = excluded.primeiro_ms, tom_nome = excluded.tom_nome, "
                             "tom_tonica = excluded.tom_tonica, tom_menor = excluded.tom_menor, "
                             "tom_camelot = excluded.tom_camelot, tom_confianca = excluded.tom_confianca, "
                             "duracao = excluded.duracao, hot_cues = excluded.hot_cues, memoria = excluded.memoria, "
                             "cues_auto = excluded.cues_auto, energia = excluded.energia, secoes = excluded.secoes, "
-                            "ms = excluded.ms";
-    db_.transaction([&] {
+                            "ms = excluded.ms, conteiner = excluded.conteiner, codec = excluded.codec, "
+                            "bits = excluded.bits, ano = excluded.ano, numero_da_faixa = excluded.numero_da_faixa";
+    {
         Statement linha = db_.prepare(sql);
         Statement poeOndas = db_.prepare("INSERT OR REPLACE INTO ondas (chave, dados) VALUES (?, ?)");
         Statement tiraOndas = db_.prepare("DELETE FROM ondas WHERE chave = ?");
         for (const Faixa* f : faixas) {
-            const bool passageiro = transitorio(f->estado);
+            const Gravacao comoGravar = gravacao(f->estado);
             linha.bind(1, f->chave)
                 .bind(2, static_cast<std::int64_t>(f->ordem))
                 .bind(3, f->caminho)
@@ -163,7 +204,7 @@ void BancoDeFaixas::guardar(std::span<const Faixa* const> faixas) {
                 .bind(10, f->genero)
                 .bind(11, static_cast<std::int64_t>(f->bitrate))
                 .bind(12, static_cast<std::int64_t>(f->sampleRate))
-                .bind(13, passageiro ? std::string(kNaFila) : f->estado)
+                .bind(13, comoGravar == passageiro ? std::string(kNaFila) : f->estado)
                 .bind(14, f->bpm)
                 .bind(15, f->primeiroMs);
             if (f->tom) {
@@ -185,7 +226,12 @@ void BancoDeFaixas::guardar(std::span<const Faixa* const> faixas) {
             linha.bind(25, static_cast<std::int64_t>(f->energia))
                 .bind(26, secoesJson(f->secoes))
                 .bind(27, static_cast<std::int64_t>(f->ms))
-                .bind(28, static_cast<std::int64_t>(passageiro ? 1 : 0));
+                .bind(28, static_cast<std::int64_t>(comoGravar))
+                .bind(29, f->formato.conteiner)
+                .bind(30, f->formato.codec)
+                .bind(31, static_cast<std::int64_t>(f->formato.bits))
+                .bind(32, static_cast<std::int64_t>(f->ano))
+                .bind(33, static_cast<std::int64_t>(f->numeroDaFaixa));
             linha.run();
             linha.reset();
             if (f->ondas) {
@@ -197,14 +243,16 @@ void BancoDeFaixas::guardar(std::span<const Faixa* const> faixas) {
                 tiraOndas.reset();
             }
         }
-    });
+    }
+}
+
+void BancoDeFaixas::apagar(const std::string& chave) {
+    db_.prepare("DELETE FROM ondas WHERE chave = ?").bind(1, chave).run();
+    db_.prepare("DELETE FROM faixas WHERE chave = ?").bind(1, chave).run();
 }
 
 void BancoDeFaixas::remover(const std::string& chave) {
-    db_.transaction([&] {
-        db_.prepare("DELETE FROM ondas WHERE chave = ?").bind(1, chave).run();
-        db_.prepare("DELETE FROM faixas WHERE chave = ?").bind(1, chave).run();
-    });
+    db_.transaction([&] { apagar(chave); });
 }
 
 std::vector<Faixa> BancoDeFaixas::lerTodas() {
@@ -250,7 +298,13 @@ std::vector<Faixa> BancoDeFaixas::lerTodas() {
             f.secoes.push_back({campo(s, "ms", 0.0), campo(s, "nome", std::string())});
         }
         f.ms = static_cast<int>(st.integer(26));
-        f.temOndas = st.integer(27) != 0;
+        f.formato.conteiner = st.text(27);
+        f.formato.codec = st.text(28);
+        f.formato.bits = static_cast<int>(st.integer(29));
+        f.formato.taxa = f.sampleRate;
+        f.ano = static_cast<int>(st.integer(30));
+        f.numeroDaFaixa = static_cast<int>(st.integer(31));
+        f.temOndas = st.integer(32) != 0;
         todas.push_back(std::move(f));
     }
     return todas;

@@ -29,7 +29,7 @@ namespace zunda::library {
 
 class BancoDeFaixas final : public ArmazemDeFaixas {
 public:
-    static constexpr int kVersao = 1;
+    static constexpr int kVersao = 2;
 
     // Opens (creating when missing) and migrates. Throws platform::DatabaseError
     // with a Portuguese reason when the file cannot be used.
@@ -38,6 +38,7 @@ public:
     using ArmazemDeFaixas::guardar;
     void guardar(std::span<const Faixa* const> faixas) override;
     void remover(const std::string& chave) override;
+    void substituir(const std::string& antiga, const Faixa& f) override;
     std::vector<Faixa> lerTodas() override;
     std::optional<OndasCdj> lerOndas(const std::string& chave) override;
 
@@ -48,6 +49,8 @@ public:
 
 private:
     void migrar();
+    void escrever(std::span<const Faixa* const> faixas);  // inside the caller's transaction
+    void apagar(const std::string& chave);                // inside the caller's transaction
     platform::Database db_;
 };
 

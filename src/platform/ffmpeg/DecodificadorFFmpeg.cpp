@@ -66,6 +66,7 @@ public:
         decodificarTudo();
         AudioDecodificado r;
         r.taxa = taxa_;
+        r.formato = aberto_->formatoDeAudio();
         for (auto& c : canais_)
             c.resize(quadros_);
         r.canais = std::move(canais_);
@@ -82,6 +83,7 @@ public:
         FimDaDecodificacao r;
         r.quadros = quadros_;
         r.taxa = taxa_;
+        r.formato = aberto_->formatoDeAudio();
         return r;
     }
 
@@ -309,6 +311,20 @@ AudioDecodificado DecodificadorFFmpeg::decodificar(std::span<const std::uint8_t>
     if (bytes.empty()) return falhou<AudioDecodificado>(nome, "arquivo vazio");
     Fonte fonte(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     return protegido<AudioDecodificado>(nome, [&] { return Decodificacao(fonte, nome, taxa_, limites_).executar(); });
+}
+
+FormatoDeAudio DecodificadorFFmpeg::examinar(const std::filesystem::path& arquivo) const {
+    std::uintmax_t tamanho = 0;
+    if (recusado<AudioDecodificado>(arquivo, limites_, tamanho)) return {};
+    Fonte fonte(arquivo.c_str(), static_cast<std::int64_t>(tamanho));
+    if (!fonte.ok()) return {};
+    try {
+        const Entrada e(fonte, arquivo.filename().string());
+        // Audio we could not decode is not audio we read.
+        return e.codec() ? e.formatoDeAudio() : FormatoDeAudio{};
+    } catch (...) {
+        return {};
+    }
 }
 
 FimDaDecodificacao DecodificadorFFmpeg::decodificarEmBlocos(const std::filesystem::path& arquivo,

@@ -14,6 +14,7 @@ public:
 
     AudioDecodificado decodificar(const std::filesystem::path& arquivo) const override;
     AudioDecodificado decodificar(std::span<const std::uint8_t> bytes, const std::string& nome) const override;
+    FormatoDeAudio examinar(const std::filesystem::path& arquivo) const override;
     FimDaDecodificacao decodificarEmBlocos(const std::filesystem::path& arquivo,
                                            ReceptorDeBlocos& receptor) const override;
     int taxa() const override { return taxa_; }

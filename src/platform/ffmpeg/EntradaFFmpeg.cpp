@@ -32,6 +32,14 @@ bool ePcm(AVCodecID id) {
     return id >= AV_CODEC_ID_PCM_S16LE && id < AV_CODEC_ID_ADPCM_IMA_QT;
 }
 
+// The container by the name FormatoDeAudio uses.
+std::string nomeDoConteiner(const AVInputFormat* f) {
+    if (!f || !f->name) return {};
+    const std::string nome = f->name;
+    if (nome.starts_with("mov,mp4")) return "mp4";
+    return nome;  // "mp3", "flac", "wav", "aiff", "ogg", "aac", "caf", "w64"
+}
+
 }  // namespace
 
 Fonte::Fonte(const char* caminho, std::int64_t tamanho)
@@ -138,6 +146,45 @@ void Entrada::liberar() {
     avformat_close_input(&formato_);  // custom IO: the context stays ours
     if (io_) av_freep(&io_->buffer);
     avio_context_free(&io_);
+}
+
+FormatoDeAudio Entrada::formatoDeAudio() const {
+    FormatoDeAudio f;
+    f.conteiner = nomeDoConteiner(formato_->iformat);
+    const AVCodecParameters& p = *formato_->streams[fluxo_]->codecpar;
+    f.taxa = p.sample_rate;
+    switch (p.codec_id) {
+        case AV_CODEC_ID_MP3:
+            f.codec = "mp3";
+            break;
+        case AV_CODEC_ID_AAC:
+            f.codec = "aac";
+            break;
+        case AV_CODEC_ID_ALAC:
+            f.codec = "alac";
+            f.bits = p.bits_per_raw_sample;
+            break;
+        case AV_CODEC_ID_FLAC:
+            f.codec = "flac";
+            f.bits = p.bits_per_raw_sample;
+            break;
+        case AV_CODEC_ID_PCM_F32LE:
+        case AV_CODEC_ID_PCM_F32BE:
+        case AV_CODEC_ID_PCM_F64LE:
+        case AV_CODEC_ID_PCM_F64BE:
+            f.codec = "pcm_float";
+            f.bits = av_get_bits_per_sample(p.codec_id);
+            break;
+        default: {
+            const char* nome = avcodec_get_name(p.codec_id);
+            f.codec = nome ? nome : "";
+            if (ePcm(p.codec_id)) {
+                f.codec = "pcm";
+                f.bits = av_get_bits_per_sample(p.codec_id);
+            }
+        }
+    }
+    return f;
 }
 
 std::size_t quadrosPrevistos(const Fonte& fonte, const std::string& nome, int taxa) {

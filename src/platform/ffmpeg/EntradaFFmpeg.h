@@ -14,6 +14,8 @@ extern "C" {
 #include <cstdio>
 #include <string>
 
+#include "platform/Decodificador.h"
+
 namespace zunda::platform {
 
 // Where the bytes come from: a file (opened here) or a span in memory.
@@ -62,6 +64,8 @@ public:
     // The audio stream; its decoder, or null when FFmpeg has none for it.
     int fluxo() const { return fluxo_; }
     const AVCodec* codec() const { return codec_; }
+    // What the file is: its container and the audio stream's codec, rate and depth.
+    FormatoDeAudio formatoDeAudio() const;
 
 private:
     void abrir(Fonte& fonte, const std::string& nome);

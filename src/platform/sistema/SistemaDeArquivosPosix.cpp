@@ -1,10 +1,19 @@
 #include "platform/sistema/SistemaDeArquivosPosix.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+#ifdef __APPLE__
+#include <sys/mount.h>
+#include <sys/param.h>
+#else
+#include <sys/vfs.h>
+#endif
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -15,6 +24,52 @@ namespace {
 [[noreturn]] void falhar(int numero) {
     throw ErroDeArquivo(descricaoDoErro(numero));
 }
+
+#ifdef __APPLE__
+std::string tipoDoSistema(const std::filesystem::path& pasta) {
+    struct statfs s;
+    if (::statfs(pasta.c_str(), &s) != 0) falhar(errno);
+    const std::string nome = s.f_fstypename;
+    // macOS names FAT "msdos" and HFS+ "hfs"; the rest as Linux does.
+    if (nome == "msdos") return "vfat";
+    if (nome == "hfs") return "hfsplus";
+    return nome;
+}
+#else
+std::string tipoDoSistema(const std::filesystem::path& pasta) {
+    struct statfs s;
+    if (::statfs(pasta.c_str(), &s) != 0) falhar(errno);
+    // The magic numbers of linux/magic.h and the drivers that define their own.
+    switch (static_cast<unsigned long>(s.f_type)) {
+        case 0x4d44:
+            return "vfat";
+        case 0x2011BAB0:
+            return "exfat";
+        case 0x5346544e:
+        case 0x7366746e:
+            return "ntfs";
+        case 0x482b:
+            return "hfsplus";
+        case 0x4244:
+            return "hfs";
+        case 0x65735546:
+            return "fuseblk";
+        case 0xEF53:
+            return "ext4";
+        case 0x01021994:
+            return "tmpfs";
+        case 0x9123683E:
+            return "btrfs";
+        case 0x58465342:
+            return "xfs";
+        default: {
+            char hex[24];
+            std::snprintf(hex, sizeof hex, "0x%lx", static_cast<unsigned long>(s.f_type));
+            return hex;
+        }
+    }
+}
+#endif
 
 class SaidaPosix final : public ArquivoDeSaida {
 public:
@@ -52,6 +107,13 @@ public:
     std::size_t ler(std::span<std::uint8_t> destino) override {
         for (;;) {
             const ssize_t n = ::read(fd_, destino.data(), destino.size());
+            if (n >= 0) return static_cast<std::size_t>(n);
+            if (errno != EINTR) falhar(errno);
+        }
+    }
+    std::size_t lerEm(std::uint64_t posicao, std::span<std::uint8_t> destino) override {
+        for (;;) {
+            const ssize_t n = ::pread(fd_, destino.data(), destino.size(), static_cast<off_t>(posicao));
             if (n >= 0) return static_cast<std::size_t>(n);
             if (errno != EINTR) falhar(errno);
         }
@@ -115,6 +177,41 @@ void SistemaDeArquivosPosix::sincronizarPasta(const std::filesystem::path& pasta
 
 void SistemaDeArquivosPosix::remover(const std::filesystem::path& arquivo) noexcept {
     ::unlink(arquivo.c_str());
+}
+
+void SistemaDeArquivosPosix::removerPasta(const std::filesystem::path& pasta) noexcept {
+    ::rmdir(pasta.c_str());
+}
+
+std::vector<ItemDaPasta> SistemaDeArquivosPosix::listar(const std::filesystem::path& pasta) {
+    DIR* d = ::opendir(pasta.c_str());
+    if (!d) {
+        if (errno == ENOENT || errno == ENOTDIR) return {};
+        falhar(errno);
+    }
+    std::vector<ItemDaPasta> itens;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string nome = e->d_name;
+        if (nome == "." || nome == "..") continue;
+        bool ehPasta = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            ehPasta = ::lstat((pasta / nome).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
+        itens.push_back({nome, ehPasta});
+    }
+    ::closedir(d);
+    return itens;
+}
+
+Volume SistemaDeArquivosPosix::volume(const std::filesystem::path& pasta) {
+    struct statvfs v;
+    if (::statvfs(pasta.c_str(), &v) != 0) falhar(errno);
+    Volume r;
+    r.bloco = v.f_frsize > 0 ? v.f_frsize : v.f_bsize;
+    r.livre = static_cast<std::uint64_t>(v.f_bavail) * r.bloco;
+    r.tipo = tipoDoSistema(pasta);
+    return r;
 }
 
 }  // namespace zunda::platform

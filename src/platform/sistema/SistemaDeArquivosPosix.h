@@ -18,6 +18,9 @@ public:
     void renomear(const std::filesystem::path& de, const std::filesystem::path& para) override;
     void sincronizarPasta(const std::filesystem::path& pasta) override;
     void remover(const std::filesystem::path& arquivo) noexcept override;
+    void removerPasta(const std::filesystem::path& pasta) noexcept override;
+    std::vector<ItemDaPasta> listar(const std::filesystem::path& pasta) override;
+    Volume volume(const std::filesystem::path& pasta) override;
 };
 
 }  // namespace zunda::platform

@@ -33,6 +33,8 @@ std::optional<Etiquetas> LeitorTagLib::ler(const std::filesystem::path& arquivo)
         e.artista = texto(tag->artist());
         e.album = texto(tag->album());
         e.genero = texto(tag->genre());
+        e.ano = static_cast<int>(tag->year());
+        e.numero = static_cast<int>(tag->track());
     }
     // A WAV's tag() is its ID3 chunk only; many programs write the RIFF INFO list instead.
     if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(ref.file()); wav && wav->hasInfoTag()) {
@@ -41,6 +43,8 @@ std::optional<Etiquetas> LeitorTagLib::ler(const std::filesystem::path& arquivo)
         completar(e.artista, info->artist());
         completar(e.album, info->album());
         completar(e.genero, info->genre());
+        if (e.ano == 0) e.ano = static_cast<int>(info->year());
+        if (e.numero == 0) e.numero = static_cast<int>(info->track());
     }
     if (const TagLib::AudioProperties* p = ref.audioProperties()) {
         e.bitrate = p->bitrate();

@@ -22,6 +22,8 @@
 #include "analysis/OndasCdj.h"
 #include "app/colecao/Colecao.h"
 #include "library/ArmazemDeFaixas.h"
+#include "library/Importacao.h"
+#include "platform/KeyValueStore.h"
 #include "platform/sistema/SistemaDeArquivosPosix.h"
 
 namespace zunda::testing {
@@ -49,6 +51,10 @@ public:
     void remover(const std::string& chave) override {
         d_->faixas.erase(chave);
         d_->ondas.erase(chave);
+    }
+    void substituir(const std::string& antiga, const library::Faixa& f) override {
+        remover(antiga);
+        library::ArmazemDeFaixas::guardar(f);
     }
     std::vector<library::Faixa> lerTodas() override {
         std::vector<library::Faixa> r;
@@ -97,7 +103,11 @@ struct MesaDaColecao {
         const std::filesystem::path p = musica(f.arquivo);
         f.caminho = p.string();
         f.chave = f.arquivo + "|" + std::to_string(std::filesystem::file_size(p)) + "|1";
-        f.tamanho = static_cast<std::int64_t>(std::filesystem::file_size(p));
+        const auto id = library::identificar(p);
+        f.tamanho = id->tamanho;
+        f.modificadoMs = id->modificadoMs;
+        f.formato = {"wav", "pcm", 44100, 16};
+        f.sampleRate = 44100;
         f.estado = library::kPronta;
         f.bpm = bpm;
         f.primeiroMs = 500;
@@ -131,9 +141,11 @@ struct MesaDaColecao {
         o.analisarFila = static_cast<bool>(analise);
         o.analise = std::move(analise);
         colecao = std::make_unique<app::Colecao>(booth.despachante, booth.cabine, booth.decodificador, std::move(o),
-                                                 fs ? *fs : fsReal);
+                                                 fs ? *fs : fsReal, &ajustes);
         colecao->biblioteca.restaurar();
     }
+
+    platform::MemoryKeyValueStore ajustes;  // the program's settings, kept by the test
 
     library::Biblioteca& bib() { return colecao->biblioteca; }
     app::CarregadorDeFaixas& carregador() { return colecao->carregador; }

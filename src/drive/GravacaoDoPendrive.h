@@ -1,0 +1,93 @@
+#pragma once
+// Writing a planned drive as one transaction: whatever stops it (a kill, a
+// yanked drive, a full disk), the export.pdb on the drive and every backup
+// kept beside it describe files that are there and right.
+//
+// Design notes
+// - Nothing a database on the drive names changes. A track's analysis folder
+//   is named by its content (Pendrive.h): the same analysis lands where it
+//   already is and is kept; a new one goes to a new folder. A music path the
+//   drive holds with other content, or that a database names, is not written
+//   over: the track takes the next free name (" (2)").
+// - A music file already on the drive with the size and fingerprint of the one
+//   to copy is kept, so a weekly re-export copies only what changed.
+// - Before anything is written: the space it needs (whole blocks of the drive)
+//   against the drive's free space; then the list of our files
+//   (ManifestoDoPendrive) marks what this export is about to write.
+// - export.pdb goes last, after a backup of the one there, and is read back;
+//   only then does LimpezaDoPendrive remove what nothing uses any more.
+// - A track whose waveforms cannot be read from the collection is left out
+//   and named, never written with empty waveforms.
+//
+// Thread rules: one thread at a time (the export's worker); the callbacks run
+// on it.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "analysis/OndasCdj.h"
+#include "drive/GravadorDePendrive.h"
+#include "drive/LimpezaDoPendrive.h"
+#include "drive/Pdb.h"
+#include "drive/Pendrive.h"
+#include "platform/SistemaDeArquivos.h"
+
+namespace zunda::drive {
+
+// "812 KB", "4,7 MB", "1,2 GB": a size as the log shows it.
+std::string tamanhoLegivel(std::uint64_t bytes);
+
+class GravacaoDoPendrive {
+public:
+    // The waveforms of the plan's tracks at these positions, in the same order;
+    // null for a track whose waveforms cannot be read.
+    using BuscarOndas =
+        std::function<std::vector<std::shared_ptr<const analysis::OndasCdj>>(const std::vector<std::size_t>& indices)>;
+
+    struct Opcoes {
+        platform::SistemaDeArquivos* fs = nullptr;             // required
+        std::filesystem::path raiz;                            // the drive's folder
+        GravadorDePendrive::Relogio agora;                     // for the backup's name
+        BuscarOndas buscarOndas;                               // for tracks the plan holds without waveforms
+        std::function<void(int feitos, int total)> progresso;  // after each file written
+        std::function<bool()> cancelado;                       // checked between files
+    };
+
+    struct Resultado {
+        ResumoPdb lido;                                         // export.pdb as read back
+        std::optional<std::filesystem::path> copiaDeSeguranca;  // the old export.pdb's, when kept
+        int musicasCopiadas = 0;
+        int musicasMantidas = 0;  // already on the drive, same size and fingerprint
+        int analisesGravadas = 0;
+        int analisesMantidas = 0;
+        std::vector<std::size_t> semOndas;  // positions in the plan left out
+        ResultadoDaLimpeza limpeza;
+    };
+
+    // A failure worded for the user ("Não gravei …", "O pendrive não tem espaço …").
+    struct Falha : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    struct Cancelada {};
+
+    explicit GravacaoDoPendrive(Opcoes o);
+
+    // Throws Falha, or Cancelada when `cancelado` said so.
+    Resultado gravar(PlanoDoPendrive plano);
+
+private:
+    struct Trilha;
+    std::vector<std::shared_ptr<const analysis::OndasCdj>> ondas(const PlanoDoPendrive& p,
+                                                                 const std::vector<std::size_t>& indices);
+    void checarCancelamento() const;
+
+    Opcoes o_;
+};
+
+}  // namespace zunda::drive
