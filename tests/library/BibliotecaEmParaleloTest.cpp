@@ -1,6 +1,7 @@
 // The collection's queue with several workers: analyses start in queue order,
 // run side by side, and are applied and stored as each one finishes.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <condition_variable>
 #include <set>
@@ -120,7 +121,11 @@ TEST_F(BibliotecaEmParaleloTest, AnalysesStartInQueueOrderAndAreStoredInTheOrder
     EXPECT_EQ(b.faixas()[1]->estado, kAnalisando);
     EXPECT_EQ(b.faixas()[2]->estado, kNaFila);
     EXPECT_EQ(b.pendentes(), 4);
-    EXPECT_EQ(portao.comecadas(2), (std::vector<std::string>{"a.mp3", "b.mp3"}));
+    // The first two go to the two workers at once; which of them reaches its
+    // analysis first is the threads' race, not the queue's order.
+    std::vector<std::string> primeiras = portao.comecadas(2);
+    std::sort(primeiras.begin(), primeiras.end());
+    EXPECT_EQ(primeiras, (std::vector<std::string>{"a.mp3", "b.mp3"}));
 
     // b finishes first: it is applied and stored at once, and c takes its worker.
     portao.soltar("b.mp3");
