@@ -7,9 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <functional>
-#include <numbers>
 #include <string>
 
 #include "GuardaDeTempoReal.h"
@@ -275,19 +273,23 @@ TEST_F(CorNoDjmTest, FilterResonanceFollowsParameterAndOtherEffectsLeaveTheFilte
 }
 
 TEST_F(CorNoDjmTest, NoiseIsAddedToAChannelWithoutSourceAtItsLevel) {
-    // The amplitude response of the noise's side filter, averaged over the band.
-    const auto potenciaDoFiltro = [](Biquad::Type tipo, double hz) {
+    // The noise loop itself through the side filter, twice round so the filter
+    // has settled: over one whole turn of the loop the channel must carry
+    // exactly this, whatever the random noise came out as.
+    const auto& laco = som.ruido->channels[0];
+    const auto rmsFiltrado = [&laco](Biquad::Type tipo, double hz) {
         const auto k = Biquad::coefficients(tipo, 44100, hz, 1.5, 0, 0);
-        double soma = 0;
-        const int n = 4096;
-        for (int i = 0; i < n; ++i) {
-            const std::complex<double> z = std::polar(1.0, -std::numbers::pi * (i + 0.5) / n);
-            const auto h = (k.b0 + k.b1 * z + k.b2 * z * z) / (1.0 + k.a1 * z + k.a2 * z * z);
-            soma += std::norm(h);
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0, soma = 0;
+        for (int volta = 0; volta < 2; ++volta) {
+            for (const float amostra : laco) {
+                const double x = amostra;
+                const double y = k.b0 * x + k.b1 * x1 + k.b2 * x2 - k.a1 * y1 - k.a2 * y2;
+                x2 = x1, x1 = x, y2 = y1, y1 = y;
+                if (volta == 1) soma += y * y;
+            }
         }
-        return std::sqrt(soma / n);
+        return std::sqrt(soma / static_cast<double>(laco.size()));
     };
-    const double ruidoRms = rms(som.ruido->channels[0]);
     struct Caso {
         double v;
         Biquad::Type tipo;
@@ -296,10 +298,10 @@ TEST_F(CorNoDjmTest, NoiseIsAddedToAChannelWithoutSourceAtItsLevel) {
     som.setCorFx("noise");
     for (const Caso& c : {Caso{1, Biquad::Type::Highpass, 6000}, Caso{0, Biquad::Type::Lowpass, 250}}) {
         som.setCor(4, c.v);  // channel 4: no source, its input gate closed
-        tocar(1.0);
+        tocar(0.1 + static_cast<double>(laco.size()) / 44100 + 0.05);
         EXPECT_FALSE(som.soa(4));
-        const double esperado = 0.144 * ruidoRms * potenciaDoFiltro(c.tipo, c.hz);
-        EXPECT_NEAR(rms(cor[3].l, 4410), esperado, esperado * 0.06) << c.v;
+        const double esperado = 0.144 * rmsFiltrado(c.tipo, c.hz);
+        EXPECT_NEAR(rms(cor[3].l, 4410, 4410 + laco.size()), esperado, esperado * 0.02) << c.v;
     }
     som.setCor(4, 0.5);
     tocar(1.0);
