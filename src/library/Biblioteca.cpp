@@ -126,6 +126,11 @@ std::vector<Faixa> lerGuardadas(ArmazemDeFaixas& banco) {
     return guardadas;
 }
 
+// Why a store whose tracks did not read back was let go.
+std::string danificado(const std::string& erro) {
+    return "o banco da coleção está danificado (" + erro + ")";
+}
+
 }  // namespace
 
 int Biblioteca::restaurar() {
@@ -135,7 +140,7 @@ int Biblioteca::restaurar() {
     } catch (const std::exception& e) {
         // Writing into a file whose tracks do not read back would bury what is
         // left of them: the collection goes on in memory only.
-        largarBanco(std::string("o banco da coleção está danificado (") + e.what() + ")");
+        largarBanco(danificado(e.what()));
         return 0;
     }
 }
@@ -165,7 +170,8 @@ void Biblioteca::restaurarSemEsperar(std::function<void(int)> feito) {
                 if (lido->erro.empty()) {
                     lidas = acolher(std::move(lido->guardadas));
                 } else {
-                    erroDoBanco_ = lido->erro;
+                    // As when read while waiting: a store whose tracks do not read back is let go.
+                    largarBanco(danificado(lido->erro));
                     emit("mudou");
                 }
                 if (feito) feito(lidas);

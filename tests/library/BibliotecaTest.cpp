@@ -429,20 +429,31 @@ TEST_F(BibliotecaTest, ADamagedStoreGoesOnInMemoryAndIsNeverWrittenOver) {
     }
     ASSERT_GT(bytes.size(), 8192u);
     std::fill(bytes.begin() + 4096, bytes.end(), 0x5A);  // the header reads, the tracks do not
-    std::ofstream(banco, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
 
-    Biblioteca b(ui, opcoes());
-    EXPECT_TRUE(b.temBanco()) << "the file opens";
-    EXPECT_EQ(b.restaurar(), 0);
-    EXPECT_FALSE(b.temBanco());
-    EXPECT_EQ(b.falhaDoBanco().rfind("o banco da coleção está danificado (", 0), 0u) << b.falhaDoBanco();
-    EXPECT_NE(b.aviso().find("só na memória"), std::string::npos) << b.aviso();
-    b.adicionar({musica("c.mp3")});
-    esperarFila(b, ui);
-    EXPECT_EQ(b.faixas().at(0)->estado, kPronta);
-    EXPECT_FALSE(b.guardar(*b.faixas()[0]));
-    std::ifstream in(banco, std::ios::binary);
-    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), std::istreambuf_iterator<char>(in))) << "written over";
+    // Read while the caller waits, or on the reading thread: the same outcome.
+    for (const bool semEsperar : {false, true}) {
+        SCOPED_TRACE(semEsperar ? "restaurarSemEsperar" : "restaurar");
+        std::ofstream(banco, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+        Biblioteca b(ui, opcoes());
+        EXPECT_TRUE(b.temBanco()) << "the file opens";
+        if (semEsperar) {
+            int lidas = -1;
+            b.restaurarSemEsperar([&](int n) { lidas = n; });
+            ASSERT_TRUE(esperarAte(ui, [&] { return lidas >= 0; }));
+            EXPECT_EQ(lidas, 0);
+        } else {
+            EXPECT_EQ(b.restaurar(), 0);
+        }
+        EXPECT_FALSE(b.temBanco());
+        EXPECT_EQ(b.falhaDoBanco().rfind("o banco da coleção está danificado (", 0), 0u) << b.falhaDoBanco();
+        EXPECT_NE(b.aviso().find("só na memória"), std::string::npos) << b.aviso();
+        b.adicionar({musica("c.mp3")});
+        esperarFila(b, ui);
+        EXPECT_EQ(b.faixas().at(0)->estado, kPronta);
+        EXPECT_FALSE(b.guardar(*b.faixas()[0]));
+        std::ifstream in(banco, std::ios::binary);
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), std::istreambuf_iterator<char>(in))) << "written over";
+    }
 }
 
 TEST_F(BibliotecaTest, AMissingFileKeepsItsTrackAndIsRelinkedWhenItTurnsUp) {
