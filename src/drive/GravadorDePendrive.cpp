@@ -79,9 +79,22 @@ std::filesystem::path GravadorDePendrive::preparar(std::string_view caminho) {
     // drive is gone, its mount point must not become a folder on the computer's disk.
     if (!fs_.existe(raiz_))
         throw platform::ErroDeArquivo("a pasta " + raiz_.string() + " não existe (o pendrive foi tirado?)");
-    if (destino->has_parent_path()) fs_.criarPastas(destino->parent_path());
+    if (destino->has_parent_path()) criarPastas(destino->parent_path());
     if (destino->filename() == "export.pdb" && fs_.existe(*destino)) guardarCopia(*destino);
     return *destino;
+}
+
+void GravadorDePendrive::criarPastas(const std::filesystem::path& pasta) {
+    std::vector<std::filesystem::path> novas;
+    for (std::filesystem::path p = pasta; p != raiz_ && p.has_relative_path() && !fs_.existe(p); p = p.parent_path())
+        novas.push_back(p);
+    if (novas.empty()) return;
+    fs_.criarPastas(pasta);
+    // A new folder is an entry of the folder above it: until that one is
+    // flushed, a power loss takes the new folder and everything written in it,
+    // while the database flushed later still names those files.
+    for (auto p = novas.rbegin(); p != novas.rend(); ++p)
+        fs_.sincronizarPasta(p->parent_path());
 }
 
 void GravadorDePendrive::gravarComSeguranca(const std::filesystem::path& destino, const Conteudo& conteudo) {
