@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/Pastas.h"
+#include "platform/Threads.h"
 
 namespace zunda::library {
 
@@ -88,6 +89,7 @@ Biblioteca::Biblioteca(platform::Dispatcher& ui, Opcoes opcoes)
       analisarFila_(opcoes.analisarFila),
       etiquetas_(std::move(opcoes.etiquetas)),
       trabalhadores_(opcoes.trabalhadores > 0 ? opcoes.trabalhadores : trabalhadoresPadrao()) {
+    platform::exigirThreadDaUi();
     if (opcoes.usarBanco && !opcoes.abrirBanco) throw std::invalid_argument("Biblioteca: banco sem quem o abra");
     if (opcoes.analisarFila && !opcoes.analise && !opcoes.decodificador)
         throw std::invalid_argument("Biblioteca: análise sem decodificador");
@@ -134,6 +136,7 @@ std::string danificado(const std::string& erro) {
 }  // namespace
 
 int Biblioteca::restaurar() {
+    platform::exigirThreadDaUi();
     if (!banco_) return 0;
     try {
         return acolher(lerGuardadas(*banco_));
@@ -146,6 +149,7 @@ int Biblioteca::restaurar() {
 }
 
 void Biblioteca::restaurarSemEsperar(std::function<void(int)> feito) {
+    platform::exigirThreadDaUi();
     if (!banco_ || restauro_) return;
     struct Lido {
         std::vector<Faixa> guardadas;
@@ -204,6 +208,7 @@ int Biblioteca::acolher(std::vector<Faixa> guardadas) {
 }
 
 std::vector<std::shared_ptr<Faixa>> Biblioteca::adicionar(const std::vector<std::filesystem::path>& arquivos) {
+    platform::exigirThreadDaUi();
     std::vector<std::shared_ptr<Faixa>> novas;
     std::vector<std::shared_ptr<Faixa>> religadas;
     atualizadas.clear();
@@ -283,6 +288,7 @@ bool Biblioteca::guardarVarias(const std::vector<Faixa*>& faixas) {
 }
 
 bool Biblioteca::guardar(Faixa& f) {
+    platform::exigirThreadDaUi();
     // A record that left the list (still held by a deck, say) must not come back into the store.
     if (!naColecao(&f)) return false;
     return guardarVarias({&f});
@@ -290,6 +296,7 @@ bool Biblioteca::guardar(Faixa& f) {
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): by value, `f` may be a reference into the list
 void Biblioteca::remover(std::shared_ptr<Faixa> f) {
+    platform::exigirThreadDaUi();
     const auto it = std::find(faixas_.begin(), faixas_.end(), f);
     if (it == faixas_.end()) return;
     faixas_.erase(it);
@@ -352,12 +359,14 @@ void Biblioteca::renumerar() {
 }
 
 void Biblioteca::analisar(const std::shared_ptr<Faixa>& f) {
+    platform::exigirThreadDaUi();
     if (!naColecao(f.get())) return;
     fila_.push_back(f);
     proxima();
 }
 
 std::shared_ptr<const OndasCdj> Biblioteca::ondas(const Faixa& f) {
+    platform::exigirThreadDaUi();
     if (f.ondas) return f.ondas;
     if (!f.temOndas || !banco_) return nullptr;
     try {
@@ -417,6 +426,7 @@ void Biblioteca::proxima() {
 }
 
 void Biblioteca::concluir(int numero, AnaliseDoArquivo r) {
+    platform::exigirThreadDaUi();
     const auto it = emAnalise_.find(numero);
     if (it == emAnalise_.end()) return;
     std::shared_ptr<Faixa> f = std::move(it->second);

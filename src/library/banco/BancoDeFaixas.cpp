@@ -155,10 +155,12 @@ void BancoDeFaixas::migrar() {
 }
 
 void BancoDeFaixas::guardar(std::span<const Faixa* const> faixas) {
+    dono_.exigir();
     db_.transaction([&] { escrever(faixas); });
 }
 
 void BancoDeFaixas::substituir(const std::string& antiga, const Faixa& f) {
+    dono_.exigir();
     const Faixa* um = &f;
     db_.transaction([&] {
         if (antiga != f.chave) apagar(antiga);
@@ -252,10 +254,12 @@ void BancoDeFaixas::apagar(const std::string& chave) {
 }
 
 void BancoDeFaixas::remover(const std::string& chave) {
+    dono_.exigir();
     db_.transaction([&] { apagar(chave); });
 }
 
 std::vector<Faixa> BancoDeFaixas::lerTodas() {
+    dono_.exigir();
     Statement st = db_.prepare(std::string("SELECT ") + kColunas +
                                ", EXISTS (SELECT 1 FROM ondas o WHERE o.chave = f.chave) "
                                "FROM faixas f ORDER BY ordem, chave");
@@ -311,6 +315,7 @@ std::vector<Faixa> BancoDeFaixas::lerTodas() {
 }
 
 std::optional<OndasCdj> BancoDeFaixas::lerOndas(const std::string& chave) {
+    dono_.exigir();
     Statement st = db_.prepare("SELECT dados FROM ondas WHERE chave = ?");
     st.bind(1, chave);
     if (!st.step()) return std::nullopt;

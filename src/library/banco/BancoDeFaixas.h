@@ -12,7 +12,8 @@
 // from the file's version up to ours, each in one transaction. A file from a
 // newer program is refused rather than changed.
 //
-// Thread rules: the owner's thread only (the UI thread).
+// Thread rules: the thread that opened it only (the UI thread; a restore's own
+// thread for its second connection). Checked in debug and test builds.
 
 #include <filesystem>
 #include <memory>
@@ -23,6 +24,7 @@
 
 #include "library/ArmazemDeFaixas.h"
 #include "library/Faixa.h"
+#include "platform/Threads.h"
 #include "platform/sqlite/Database.h"
 
 namespace zunda::library {
@@ -52,6 +54,7 @@ private:
     void escrever(std::span<const Faixa* const> faixas);  // inside the caller's transaction
     void apagar(const std::string& chave);                // inside the caller's transaction
     platform::Database db_;
+    platform::DonoDeThread dono_;
 };
 
 }  // namespace zunda::library
