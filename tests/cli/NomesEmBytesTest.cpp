@@ -26,6 +26,10 @@ nlohmann::json json(const Saida& s) {
     }
 }
 
+// One item of a saved playlist, matching the Latin-1 named track.
+const char* const kItens = R"J([{"items":[{"item":{"type":"track","name":"Caf\u00e9","artists":[{"name":"Jos\u00e9"}],
+  "duration_ms":6000}}],"next":null}])J";
+
 }  // namespace
 
 TEST(CliNomesEmBytes, EveryVerbOnNamesThatAreNotUtf8) {
@@ -74,6 +78,14 @@ TEST(CliNomesEmBytes, EveryVerbOnNamesThatAreNotUtf8) {
         EXPECT_EQ(anlz[0]["caminho"], f["filePath"]);
         EXPECT_TRUE(fs::is_regular_file(usb / f["filePath"].get<std::string>().substr(1))) << f["filePath"];
     }
+
+    // A playlist matched against these tracks (a match carries its track's path).
+    gravar(dir.path() / "itens.json",
+           std::vector<std::uint8_t>(kItens, kItens + std::char_traits<char>::length(kItens)));
+    const nlohmann::json cruzado =
+        json(rodar({"spotify", "cruzar", (dir.path() / "itens.json").string(), "--banco", banco, "--json"}));
+    ASSERT_EQ(cruzado.size(), 1u);
+    EXPECT_EQ(cruzado[0]["titulo"], "Caf\u00e9");
 
     // Out of the collection by the names as the system has them; the files stay.
     r = rodar({"remover", "--banco", banco, caminhos[1], caminhos[2]});

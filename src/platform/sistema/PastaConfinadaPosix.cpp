@@ -133,8 +133,7 @@ std::unique_ptr<ArquivoDeEntrada> PastaConfinadaPosix::abrir(const std::filesyst
     if (!relativo) return fora_.abrir(arquivo);
     if (relativo->empty()) falhar(EISDIR);
     const Descritor d = pasta(relativo->parent_path(), false);
-    const int fd =
-        ::openat(d.fd(), relativo->filename().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(d.fd(), relativo->filename().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int erro = errno;
         if (ehLink(d.fd(), relativo->filename().c_str())) recusarLink(*relativo);
