@@ -81,9 +81,23 @@ std::filesystem::path GravadorDePendrive::preparar(std::string_view caminho) {
     // drive is gone, its mount point must not become a folder on the computer's disk.
     if (!pendrive_->existe(raiz_))
         throw platform::ErroDeArquivo("a pasta " + raiz_.string() + " não existe (o pendrive foi tirado?)");
-    if (destino->has_parent_path()) pendrive_->criarPastas(destino->parent_path());
+    if (destino->has_parent_path()) criarPastas(destino->parent_path());
     if (destino->filename() == "export.pdb" && pendrive_->existe(*destino)) guardarCopia(*destino);
     return *destino;
+}
+
+void GravadorDePendrive::criarPastas(const std::filesystem::path& pasta) {
+    std::vector<std::filesystem::path> novas;
+    for (std::filesystem::path p = pasta; p != raiz_ && p.has_relative_path() && !pendrive_->existe(p);
+         p = p.parent_path())
+        novas.push_back(p);
+    if (novas.empty()) return;
+    pendrive_->criarPastas(pasta);
+    // A new folder is an entry of the folder above it: until that one is
+    // flushed, a power loss takes the new folder and everything written in it,
+    // while the database flushed later still names those files.
+    for (auto p = novas.rbegin(); p != novas.rend(); ++p)
+        pendrive_->sincronizarPasta(p->parent_path());
 }
 
 void GravadorDePendrive::gravarComSeguranca(const std::filesystem::path& destino, const Conteudo& conteudo) {

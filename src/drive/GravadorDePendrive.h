@@ -9,8 +9,9 @@
 //
 // Crash safety: every file goes to a temporary name in its own folder, is
 // flushed to the device, then renamed over its final name, and the folder is
-// flushed. A yanked drive or a full disk therefore leaves either the old file or
-// the new one, never half of one. Before export.pdb is replaced, the one already
+// flushed; a folder it creates is flushed into the one above it. A yanked
+// drive or a full disk therefore leaves either the old file or the new one,
+// never half of one. Before export.pdb is replaced, the one already
 // there is copied (the same safe way) to "export.pdb.antes-zundadj-{seconds}"
 // beside it; an existing backup of that name is never replaced.
 //
@@ -96,6 +97,8 @@ public:
 private:
     using Conteudo = std::function<void(platform::ArquivoDeSaida&)>;
     std::filesystem::path preparar(std::string_view caminho);
+    // The folder and the missing ones above it, each made durable in its parent.
+    void criarPastas(const std::filesystem::path& pasta);
     std::filesystem::path noPendrive(std::string_view caminho) const;
     void gravarComSeguranca(const std::filesystem::path& destino, const Conteudo& conteudo);
     void guardarCopia(const std::filesystem::path& banco);

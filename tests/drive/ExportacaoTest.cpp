@@ -746,4 +746,65 @@ TEST_F(Exportacao, ADamagedMusicFileOnTheDriveIsNotKept) {
         fontes[f->titulo] = conteudoDe(f->caminho);
     const ConsistenciaDoPendrive k = conferirPendrive(drive(), *e->lido, fontes);
     EXPECT_EQ(k.consistentes, 4) << ::testing::PrintToString(k.problemas);
+
+// A power loss (a stick yanked, a laptop dying) at every change an export
+// makes, over a drive holding an earlier export: once the device has dropped
+// all that was never flushed, every database on it describes files that are
+// there and right, and the next export over what is left lands whole.
+TEST_F(Exportacao, APowerLossAtAnyPointOfAnExportLeavesEveryDatabaseConsistent) {
+    {
+        auto e = fluxo();
+        ASSERT_TRUE(e->exportar(drive()));
+        esperar(*e);
+        ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+    }
+    const fs::path comoEstava = dir.path() / "pendrive-antes";
+    fs::copy(drive(), comoEstava, fs::copy_options::recursive);
+    importar({"Caio - Quatro.mp3"});
+    biblioteca->faixas()[0]->bpm += 2;  // a new grid: the track's analysis files change
+    std::map<std::string, std::vector<std::uint8_t>> fontes;
+    for (const auto& f : biblioteca->faixas())
+        fontes[f->titulo] = conteudoDe(f->caminho);
+
+    auto conferirTodos = [&](const std::string& quando) {
+        std::vector<fs::path> bancos = {drive() / "PIONEER/rekordbox/export.pdb"};
+        for (const fs::path& c : copiasEm(drive()))
+            bancos.push_back(c);
+        ASSERT_TRUE(fs::exists(bancos[0])) << quando << ": the drive lost its database";
+        for (const fs::path& b : bancos) {
+            const ConsistenciaDoPendrive k = conferirPendrive(drive(), lerPdb(conteudoDe(b)), fontes);
+            EXPECT_EQ(k.consistentes, k.faixas) << quando << ": " << b << "\n" << ::testing::PrintToString(k.problemas);
+        }
+    };
+    bool chegouAoFim = false;
+    int corte = 1;
+    for (; !chegouAoFim && corte < 1000; ++corte) {
+        SCOPED_TRACE("power lost at change " + std::to_string(corte));
+        fs::remove_all(drive());
+        fs::copy(comoEstava, drive(), fs::copy_options::recursive);
+        SistemaComFalhas falhas;
+        falhas.tipoInjetado = "vfat";
+        falhas.cortarEnergiaEm = corte;
+        {
+            auto e = fluxo(&falhas);
+            ASSERT_TRUE(e->exportar(drive()));
+            esperar(*e);
+            chegouAoFim = !falhas.semEnergia();
+            if (chegouAoFim) {
+                EXPECT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+            }
+        }
+        falhas.perderONaoSincronizado();
+        conferirTodos("after the loss");
+
+        auto e = fluxo();
+        ASSERT_TRUE(e->exportar(drive()));
+        esperar(*e);
+        ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+        EXPECT_EQ(e->lido->faixas.size(), 4u);
+        conferirTodos("after the next export");
+        if (HasFailure()) return;
+    }
+    EXPECT_TRUE(chegouAoFim) << "the export never ended without a cut";
+    std::printf("[ sem energia ] corte em cada uma das %d mudanças da exportação: pendrive consistente\n", corte - 2);
 }
