@@ -62,6 +62,7 @@ public:
         vivo();
         return real_.tamanho(p);
     }
+    std::optional<std::int64_t> modificado(const std::filesystem::path& p) override { return real_.modificado(p); }
     std::unique_ptr<platform::ArquivoDeSaida> criar(const std::filesystem::path& p) override {
         vivo();
         mudar();
