@@ -746,6 +746,7 @@ TEST_F(Exportacao, ADamagedMusicFileOnTheDriveIsNotKept) {
         fontes[f->titulo] = conteudoDe(f->caminho);
     const ConsistenciaDoPendrive k = conferirPendrive(drive(), *e->lido, fontes);
     EXPECT_EQ(k.consistentes, 4) << ::testing::PrintToString(k.problemas);
+}
 
 // A power loss (a stick yanked, a laptop dying) at every change an export
 // makes, over a drive holding an earlier export: once the device has dropped
