@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "ConsistenciaDoPendrive.h"
@@ -368,18 +369,92 @@ TEST_F(Exportacao, AReExportWritesOnlyWhatChanged) {
     EXPECT_EQ(e->lido->faixas[1].filePath, "/Contents/Beto/Beto - Dois (2).wav");
     EXPECT_EQ(conferirPendrive(drive(), *e->lido, fontes).consistentes, 3);
     EXPECT_TRUE(fs::exists(drive() / "Contents/Beto/Beto - Dois.wav"));
-    EXPECT_NE(e->log.find("Apaguei 1 cópia(s) de segurança"), std::string::npos)
-        << "the first backup named the first grid's folder, which went: " << e->log;
-    EXPECT_FALSE(fs::exists(drive() / primeiro.faixas[0].analyzePath.substr(1)));
+    EXPECT_EQ(copiasEm(drive()).size(), 2u) << "our backups are kept, up to the last " << kCopiasDoZunda;
+    EXPECT_TRUE(fs::exists(drive() / primeiro.faixas[0].analyzePath.substr(1))) << "the first backup names it";
 
-    // Nothing changed: nothing written but the database; the old music file goes.
+    // Nothing changed: nothing written but the database; a third backup.
     exportar();
     EXPECT_EQ(e->total, 1);
+    EXPECT_EQ(copiasEm(drive()).size(), 3u);
+    EXPECT_EQ(e->log.find("Apaguei"), std::string::npos) << e->log;
+
+    // A fourth: the oldest of our backups goes, and with it the first grid's folder.
+    const fs::path maisVelha = copiasEm(drive()).front();
+    exportar();
+    EXPECT_EQ(copiasEm(drive()).size(), 3u);
+    EXPECT_FALSE(fs::exists(maisVelha));
+    EXPECT_NE(e->log.find("Das cópias de segurança dos exports do Zunda DJ, guardo as 3 mais novas: apaguei 1 mais "
+                          "antiga."),
+              std::string::npos)
+        << e->log;
+    EXPECT_FALSE(fs::exists(drive() / primeiro.faixas[0].analyzePath.substr(1)));
+    EXPECT_TRUE(fs::exists(drive() / "Contents/Beto/Beto - Dois.wav")) << "the second backup still names it";
+
+    // One more: the old music file goes with the last backup that named it.
+    exportar();
     EXPECT_FALSE(fs::exists(drive() / "Contents/Beto/Beto - Dois.wav"));
     EXPECT_EQ(conferirPendrive(drive(), *e->lido, fontes).consistentes, 3);
     for (const fs::path& c : copiasEm(drive())) {
         const ConsistenciaDoPendrive k = conferirPendrive(drive(), lerPdb(conteudoDe(c)));
         EXPECT_EQ(k.consistentes, k.faixas) << c << ::testing::PrintToString(k.problemas);
+    }
+}
+
+// The owner's export.pdb is replaced only with a copy of it kept beside, whatever
+// it holds: one that does not read, one whose music is not on the drive. Neither
+// copy is ever removed by a later export.
+TEST_F(Exportacao, TheOwnersDatabaseIsKeptUnderABackupNameWhateverItsState) {
+    struct Caso {
+        const char* nome;
+        std::function<Bytes()> banco;
+    };
+    const Caso casos[] = {
+        {"unreadable", [] { return Bytes(5000, 0xAB); }},
+        {"music missing",
+         [] {
+             FaixaPdb f;
+             f.id = 1;
+             f.title = "Sumiu";
+             f.filePath = "/Contents/Outro/Sumiu.mp3";
+             f.analyzePath = "/PIONEER/USBANLZ/P000/00000001/ANLZ0000.DAT";
+             f.fileSize = 123456;
+             EntradaPdb b;
+             b.tracks = {f};
+             b.playlists = {{1, "Deles", 0, 0, false}};
+             b.entries = {{1, 1, 1}};
+             b.aparelho = "rekordbox";
+             return montarPdb(b);
+         }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const fs::path raiz = dir.path() / caso.nome;
+        fs::create_directories(raiz / "PIONEER/rekordbox");
+        const Bytes deles = caso.banco();
+        std::ofstream(raiz / "PIONEER/rekordbox/export.pdb", std::ios::binary)
+            .write(reinterpret_cast<const char*>(deles.data()), static_cast<std::streamsize>(deles.size()));
+        auto e = fluxo();
+        for (std::size_t vez = 0; vez < kCopiasDoZunda + 2; ++vez) {
+            agora += std::chrono::seconds(10);
+            biblioteca->faixas()[0]->bpm = 110 + static_cast<double>(vez);
+            ASSERT_TRUE(biblioteca->guardar(*biblioteca->faixas()[0]));
+            ASSERT_TRUE(e->exportar(raiz));
+            esperar(*e);
+            ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+            if (vez == 0) {
+                ASSERT_TRUE(e->copiaDeSeguranca);
+                EXPECT_EQ(conteudoDe(*e->copiaDeSeguranca), deles);
+                EXPECT_NE(e->log.find("Já havia um export.pdb: cópia de segurança guardada ao lado."),
+                          std::string::npos)
+                    << e->log;
+            }
+            EXPECT_EQ(e->log.find("cópia(s) de segurança"), std::string::npos) << e->log;
+        }
+        int dono = 0;
+        for (const fs::path& c : copiasEm(raiz))
+            dono += conteudoDe(c) == deles;
+        EXPECT_EQ(dono, 1) << "the owner's file stays on the drive under a backup name";
+        EXPECT_EQ(copiasEm(raiz).size(), 1u + kCopiasDoZunda) << "theirs, and the last few of ours";
     }
 }
 
