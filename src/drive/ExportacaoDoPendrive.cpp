@@ -75,7 +75,7 @@ bool ExportacaoDoPendrive::conferirFormatos() {
     if (conferindo_ || !decodificador_) return false;
     std::vector<std::pair<std::string, std::string>> faixas;  // key, path
     for (const auto& f : faixasParaExportar(selecao, biblioteca_)) {
-        if (f->formato.conteiner.empty()) faixas.emplace_back(f->chave, f->caminho);
+        if (f->formato.conteiner.empty() && !ilegiveis_.count(f->chave)) faixas.emplace_back(f->chave, f->caminho);
     }
     if (faixas.empty()) return false;
     if (conferente_.joinable()) conferente_.join();  // the last one, already over
@@ -83,7 +83,12 @@ bool ExportacaoDoPendrive::conferirFormatos() {
     conferente_ = std::thread([this, faixas = std::move(faixas)] {
         for (const auto& [chave, caminho] : faixas) {
             if (cancelar_) return;
-            guardarFormato(chave, decodificador_->examinar(caminho));
+            const platform::FormatoDeAudio formato = decodificador_->examinar(caminho);
+            if (formato.conteiner.empty()) {
+                postar([chave](ExportacaoDoPendrive& x) { x.ilegiveis_.insert(chave); });
+            } else {
+                guardarFormato(chave, formato);
+            }
         }
         postar([](ExportacaoDoPendrive& x) { x.conferindo_ = false; });
     });

@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -82,8 +83,10 @@ public:
     // Back to the whole collection; the name field back to "Zunda DJ".
     void usarColecaoToda();
     // What the export would write and leave out now, and the summary saying it.
-    PrevisaoDaExportacao previsao() const { return preverExportacao(selecao, biblioteca_, aparelhos, mesmoAssim); }
-    std::string resumo() const { return resumoDaSelecao(selecao, biblioteca_, aparelhos, mesmoAssim); }
+    PrevisaoDaExportacao previsao() const {
+        return preverExportacao(selecao, biblioteca_, aparelhos, mesmoAssim, ilegiveis_);
+    }
+    std::string resumo() const { return resumoDaSelecao(selecao, biblioteca_, previsao(), aparelhos); }
     // Examines on a worker the selection's ready tracks of unknown format, keeping
     // each answer in its record ("mudou" follows each). False when there is none,
     // no decoder, or an examination is already running.
@@ -138,8 +141,9 @@ private:
     std::shared_ptr<int> vivo_ = std::make_shared<int>(0);
     std::atomic<bool> cancelar_{false};
     std::thread trabalhador_;
-    bool conferindo_ = false;  // UI thread
-    std::thread conferente_;   // examines formats for the summary
+    bool conferindo_ = false;          // UI thread
+    std::set<std::string> ilegiveis_;  // keys the decoder could not tell, UI thread
+    std::thread conferente_;           // examines formats for the summary
 };
 
 }  // namespace zunda::drive

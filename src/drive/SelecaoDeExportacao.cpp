@@ -28,11 +28,11 @@ std::vector<std::shared_ptr<library::Faixa>> faixasParaExportar(const SelecaoDeE
 }
 
 PrevisaoDaExportacao preverExportacao(const SelecaoDeExportacao& s, const library::Biblioteca& b, Aparelhos a,
-                                      bool mesmoAssim) {
+                                      bool mesmoAssim, const std::set<std::string>& ilegiveis) {
     PrevisaoDaExportacao p;
     for (std::shared_ptr<library::Faixa>& f : faixasParaExportar(s, b)) {
         // Not examined yet (imported before the records kept it): the export asks the decoder.
-        if (f->formato.conteiner.empty()) {
+        if (f->formato.conteiner.empty() && !ilegiveis.count(f->chave)) {
             ++p.semFormato;
             p.vao.push_back(std::move(f));
             continue;
@@ -56,8 +56,8 @@ std::string resumoDoQueFica(const PrevisaoDaExportacao& p, Aparelhos a) {
     return r;
 }
 
-std::string resumoDaSelecao(const SelecaoDeExportacao& s, const library::Biblioteca& b, Aparelhos a, bool mesmoAssim) {
-    const PrevisaoDaExportacao p = preverExportacao(s, b, a, mesmoAssim);
+std::string resumoDaSelecao(const SelecaoDeExportacao& s, const library::Biblioteca& b, const PrevisaoDaExportacao& p,
+                            Aparelhos a) {
     const std::string n = std::to_string(p.vao.size());
     std::string r = s.playlist
                         ? n + " músicas da playlist do Spotify " + *s.playlist + " vão para o pendrive."

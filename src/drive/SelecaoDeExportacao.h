@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,15 +35,17 @@ struct PrevisaoDaExportacao {
     std::vector<std::string> mesmoAssim;               // "{file} ({why})": written all the same, as asked
     int semFormato = 0;  // among `vao`, tracks whose format is not known yet: the export examines them
 };
+// `ilegiveis`: keys of tracks the decoder was asked about and could not tell;
+// the export leaves them out ("formato não reconhecido").
 PrevisaoDaExportacao preverExportacao(const SelecaoDeExportacao& s, const library::Biblioteca& b, Aparelhos a,
-                                      bool mesmoAssim);
+                                      bool mesmoAssim, const std::set<std::string>& ilegiveis = {});
 
 // The panel's summary as plain text: "{n} de {total} músicas analisadas vão
 // para o pendrive." or "{n} músicas da playlist do Spotify {nome} vão para o
 // pendrive.", n counting only what will be written, followed by what stays off
 // and why (and what goes though it will not play).
-std::string resumoDaSelecao(const SelecaoDeExportacao& s, const library::Biblioteca& b, Aparelhos a = Aparelhos::nxs2,
-                            bool mesmoAssim = false);
+std::string resumoDaSelecao(const SelecaoDeExportacao& s, const library::Biblioteca& b, const PrevisaoDaExportacao& p,
+                            Aparelhos a);
 // What follows the count in that summary; empty when every track goes and plays.
 std::string resumoDoQueFica(const PrevisaoDaExportacao& p, Aparelhos a);
 

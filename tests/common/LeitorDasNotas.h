@@ -76,8 +76,8 @@ inline std::vector<CueEstendido> cuesEstendidos(const std::vector<std::uint8_t>&
         std::size_t o = s.inicio + 0x14;
         const std::size_t fim = s.inicio + s.tamanho;
         for (std::uint16_t k = 0; k < n; ++k) {
-            if (o + 0x2C > fim || std::string(b.begin() + static_cast<long>(o), b.begin() + static_cast<long>(o) + 4) !=
-                                      "PCP2")
+            if (o + 0x2C > fim ||
+                std::string(b.begin() + static_cast<long>(o), b.begin() + static_cast<long>(o) + 4) != "PCP2")
                 throw std::runtime_error("PCP2 " + std::to_string(k) + " não começa onde devia");
             CueEstendido c;
             c.lista = lista;

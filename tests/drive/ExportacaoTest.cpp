@@ -737,3 +737,82 @@ TEST_F(Exportacao, TracksThePlayersCannotPlayAreLeftOutUnlessTheUserInsists) {
     }
     EXPECT_EQ(ExportacaoDoPendrive(ui, *biblioteca, o).aparelhos, Aparelhos::cdj3000);
 }
+
+namespace {
+
+// A second of silence as a 32-bit float WAV: a file no CDJ plays.
+void wavDePontoFlutuante(const fs::path& p) {
+    const std::uint32_t amostras = 44100, dados = 4 * amostras;
+    Bytes b;
+    auto texto = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        b.push_back(static_cast<std::uint8_t>(v));
+        b.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    texto("RIFF");
+    u32(36 + dados);
+    texto("WAVE");
+    texto("fmt ");
+    u32(16);
+    u16(3);  // IEEE float
+    u16(1);
+    u32(44100);
+    u32(4 * 44100);
+    u16(4);
+    u16(32);
+    texto("data");
+    u32(dados);
+    b.resize(b.size() + dados, 0);
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+}  // namespace
+
+// A track whose record does not know its format yet is examined on a worker,
+// so the summary names it as left out before anything is written, and the
+// export then leaves out exactly what the summary said.
+TEST_F(Exportacao, TheSummaryNamesWhatStaysOffBeforeWriting) {
+    const fs::path flutuante = dir.path() / "musica" / "Dani - Cinco.wav";
+    wavDePontoFlutuante(flutuante);
+    biblioteca->adicionar({flutuante});
+    esperarFila(*biblioteca, ui);
+    ASSERT_EQ(biblioteca->faixas().size(), 4u);
+    for (const auto& f : biblioteca->faixas()) {
+        f->formato = {};  // imported before the records kept it
+        ASSERT_TRUE(biblioteca->guardar(*f));
+    }
+
+    ExportacaoDoPendrive::Opcoes o;
+    o.fs = &fat;
+    o.agora = [this] { return agora; };
+    o.decodificador = std::make_shared<platform::DecodificadorFFmpeg>(44100);
+    ExportacaoDoPendrive e(ui, *biblioteca, o);
+    EXPECT_EQ(e.resumo(), "4 de 4 músicas analisadas vão para o pendrive.") << "nothing known yet";
+    ASSERT_TRUE(e.conferirFormatos());
+    EXPECT_FALSE(e.conferirFormatos()) << "one examination at a time";
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (e.conferindoFormatos() && std::chrono::steady_clock::now() < limite) {
+        if (ui.runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(e.conferindoFormatos());
+    // The other three are not audio the decoder reads: the export would leave
+    // them out as well, and the summary says so.
+    EXPECT_EQ(e.resumo(),
+              "0 de 4 músicas analisadas vão para o pendrive. Ficam de fora: Ana - Um.mp3 (formato não reconhecido), "
+              "Beto - Dois.wav (formato não reconhecido), Tres.flac (formato não reconhecido), Dani - Cinco.wav (wav "
+              "de ponto flutuante não toca em nenhum CDJ).");
+    EXPECT_TRUE(e.previsao().vao.empty());
+    EXPECT_FALSE(e.conferirFormatos()) << "what could not be told is not asked again";
+
+    // The export leaves out exactly what the summary named.
+    const std::vector<std::string> ditas = e.previsao().deFora;
+    ASSERT_TRUE(e.exportar(drive()));
+    esperar(e);
+    EXPECT_EQ(e.deFora, ditas) << e.log;
+    EXPECT_FALSE(fs::exists(drive() / "PIONEER/rekordbox/export.pdb"));
+}
