@@ -97,6 +97,11 @@ Biblioteca::Biblioteca(platform::Dispatcher& ui, Opcoes opcoes)
         arquivoDoBanco_ = arquivo;
         try {
             banco_ = opcoes.abrirBanco(arquivo);
+            if (banco_->somenteLeitura()) {
+                aviso_ = "a pasta de dados " + arquivo.parent_path().string() +
+                         " é só de leitura: a coleção é lida, mas nada que mudar nela (importações, análises, cues) "
+                         "fica guardado";
+            }
         } catch (const std::exception& e) {
             largarBanco(std::string("não consegui abrir o banco da coleção (") + e.what() + ")");
         }
@@ -126,9 +131,10 @@ std::vector<Faixa> lerGuardadas(ArmazemDeFaixas& banco) {
     return guardadas;
 }
 
-// Why a store whose tracks did not read back was let go.
-std::string danificado(const std::string& erro) {
-    return "o banco da coleção está danificado (" + erro + ")";
+// Why a store whose tracks did not read back was let go, and the way out.
+std::string danificado(const std::string& erro, const std::filesystem::path& arquivo) {
+    return "o banco da coleção está danificado (" + erro + "); para recomeçar, feche o programa, guarde " +
+           arquivo.string() + " em outro lugar e importe as músicas de novo";
 }
 
 }  // namespace
@@ -140,7 +146,7 @@ int Biblioteca::restaurar() {
     } catch (const std::exception& e) {
         // Writing into a file whose tracks do not read back would bury what is
         // left of them: the collection goes on in memory only.
-        largarBanco(danificado(e.what()));
+        largarBanco(danificado(e.what(), arquivoDoBanco_));
         return 0;
     }
 }
@@ -171,7 +177,7 @@ void Biblioteca::restaurarSemEsperar(std::function<void(int)> feito) {
                     lidas = acolher(std::move(lido->guardadas));
                 } else {
                     // As when read while waiting: a store whose tracks do not read back is let go.
-                    largarBanco(danificado(lido->erro));
+                    largarBanco(danificado(lido->erro, arquivoDoBanco_));
                     emit("mudou");
                 }
                 if (feito) feito(lidas);

@@ -139,12 +139,23 @@ const std::filesystem::path& caminhoNaoVazio(const std::filesystem::path& arquiv
 
 BancoDeFaixas::BancoDeFaixas(const std::filesystem::path& arquivo) : db_(caminhoNaoVazio(arquivo)) {
     migrar();
+    // Finds a free place fast (escrever); no schema change, so older versions read the file as before.
+    if (db_.somenteLeitura()) return;
+    try {
+        db_.exec("CREATE INDEX IF NOT EXISTS faixas_por_ordem ON faixas (ordem)");
+    } catch (const platform::DatabaseError&) {
+        // Busy or refused: places are looked up without it.
+    }
 }
 
 void BancoDeFaixas::migrar() {
     int versao = db_.userVersion();
     if (versao > kVersao) {
         throw DatabaseError("o banco " + db_.file().string() + " é de uma versão mais nova do Zunda DJ");
+    }
+    if (versao < kVersao && db_.somenteLeitura()) {
+        throw DatabaseError("o banco " + db_.file().string() +
+                            " é de uma versão mais antiga e não pode ser atualizado numa pasta só de leitura");
     }
     for (; versao < kVersao; ++versao) {
         db_.transaction([&] {
@@ -166,13 +177,24 @@ void BancoDeFaixas::substituir(const std::string& antiga, const Faixa& f) {
     });
 }
 
+namespace {
+
+// A track's place in the list is given once, when its row is first written, and
+// kept. Another program writing the same file at once (a second import) may
+// have given that place to another track: the new row then goes after the last.
+const std::string kOrdemLivre =
+    "CASE WHEN EXISTS (SELECT 1 FROM faixas WHERE ordem = ?2) "
+    "THEN (SELECT MAX(ordem) + 1 FROM faixas) ELSE ?2 END";
+
+}  // namespace
+
 void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
     // "analisando" leaves the stored state as it was: the next start then
     // re-queues what never finished.
-    const std::string sql = std::string("INSERT INTO faixas (") + kColunas +
-                            ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
+    const std::string sql = std::string("INSERT INTO faixas (") + kColunas + ") VALUES (?1, " + kOrdemLivre +
+                            ", ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
                             "?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?29, ?30, ?31, ?32, ?33) "
-                            "ON CONFLICT (chave) DO UPDATE SET ordem = excluded.ordem, caminho = excluded.caminho, "
+                            "ON CONFLICT (chave) DO UPDATE SET caminho = excluded.caminho, "
                             "arquivo = excluded.arquivo, tamanho = excluded.tamanho, "
                             "modificado_ms = excluded.modificado_ms, titulo = excluded.titulo, "
                             "artista = excluded.artista, album = excluded.album, genero = excluded.genero, "
@@ -256,6 +278,7 @@ void BancoDeFaixas::remover(const std::string& chave) {
 }
 
 std::vector<Faixa> BancoDeFaixas::lerTodas() {
+    conferirIntegridade();
     Statement st = db_.prepare(std::string("SELECT ") + kColunas +
                                ", EXISTS (SELECT 1 FROM ondas o WHERE o.chave = f.chave) "
                                "FROM faixas f ORDER BY ordem, chave");
@@ -308,6 +331,12 @@ std::vector<Faixa> BancoDeFaixas::lerTodas() {
         todas.push_back(std::move(f));
     }
     return todas;
+}
+
+void BancoDeFaixas::conferirIntegridade() {
+    Statement st = db_.prepare("PRAGMA quick_check(1)");
+    const std::string resposta = st.step() ? st.text(0) : std::string("sem resposta");
+    if (resposta != "ok") throw DatabaseError("a conferência de integridade do SQLite falhou: " + resposta);
 }
 
 std::optional<OndasCdj> BancoDeFaixas::lerOndas(const std::string& chave) {

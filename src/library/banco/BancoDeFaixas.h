@@ -41,7 +41,12 @@ public:
     void substituir(const std::string& antiga, const Faixa& f) override;
     std::vector<Faixa> lerTodas() override;
     std::optional<OndasCdj> lerOndas(const std::string& chave) override;
+    // SQLite's quick check of every page and record (not indexes against
+    // tables): a damaged file reads back some rows and silently drops others,
+    // so it is checked before its tracks are read. Throws platform::DatabaseError.
+    void conferirIntegridade();
 
+    bool somenteLeitura() const override { return db_.somenteLeitura(); }
     platform::Database& database() { return db_; }
 
     // The opener the collection takes (Biblioteca::Opcoes::abrirBanco).
