@@ -12,6 +12,7 @@
 #include "cli/VerboMapa.h"
 #include "cli/VerboMidi.h"
 #include "cli/VerboSpotify.h"
+#include "cli/VerboTocar.h"
 #include "platform/Version.h"
 #include "platform/rtmidi/RtMidiBackend.h"
 
@@ -51,6 +52,7 @@ const std::vector<Verbo>& verbos() {
         verboSpotify(),
         verboMidi([] { return std::make_unique<platform::RtMidiBackend>(); }),
         verboMapa(),
+        verboTocar(),
     };
     return tabela;
 }

@@ -55,14 +55,20 @@ void SaidaDeSom::parar() {
 }
 
 int SaidaDeSom::rotear(int modo) {
-    modo_ = (modo == 4 && canaisDoDispositivo() >= 4) ? 4 : 2;
+    if (modo == 4 && canaisDoDispositivo() >= 4) {
+        modo_ = 4;
+    } else if (modo == AudioEngine::kDividido && canaisDoDispositivo() >= 2) {
+        modo_ = AudioEngine::kDividido;
+    } else {
+        modo_ = 2;
+    }
     engine_.setRouting(modo_);
     return modo_;
 }
 
 std::string SaidaDeSom::textoDaPilula(int modo, bool mudo, bool semPlaca) {
     if (modo == 4) return "Saída 4 canais · fone 3-4";
-    std::string t = "Saída 2 canais";
+    std::string t = modo == AudioEngine::kDividido ? "Saída 2 canais · fone dividido" : "Saída 2 canais";
     if (mudo)
         t += " · mudo";
     else if (semPlaca)

@@ -38,8 +38,10 @@ public:
     void parar();
 
     // 2: master on outputs 1-2, the headphone bus unrouted; 4: master on 1-2,
-    // headphones on 3-4, only on a device with at least 4 outputs (else 2).
-    // Returns the mode in effect.
+    // headphones on 3-4, only on a device with at least 4 outputs (else 2);
+    // AudioEngine::kDividido: master in mono on the left, headphones in mono on
+    // the right, on a device with at least 2 outputs (else 2). Returns the
+    // mode in effect.
     int rotear(int modo);
     int modoSaida() const noexcept { return modo_; }
 

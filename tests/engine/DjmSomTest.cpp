@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "MixerTestKit.h"
+#include "engine/AudioEngine.h"
 #include "engine/djm/LeisDjm.h"
 #include "engine/djm/SomDjm.h"
 
@@ -285,6 +286,51 @@ TEST_F(DjmSomTest, HeadphonesMixCueAndMasterAndMonoSplitIgnoresMixing) {
     som.setMasterCue(true);
     a = ouvir(0, false);
     EXPECT_NEAR(a[0], 0.5 * 0.64 * kMargemLimitador * kMakeup * 0.8 * 1.6, 0.01);
+}
+
+TEST_F(DjmSomTest, SplitCueOnATwoChannelCardPutsTheMasterLeftAndTheHeadphonesRight) {
+    decks[0].seno(500, 0.5, 500, 0.5);  // on the master
+    decks[1].seno(2000, 0.5, 2000, 0.5);
+    som.setFader(2, 0);  // channel 2 only in the cue
+    som.setCue(2, true);
+    som.setPhones(1);
+    som.setMonitor(0, false);  // MIXING all cue
+    AudioEngine engine(ctx);
+    engine.setSource(&som);
+    engine.setRouting(AudioEngine::kDividido);
+    // What a two-channel card receives: left and right, every second frame.
+    const auto ouvir = [&] {
+        std::vector<float> v(2 * 13230);
+        engine.renderAudio(v.data(), 13230, 2);
+        std::vector<float> l, r;
+        for (std::size_t i = 0; i < v.size(); i += 2) {
+            l.push_back(v[i]);
+            r.push_back(v[i + 1]);
+        }
+        const std::size_t meio = l.size() / 2;
+        return std::array<double, 4>{amplitudeHann(l, 500, meio), amplitudeHann(l, 2000, meio),
+                                     amplitudeHann(r, 500, meio), amplitudeHann(r, 2000, meio)};
+    };
+    auto a = ouvir();
+    EXPECT_NEAR(a[0], 0.5 * 0.64 * kMargemLimitador * kMakeup, 0.01) << "the master, in mono, on the left";
+    EXPECT_LT(a[1], 1e-3) << "no cue on the master side";
+    EXPECT_NEAR(a[3], 0.5 * 0.8 * 1.6, 0.02) << "the cued channel on the right";
+    EXPECT_LT(a[2], 1e-3) << "MIXING all cue: no master on the right";
+    // MIXING towards the master brings the master into the right ear too.
+    som.setMonitor(1, false);
+    a = ouvir();
+    EXPECT_NEAR(a[2], 0.5 * 0.64 * kMargemLimitador * kMakeup * 1.6, 0.01);
+    EXPECT_LT(a[3], 1e-3);
+    // CUE off and the headphone level at zero: the right side goes quiet.
+    som.setMonitor(0, false);
+    som.setCue(2, false);
+    a = ouvir();
+    EXPECT_LT(a[3], 1e-3);
+    som.setCue(2, true);
+    som.setPhones(0);
+    a = ouvir();
+    EXPECT_LT(a[3], 1e-3);
+    EXPECT_NEAR(a[0], 0.5 * 0.64 * kMargemLimitador * kMakeup, 0.01) << "the master does not follow the phones";
 }
 
 TEST_F(DjmSomTest, RearCablesOnlyThoseOfTheSoundChangeIt) {

@@ -100,7 +100,10 @@ TEST(AudioEngine, RoutingModesAndChannelCounts) {
         {4, 2, {n, -n, 0, 0}},
         {4, 4, {n, -n, n + 0.5f, -n - 0.5f}},
         {6, 4, {n, -n, n + 0.5f, -n - 0.5f, 0, 0}},
-        {1, 2, {0}},  // mono: the master's mix
+        {1, 2, {0}},                          // mono: the master's mix
+        {2, AudioEngine::kDividido, {0, 0}},  // master's mono mix left, headphones' right
+        {4, AudioEngine::kDividido, {0, 0, 0, 0}},
+        {1, AudioEngine::kDividido, {0}},
     };
     for (const Caso& c : casos) {
         AudioContext ctx;
@@ -146,6 +149,7 @@ TEST(SaidaDeSom, PillWords) {
     EXPECT_EQ(SaidaDeSom::textoDaPilula(2, true, true), "Saída 2 canais · mudo");
     EXPECT_EQ(SaidaDeSom::textoDaPilula(2, false, true), "Saída 2 canais · sem placa de som");
     EXPECT_EQ(SaidaDeSom::textoDaPilula(4, false, false), "Saída 4 canais · fone 3-4");
+    EXPECT_EQ(SaidaDeSom::textoDaPilula(AudioEngine::kDividido, false, false), "Saída 2 canais · fone dividido");
 }
 
 TEST(SaidaDeSom, MutedRunsOnTheNullDeviceWithoutTouchingTheCard) {

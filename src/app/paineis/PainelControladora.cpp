@@ -127,6 +127,8 @@ PainelControladora::PainelControladora(ControladoraDoPrograma& controladora, eng
     saidaDeSom_ = seletor("saida", conteudo);
     saidaDeSom_->addItem(QStringLiteral("2 canais: só master"), 2);
     saidaDeSom_->addItem(QStringLiteral("4 canais: master 1-2, fone 3-4 (placa da controladora)"), 4);
+    saidaDeSom_->addItem(QStringLiteral("Fone dividido: master na esquerda, fone na direita (2 canais)"),
+                         engine::AudioEngine::kDividido);
     v->addWidget(saidaDeSom_);
 
     v->addWidget(titulo(QStringLiteral("Monitor MIDI"), conteudo));
@@ -263,8 +265,9 @@ void PainelControladora::pintarSaida() {
     // Four outputs only where the device has them.
     if (auto* m = qobject_cast<QStandardItemModel*>(saidaDeSom_->model())) {
         m->item(1)->setEnabled(saida_.canaisDoDispositivo() >= 4);
+        m->item(2)->setEnabled(saida_.canaisDoDispositivo() >= 2);
     }
-    saidaDeSom_->setCurrentIndex(saida_.modoSaida() == 4 ? 1 : 0);
+    saidaDeSom_->setCurrentIndex(std::max(0, saidaDeSom_->findData(saida_.modoSaida())));
     if (ligacoes_.mostrarSaida) ligacoes_.mostrarSaida(q(saida_.textoDaPilula()));
 }
 
