@@ -24,8 +24,28 @@ std::string SaidaDeSom::iniciar(const OpcoesDeSaida& opcoes) {
     mudo_ = opcoes.mudo;
     semPlaca_ = false;
     erroDaPlaca_.clear();
-    if (!mudo_ && dispositivos_.abrirPlaca) {
-        dispositivo_ = dispositivos_.abrirPlaca(taxa, erroDaPlaca_);
+    abrirDispositivo();
+    if (!dispositivo_) {
+        if (gravador_) gravador_->fechar();
+        engine_.setTap(nullptr);
+        gravador_.reset();
+        return "nenhum dispositivo de som abriu";
+    }
+    rodando_ = true;
+    rotear(2);
+    return {};
+}
+
+// The card with the chosen options, else the null device.
+void SaidaDeSom::abrirDispositivo() {
+    const double taxa = context().sampleRate();
+    // The plain opening serves the default options (and is what a caller
+    // that replaces it means).
+    const bool comOpcoes =
+        dispositivos_.abrirPlacaCom && (!dispositivos_.abrirPlaca || opcoesDaPlaca_ != platform::OpcoesDaPlaca{});
+    if (!mudo_ && (comOpcoes || dispositivos_.abrirPlaca)) {
+        dispositivo_ = comOpcoes ? dispositivos_.abrirPlacaCom(taxa, opcoesDaPlaca_, erroDaPlaca_)
+                                 : dispositivos_.abrirPlaca(taxa, erroDaPlaca_);
         if (dispositivo_ && !dispositivo_->start(engine_)) {
             erroDaPlaca_ = dispositivo_->erro();
             dispositivo_.reset();
@@ -36,15 +56,19 @@ std::string SaidaDeSom::iniciar(const OpcoesDeSaida& opcoes) {
         dispositivo_ = dispositivos_.abrirNulo(2, taxa);
         if (dispositivo_ && !dispositivo_->start(engine_)) dispositivo_.reset();
     }
-    if (!dispositivo_) {
-        if (gravador_) gravador_->fechar();
-        engine_.setTap(nullptr);
-        gravador_.reset();
-        return "nenhum dispositivo de som abriu";
-    }
-    rodando_ = true;
-    rotear(2);
-    return {};
+}
+
+std::string SaidaDeSom::trocarPlaca(const platform::OpcoesDaPlaca& opcoes) {
+    opcoesDaPlaca_ = opcoes;
+    if (!rodando_ || mudo_) return {};
+    // The old device stops before the new one pulls from the same engine.
+    if (dispositivo_) dispositivo_->stop();
+    dispositivo_.reset();
+    erroDaPlaca_.clear();
+    semPlaca_ = false;
+    abrirDispositivo();
+    rotear(modo_);
+    return erroDaPlaca_;
 }
 
 void SaidaDeSom::parar() {
@@ -66,9 +90,19 @@ int SaidaDeSom::rotear(int modo) {
     return modo_;
 }
 
+std::string SaidaDeSom::textoDaPilula() const {
+    std::string t = textoDaPilula(modo_, mudo_, semPlaca_);
+    if (!mudo_ && dispositivo_ && dispositivo_->contaFalhas()) {
+        const std::uint64_t n = dispositivo_->falhas();
+        t += " · " + std::to_string(n) + (n == 1 ? " falha" : " falhas");
+    }
+    return t;
+}
+
 std::string SaidaDeSom::textoDaPilula(int modo, bool mudo, bool semPlaca) {
-    if (modo == 4) return "Saída 4 canais · fone 3-4";
-    std::string t = modo == AudioEngine::kDividido ? "Saída 2 canais · fone dividido" : "Saída 2 canais";
+    std::string t = modo == 4                        ? "Saída 4 canais · fone 3-4"
+                    : modo == AudioEngine::kDividido ? "Saída 2 canais · fone dividido"
+                                                     : "Saída 2 canais";
     if (mudo)
         t += " · mudo";
     else if (semPlaca)

@@ -8,6 +8,7 @@
 //
 // Thread rules: UI thread only.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,8 +46,17 @@ public:
     int rotear(int modo);
     int modoSaida() const noexcept { return modo_; }
 
-    // The #pSaida pill's text for the current state.
-    std::string textoDaPilula() const { return textoDaPilula(modo_, mudo_, semPlaca_); }
+    // The card's interface and period from now on: the card is opened again
+    // with them (the null device when it will not open). Returns the card's
+    // error, empty when it opened. While muted it only remembers them.
+    std::string trocarPlaca(const platform::OpcoesDaPlaca& opcoes);
+    const platform::OpcoesDaPlaca& opcoesDaPlaca() const noexcept { return opcoesDaPlaca_; }
+    // Late buffers the card reported, where it can tell.
+    std::uint64_t falhas() const { return dispositivo_ && dispositivo_->contaFalhas() ? dispositivo_->falhas() : 0; }
+
+    // The #pSaida pill's text for the current state; a card that counts its
+    // late buffers adds them ("Saída 2 canais · 0 falhas").
+    std::string textoDaPilula() const;
     static std::string textoDaPilula(int modo, bool mudo, bool semPlaca);
 
     bool mudo() const noexcept { return mudo_; }
@@ -61,10 +71,13 @@ public:
     AudioContext& context() noexcept { return engine_.context(); }
 
 private:
+    void abrirDispositivo();
+
     AudioEngine engine_;
     platform::DispositivosDeSaida dispositivos_;
     std::unique_ptr<platform::AudioDevice> dispositivo_;
     std::unique_ptr<platform::GravadorDeAudio> gravador_;
+    platform::OpcoesDaPlaca opcoesDaPlaca_;
     int modo_ = 2;
     bool mudo_ = false;
     bool semPlaca_ = false;

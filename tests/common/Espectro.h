@@ -44,7 +44,8 @@ inline std::vector<double> espectroEstreito(const std::vector<float>& x, std::si
 // the strongest one: the band's spectrum over x[de, de + n) at 0.1 Hz steps,
 // leaving out the strongest one's main lobe (±1 Hz; the window's lobe is
 // ±4 / seconds wide). `achado` receives the strongest one's frequency.
-inline double purezaDoTom(const std::vector<float>& x, std::size_t de, std::size_t n, double sr, double de_hz, double ate_hz, double* achado = nullptr) {
+inline double purezaDoTom(const std::vector<float>& x, std::size_t de, std::size_t n, double sr, double de_hz,
+                          double ate_hz, double* achado = nullptr) {
     constexpr double kPasso = 0.1;
     const auto mag = espectroEstreito(x, de, n, sr, de_hz, ate_hz, kPasso);
     const auto topo = static_cast<std::size_t>(std::max_element(mag.begin(), mag.end()) - mag.begin());

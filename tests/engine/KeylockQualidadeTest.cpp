@@ -36,7 +36,8 @@ double desdeABatida(std::int64_t i) {
 std::vector<float> graveComClique(double segundos) {
     return amostras(static_cast<std::int64_t>(segundos * SR), [](std::int64_t i) {
         const double t = desdeABatida(i);
-        const double clique = 0.4 * std::exp(-t / 0.002) * (std::sin(kPi2 * 3000 * t) + 0.5 * std::sin(kPi2 * 7000 * t));
+        const double clique =
+            0.4 * std::exp(-t / 0.002) * (std::sin(kPi2 * 3000 * t) + 0.5 * std::sin(kPi2 * 7000 * t));
         return 0.5 * std::sin(kPi2 * 55 * static_cast<double>(i) / SR) + clique;
     });
 }
@@ -97,7 +98,8 @@ TEST(KeylockQualidade, KicksKeepTheirAttackAndStayOnTheGrid) {
         double pior = 0, fora = 0;
         for (int k = 2; batida(k) / rate < 6.5 * SR; ++k) {
             const auto grade = static_cast<std::size_t>(batida(k) / rate);
-            pior = std::max(pior, std::fabs(tempoDeSubida(y, grade, SR) - tempoDeSubida(x, static_cast<std::size_t>(batida(k)), SR)));
+            pior = std::max(pior, std::fabs(tempoDeSubida(y, grade, SR) -
+                                            tempoDeSubida(x, static_cast<std::size_t>(batida(k)), SR)));
             // Where the attack starts (10 % of its peak) against where the grid puts it.
             const std::size_t de = grade - static_cast<std::size_t>(0.02 * SR);
             const double topo = pico(y, de, de + static_cast<std::size_t>(0.06 * SR));

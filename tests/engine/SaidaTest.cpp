@@ -46,6 +46,10 @@ public:
     int bufferFrames() const override { return 256; }
     std::string name() const override { return "falsa"; }
     std::string erro() const override { return aceita_ ? "" : "ocupada"; }
+    bool contaFalhas() const override { return contaFalhas_; }
+    std::uint64_t falhas() const override { return falhas_; }
+    bool contaFalhas_ = false;
+    std::uint64_t falhas_ = 0;
     std::vector<float> puxar(int frames) {
         std::vector<float> v(static_cast<std::size_t>(frames * canais_), 99.0f);
         cb_->renderAudio(v.data(), frames, canais_);
@@ -140,6 +144,7 @@ platform::DispositivosDeSaida comPlaca(
     std::function<std::unique_ptr<platform::AudioDevice>(double, std::string&)> abrirPlaca) {
     platform::DispositivosDeSaida d = platform::dispositivosDoSistema();
     d.abrirPlaca = std::move(abrirPlaca);
+    d.abrirPlacaCom = nullptr;
     return d;
 }
 
@@ -217,6 +222,46 @@ TEST(SaidaDeSom, FourChannelsOnlyOnACardWithFourOutputs) {
         saida.parar();
         EXPECT_TRUE(placa->parada);
     }
+}
+
+TEST(SaidaDeSom, ChangingTheCardsInterfaceAndPeriodReopensItAndThePillCountsLateBuffers) {
+    AudioContext ctx;
+    std::vector<platform::OpcoesDaPlaca> pedidos;
+    std::vector<PlacaFalsa*> placas;
+    platform::DispositivosDeSaida d = comPlaca(nullptr);
+    d.abrirPlacaCom = [&](double, const platform::OpcoesDaPlaca& o, std::string& erro) {
+        pedidos.push_back(o);
+        if (o.interface == "jack") {
+            erro = "o servidor JACK não responde";
+            return std::unique_ptr<platform::AudioDevice>();
+        }
+        auto p = std::make_unique<PlacaFalsa>(2);
+        p->contaFalhas_ = true;
+        placas.push_back(p.get());
+        return std::unique_ptr<platform::AudioDevice>(std::move(p));
+    };
+    SaidaDeSom saida(ctx, d);
+    ASSERT_EQ(saida.iniciar({}), "");
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0], platform::OpcoesDaPlaca{});
+    EXPECT_EQ(saida.textoDaPilula(), "Saída 2 canais · 0 falhas");
+    placas[0]->falhas_ = 1;
+    EXPECT_EQ(saida.textoDaPilula(), "Saída 2 canais · 1 falha");
+    placas[0]->falhas_ = 3;
+    EXPECT_EQ(saida.textoDaPilula(), "Saída 2 canais · 3 falhas");
+
+    // Another period: the card is opened again with it, the routing stays.
+    saida.rotear(AudioEngine::kDividido);
+    EXPECT_EQ(saida.trocarPlaca({"alsa", 128}), "");
+    EXPECT_EQ(placas.size(), 2u);
+    EXPECT_EQ(pedidos.back(), (platform::OpcoesDaPlaca{"alsa", 128}));
+    EXPECT_EQ(saida.modoSaida(), AudioEngine::kDividido);
+    EXPECT_EQ(saida.textoDaPilula(), "Saída 2 canais · fone dividido · 0 falhas");
+    // An interface that does not answer: the null device, the reason back, no count.
+    EXPECT_EQ(saida.trocarPlaca({"jack", 256}), "o servidor JACK não responde");
+    EXPECT_TRUE(saida.semPlaca());
+    EXPECT_EQ(saida.textoDaPilula(), "Saída 2 canais · fone dividido · sem placa de som");
+    saida.parar();
 }
 
 TEST(SaidaDeSom, RecordsTheMasterToAWavFile) {

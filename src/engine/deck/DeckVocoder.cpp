@@ -75,7 +75,8 @@ float potencia(const kiss_fft_cpx& c) noexcept {
 
 }  // namespace
 
-DeckVocoder::DeckVocoder() : fwd_(kiss_fftr_alloc(N, 0, nullptr, nullptr)), inv_(kiss_fftr_alloc(N, 1, nullptr, nullptr)) {}
+DeckVocoder::DeckVocoder()
+    : fwd_(kiss_fftr_alloc(N, 0, nullptr, nullptr)), inv_(kiss_fftr_alloc(N, 1, nullptr, nullptr)) {}
 
 DeckVocoder::~DeckVocoder() {
     kiss_fftr_free(fwd_);

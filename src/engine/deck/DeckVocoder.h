@@ -17,16 +17,16 @@
 // the peaks whose energy rose take the track's own phases: the attack is
 // copied as it is, without pre-echo. The run starts half its drift early, so
 // the attack sits on the grid within about 1.5 ms at ±8 %; the drift is caught
-// up over the next hops, by at most 128 frames each. A jump away from the expected place (a loop's wrap) starts the phases
-// afresh from the track; the overlap of the windows crossfades it.
+// up over the next hops, by at most 128 frames each. A jump away from the expected place (a loop's wrap) starts the
+// phases afresh from the track; the overlap of the windows crossfades it.
 //
 // Thread rules: construction and destruction off the audio thread (the FFT
 // plans are allocated there); everything else audio thread only, without
 // allocating.
 
+#include <kiss_fftr.h>
 #include <array>
 #include <cstdint>
-#include <kiss_fftr.h>
 
 #include "engine/deck/DeckSampling.h"
 #include "engine/deck/Track.h"
@@ -35,7 +35,7 @@ namespace zunda::engine {
 
 class DeckVocoder {
 public:
-    static constexpr int N = 2048;  // frame length (46 ms at 44.1 kHz)
+    static constexpr int N = 2048;   // frame length (46 ms at 44.1 kHz)
     static constexpr int H = N / 4;  // output hop: Hann × Hann at a quarter overlap sums to 1.5
     static constexpr int kBins = N / 2 + 1;
 
@@ -85,7 +85,7 @@ private:
     std::int64_t scanned_ = 0;  // the detector has seen the track up to here
     double energia_ = -1;       // running block energy; < 0: learning afresh
     std::int64_t onset_ = INT64_MIN / 2;
-    bool travado_ = false;  // the last frame stepped over an onset
+    bool travado_ = false;     // the last frame stepped over an onset
     bool graveLivre_ = false;  // nothing sounded in the low end before this onset
 
     std::array<float, N> quadro_{};
