@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "cli/Argumentos.h"
+#include "cli/Json.h"
 #include "cli/Plataforma.h"
 #include "cli/ResumoDoPendrive.h"
 #include "drive/ExportacaoDoPendrive.h"
@@ -74,6 +75,7 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
         erros << "exportar: " << biblioteca.falhaDoBanco() << ". Nada foi gravado.\n";
         return 1;
     }
+    if (!biblioteca.aviso().empty()) erros << "exportar: " << biblioteca.aviso() << "\n";
 
     platform::SistemaDeArquivosPosix fs;
     drive::ExportacaoDoPendrive::Opcoes opcoesDaExportacao;
@@ -127,13 +129,12 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     }
     deFora.insert(deFora.end(), exportacao.deFora.begin(), exportacao.deFora.end());
     if (a.tem("json")) {
-        saida << nlohmann::json{{"mensagem", exportacao.destaque + " " + exportacao.log},
-                                {"copiadas", exportacao.musicasCopiadas},
-                                {"mantidas", exportacao.musicasMantidas},
-                                {"deFora", deFora},
-                                {"gravadasMesmoAssim", exportacao.gravadasMesmoAssim},
-                                {"lido", pdbComoJson(*exportacao.lido)}}
-                     .dump(2)
+        saida << textoJson(nlohmann::json{{"mensagem", exportacao.destaque + " " + exportacao.log},
+                                          {"copiadas", exportacao.musicasCopiadas},
+                                          {"mantidas", exportacao.musicasMantidas},
+                                          {"deFora", deFora},
+                                          {"gravadasMesmoAssim", exportacao.gravadasMesmoAssim},
+                                          {"lido", pdbComoJson(*exportacao.lido)}})
               << "\n";
     } else {
         saida << exportacao.destaque << " " << exportacao.log << "\n";

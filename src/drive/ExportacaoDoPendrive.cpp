@@ -6,6 +6,7 @@
 
 #include "drive/GravacaoDoPendrive.h"
 #include "drive/Utf16.h"
+#include "library/Importacao.h"
 
 namespace zunda::drive {
 
@@ -230,7 +231,11 @@ bool ExportacaoDoPendrive::conferirAparelhos(Trabalho& t, std::vector<std::strin
 void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
     // Every music file is measured before the first write: its size goes into
     // the database, and a file FAT32 cannot hold stops the export while the drive
-    // is still untouched.
+    // is still untouched. One that changed since its analysis (size or time)
+    // would go with another file's grid and length: it stays out, named, and is
+    // analysed again for the next export.
+    std::vector<std::string> avisos, deFora, mesmoAssimLista, mudaram;
+    std::vector<library::Faixa> atuais;
     for (library::Faixa& f : t.faixas) {
         if (cancelar_) throw Cancelado{};
         std::uint64_t tamanho = 0;
@@ -247,10 +252,30 @@ void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
                          "Nada foi gravado.");
             return;
         }
+        if (f.tamanho > 0 && f.modificadoMs > 0) {
+            const std::optional<library::Identidade> id = library::identificar(f.caminho);
+            if (id && (id->tamanho != f.tamanho || id->modificadoMs != f.modificadoMs)) {
+                deFora.push_back(f.arquivo + " (o arquivo mudou depois da análise; vai ser analisada de novo)");
+                mudaram.push_back(f.caminho);
+                continue;
+            }
+        }
         f.tamanho = static_cast<std::int64_t>(tamanho);
+        atuais.push_back(std::move(f));
     }
+    if (!mudaram.empty()) {
+        postar([mudaram](ExportacaoDoPendrive& x) {
+            std::vector<std::filesystem::path> p(mudaram.begin(), mudaram.end());
+            x.biblioteca_.adicionar(p);  // takes the new size and time and queues the analysis
+        });
+    }
+    if (atuais.empty()) {
+        terminar(Estado::falhou, "", "Ficaram de fora: " + juntar(deFora) + ". Nada foi gravado.",
+                 [deFora](ExportacaoDoPendrive& x) { x.deFora = deFora; });
+        return;
+    }
+    t.faixas = std::move(atuais);
 
-    std::vector<std::string> avisos, deFora, mesmoAssimLista;
     if (!conferirAparelhos(t, avisos, deFora, mesmoAssimLista)) return;
 
     GravacaoDoPendrive::Opcoes o;

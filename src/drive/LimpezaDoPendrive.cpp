@@ -118,6 +118,7 @@ ResultadoDaLimpeza limparPendrive(GravadorDePendrive& g, const InventarioDoPendr
 
     ManifestoDoPendrive depois;
     depois.feitos = std::move(ficam);
+    depois.marcas = manifesto.marcas;
     if (!(depois == manifesto)) {
         try {
             const std::string t = depois.texto();

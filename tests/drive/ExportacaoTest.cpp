@@ -16,6 +16,7 @@
 #include "drive/Anlz.h"
 #include "drive/ExportacaoDoPendrive.h"
 #include "drive/GravacaoDoPendrive.h"
+#include "drive/ImpressaoDigital.h"
 #include "library/AmbienteDaBiblioteca.h"
 #include "platform/sistema/SistemaDeArquivosPosix.h"
 
@@ -363,6 +364,8 @@ TEST_F(Exportacao, AReExportWritesOnlyWhatChanged) {
     std::ofstream(beto, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(novo.data()), static_cast<std::streamsize>(novo.size()));
     fontes["Dois"] = novo;
+    biblioteca->adicionar({beto});  // the changed file is analysed again before it goes
+    esperarFila(*biblioteca, ui);
     exportar();
     EXPECT_EQ(e->musicasCopiadas, 1);
     EXPECT_EQ(e->lido->faixas[1].filePath, "/Contents/Beto/Beto - Dois (2).wav");
@@ -661,4 +664,148 @@ TEST_F(Exportacao, TracksThePlayersCannotPlayAreLeftOutUnlessTheUserInsists) {
         primeira.escolherAparelhos(Aparelhos::cdj3000);
     }
     EXPECT_EQ(ExportacaoDoPendrive(ui, *biblioteca, o).aparelhos, Aparelhos::cdj3000);
+}
+
+// A source file changed after its analysis (cut short, re-encoded) would go
+// with the old length and grid: it stays out, named, and is analysed again.
+TEST_F(Exportacao, ASourceChangedSinceItsAnalysisIsLeftOutAndAnalysedAgain) {
+    const std::string beto = biblioteca->faixas()[1]->caminho;
+    const std::string chaveAntiga = biblioteca->faixas()[1]->chave;
+    fs::resize_file(beto, 100);
+    auto e = fluxo();
+    ASSERT_TRUE(e->exportar(drive()));
+    esperar(*e);
+    ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+    ASSERT_EQ(e->lido->faixas.size(), 2u);
+    EXPECT_EQ(e->deFora, std::vector<std::string>{
+                             "Beto - Dois.wav (o arquivo mudou depois da análise; vai ser analisada de novo)"});
+    EXPECT_NE(e->log.find("Ficaram de fora: Beto - Dois.wav"), std::string::npos) << e->log;
+    for (const FaixaLida& f : e->lido->faixas)
+        EXPECT_NE(f.title, "Dois");
+    // The record takes the file as it is now and is analysed again; the next export takes it.
+    esperarFila(*biblioteca, ui);
+    EXPECT_NE(biblioteca->faixas()[1]->chave, chaveAntiga);
+    EXPECT_EQ(biblioteca->faixas()[1]->tamanho, 100);
+    ASSERT_TRUE(e->exportar(drive()));
+    esperar(*e);
+    ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+    EXPECT_EQ(e->lido->faixas.size(), 3u);
+    EXPECT_TRUE(e->deFora.empty()) << ::testing::PrintToString(e->deFora);
+}
+
+// A music file on the drive damaged where the sampled fingerprint does not
+// look, with a new time: read whole against the source, it is replaced rather
+// than kept. While it stays as the export left it, it is not read whole again.
+TEST_F(Exportacao, ADamagedMusicFileOnTheDriveIsNotKept) {
+    std::string grande(3 << 20, 'g');
+    for (std::size_t i = 0; i < grande.size(); ++i)
+        grande[i] = static_cast<char>((i * 2654435761u) >> 11);
+    const fs::path origem = arquivoFalso(dir.path() / "musica", "Gil - Grande.mp3", grande);
+    biblioteca->adicionar({origem});
+    esperarFila(*biblioteca, ui);
+    auto e = fluxo();
+    ASSERT_TRUE(e->exportar(drive()));
+    esperar(*e);
+    ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+    const fs::path noPendrive = drive() / "Contents/Gil/Gil - Grande.mp3";
+    ASSERT_EQ(conteudoDe(noPendrive), Bytes(grande.begin(), grande.end()));
+    const Bytes manifesto = conteudoDe(drive() / "PIONEER/.zunda-arquivos");
+    EXPECT_NE(std::string(manifesto.begin(), manifesto.end()).find("~ " + std::to_string(grande.size()) + " "),
+              std::string::npos)
+        << "what was written is remembered by its size and time";
+
+    // Nothing changed: kept, without reading it whole.
+    ASSERT_TRUE(e->exportar(drive()));
+    esperar(*e);
+    EXPECT_EQ(e->musicasMantidas, 4);
+
+    // A byte the fingerprint does not sample, changed in place.
+    platform::SistemaDeArquivosPosix posix;
+    const std::uint64_t antes = impressaoDoArquivo(*posix.abrir(noPendrive), grande.size());
+    std::size_t onde = 40'000;
+    Bytes danificado(grande.begin(), grande.end());
+    for (;; onde += 997) {
+        ASSERT_LT(onde, grande.size() - 40'000) << "no unsampled byte found";
+        danificado[onde] ^= 0x5A;
+        std::fstream(noPendrive, std::ios::binary | std::ios::in | std::ios::out)
+            .seekp(static_cast<std::streamoff>(onde))
+            .put(static_cast<char>(danificado[onde]));
+        if (impressaoDoArquivo(*posix.abrir(noPendrive), grande.size()) == antes) break;
+        danificado[onde] ^= 0x5A;
+        std::fstream(noPendrive, std::ios::binary | std::ios::in | std::ios::out)
+            .seekp(static_cast<std::streamoff>(onde))
+            .put(static_cast<char>(danificado[onde]));
+    }
+    ASSERT_EQ(conteudoDe(noPendrive), danificado);
+    ASSERT_TRUE(e->exportar(drive()));
+    esperar(*e);
+    ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+    EXPECT_EQ(e->musicasCopiadas, 1);
+    std::map<std::string, std::vector<std::uint8_t>> fontes;
+    for (const auto& f : biblioteca->faixas())
+        fontes[f->titulo] = conteudoDe(f->caminho);
+    const ConsistenciaDoPendrive k = conferirPendrive(drive(), *e->lido, fontes);
+    EXPECT_EQ(k.consistentes, 4) << ::testing::PrintToString(k.problemas);
+}
+
+// A power loss (a stick yanked, a laptop dying) at every change an export
+// makes, over a drive holding an earlier export: once the device has dropped
+// all that was never flushed, every database on it describes files that are
+// there and right, and the next export over what is left lands whole.
+TEST_F(Exportacao, APowerLossAtAnyPointOfAnExportLeavesEveryDatabaseConsistent) {
+    {
+        auto e = fluxo();
+        ASSERT_TRUE(e->exportar(drive()));
+        esperar(*e);
+        ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+    }
+    const fs::path comoEstava = dir.path() / "pendrive-antes";
+    fs::copy(drive(), comoEstava, fs::copy_options::recursive);
+    importar({"Caio - Quatro.mp3"});
+    biblioteca->faixas()[0]->bpm += 2;  // a new grid: the track's analysis files change
+    std::map<std::string, std::vector<std::uint8_t>> fontes;
+    for (const auto& f : biblioteca->faixas())
+        fontes[f->titulo] = conteudoDe(f->caminho);
+
+    auto conferirTodos = [&](const std::string& quando) {
+        std::vector<fs::path> bancos = {drive() / "PIONEER/rekordbox/export.pdb"};
+        for (const fs::path& c : copiasEm(drive()))
+            bancos.push_back(c);
+        ASSERT_TRUE(fs::exists(bancos[0])) << quando << ": the drive lost its database";
+        for (const fs::path& b : bancos) {
+            const ConsistenciaDoPendrive k = conferirPendrive(drive(), lerPdb(conteudoDe(b)), fontes);
+            EXPECT_EQ(k.consistentes, k.faixas) << quando << ": " << b << "\n" << ::testing::PrintToString(k.problemas);
+        }
+    };
+    bool chegouAoFim = false;
+    int corte = 1;
+    for (; !chegouAoFim && corte < 1000; ++corte) {
+        SCOPED_TRACE("power lost at change " + std::to_string(corte));
+        fs::remove_all(drive());
+        fs::copy(comoEstava, drive(), fs::copy_options::recursive);
+        SistemaComFalhas falhas;
+        falhas.tipoInjetado = "vfat";
+        falhas.cortarEnergiaEm = corte;
+        {
+            auto e = fluxo(&falhas);
+            ASSERT_TRUE(e->exportar(drive()));
+            esperar(*e);
+            chegouAoFim = !falhas.semEnergia();
+            if (chegouAoFim) {
+                EXPECT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+            }
+        }
+        falhas.perderONaoSincronizado();
+        conferirTodos("after the loss");
+
+        auto e = fluxo();
+        ASSERT_TRUE(e->exportar(drive()));
+        esperar(*e);
+        ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+        EXPECT_EQ(e->lido->faixas.size(), 4u);
+        conferirTodos("after the next export");
+        if (HasFailure()) return;
+    }
+    EXPECT_TRUE(chegouAoFim) << "the export never ended without a cut";
+    std::printf("[ sem energia ] corte em cada uma das %d mudanças da exportação: pendrive consistente\n", corte - 2);
 }

@@ -145,12 +145,23 @@ const std::filesystem::path& caminhoNaoVazio(const std::filesystem::path& arquiv
 
 BancoDeFaixas::BancoDeFaixas(const std::filesystem::path& arquivo) : db_(caminhoNaoVazio(arquivo)) {
     migrar();
+    // Finds a free place fast (escrever); no schema change, so older versions read the file as before.
+    if (db_.somenteLeitura()) return;
+    try {
+        db_.exec("CREATE INDEX IF NOT EXISTS faixas_por_ordem ON faixas (ordem)");
+    } catch (const platform::DatabaseError&) {
+        // Busy or refused: places are looked up without it.
+    }
 }
 
 void BancoDeFaixas::migrar() {
     int versao = db_.userVersion();
     if (versao > kVersao) {
         throw DatabaseError("o banco " + db_.file().string() + " é de uma versão mais nova do Zunda DJ");
+    }
+    if (versao < kVersao && db_.somenteLeitura()) {
+        throw DatabaseError("o banco " + db_.file().string() +
+                            " é de uma versão mais antiga e não pode ser atualizado numa pasta só de leitura");
     }
     for (; versao < kVersao; ++versao) {
         db_.transaction([&] {
@@ -161,10 +172,12 @@ void BancoDeFaixas::migrar() {
 }
 
 void BancoDeFaixas::guardar(std::span<const Faixa* const> faixas) {
+    dono_.exigir();
     db_.transaction([&] { escrever(faixas); });
 }
 
 void BancoDeFaixas::substituir(const std::string& antiga, const Faixa& f) {
+    dono_.exigir();
     const Faixa* um = &f;
     db_.transaction([&] {
         if (antiga != f.chave) apagar(antiga);
@@ -172,13 +185,24 @@ void BancoDeFaixas::substituir(const std::string& antiga, const Faixa& f) {
     });
 }
 
+namespace {
+
+// A track's place in the list is given once, when its row is first written, and
+// kept. Another program writing the same file at once (a second import) may
+// have given that place to another track: the new row then goes after the last.
+const std::string kOrdemLivre =
+    "CASE WHEN EXISTS (SELECT 1 FROM faixas WHERE ordem = ?2) "
+    "THEN (SELECT MAX(ordem) + 1 FROM faixas) ELSE ?2 END";
+
+}  // namespace
+
 void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
     // "analisando" leaves the stored state as it was: the next start then
     // re-queues what never finished.
-    const std::string sql = std::string("INSERT INTO faixas (") + kColunas +
-                            ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
+    const std::string sql = std::string("INSERT INTO faixas (") + kColunas + ") VALUES (?1, " + kOrdemLivre +
+                            ", ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
                             "?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?29, ?30, ?31, ?32, ?33, ?34) "
-                            "ON CONFLICT (chave) DO UPDATE SET ordem = excluded.ordem, caminho = excluded.caminho, "
+                            "ON CONFLICT (chave) DO UPDATE SET caminho = excluded.caminho, "
                             "arquivo = excluded.arquivo, tamanho = excluded.tamanho, "
                             "modificado_ms = excluded.modificado_ms, titulo = excluded.titulo, "
                             "artista = excluded.artista, album = excluded.album, genero = excluded.genero, "
@@ -264,10 +288,13 @@ void BancoDeFaixas::apagar(const std::string& chave) {
 }
 
 void BancoDeFaixas::remover(const std::string& chave) {
+    dono_.exigir();
     db_.transaction([&] { apagar(chave); });
 }
 
 std::vector<Faixa> BancoDeFaixas::lerTodas() {
+    dono_.exigir();
+    conferirIntegridade();
     Statement st = db_.prepare(std::string("SELECT ") + kColunas +
                                ", EXISTS (SELECT 1 FROM ondas o WHERE o.chave = f.chave) "
                                "FROM faixas f ORDER BY ordem, chave");
@@ -323,7 +350,14 @@ std::vector<Faixa> BancoDeFaixas::lerTodas() {
     return todas;
 }
 
+void BancoDeFaixas::conferirIntegridade() {
+    Statement st = db_.prepare("PRAGMA quick_check(1)");
+    const std::string resposta = st.step() ? st.text(0) : std::string("sem resposta");
+    if (resposta != "ok") throw DatabaseError("a conferência de integridade do SQLite falhou: " + resposta);
+}
+
 std::optional<OndasCdj> BancoDeFaixas::lerOndas(const std::string& chave) {
+    dono_.exigir();
     Statement st = db_.prepare("SELECT dados FROM ondas WHERE chave = ?");
     st.bind(1, chave);
     if (!st.step()) return std::nullopt;
