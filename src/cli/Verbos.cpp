@@ -14,6 +14,7 @@
 #include "cli/VerboMapa.h"
 #include "cli/VerboMidi.h"
 #include "cli/VerboSpotify.h"
+#include "cli/VerboTocar.h"
 #include "platform/Version.h"
 #include "platform/rtmidi/RtMidiBackend.h"
 
@@ -55,6 +56,7 @@ const std::vector<Verbo>& verbos() {
         verboSpotify(),
         verboMidi([] { return std::make_unique<platform::RtMidiBackend>(); }),
         verboMapa(),
+        verboTocar(),
     };
     return tabela;
 }

@@ -1,5 +1,7 @@
 #include "library/Biblioteca.h"
 
+#include "analysis/Loudness.h"
+
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
@@ -68,6 +70,8 @@ void aplicar(Faixa& f, AnaliseDoArquivo&& r) {
     f.temOndas = true;
     f.energia = a.energia;
     f.secoes = a.secoes;
+    f.loudness =
+        a.loudness > analysis::MedidorDeLoudness::kSemMedida ? std::optional<double>(a.loudness) : std::nullopt;
     f.estado = kPronta;
     f.ms = r.ms;
     if (f.hotCues.empty() || f.cuesAuto.value_or(false)) {

@@ -44,6 +44,7 @@ Faixa completa(const std::string& chave, std::int64_t ordem) {
     f.cuesAuto = false;
     f.energia = 7;
     f.secoes = {{123.456789, "Intro"}, {15'123.4, "Drop"}};
+    f.loudness = -9.8765;
     f.ms = 812;
     auto o = std::make_shared<OndasCdj>();
     o->prev400.h.assign(400, 31);
@@ -91,6 +92,7 @@ void esperarIgual(const Faixa& a, const Faixa& b) {
     EXPECT_EQ(a.cuesAuto, b.cuesAuto);
     EXPECT_EQ(a.energia, b.energia);
     EXPECT_EQ(a.secoes, b.secoes);
+    EXPECT_EQ(a.loudness, b.loudness);
     EXPECT_EQ(a.ms, b.ms);
 }
 
@@ -285,7 +287,7 @@ TEST(BancoDeFaixas, SchemaIsVersionedAndSharesTheFileWithTheSettings) {
     // A file of version 1 gains the new columns, empty, and keeps its rows.
     {
         Database db(arquivo);
-        for (const char* c : {"conteiner", "codec", "bits", "ano", "numero_da_faixa"})
+        for (const char* c : {"conteiner", "codec", "bits", "ano", "numero_da_faixa", "loudness"})
             db.exec(std::string("ALTER TABLE faixas DROP COLUMN ") + c);
         db.setUserVersion(1);
     }
@@ -297,6 +299,7 @@ TEST(BancoDeFaixas, SchemaIsVersionedAndSharesTheFileWithTheSettings) {
         EXPECT_EQ(lidas[0].titulo, completa("a", 1).titulo);
         EXPECT_TRUE(lidas[0].formato.conteiner.empty());
         EXPECT_EQ(lidas[0].ano, 0);
+        EXPECT_FALSE(lidas[0].loudness) << "not measured yet: the next analysis measures it";
     }
 
     Database(arquivo).setUserVersion(BancoDeFaixas::kVersao + 1);

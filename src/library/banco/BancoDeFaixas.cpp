@@ -65,9 +65,14 @@ void criarV2(Database& db) {
     )sql");
 }
 
+// Version 3: the integrated loudness (LUFS; NULL until measured).
+void criarV3(Database& db) {
+    db.exec("ALTER TABLE faixas ADD COLUMN loudness REAL;");
+}
+
 // Step i takes the schema from version i to i + 1.
 const std::vector<std::function<void(Database&)>>& migracoes() {
-    static const std::vector<std::function<void(Database&)>> passos = {criarV1, criarV2};
+    static const std::vector<std::function<void(Database&)>> passos = {criarV1, criarV2, criarV3};
     return passos;
 }
 
@@ -122,7 +127,8 @@ Gravacao gravacao(const std::string& estado) {
 constexpr const char* kColunas =
     "chave, ordem, caminho, arquivo, tamanho, modificado_ms, titulo, artista, album, genero, bitrate, "
     "sample_rate, estado, bpm, primeiro_ms, tom_nome, tom_tonica, tom_menor, tom_camelot, tom_confianca, "
-    "duracao, hot_cues, memoria, cues_auto, energia, secoes, ms, conteiner, codec, bits, ano, numero_da_faixa";
+    "duracao, hot_cues, memoria, cues_auto, energia, secoes, ms, conteiner, codec, bits, ano, numero_da_faixa, "
+    "loudness";
 
 }  // namespace
 
@@ -195,7 +201,7 @@ void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
     // re-queues what never finished.
     const std::string sql = std::string("INSERT INTO faixas (") + kColunas + ") VALUES (?1, " + kOrdemLivre +
                             ", ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
-                            "?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?29, ?30, ?31, ?32, ?33) "
+                            "?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?29, ?30, ?31, ?32, ?33, ?34) "
                             "ON CONFLICT (chave) DO UPDATE SET caminho = excluded.caminho, "
                             "arquivo = excluded.arquivo, tamanho = excluded.tamanho, "
                             "modificado_ms = excluded.modificado_ms, titulo = excluded.titulo, "
@@ -209,7 +215,8 @@ void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
                             "duracao = excluded.duracao, hot_cues = excluded.hot_cues, memoria = excluded.memoria, "
                             "cues_auto = excluded.cues_auto, energia = excluded.energia, secoes = excluded.secoes, "
                             "ms = excluded.ms, conteiner = excluded.conteiner, codec = excluded.codec, "
-                            "bits = excluded.bits, ano = excluded.ano, numero_da_faixa = excluded.numero_da_faixa";
+                            "bits = excluded.bits, ano = excluded.ano, numero_da_faixa = excluded.numero_da_faixa, "
+                            "loudness = excluded.loudness";
     {
         Statement linha = db_.prepare(sql);
         Statement poeOndas = db_.prepare("INSERT OR REPLACE INTO ondas (chave, dados) VALUES (?, ?)");
@@ -256,6 +263,11 @@ void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
                 .bind(31, static_cast<std::int64_t>(f->formato.bits))
                 .bind(32, static_cast<std::int64_t>(f->ano))
                 .bind(33, static_cast<std::int64_t>(f->numeroDaFaixa));
+            if (f->loudness) {
+                linha.bind(34, *f->loudness);
+            } else {
+                linha.bindNull(34);
+            }
             linha.run();
             linha.reset();
             if (f->ondas) {
@@ -331,7 +343,8 @@ std::vector<Faixa> BancoDeFaixas::lerTodas() {
         f.formato.taxa = f.sampleRate;
         f.ano = static_cast<int>(st.integer(30));
         f.numeroDaFaixa = static_cast<int>(st.integer(31));
-        f.temOndas = st.integer(32) != 0;
+        if (!st.isNull(32)) f.loudness = st.real(32);
+        f.temOndas = st.integer(33) != 0;
         todas.push_back(std::move(f));
     }
     return todas;
