@@ -171,6 +171,8 @@ void Programa::iniciar(const OpcoesDeInicio& opcoes, Plataforma& plataforma) {
     // drive panel over the same records.
     library::Biblioteca::Opcoes opcoesDaColecao;
     opcoesDaColecao.abrirBanco = &library::BancoDeFaixas::abrir;
+    opcoesDaColecao.guardarCopia = &library::BancoDeFaixas::guardarCopiaBoa;
+    opcoesDaColecao.comoVoltarACopia = &library::BancoDeFaixas::comoVoltarACopia;
     opcoesDaColecao.decodificador = std::make_shared<platform::DecodificadorFFmpeg>(44100);
     opcoesDaColecao.etiquetas = std::make_shared<platform::LeitorTagLib>();
     p.colecao = std::make_unique<Colecao>(p.despachante, *p.cabine, *p.decodificador, std::move(opcoesDaColecao),

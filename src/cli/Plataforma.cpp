@@ -15,6 +15,8 @@ library::Biblioteca::Opcoes opcoesDaColecao(const std::optional<std::filesystem:
     library::Biblioteca::Opcoes o;
     o.banco = banco;
     o.abrirBanco = &library::BancoDeFaixas::abrir;
+    o.guardarCopia = &library::BancoDeFaixas::guardarCopiaBoa;
+    o.comoVoltarACopia = &library::BancoDeFaixas::comoVoltarACopia;
     o.decodificador = std::make_shared<platform::DecodificadorFFmpeg>(44100);
     o.etiquetas = std::make_shared<platform::LeitorTagLib>();
     return o;

@@ -9,6 +9,7 @@
 #include "cli/LerPdb.h"
 #include "cli/Listar.h"
 #include "cli/Remover.h"
+#include "cli/RestaurarColecao.h"
 #include "cli/VerboAnalisar.h"
 #include "cli/VerboBench.h"
 #include "cli/VerboMapa.h"
@@ -45,6 +46,10 @@ const std::vector<Verbo>& verbos() {
         {"listar", "listar [--banco ARQ] [--json]", "mostra a coleção, na ordem de importação", listar},
         {"remover", "remover [--banco ARQ] ARQUIVOS…",
          "tira músicas da coleção (com análise e cues); os arquivos de música ficam onde estão", remover},
+        {"restaurar-colecao", "restaurar-colecao [--banco ARQ]",
+         "põe de volta a última cópia boa da coleção quando o banco está danificado; o banco danificado fica "
+         "guardado ao lado",
+         restaurarColecao},
         {"exportar",
          "exportar --destino PASTA [--banco ARQ] [--playlist NOME] [--aparelhos antigos|nxs2|3000] [--mesmo-assim] "
          "[--json] [ARQUIVOS…]",

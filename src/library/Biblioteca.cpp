@@ -100,6 +100,8 @@ Biblioteca::Biblioteca(platform::Dispatcher& ui, Opcoes opcoes)
     if (opcoes.usarBanco) {
         const std::filesystem::path arquivo = opcoes.banco.value_or(platform::caminhoDoBanco());
         abrirBanco_ = opcoes.abrirBanco;
+        guardarCopia_ = std::move(opcoes.guardarCopia);
+        comoVoltarACopia_ = std::move(opcoes.comoVoltarACopia);
         arquivoDoBanco_ = arquivo;
         try {
             banco_ = opcoes.abrirBanco(arquivo);
@@ -123,6 +125,7 @@ Biblioteca::Biblioteca(platform::Dispatcher& ui, Opcoes opcoes)
 
 Biblioteca::~Biblioteca() {
     restauro_.reset();
+    copia_.reset();  // a copy under way ends whole: it is one read and a rename
     trabalhador_.reset();
 }
 
@@ -137,25 +140,41 @@ std::vector<Faixa> lerGuardadas(ArmazemDeFaixas& banco) {
     return guardadas;
 }
 
-// Why a store whose tracks did not read back was let go, and the way out.
-std::string danificado(const std::string& erro, const std::filesystem::path& arquivo) {
-    return "o banco da coleção está danificado (" + erro + "); para recomeçar, feche o programa, guarde " +
-           arquivo.string() + " em outro lugar e importe as músicas de novo";
+}  // namespace
+
+// Why a store whose tracks did not read back was let go, and the ways out.
+std::string Biblioteca::danificado(const std::string& erro) const {
+    const std::string copia = comoVoltarACopia_ ? comoVoltarACopia_(arquivoDoBanco_) : std::string();
+    return "o banco da coleção está danificado (" + erro + "); " + (copia.empty() ? "" : copia + "; ou, ") +
+           "para recomeçar, feche o programa, guarde " + arquivoDoBanco_.string() +
+           " em outro lugar e importe as músicas de novo";
 }
 
-}  // namespace
+void Biblioteca::guardarCopiaSeFaltar() {
+    if (!guardarCopia_ || copia_ || !banco_ || banco_->somenteLeitura()) return;
+    copia_ = std::make_unique<std::jthread>([guardar = guardarCopia_, arquivo = arquivoDoBanco_] {
+        try {
+            guardar(arquivo);
+        } catch (const std::exception&) {
+            // The old copy (or none) stays; the damage report names only what exists.
+        }
+    });
+}
 
 int Biblioteca::restaurar() {
     platform::exigirThreadDaUi();
     if (!banco_) return 0;
+    std::vector<Faixa> guardadas;
     try {
-        return acolher(lerGuardadas(*banco_));
+        guardadas = lerGuardadas(*banco_);
     } catch (const std::exception& e) {
         // Writing into a file whose tracks do not read back would bury what is
         // left of them: the collection goes on in memory only.
-        largarBanco(danificado(e.what(), arquivoDoBanco_));
+        largarBanco(danificado(e.what()));
         return 0;
     }
+    guardarCopiaSeFaltar();
+    return acolher(std::move(guardadas));
 }
 
 void Biblioteca::restaurarSemEsperar(std::function<void(int)> feito) {
@@ -182,10 +201,11 @@ void Biblioteca::restaurarSemEsperar(std::function<void(int)> feito) {
                 restauro_.reset();  // the thread has nothing left but to end
                 int lidas = 0;
                 if (lido->erro.empty()) {
+                    guardarCopiaSeFaltar();
                     lidas = acolher(std::move(lido->guardadas));
                 } else {
                     // As when read while waiting: a store whose tracks do not read back is let go.
-                    largarBanco(danificado(lido->erro, arquivoDoBanco_));
+                    largarBanco(danificado(lido->erro));
                     emit("mudou");
                 }
                 if (feito) feito(lidas);

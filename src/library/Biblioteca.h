@@ -59,6 +59,13 @@ public:
         int trabalhadores = 0;
         // Opens the store in `banco`; required with `usarBanco`.
         AbrirArmazem abrirBanco;
+        // Keeps a last good copy of the store's file when one is due; run once,
+        // on a thread of its own, after the stored tracks were read back whole.
+        // Without it no copy is kept.
+        std::function<void(const std::filesystem::path& banco)> guardarCopia;
+        // The way back to that copy, named when the store is damaged; empty
+        // when there is none.
+        std::function<std::string(const std::filesystem::path& banco)> comoVoltarACopia;
         // Decodes for the default analysis; required when it runs.
         std::shared_ptr<const platform::Decodificador> decodificador;
         // Reads the imported files' tags; without it names come from the file names.
@@ -143,6 +150,9 @@ private:
     bool guardarVarias(const std::vector<Faixa*>& faixas);
     void renumerar();
     void largarBanco(std::string motivo);
+    // The stored tracks read back whole: a last good copy may be kept now.
+    void guardarCopiaSeFaltar();
+    std::string danificado(const std::string& erro) const;
     std::shared_ptr<Faixa> porCaminho(const std::string& caminho) const;
     // The track's file changed: new key, size and time, tags read again; the
     // store moves the row to the new key.
@@ -168,6 +178,9 @@ private:
     // Results posted to the UI thread check this first, so none reaches a destroyed collection.
     std::shared_ptr<int> vivo_ = std::make_shared<int>(0);
     std::unique_ptr<std::jthread> restauro_;
+    std::function<void(const std::filesystem::path&)> guardarCopia_;
+    std::function<std::string(const std::filesystem::path&)> comoVoltarACopia_;
+    std::unique_ptr<std::jthread> copia_;
 };
 
 }  // namespace zunda::library

@@ -1,7 +1,11 @@
 #include "library/banco/BancoDeFaixas.h"
 
+#include <atomic>
+#include <chrono>
+#include <ctime>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <random>
 
 #include "library/OndasCompactas.h"
 
@@ -350,10 +354,18 @@ std::vector<Faixa> BancoDeFaixas::lerTodas() {
     return todas;
 }
 
-void BancoDeFaixas::conferirIntegridade() {
-    Statement st = db_.prepare("PRAGMA quick_check(1)");
+namespace {
+
+void conferir(Database& db) {
+    Statement st = db.prepare("PRAGMA quick_check(1)");
     const std::string resposta = st.step() ? st.text(0) : std::string("sem resposta");
     if (resposta != "ok") throw DatabaseError("a conferência de integridade do SQLite falhou: " + resposta);
+}
+
+}  // namespace
+
+void BancoDeFaixas::conferirIntegridade() {
+    conferir(db_);
 }
 
 std::optional<OndasCdj> BancoDeFaixas::lerOndas(const std::string& chave) {
@@ -367,6 +379,129 @@ std::optional<OndasCdj> BancoDeFaixas::lerOndas(const std::string& chave) {
 
 std::unique_ptr<ArmazemDeFaixas> BancoDeFaixas::abrir(const std::filesystem::path& arquivo) {
     return std::make_unique<BancoDeFaixas>(arquivo);
+}
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path comSufixo(const fs::path& p, const std::string& sufixo) {
+    return fs::path(p.string() + sufixo);
+}
+
+// A name no other process picks at the same moment (two programs may start at once).
+std::string sufixoUnico() {
+    static std::atomic<unsigned> contador{0};
+    std::random_device aleatorio;
+    return "." + std::to_string(aleatorio()) + "-" + std::to_string(contador++);
+}
+
+// SQLite's files of one database: the file, its write-ahead log and its shared index.
+constexpr const char* kPartes[] = {"", "-wal", "-shm"};
+
+void apagarComPartes(const fs::path& arquivo) {
+    std::error_code ec;
+    for (const char* parte : kPartes)
+        fs::remove(comSufixo(arquivo, parte), ec);
+}
+
+std::string dataLocal(fs::file_time_type quando, const char* formato) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(quando));
+    std::tm local{};
+    localtime_r(&t, &local);
+    char texto[64];
+    return std::string(texto, std::strftime(texto, sizeof texto, formato, &local));
+}
+
+// Checks `copia` (a file no one else uses) by opening it; it is left closed,
+// with no journal beside it.
+void conferirArquivo(const fs::path& copia) {
+    Database db(copia);
+    conferir(db);
+}
+
+}  // namespace
+
+fs::path BancoDeFaixas::caminhoDaCopiaBoa(const fs::path& arquivo) {
+    return arquivo.parent_path() / (arquivo.stem().string() + ".copia-boa" + arquivo.extension().string());
+}
+
+bool BancoDeFaixas::guardarCopiaBoa(const fs::path& arquivo) {
+    platform::exigirForaDaThreadDaUi();
+    const fs::path copia = caminhoDaCopiaBoa(arquivo);
+    std::error_code ec;
+    const fs::file_time_type feita = fs::last_write_time(copia, ec);
+    if (!ec && fs::file_time_type::clock::now() - feita < kIdadeDaCopia) return false;
+    Database db(arquivo);
+    if (db.somenteLeitura()) return false;
+    conferir(db);
+    const fs::path temporaria = comSufixo(copia, sufixoUnico());
+    try {
+        db.copiarPara(temporaria);
+        conferirArquivo(temporaria);
+        fs::rename(temporaria, copia);
+    } catch (const std::exception& e) {
+        apagarComPartes(temporaria);
+        throw DatabaseError(std::string("não guardei a cópia boa do banco: ") + e.what());
+    }
+    return true;
+}
+
+std::string BancoDeFaixas::comoVoltarACopia(const fs::path& arquivo) {
+    const fs::path copia = caminhoDaCopiaBoa(arquivo);
+    std::error_code ec;
+    const fs::file_time_type feita = fs::last_write_time(copia, ec);
+    if (ec || !fs::is_regular_file(copia, ec)) return {};
+    return "há uma cópia boa dele de " + dataLocal(feita, "%d/%m/%Y às %H:%M") + " em " + copia.string() +
+           ": para voltar a ela, feche o programa e rode «zunda-cli restaurar-colecao» (o banco danificado fica "
+           "guardado ao lado, nada é apagado)";
+}
+
+fs::path BancoDeFaixas::restaurarCopiaBoa(const fs::path& arquivo) {
+    const fs::path copia = caminhoDaCopiaBoa(arquivo);
+    std::error_code ec;
+    if (!fs::is_regular_file(copia, ec)) throw DatabaseError("não há cópia boa do banco em " + copia.string());
+    // A duplicate, checked before anything moves: the copy itself stays as it is.
+    const fs::path nova = comSufixo(arquivo, ".restaurando" + sufixoUnico());
+    try {
+        fs::copy_file(copia, nova, fs::copy_options::overwrite_existing);
+        conferirArquivo(nova);
+    } catch (const std::exception& e) {
+        apagarComPartes(nova);
+        throw DatabaseError("a cópia boa " + copia.string() + " não serve (" + e.what() + "); nada foi mudado");
+    }
+    fs::path guardado;
+    if (fs::exists(arquivo, ec)) {
+        guardado = comSufixo(arquivo, ".danificado-" + dataLocal(fs::file_time_type::clock::now(), "%Y%m%d-%H%M%S"));
+        for (int i = 2; fs::exists(guardado, ec); ++i)
+            guardado = comSufixo(guardado, "-" + std::to_string(i));
+        fs::rename(arquivo, guardado, ec);
+        if (ec) {
+            apagarComPartes(nova);
+            throw DatabaseError("não consegui pôr " + arquivo.string() + " de lado: " + ec.message() +
+                                "; nada foi mudado");
+        }
+        // The log goes with its file: replayed over the copy it would damage it again.
+        if (fs::exists(comSufixo(arquivo, "-wal"), ec)) {
+            fs::rename(comSufixo(arquivo, "-wal"), comSufixo(guardado, "-wal"), ec);
+            if (ec) {
+                const std::string porque = ec.message();
+                fs::rename(guardado, arquivo, ec);
+                apagarComPartes(nova);
+                throw DatabaseError("não consegui pôr " + arquivo.string() + "-wal de lado: " + porque +
+                                    "; nada foi mudado");
+            }
+        }
+        // The shared index is rebuilt by the next opener; kept beside its log all the same.
+        fs::rename(comSufixo(arquivo, "-shm"), comSufixo(guardado, "-shm"), ec);
+    }
+    fs::rename(nova, arquivo, ec);
+    if (ec) {
+        throw DatabaseError("pus " + arquivo.string() + " de lado em " + guardado.string() +
+                            ", mas não consegui pôr a cópia no lugar: " + ec.message() + "; a cópia boa está em " +
+                            copia.string());
+    }
+    return guardado;
 }
 
 }  // namespace zunda::library

@@ -15,6 +15,7 @@
 // Thread rules: the thread that opened it only (the UI thread; a restore's own
 // thread for its second connection). Checked in debug and test builds.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -53,6 +54,30 @@ public:
 
     // The opener the collection takes (Biblioteca::Opcoes::abrirBanco).
     static std::unique_ptr<ArmazemDeFaixas> abrir(const std::filesystem::path& arquivo);
+
+    // The last good copy: one file beside the database ("zunda-dj.copia-boa.sqlite3"
+    // for "zunda-dj.sqlite3"), the way back when the database's pages are damaged.
+    static std::filesystem::path caminhoDaCopiaBoa(const std::filesystem::path& arquivo);
+    // A copy is due when there is none or it is a day old.
+    static constexpr std::chrono::hours kIdadeDaCopia{24};
+    // Keeps a new copy when one is due (Biblioteca::Opcoes::guardarCopia): the
+    // database is checked, copied with SQLite's online backup into a temporary
+    // file, the copy checked, then renamed over the old copy, so a damaged
+    // database never replaces a good copy and a crash leaves the old one whole.
+    // True when a copy was made. Throws platform::DatabaseError.
+    // Thread rules: never the UI thread (it reads the whole file); its own connection.
+    static bool guardarCopiaBoa(const std::filesystem::path& arquivo);
+    // The way out the damage report names (Biblioteca::Opcoes::comoVoltarACopia):
+    // the copy's date and path and how to put it back; empty without a copy.
+    // Thread rules: any thread.
+    static std::string comoVoltarACopia(const std::filesystem::path& arquivo);
+    // Puts the last good copy in place of the database: the copy is checked, the
+    // database (with its -wal and -shm) is set aside under a dated name, never
+    // deleted, and a checked duplicate of the copy takes its place; the copy
+    // stays. Returns where the old database went (empty when there was none).
+    // Throws platform::DatabaseError with a Portuguese reason, and then nothing moved.
+    // Thread rules: any thread; no program may have the database open.
+    static std::filesystem::path restaurarCopiaBoa(const std::filesystem::path& arquivo);
 
 private:
     void migrar();

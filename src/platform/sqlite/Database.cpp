@@ -95,6 +95,26 @@ Statement Database::prepare(std::string_view sql) {
     return Statement(db_, sql);
 }
 
+void Database::copiarPara(const std::filesystem::path& destino) {
+    sqlite3* dest = nullptr;
+    if (sqlite3_open_v2(destino.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const std::string msg = dest ? sqlite3_errmsg(dest) : "sem memória";
+        sqlite3_close(dest);
+        throw DatabaseError("não criei " + destino.string() + ": " + msg);
+    }
+    sqlite3_backup* copia = sqlite3_backup_init(dest, "main", db_, "main");
+    int rc = copia ? sqlite3_backup_step(copia, -1) : sqlite3_errcode(dest);
+    if (copia) {
+        const int fim = sqlite3_backup_finish(copia);
+        if (rc == SQLITE_DONE) rc = fim;
+    }
+    const std::string msg = sqlite3_errmsg(dest);
+    sqlite3_close(dest);
+    if (rc != SQLITE_OK && rc != SQLITE_DONE)
+        throw DatabaseError("não copiei o banco para " + destino.string() + ": " + msg);
+}
+
 int Database::userVersion() {
     Statement st(db_, "PRAGMA user_version");
     st.step();

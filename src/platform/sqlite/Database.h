@@ -57,6 +57,12 @@ public:
         exec("COMMIT");
     }
 
+    // Writes a consistent snapshot of the whole database into `destino` (a new
+    // file, replaced when it exists) with SQLite's online backup, in one read
+    // transaction: writers on other connections go on meanwhile. Throws
+    // DatabaseError; a half-written `destino` may then be left behind.
+    void copiarPara(const std::filesystem::path& destino);
+
     // PRAGMA user_version: the schema version the migrations keep.
     int userVersion();
     void setUserVersion(int version);
