@@ -330,6 +330,7 @@ void Programa::atenderLinhaDeComando(const OpcoesDeInicio& opcoes) {
         carregarDecks();
         capturar();
     });
+    if (opcoes.medirQuadros) p.laco->medirEm(*opcoes.medirQuadros);
     if (opcoes.sairApos) {
         const auto ms = static_cast<int>(std::lround(std::min(*opcoes.sairApos * 1000, 2e9)));
         QTimer::singleShot(ms, p.janela.get(), [] { QApplication::exit(0); });

@@ -106,6 +106,14 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
             erros << "\r" << ultimo << std::flush;
         }
     });
+    // What goes and what stays off (and why), said before anything is written.
+    if (exportacao.conferirFormatos()) rodarAte(ui, [&] { return !exportacao.conferindoFormatos(); });
+    if (const std::size_t prontas = drive::faixasParaExportar(exportacao.selecao, biblioteca).size(); prontas > 0) {
+        const drive::PrevisaoDaExportacao p = exportacao.previsao();
+        const std::string fica = drive::resumoDoQueFica(p, exportacao.aparelhos);
+        erros << "exportar: antes de gravar: " << p.vao.size() << " de " << prontas << " músicas vão para o pendrive."
+              << (fica.empty() ? "" : " ") << fica << "\n";
+    }
     // The folder named on the command line is created when missing (a drive's own
     // folder never is, by the export itself).
     if (!drive::faixasParaExportar(exportacao.selecao, biblioteca).empty()) {

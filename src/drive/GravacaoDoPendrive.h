@@ -1,7 +1,8 @@
 #pragma once
 // Writing a planned drive as one transaction: whatever stops it (a kill, a
-// yanked drive, a full disk), the export.pdb on the drive and every backup
-// kept beside it describe files that are there and right.
+// yanked drive, a full disk), the export.pdb on the drive describes files that
+// are there and right, and no file a backup beside it names is removed (the
+// owner's backups are never removed at all: LimpezaDoPendrive.h).
 //
 // Design notes
 // - Nothing a database on the drive names changes. A track's analysis folder

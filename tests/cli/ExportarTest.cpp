@@ -153,6 +153,12 @@ TEST(CliExportar, TheChosenPlayersDecideWhatGoesUnlessTheUserInsists) {
     };
     Saida r = com({"--aparelhos", "antigos"});
     EXPECT_EQ(r.status, 1);
+    // Said before the first file is written, counting only what goes.
+    const std::size_t antes = r.err.find(
+        "exportar: antes de gravar: 1 de 2 músicas vão para o pendrive. Ficam de fora: b.flac (FLAC não toca no "
+        "CDJ-2000NXS e anteriores).");
+    EXPECT_NE(antes, std::string::npos) << r.err;
+    EXPECT_LT(antes, r.err.find("Gravando")) << r.err;
     EXPECT_NE(r.err.find("exportar: ficou de fora: b.flac (FLAC não toca no CDJ-2000NXS e anteriores)"),
               std::string::npos)
         << r.err;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "ConsistenciaDoPendrive.h"
@@ -371,18 +372,92 @@ TEST_F(Exportacao, AReExportWritesOnlyWhatChanged) {
     EXPECT_EQ(e->lido->faixas[1].filePath, "/Contents/Beto/Beto - Dois (2).wav");
     EXPECT_EQ(conferirPendrive(drive(), *e->lido, fontes).consistentes, 3);
     EXPECT_TRUE(fs::exists(drive() / "Contents/Beto/Beto - Dois.wav"));
-    EXPECT_NE(e->log.find("Apaguei 1 cópia(s) de segurança"), std::string::npos)
-        << "the first backup named the first grid's folder, which went: " << e->log;
-    EXPECT_FALSE(fs::exists(drive() / primeiro.faixas[0].analyzePath.substr(1)));
+    EXPECT_EQ(copiasEm(drive()).size(), 2u) << "our backups are kept, up to the last " << kCopiasDoZunda;
+    EXPECT_TRUE(fs::exists(drive() / primeiro.faixas[0].analyzePath.substr(1))) << "the first backup names it";
 
-    // Nothing changed: nothing written but the database; the old music file goes.
+    // Nothing changed: nothing written but the database; a third backup.
     exportar();
     EXPECT_EQ(e->total, 1);
+    EXPECT_EQ(copiasEm(drive()).size(), 3u);
+    EXPECT_EQ(e->log.find("Apaguei"), std::string::npos) << e->log;
+
+    // A fourth: the oldest of our backups goes, and with it the first grid's folder.
+    const fs::path maisVelha = copiasEm(drive()).front();
+    exportar();
+    EXPECT_EQ(copiasEm(drive()).size(), 3u);
+    EXPECT_FALSE(fs::exists(maisVelha));
+    EXPECT_NE(e->log.find("Das cópias de segurança dos exports do Zunda DJ, guardo as 3 mais novas: apaguei 1 mais "
+                          "antiga."),
+              std::string::npos)
+        << e->log;
+    EXPECT_FALSE(fs::exists(drive() / primeiro.faixas[0].analyzePath.substr(1)));
+    EXPECT_TRUE(fs::exists(drive() / "Contents/Beto/Beto - Dois.wav")) << "the second backup still names it";
+
+    // One more: the old music file goes with the last backup that named it.
+    exportar();
     EXPECT_FALSE(fs::exists(drive() / "Contents/Beto/Beto - Dois.wav"));
     EXPECT_EQ(conferirPendrive(drive(), *e->lido, fontes).consistentes, 3);
     for (const fs::path& c : copiasEm(drive())) {
         const ConsistenciaDoPendrive k = conferirPendrive(drive(), lerPdb(conteudoDe(c)));
         EXPECT_EQ(k.consistentes, k.faixas) << c << ::testing::PrintToString(k.problemas);
+    }
+}
+
+// The owner's export.pdb is replaced only with a copy of it kept beside, whatever
+// it holds: one that does not read, one whose music is not on the drive. Neither
+// copy is ever removed by a later export.
+TEST_F(Exportacao, TheOwnersDatabaseIsKeptUnderABackupNameWhateverItsState) {
+    struct Caso {
+        const char* nome;
+        std::function<Bytes()> banco;
+    };
+    const Caso casos[] = {
+        {"unreadable", [] { return Bytes(5000, 0xAB); }},
+        {"music missing",
+         [] {
+             FaixaPdb f;
+             f.id = 1;
+             f.title = "Sumiu";
+             f.filePath = "/Contents/Outro/Sumiu.mp3";
+             f.analyzePath = "/PIONEER/USBANLZ/P000/00000001/ANLZ0000.DAT";
+             f.fileSize = 123456;
+             EntradaPdb b;
+             b.tracks = {f};
+             b.playlists = {{1, "Deles", 0, 0, false}};
+             b.entries = {{1, 1, 1}};
+             b.aparelho = "rekordbox";
+             return montarPdb(b);
+         }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const fs::path raiz = dir.path() / caso.nome;
+        fs::create_directories(raiz / "PIONEER/rekordbox");
+        const Bytes deles = caso.banco();
+        std::ofstream(raiz / "PIONEER/rekordbox/export.pdb", std::ios::binary)
+            .write(reinterpret_cast<const char*>(deles.data()), static_cast<std::streamsize>(deles.size()));
+        auto e = fluxo();
+        for (std::size_t vez = 0; vez < kCopiasDoZunda + 2; ++vez) {
+            agora += std::chrono::seconds(10);
+            biblioteca->faixas()[0]->bpm = 110 + static_cast<double>(vez);
+            ASSERT_TRUE(biblioteca->guardar(*biblioteca->faixas()[0]));
+            ASSERT_TRUE(e->exportar(raiz));
+            esperar(*e);
+            ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+            if (vez == 0) {
+                ASSERT_TRUE(e->copiaDeSeguranca);
+                EXPECT_EQ(conteudoDe(*e->copiaDeSeguranca), deles);
+                EXPECT_NE(e->log.find("Já havia um export.pdb: cópia de segurança guardada ao lado."),
+                          std::string::npos)
+                    << e->log;
+            }
+            EXPECT_EQ(e->log.find("cópia(s) de segurança"), std::string::npos) << e->log;
+        }
+        int dono = 0;
+        for (const fs::path& c : copiasEm(raiz))
+            dono += conteudoDe(c) == deles;
+        EXPECT_EQ(dono, 1) << "the owner's file stays on the drive under a backup name";
+        EXPECT_EQ(copiasEm(raiz).size(), 1u + kCopiasDoZunda) << "theirs, and the last few of ours";
     }
 }
 
@@ -664,6 +739,85 @@ TEST_F(Exportacao, TracksThePlayersCannotPlayAreLeftOutUnlessTheUserInsists) {
         primeira.escolherAparelhos(Aparelhos::cdj3000);
     }
     EXPECT_EQ(ExportacaoDoPendrive(ui, *biblioteca, o).aparelhos, Aparelhos::cdj3000);
+}
+
+namespace {
+
+// A second of silence as a 32-bit float WAV: a file no CDJ plays.
+void wavDePontoFlutuante(const fs::path& p) {
+    const std::uint32_t amostras = 44100, dados = 4 * amostras;
+    Bytes b;
+    auto texto = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        b.push_back(static_cast<std::uint8_t>(v));
+        b.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    texto("RIFF");
+    u32(36 + dados);
+    texto("WAVE");
+    texto("fmt ");
+    u32(16);
+    u16(3);  // IEEE float
+    u16(1);
+    u32(44100);
+    u32(4 * 44100);
+    u16(4);
+    u16(32);
+    texto("data");
+    u32(dados);
+    b.resize(b.size() + dados, 0);
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+}  // namespace
+
+// A track whose record does not know its format yet is examined on a worker,
+// so the summary names it as left out before anything is written, and the
+// export then leaves out exactly what the summary said.
+TEST_F(Exportacao, TheSummaryNamesWhatStaysOffBeforeWriting) {
+    const fs::path flutuante = dir.path() / "musica" / "Dani - Cinco.wav";
+    wavDePontoFlutuante(flutuante);
+    biblioteca->adicionar({flutuante});
+    esperarFila(*biblioteca, ui);
+    ASSERT_EQ(biblioteca->faixas().size(), 4u);
+    for (const auto& f : biblioteca->faixas()) {
+        f->formato = {};  // imported before the records kept it
+        ASSERT_TRUE(biblioteca->guardar(*f));
+    }
+
+    ExportacaoDoPendrive::Opcoes o;
+    o.fs = &fat;
+    o.agora = [this] { return agora; };
+    o.decodificador = std::make_shared<platform::DecodificadorFFmpeg>(44100);
+    ExportacaoDoPendrive e(ui, *biblioteca, o);
+    EXPECT_EQ(e.resumo(), "4 de 4 músicas analisadas vão para o pendrive.") << "nothing known yet";
+    ASSERT_TRUE(e.conferirFormatos());
+    EXPECT_FALSE(e.conferirFormatos()) << "one examination at a time";
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (e.conferindoFormatos() && std::chrono::steady_clock::now() < limite) {
+        if (ui.runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(e.conferindoFormatos());
+    // The other three are not audio the decoder reads: the export would leave
+    // them out as well, and the summary says so.
+    EXPECT_EQ(e.resumo(),
+              "0 de 4 músicas analisadas vão para o pendrive. Ficam de fora: Ana - Um.mp3 (formato não reconhecido), "
+              "Beto - Dois.wav (formato não reconhecido), Tres.flac (formato não reconhecido), Dani - Cinco.wav (wav "
+              "de ponto flutuante não toca em nenhum CDJ).");
+    EXPECT_TRUE(e.previsao().vao.empty());
+    EXPECT_FALSE(e.conferirFormatos()) << "what could not be told is not asked again";
+
+    // The export leaves out exactly what the summary named.
+    const std::vector<std::string> ditas = e.previsao().deFora;
+    ASSERT_TRUE(e.exportar(drive()));
+    esperar(e);
+    EXPECT_EQ(e.deFora, ditas) << e.log;
+    EXPECT_FALSE(fs::exists(drive() / "PIONEER/rekordbox/export.pdb"));
 }
 
 // A source file changed after its analysis (cut short, re-encoded) would go
