@@ -61,6 +61,7 @@ RespostaAnalise AnaliseEmBlocos::resultado() {
     r.tom = silencio ? Tom{} : tom_.resultado();
     r.ondas = ondas_.resultado();
     r.primeiroMs = t.firstBeat / sr_ * 1000;
+    r.compassoMs = r.primeiroMs;
     EnergiaESecoes es = energia_.resultado(t.bpm, r.primeiroMs, quadros_);
     r.energia = es.energia;
     r.secoes = std::move(es.secoes);
