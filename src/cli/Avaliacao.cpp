@@ -126,8 +126,9 @@ NotaDaFaixa avaliarFaixa(const std::string& nome, const Verdade& v, const analys
     const double batida = 60 / v.bpm;
     for (std::size_t i = 1; i < v.frases.size(); ++i) {
         ++n.frases;
-        const bool achou = std::any_of(r.secoes.begin(), r.secoes.end(),
-                                       [&](const analysis::Secao& s) { return std::abs(s.ms / 1000 - v.frases[i]) <= batida; });
+        const bool achou = std::any_of(r.secoes.begin(), r.secoes.end(), [&](const analysis::Secao& s) {
+            return std::abs(s.ms / 1000 - v.frases[i]) <= batida;
+        });
         if (achou) ++n.frasesAchadas;
     }
     return n;

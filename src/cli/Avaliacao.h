@@ -38,9 +38,9 @@ struct NotaDaFaixa {
     std::string genero;
     double bpmVerdadeiro = 0;  // folded into the display range
     double bpm = 0;
-    bool bpmExato = false;     // within 0.02 (a drifting track: within 2 % and flagged as drifting)
-    std::string razao;         // "" when at the right level, else "1/2", "2/3", ... or "outra"
-    bool tempoVaria = false;   // the truth's
+    bool bpmExato = false;    // within 0.02 (a drifting track: within 2 % and flagged as drifting)
+    std::string razao;        // "" when at the right level, else "1/2", "2/3", ... or "outra"
+    bool tempoVaria = false;  // the truth's
     bool sinalizouVariacao = false;
     // Grid error in ms (|largest|) at the first, middle and last minute; -1 when not measured.
     double erroInicio = -1, erroMeio = -1, erroFim = -1;

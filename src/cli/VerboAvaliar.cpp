@@ -51,7 +51,8 @@ void tabela(std::ostream& saida, const std::vector<NotaDaFaixa>& notas, const Pl
         std::snprintf(linha, sizeof linha, "%-26.26s %7.2f %7.2f %5s  %-5s  %5s %5s %5s %5s  %6s  %-8s %5s %3d\n",
                       n.nome.c_str(), n.bpmVerdadeiro, n.bpm, n.razao.empty() ? "ok" : n.razao.c_str(),
                       n.bpmExato ? "sim" : "não", ms(n.erroInicio).c_str(), ms(n.erroMeio).c_str(),
-                      ms(n.erroFim).c_str(), n.dentroDe5ms < 0 ? "-" : (std::to_string(std::lround(n.dentroDe5ms * 100)) + "%").c_str(),
+                      ms(n.erroFim).c_str(),
+                      n.dentroDe5ms < 0 ? "-" : (std::to_string(std::lround(n.dentroDe5ms * 100)) + "%").c_str(),
                       n.compassoOk ? "ok" : (std::to_string(std::lround(n.compassoErroMs)) + "ms").c_str(),
                       n.tom.c_str(), frases, n.energia);
         saida << linha;
@@ -61,8 +62,8 @@ void tabela(std::ostream& saida, const std::vector<NotaDaFaixa>& notas, const Pl
           << "grade (95 % em 5 ms) .... " << pct(p.gradeOk, p.constantes) << " de andamento constante\n"
           << "tempo variável apontado . " << pct(p.variacaoSinalizada, p.variaveis) << "\n"
           << "compasso 1 certo ........ " << pct(p.compassoOk, p.faixas) << "\n"
-          << "tom exato ............... " << pct(p.tomExato, p.faixas) << "; relativo " << p.tomRelativo
-          << ", quinta " << p.tomQuinta << "\n"
+          << "tom exato ............... " << pct(p.tomExato, p.faixas) << "; relativo " << p.tomRelativo << ", quinta "
+          << p.tomQuinta << "\n"
           << "frases (1 batida) ....... " << pct(p.frasesAchadas, p.frases) << "\n"
           << "energia ................. " << p.energias.size() << " valores distintos:";
     for (int e : p.energias)
@@ -86,18 +87,10 @@ nlohmann::ordered_json comoJson(const std::vector<NotaDaFaixa>& notas, const Pla
                           {"tom", n.tom},
                           {"frases", {n.frasesAchadas, n.frases}},
                           {"energia", n.energia}});
-    return {{"faixas", faixas},
-            {"bpmExato", p.bpmExato},
-            {"errosDeRazao", p.erroDeRazao},
-            {"gradeOk", p.gradeOk},
-            {"constantes", p.constantes},
-            {"compassoOk", p.compassoOk},
-            {"tomExato", p.tomExato},
-            {"tomRelativo", p.tomRelativo},
-            {"frasesAchadas", p.frasesAchadas},
-            {"frases", p.frases},
-            {"energias", p.energias},
-            {"total", p.faixas}};
+    return {{"faixas", faixas},       {"bpmExato", p.bpmExato},       {"errosDeRazao", p.erroDeRazao},
+            {"gradeOk", p.gradeOk},   {"constantes", p.constantes},   {"compassoOk", p.compassoOk},
+            {"tomExato", p.tomExato}, {"tomRelativo", p.tomRelativo}, {"frasesAchadas", p.frasesAchadas},
+            {"frases", p.frases},     {"energias", p.energias},       {"total", p.faixas}};
 }
 
 }  // namespace

@@ -60,15 +60,15 @@ struct DescricaoDaFaixa {
     double bpm = 124;
     int tonica = 9;  // pitch class, 0 = C
     bool menor = true;
-    double swing = 0;            // delay of the odd sixteenths, in sixteenths (0..0.35)
-    double silencioSeg = 0.6;    // nothing before the music starts
-    int batidaInicial = 0;       // the music starts on this beat of its first bar (0: on the downbeat)
+    double swing = 0;          // delay of the odd sixteenths, in sixteenths (0..0.35)
+    double silencioSeg = 0.6;  // nothing before the music starts
+    int batidaInicial = 0;     // the music starts on this beat of its first bar (0: on the downbeat)
     bool introSemBateria = false;
-    bool estourada = false;      // driven into hard clipping
-    double variacao = 0;         // live-like tempo wander, as a fraction of the tempo (0: constant)
-    int compassosPorSecao = 8;   // bars in a normal section
-    double nivel = 0.5;          // the mix's peak before clipping
-    std::string codec;           // empty: WAV; "libmp3lame" or "aac"
+    bool estourada = false;     // driven into hard clipping
+    double variacao = 0;        // live-like tempo wander, as a fraction of the tempo (0: constant)
+    int compassosPorSecao = 8;  // bars in a normal section
+    double nivel = 0.5;         // the mix's peak before clipping
+    std::string codec;          // empty: WAV; "libmp3lame" or "aac"
     std::int64_t bitrate = 0;
     std::uint32_t semente = 1;
 };
@@ -108,7 +108,7 @@ struct Secao {
 // Sixteenth steps (0..15) of one bar for kick, snare (or clap) and hats, per genre.
 struct Padrao {
     std::vector<int> bumbo, caixa, chimbal;
-    bool palma = false;     // a clap instead of a snare
+    bool palma = false;       // a clap instead of a snare
     bool oitocentos = false;  // a long, deep 808 kick
 };
 
@@ -260,7 +260,9 @@ inline std::vector<double> instantes(const DescricaoDaFaixa& d, int n, double in
 // The track's samples (mono, `sr`) and its truth.
 inline std::vector<float> gerarFaixa(const DescricaoDaFaixa& d, double sr, VerdadeDaFaixa& v) {
     using namespace avaliacao;
-    const std::vector<Secao> secoes = estruturaDe(d);
+    std::vector<Secao> secoes = estruturaDe(d);
+    // A pickup bar before the intro's first full bar: the phrases count from that bar.
+    if (d.batidaInicial > 0) ++secoes[0].compassos;
     int compassos = 0;
     for (const auto& s : secoes)
         compassos += s.compassos;
@@ -339,8 +341,8 @@ inline std::vector<float> gerarFaixa(const DescricaoDaFaixa& d, double sr, Verda
                     const double t = passoNoTempo(c, st);
                     if (t < 0) continue;
                     const int n = st == 14 ? nota + 7 : nota;
-                    tom(x, sr, t, periodo * (st == 0 ? 1.4 : 0.45), frequencia(n), st == 0 ? 0.32 : 0.22, 0.006,
-                        0.25, 4);
+                    tom(x, sr, t, periodo * (st == 0 ? 1.4 : 0.45), frequencia(n), st == 0 ? 0.32 : 0.22, 0.006, 0.25,
+                        4);
                 }
             }
             if (s.camadas & Acordes) {
@@ -387,9 +389,13 @@ inline nlohmann::json comoJson(const VerdadeDaFaixa& v) {
     nlohmann::json frases = nlohmann::json::array();
     for (const auto& f : v.frases)
         frases.push_back({{"s", f.s}, {"nome", f.nome}});
-    return {{"bpm", v.bpm},       {"tempoVaria", v.tempoVaria}, {"batidas", v.batidas},
-            {"primeiroCompasso", v.primeiroCompasso}, {"tom", {{"tonica", v.tonica}, {"menor", v.menor}}},
-            {"frases", frases},   {"genero", v.genero}};
+    return {{"bpm", v.bpm},
+            {"tempoVaria", v.tempoVaria},
+            {"batidas", v.batidas},
+            {"primeiroCompasso", v.primeiroCompasso},
+            {"tom", {{"tonica", v.tonica}, {"menor", v.menor}}},
+            {"frases", frases},
+            {"genero", v.genero}};
 }
 
 // Writes NAME.wav (or .mp3, .m4a) and NAME.verdade.json into `pasta`. Returns what failed, or "".

@@ -29,7 +29,7 @@ namespace zunda::library {
 
 class BancoDeFaixas final : public ArmazemDeFaixas {
 public:
-    static constexpr int kVersao = 2;
+    static constexpr int kVersao = 3;
 
     // Opens (creating when missing) and migrates. Throws platform::DatabaseError
     // with a Portuguese reason when the file cannot be used.
