@@ -1,5 +1,7 @@
-# Warnings and sanitizers for the project's own targets only.
+# Warnings and sanitizers for the project's own targets only; and the layer
+# check first, so no target of ours builds past a forbidden include.
 function(zunda_options target)
+  add_dependencies(${target} camadas)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wno-missing-field-initializers)
   if(ZUNDA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
@@ -28,6 +30,7 @@ function(zunda_layer name)
     add_library(zunda_${name} INTERFACE)
     target_include_directories(zunda_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(zunda_${name} INTERFACE ${ARG_DEPS})
+    add_dependencies(zunda_${name} camadas)
     return()
   endif()
   add_library(zunda_${name} STATIC ${ARG_SOURCES})

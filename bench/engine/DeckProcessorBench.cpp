@@ -15,10 +15,12 @@ const TrackPtr& groove() {
     return t;
 }
 
-void renderiza(benchmark::State& state, bool keylock, double rate) {
+void renderiza(benchmark::State& state, bool keylock, double rate,
+               KeylockQualidade qualidade = KeylockQualidade::Alta) {
     DeckProcessorOptions o;
     o.chans = groove();
     o.keylock = keylock;
+    o.keylockQualidade = qualidade;
     o.rate = rate;
     o.play = true;
     DeckProcessor p(48000, o);
@@ -51,6 +53,9 @@ void BM_DeckKeylockBypassed(benchmark::State& s) {
 void BM_DeckKeylock(benchmark::State& s) {
     renderiza(s, true, 1.06);
 }
+void BM_DeckKeylockRapido(benchmark::State& s) {
+    renderiza(s, true, 1.06, KeylockQualidade::Rapido);
+}
 
 void BM_KeylockSearch(benchmark::State& state) {
     DeckKeylock k;
@@ -75,6 +80,7 @@ BENCHMARK(BM_DeckPlain);
 BENCHMARK(BM_DeckPlainPitched);
 BENCHMARK(BM_DeckKeylockBypassed);
 BENCHMARK(BM_DeckKeylock);
+BENCHMARK(BM_DeckKeylockRapido);
 BENCHMARK(BM_KeylockSearch);
 BENCHMARK(BM_CenarioPiorCaso)->Unit(benchmark::kMillisecond);
 

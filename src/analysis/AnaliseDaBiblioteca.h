@@ -34,6 +34,9 @@ struct RespostaAnalise {
     OndasCdj ondas;
     int energia = 0;
     std::vector<Secao> secoes;
+    // Integrated loudness (EBU R128), LUFS; MedidorDeLoudness::kSemMedida when
+    // none (silence, or a whole-track analysis that had only the mono mix).
+    double loudness = -200;
 
     bool ok() const { return !erro.has_value(); }
     bool operator==(const RespostaAnalise&) const = default;

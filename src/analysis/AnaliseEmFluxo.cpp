@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/AnaliseEmBlocos.h"
+#include "analysis/Loudness.h"
 #include "analysis/Mono.h"
 
 namespace zunda::analysis {
@@ -84,13 +85,16 @@ public:
     explicit Fluxo(double sr) : sr_(sr) {}
     ~Fluxo() override { terminar(); }
 
-    void inicio(int, int, std::size_t quadrosPrevistos) override {
+    void inicio(int, int canais, std::size_t quadrosPrevistos) override {
         if (analise_) return;
+        loudness_.emplace(sr_, canais);
         analise_.emplace(sr_, quadrosPrevistos);
         analista_ = std::thread([this] { analisar(); });
     }
 
     bool bloco(std::span<const float* const> canais, std::size_t n) override {
+        // Loudness needs the channels apart, so it is measured here, before the mix.
+        loudness_->bloco(canais, n);
         std::vector<float> b = esteira_.livre();
         b.resize(n);
         monoEsquerdaDireita(canais, n, b.data());
@@ -104,6 +108,7 @@ public:
     }
 
     std::optional<AnaliseEmBlocos>& analise() { return analise_; }
+    double loudness() const { return loudness_ ? loudness_->integrada() : MedidorDeLoudness::kSemMedida; }
     std::exception_ptr falha() const { return falha_; }
 
 private:
@@ -123,7 +128,8 @@ private:
     double sr_;
     Esteira esteira_;
     std::optional<AnaliseEmBlocos> analise_;
-    std::exception_ptr falha_;  // written by the analysis thread, read after the join
+    std::optional<MedidorDeLoudness> loudness_;  // decoding thread
+    std::exception_ptr falha_;                   // written by the analysis thread, read after the join
     std::thread analista_;
 };
 
@@ -175,6 +181,7 @@ AnaliseDoFluxo analisarEmFluxo(const platform::Decodificador& decodificador, con
             }
         }
         r.resposta = analise.resultado();
+        r.resposta.loudness = fluxo.loudness();
     } catch (...) {
         r = AnaliseDoFluxo{};
         r.erro = mensagemDaFalha(std::current_exception());

@@ -72,9 +72,9 @@ Compasso acharCompasso(const Ataques& ataques, const CromaCurto& croma, double p
     for (long k = kInicio; k < nBatidas; ++k) {
         const double b = primeiro + static_cast<double>(k) * periodo;
         const double d = distanciaDeCroma(mediaEntre(croma.agudos(), passo, b - 4 * periodo, b),
-                                   mediaEntre(croma.agudos(), passo, b, b + 4 * periodo)) +
+                                          mediaEntre(croma.agudos(), passo, b, b + 4 * periodo)) +
                          distanciaDeCroma(mediaEntre(croma.graves(), passo, b - 4 * periodo, b),
-                                   mediaEntre(croma.graves(), passo, b, b + 4 * periodo));
+                                          mediaEntre(croma.graves(), passo, b, b + 4 * periodo));
         mudanca.push_back(k - 4 >= kInicio && k + 4 <= nBatidas ? d : 0);
         bumbo.push_back(perto(ataques.graves(), b));
         caixa.push_back(perto(ataques.medios(), b));

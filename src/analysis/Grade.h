@@ -17,9 +17,9 @@
 namespace zunda::analysis {
 
 struct AjusteDaGrade {
-    double periodo = 0;  // samples per beat
-    double fase = 0;     // samples: where beat 0 of the line lies (any beat of the grid)
-    int ataques = 0;     // beats whose attack lies within 10 ms of the line
+    double periodo = 0;       // samples per beat
+    double fase = 0;          // samples: where beat 0 of the line lies (any beat of the grid)
+    int ataques = 0;          // beats whose attack lies within 10 ms of the line
     double espalhamento = 0;  // samples: the median distance of the attacks from the line
 };
 

@@ -11,6 +11,8 @@ namespace zunda::analysis {
 
 namespace {
 
+constexpr int kTopo = OndasCdj::kMaxPrev1200;
+
 std::uint8_t u8(int v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
 }
@@ -34,7 +36,8 @@ OndasCdjEmBlocos::OndasCdjEmBlocos(double sr, std::size_t quadros)
     : L_(quadros),
       D_(static_cast<std::size_t>(std::max(1.0, sr > 0 ? std::floor(static_cast<double>(quadros) / sr * 150) : 0.0))),
       aGrave_(1 - std::exp(-2 * std::numbers::pi * 200 / sr)),
-      aAgudo_(1 - std::exp(-2 * std::numbers::pi * 3000 / sr)) {
+      aAgudo_(1 - std::exp(-2 * std::numbers::pi * 3000 / sr)),
+      aMetade_(1 - std::exp(-2 * std::numbers::pi * 10000 / sr)) {
     pontos_.reserve(D_);
     fim_ = fimDoPonto(0);
     if (fim_ == 0) fecharPontos();
@@ -55,13 +58,17 @@ void OndasCdjEmBlocos::fecharPontos() {
         pt.grave = std::sqrt(sg_ / n);
         pt.medio = std::sqrt(sm_ / n);
         pt.agudo = std::sqrt(sa_ / n);
+        pt.metade = std::sqrt(sb_ / n);
         double soma = pt.grave + pt.medio + pt.agudo;
         if (soma == 0) soma = 1e-9;
         pt.brilho = u8(arredondarInt(pt.agudo / soma * 7));
         maxP_ = std::max(maxP_, pico_);
-        maxB_ = std::max({maxB_, pt.grave, pt.medio, pt.agudo});
+        maxG_ = std::max(maxG_, pt.grave);
+        maxM_ = std::max(maxM_, pt.medio);
+        maxA_ = std::max(maxA_, pt.agudo);
+        maxB_ = std::max({maxB_, pt.grave, pt.medio, pt.agudo, pt.metade});
         pontos_.push_back(pt);
-        sg_ = sm_ = sa_ = pico_ = 0;
+        sg_ = sm_ = sa_ = sb_ = pico_ = 0;
         inicio_ = fim_;
         fim_ = fimDoPonto(pontos_.size());
     }
@@ -78,8 +85,9 @@ OndasCdj OndasCdjEmBlocos::resultado() {
     const double maxP = maxP_, maxB = maxB_;
     OndasCdj o;
     auto altura31 = [maxP](double v) { return u8(arredondarInt(v / maxP * 31)); };
-    auto cor7 = [maxB](double v) { return u8(arredondarInt(v / maxB * 7)); };
-    auto banda31 = [maxB](double v) { return u8(std::min(31, arredondarInt(v / maxB * 31))); };
+    auto cor7 = [](double v, double max) { return u8(arredondarInt(v / max * 7)); };
+    auto banda = [maxB](double v) { return u8(std::min(kTopo, arredondarInt(std::sqrt(v / maxB) * kTopo))); };
+    auto parcela = [](double v) { return u8(std::min(kTopo, arredondarInt(v * kTopo))); };
 
     o.detalhe.h.resize(D);
     o.detalhe.w.resize(D);
@@ -88,7 +96,7 @@ OndasCdj OndasCdjEmBlocos::resultado() {
         const Ponto& pt = pontos[p];
         o.detalhe.h[p] = altura31(pt.pico);
         o.detalhe.w[p] = u8(pt.brilho);
-        o.cor[p] = {cor7(pt.grave), cor7(pt.medio), cor7(pt.agudo), altura31(pt.pico)};
+        o.cor[p] = {cor7(pt.grave, maxG_), cor7(pt.medio, maxM_), cor7(pt.agudo, maxA_), altura31(pt.pico)};
     }
 
     // n columns: height = largest peak / maxP × escala, brightness = mean of the points'.
@@ -111,20 +119,24 @@ OndasCdj OndasCdjEmBlocos::resultado() {
     o.prev1200.resize(1200);
     for (std::size_t c = 0; c < 1200; ++c) {
         const auto [p0, p1] = faixaDaColuna(c, 1200, D);
-        double l = 0, m = 0, a = 0, mx = 0, somaBrilho = 0;
+        double l = 0, m = 0, a = 0, b = 0, somaParcela = 0, maiorParcela = 0;
         for (std::size_t p = p0; p < p1; ++p) {
-            l = std::max(l, pontos[p].grave);
-            m = std::max(m, pontos[p].medio);
-            a = std::max(a, pontos[p].agudo);
-            mx = std::max(mx, static_cast<double>(pontos[p].pico));
-            somaBrilho += pontos[p].brilho;
+            const Ponto& pt = pontos[p];
+            l = std::max(l, pt.grave);
+            m = std::max(m, pt.medio);
+            a = std::max(a, pt.agudo);
+            b = std::max(b, pt.metade);
+            const double soma = pt.grave + pt.medio + pt.agudo;
+            const double agudos = soma > 0 ? pt.agudo / soma : 0;
+            somaParcela += agudos;
+            maiorParcela = std::max(maiorParcela, agudos);
         }
-        o.prev1200[c] = {u8(arredondarInt(somaBrilho / static_cast<double>(p1 - p0))),
-                         banda31((l + m) / 2),
-                         banda31(l),
-                         banda31(m),
-                         banda31(a),
-                         altura31(mx)};
+        o.prev1200[c] = {parcela(somaParcela / static_cast<double>(p1 - p0)),
+                         parcela(maiorParcela),
+                         banda(b),
+                         banda(l),
+                         banda(m),
+                         banda(a)};
     }
     return o;
 }

@@ -10,7 +10,7 @@ namespace zunda::app {
 // The --help line, also printed after a bad switch.
 inline constexpr const char* kUso =
     "uso: zunda-dj [--mudo] [--gravar ARQUIVO.wav] [--captura ARQUIVO.png] [--deck1 ARQUIVO] [--deck2 ARQUIVO] "
-    "[--tocar] [--sair-apos SEGUNDOS] [--tamanho LARGURAxALTURA] [--version]";
+    "[--tocar] [--sair-apos SEGUNDOS] [--tamanho LARGURAxALTURA] [--medir-quadros ARQUIVO.csv] [--version]";
 
 // The window's size given by --tamanho, in logical pixels.
 struct TamanhoDaJanela {
@@ -20,14 +20,15 @@ struct TamanhoDaJanela {
 };
 
 struct OpcoesDeInicio {
-    bool mudo = false;                       // --mudo or ZUNDA_MUDO=1: the graph runs, nothing reaches the sound card
-    std::optional<std::string> captura;      // --captura ARQUIVO.png: picture of the window, then quit
-    std::optional<std::string> gravar;       // --gravar ARQUIVO.wav: the master also goes to a WAV file
-    std::optional<std::string> deck1;        // --deck1 ARQUIVO: loaded onto deck A at start
-    std::optional<std::string> deck2;        // --deck2 ARQUIVO: loaded onto deck B at start
-    bool tocar = false;                      // --tocar: PLAY on the decks loaded from the command line
-    std::optional<double> sairApos;          // --sair-apos SEGUNDOS: a clean quit after that many seconds
-    std::optional<TamanhoDaJanela> tamanho;  // --tamanho 850x960: the window at that size (a picture of it)
+    bool mudo = false;                        // --mudo or ZUNDA_MUDO=1: the graph runs, nothing reaches the sound card
+    std::optional<std::string> captura;       // --captura ARQUIVO.png: picture of the window, then quit
+    std::optional<std::string> gravar;        // --gravar ARQUIVO.wav: the master also goes to a WAV file
+    std::optional<std::string> deck1;         // --deck1 ARQUIVO: loaded onto deck A at start
+    std::optional<std::string> deck2;         // --deck2 ARQUIVO: loaded onto deck B at start
+    bool tocar = false;                       // --tocar: PLAY on the decks loaded from the command line
+    std::optional<double> sairApos;           // --sair-apos SEGUNDOS: a clean quit after that many seconds
+    std::optional<TamanhoDaJanela> tamanho;   // --tamanho 850x960: the window at that size (a picture of it)
+    std::optional<std::string> medirQuadros;  // --medir-quadros ARQUIVO.csv: each frame's start and length, in ms
     bool ajuda = false;
     bool versao = false;  // --version: prints the version and quits (no display needed)
     std::string erro;     // not empty when the line could not be read

@@ -28,6 +28,7 @@
 #include "app/paineis/PainelPendrive.h"
 #include "app/paineis/PainelSpotify.h"
 #include "app/paineis/ServicosDoSpotify.h"
+#include "engine/AjustesDeSom.h"
 #include "engine/AudioContext.h"
 #include "engine/SaidaDeSom.h"
 #include "library/banco/BancoDeFaixas.h"
@@ -75,6 +76,7 @@ struct Programa::Partes {
     QtClock relogio{&ancora};
     QtDispatcher despachante{&ancora};
     std::unique_ptr<platform::KeyValueStore> ajustes;
+    engine::AjustesDeSom som;
     std::unique_ptr<analysis::Analyzer> analisador;
     std::unique_ptr<platform::DecodificadorFFmpeg> decodificador;
     // Its destruction stops the sound before the decks and the mixer go.
@@ -175,6 +177,16 @@ void Programa::iniciar(const OpcoesDeInicio& opcoes, Plataforma& plataforma) {
                                           p.arquivos, p.ajustes.get());
     p.navegador = std::make_unique<NavegadorDaColecao>(*p.janela, *p.colecao, *p.cabine, *p.laco);
 
+    // The sound settings: the keylock's quality on both decks, the automatic
+    // gain on every load from the collection.
+    p.som = engine::AjustesDeSom::ler(*p.ajustes);
+    const auto aplicarSom = [&p] {
+        p.cabine->A.setKeylockQualidade(p.som.keylock);
+        p.cabine->B.setKeylockQualidade(p.som.keylock);
+        p.colecao->carregador.definirGanhoAutomatico(p.som.ganhoAutomatico, p.som.referenciaLufs);
+    };
+    aplicarSom();
+
     // The controller over the booth, the first factory mapping active, not
     // connected until the user asks; it selects and loads through the
     // browser's own view. Its lights follow the players' lamps, fresh once
@@ -196,8 +208,24 @@ void Programa::iniciar(const OpcoesDeInicio& opcoes, Plataforma& plataforma) {
         return salvarEmDownloads(janela, QStringLiteral("Salvar mapa"), sugestao,
                                  QStringLiteral("Mapa do Zunda DJ (*.json)"));
     };
+    ligacoesDaControladora.lerSom = [&p] { return p.som; };
+    ligacoesDaControladora.mudarSom = [&p, aplicarSom](const engine::AjustesDeSom& a) {
+        p.som = a;
+        aplicarSom();
+        // Not stored (a full disk): it holds until the program closes.
+        (void)a.gravar(*p.ajustes);
+    };
     p.painelControladora = new PainelControladora(*p.controladora, p.saida, ligacoesDaControladora);
     janela->instalarControladora(p.painelControladora);
+    // The card's late buffers show in the pill as they happen.
+    auto* pilulaDaSaida = new QTimer(janela);
+    QObject::connect(pilulaDaSaida, &QTimer::timeout, janela, [&p, janela, ultimo = std::string()]() mutable {
+        std::string texto = p.saida.textoDaPilula();
+        if (texto == ultimo) return;
+        ultimo = texto;
+        janela->mostrarSaida(QString::fromStdString(texto));
+    });
+    pilulaDaSaida->start(500);
 
     // Spotify: its panel, matching against the collection, and the sign-in
     // kept from the last run. The keyring may answer after the panel was
@@ -302,6 +330,7 @@ void Programa::atenderLinhaDeComando(const OpcoesDeInicio& opcoes) {
         carregarDecks();
         capturar();
     });
+    if (opcoes.medirQuadros) p.laco->medirEm(*opcoes.medirQuadros);
     if (opcoes.sairApos) {
         const auto ms = static_cast<int>(std::lround(std::min(*opcoes.sairApos * 1000, 2e9)));
         QTimer::singleShot(ms, p.janela.get(), [] { QApplication::exit(0); });

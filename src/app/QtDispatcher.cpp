@@ -2,10 +2,19 @@
 
 #include <QMetaObject>
 
+#include "platform/Threads.h"
+
 namespace zunda::app {
 
 void QtDispatcher::post(std::function<void()> job) {
-    QMetaObject::invokeMethod(alvo_, std::move(job), Qt::QueuedConnection);
+    // Posted jobs touch UI-thread objects: `alvo_` must live there.
+    QMetaObject::invokeMethod(
+        alvo_,
+        [job = std::move(job)] {
+            platform::exigirThreadDaUi();
+            job();
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace zunda::app

@@ -16,6 +16,12 @@
 #include "app/ServicosDeAtualizacao.h"
 #include "platform/Version.h"
 
+namespace {
+
+constexpr const char* kSemTela = "O Zunda DJ precisa de uma tela; sem ela, use o zunda-cli (zunda-cli --help).\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace zunda::app;
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -33,13 +39,25 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!haTela(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
-        std::fputs("O Zunda DJ precisa de uma tela; sem ela, use o zunda-cli (zunda-cli --help).\n", stderr);
+        std::fputs(kSemTela, stderr);
         return 2;
     }
     // Set when an installed update asks for the new version to start in this process's place.
     std::optional<std::filesystem::path> relancarCom;
     try {
+        // A display that is named but does not answer (DISPLAY of a server that
+        // is gone) makes Qt give up with a fatal message: the same words as no
+        // display at all, and an ordinary exit, instead of an abort.
+        qInstallMessageHandler([](QtMsgType tipo, const QMessageLogContext&, const QString& texto) {
+            if (tipo != QtFatalMsg) {
+                std::fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
+                return;
+            }
+            std::fputs(kSemTela, stderr);
+            std::_Exit(2);
+        });
         QApplication app(argc, argv);
+        qInstallMessageHandler(nullptr);
         // Qt adopts the user's locale; numbers we format and parse ("128.0",
         // mappings, files) must keep the decimal point whatever it is.
         std::setlocale(LC_NUMERIC, "C");

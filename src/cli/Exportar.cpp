@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "cli/Argumentos.h"
+#include "cli/Json.h"
 #include "cli/Plataforma.h"
 #include "cli/ResumoDoPendrive.h"
 #include "drive/ExportacaoDoPendrive.h"
@@ -74,6 +75,7 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
         erros << "exportar: " << biblioteca.falhaDoBanco() << ". Nada foi gravado.\n";
         return 1;
     }
+    if (!biblioteca.aviso().empty()) erros << "exportar: " << biblioteca.aviso() << "\n";
 
     platform::SistemaDeArquivosPosix fs;
     drive::ExportacaoDoPendrive::Opcoes opcoesDaExportacao;
@@ -104,6 +106,14 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
             erros << "\r" << ultimo << std::flush;
         }
     });
+    // What goes and what stays off (and why), said before anything is written.
+    if (exportacao.conferirFormatos()) rodarAte(ui, [&] { return !exportacao.conferindoFormatos(); });
+    if (const std::size_t prontas = drive::faixasParaExportar(exportacao.selecao, biblioteca).size(); prontas > 0) {
+        const drive::PrevisaoDaExportacao p = exportacao.previsao();
+        const std::string fica = drive::resumoDoQueFica(p, exportacao.aparelhos);
+        erros << "exportar: antes de gravar: " << p.vao.size() << " de " << prontas << " músicas vão para o pendrive."
+              << (fica.empty() ? "" : " ") << fica << "\n";
+    }
     // The folder named on the command line is created when missing (a drive's own
     // folder never is, by the export itself).
     if (!drive::faixasParaExportar(exportacao.selecao, biblioteca).empty()) {
@@ -127,13 +137,12 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     }
     deFora.insert(deFora.end(), exportacao.deFora.begin(), exportacao.deFora.end());
     if (a.tem("json")) {
-        saida << nlohmann::json{{"mensagem", exportacao.destaque + " " + exportacao.log},
-                                {"copiadas", exportacao.musicasCopiadas},
-                                {"mantidas", exportacao.musicasMantidas},
-                                {"deFora", deFora},
-                                {"gravadasMesmoAssim", exportacao.gravadasMesmoAssim},
-                                {"lido", pdbComoJson(*exportacao.lido)}}
-                     .dump(2)
+        saida << textoJson(nlohmann::json{{"mensagem", exportacao.destaque + " " + exportacao.log},
+                                          {"copiadas", exportacao.musicasCopiadas},
+                                          {"mantidas", exportacao.musicasMantidas},
+                                          {"deFora", deFora},
+                                          {"gravadasMesmoAssim", exportacao.gravadasMesmoAssim},
+                                          {"lido", pdbComoJson(*exportacao.lido)}})
               << "\n";
     } else {
         saida << exportacao.destaque << " " << exportacao.log << "\n";

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "cli/Json.h"
 #include "cli/ResumoDoPendrive.h"
 
 namespace zunda::cli {
@@ -13,7 +14,7 @@ int lerAnlzVerbo(const std::vector<std::string>& args, std::ostream& saida, std:
                           [](const drive::Bytes& bytes, bool json, std::ostream& s, std::ostream&) {
                               const std::vector<drive::SecaoAnlz> secoes = drive::lerAnlz(bytes);
                               if (json) {
-                                  s << anlzComoJson(secoes).dump(2) << "\n";
+                                  s << textoJson(anlzComoJson(secoes)) << "\n";
                               } else {
                                   imprimirAnlz(secoes, s);
                               }

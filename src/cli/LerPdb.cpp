@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "cli/Json.h"
 #include "cli/ResumoDoPendrive.h"
 
 namespace zunda::cli {
@@ -13,7 +14,7 @@ int lerPdbVerbo(const std::vector<std::string>& args, std::ostream& saida, std::
         [](const drive::Bytes& bytes, bool json, std::ostream& s, std::ostream& e) {
             const drive::ResumoPdb r = drive::lerPdb(bytes);
             if (json) {
-                s << pdbComoJson(r).dump(2) << "\n";
+                s << textoJson(pdbComoJson(r)) << "\n";
             } else {
                 imprimirPdb(r, s);
             }

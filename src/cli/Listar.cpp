@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "cli/Argumentos.h"
+#include "cli/Json.h"
 #include "cli/Plataforma.h"
 #include "library/Biblioteca.h"
 #include "platform/Dispatcher.h"
@@ -123,11 +124,12 @@ int listar(const std::vector<std::string>& args, std::ostream& saida, std::ostre
         erros << "listar: " << b.falhaDoBanco() << "\n";
         return 1;
     }
+    if (!b.aviso().empty()) erros << "listar: " << b.aviso() << "\n";
     if (a.tem("json")) {
         nlohmann::json lista = nlohmann::json::array();
         for (const auto& f : b.faixas())
             lista.push_back(comoJson(*f));
-        saida << lista.dump(2) << "\n";
+        saida << textoJson(lista) << "\n";
     } else {
         comoTexto(b, saida);
     }

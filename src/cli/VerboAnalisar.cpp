@@ -7,6 +7,7 @@
 
 #include "analysis/AnaliseEmFluxo.h"
 #include "cli/Argumentos.h"
+#include "cli/Json.h"
 #include "platform/ffmpeg/DecodificadorFFmpeg.h"
 
 namespace zunda::cli {
@@ -104,7 +105,7 @@ int analisar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     erros << "pronto em " << ms << " ms (" << mmss(fluxo.duracao) << " de áudio)\n";
 
     if (a.tem("json"))
-        saida << comoJson(nome, fluxo.duracao, r).dump(2) << "\n";
+        saida << textoJson(comoJson(nome, fluxo.duracao, r)) << "\n";
     else
         comoTexto(saida, nome, fluxo.duracao, r);
     return 0;

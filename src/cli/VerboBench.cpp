@@ -19,6 +19,7 @@
 
 #include "analysis/Analyzer.h"
 #include "cli/Argumentos.h"
+#include "cli/Json.h"
 #include "engine/AudioContext.h"
 #include "engine/deck/Deck.h"
 #include "engine/deck/DeckBench.h"
@@ -181,7 +182,7 @@ int carregamento(const Argumentos& a, std::ostream& saida, std::ostream& erros) 
     }
     const Json registro = json(r);
     if (a.tem("json")) {
-        saida << registro.dump(2) << "\n";
+        saida << textoJson(registro) << "\n";
     } else {
         imprimir(saida, Json::array({registro}));
     }
@@ -217,7 +218,7 @@ int executar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     for (const auto& r : engine::bench(faixa))
         registros.push_back(json(r));
     if (a.tem("json")) {
-        saida << registros.dump(2) << "\n";
+        saida << textoJson(registros) << "\n";
     } else {
         imprimir(saida, registros);
     }

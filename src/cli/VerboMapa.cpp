@@ -1,5 +1,6 @@
 #include "cli/VerboMapa.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -8,6 +9,8 @@
 #include <ostream>
 
 #include "cli/Argumentos.h"
+#include "cli/Json.h"
+#include "cli/LerLimitado.h"
 #include "controller/ImportarMapa.h"
 #include "controller/Mapa.h"
 
@@ -58,7 +61,7 @@ int importar(const std::vector<std::string>& args, std::ostream& saida, std::ost
         const nlohmann::ordered_json j = {{"mapa", controller::mapaParaJson(importado->mapa)},
                                           {"fora", importado->fora}};
         // Names come from the user's file: never fail on bad UTF-8.
-        saida << j.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+        saida << textoJson(j, 1) << "\n";
         return 0;
     }
     imprimir(*importado, saida);
@@ -69,17 +72,18 @@ int importar(const std::vector<std::string>& args, std::ostream& saida, std::ost
 
 std::optional<controller::MapaImportado> importarArquivoDeMapa(const std::string& caminho, const char* verbo,
                                                                std::ostream& erros) {
-    std::ifstream f(caminho, std::ios::binary);
-    std::error_code ec;
-    if (!f || std::filesystem::is_directory(caminho, ec)) {
+    // Never read past the largest mapping, whatever the file's size claims.
+    const std::optional<ArquivoLimitado> lido = lerLimitado(caminho, controller::kMaxBytesDoMapa + 1);
+    if (!lido) {
         erros << verbo << ": não consegui ler " << caminho << "\n";
         return std::nullopt;
     }
     try {
-        // Refused by its size before it is read: a hostile file is not loaded whole.
+        std::error_code ec;
         const std::uintmax_t tamanho = std::filesystem::file_size(caminho, ec);
-        if (!ec) controller::conferirTamanhoDoMapa(tamanho);
-        const std::string texto{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+        controller::conferirTamanhoDoMapa(lido->demais ? std::max<std::uintmax_t>(ec ? 0 : tamanho, lido->texto.size())
+                                                       : lido->texto.size());
+        const std::string& texto = lido->texto;
         // The format is told by the content first, then by the file's name.
         return controller::importarMapa(std::filesystem::path(caminho).filename().string(), texto);
     } catch (const controller::ErroDeMapa& e) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "cli/Argumentos.h"
+#include "cli/Json.h"
 #include "cli/Plataforma.h"
 #include "cli/VerboMapa.h"
 #include "controller/Controladora.h"
@@ -111,7 +112,7 @@ int portas(const FabricaDeMidi& fabrica, const std::vector<std::string>& args, s
             const controller::Mapa* m = mapaDaPorta(midi.ctrl, e);
             j["entradas"].push_back({{"nome", e}, {"mapa", m ? Json(m->nome) : Json(nullptr)}});
         }
-        saida << j.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+        saida << textoJson(j) << "\n";
         return 0;
     }
     if (entradas.empty() && saidas.empty()) {
@@ -142,7 +143,7 @@ void imprimirMensagem(const controller::Mensagem& m, std::optional<double> valor
                         {"bytes", m.bytes},
                         {"acao", m.acao ? Json(*m.acao) : Json(nullptr)},
                         {"valor", valor ? Json(*valor) : Json(nullptr)}};
-        saida << j.dump(-1, ' ', false, Json::error_handler_t::replace) << std::endl;
+        saida << textoJson(j, -1) << std::endl;
         return;
     }
     saida << m.porta << "  " << controller::bytesEmHex(m.bytes) << "  ";

@@ -6,6 +6,8 @@
 #include <ostream>
 
 #include "cli/Argumentos.h"
+#include "cli/Json.h"
+#include "cli/LerLimitado.h"
 #include "cli/Plataforma.h"
 #include "library/Biblioteca.h"
 #include "platform/Dispatcher.h"
@@ -17,6 +19,8 @@ namespace zunda::cli {
 
 namespace {
 
+// A playlist's saved items as the Web API returns them: a few KB per track.
+constexpr std::size_t kMaxBytesDosItens = 64u << 20;
 constexpr const char* kUso = "uso: zunda-cli spotify cruzar ITENS.json [--banco ARQ] [--json] [--csv ARQ]";
 
 nlohmann::json comoJson(const spotify::FaixaCruzada& c) {
@@ -44,13 +48,18 @@ int cruzar(const std::vector<std::string>& args, std::ostream& saida, std::ostre
         return 2;
     }
     const std::string arquivo = a.posicionais.front();
-    std::ifstream f(arquivo, std::ios::binary);
-    if (!f) {
+    // Never read past what a playlist's items could take, whatever the file's size claims.
+    const std::optional<ArquivoLimitado> lido = lerLimitado(arquivo, kMaxBytesDosItens);
+    if (!lido) {
         erros << "spotify cruzar: não consegui ler " << arquivo << "\n";
         return 1;
     }
-    const std::string texto{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-    const auto itens = spotify::lerItensSalvos(texto);
+    if (lido->demais) {
+        erros << "spotify cruzar: " << arquivo << " passa de " << (kMaxBytesDosItens >> 20)
+              << " MB; não é uma lista de itens do Spotify\n";
+        return 1;
+    }
+    const auto itens = spotify::lerItensSalvos(lido->texto);
     if (!itens.ok()) {
         erros << "spotify cruzar: " << arquivo << " não é uma lista de itens do Spotify (" << itens.erro() << ")\n";
         return 1;
@@ -82,7 +91,7 @@ int cruzar(const std::vector<std::string>& args, std::ostream& saida, std::ostre
         nlohmann::json lista = nlohmann::json::array();
         for (const auto& c : cruzado)
             lista.push_back(comoJson(c));
-        saida << lista.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        saida << textoJson(lista) << "\n";
         return 0;
     }
     std::size_t tenho = 0;

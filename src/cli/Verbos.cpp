@@ -1,5 +1,6 @@
 #include "cli/Verbos.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "cli/Exportar.h"
@@ -7,12 +8,14 @@
 #include "cli/LerAnlz.h"
 #include "cli/LerPdb.h"
 #include "cli/Listar.h"
+#include "cli/Remover.h"
 #include "cli/VerboAnalisar.h"
 #include "cli/VerboAvaliar.h"
 #include "cli/VerboBench.h"
 #include "cli/VerboMapa.h"
 #include "cli/VerboMidi.h"
 #include "cli/VerboSpotify.h"
+#include "cli/VerboTocar.h"
 #include "platform/Version.h"
 #include "platform/rtmidi/RtMidiBackend.h"
 
@@ -43,6 +46,8 @@ const std::vector<Verbo>& verbos() {
          "importa músicas (ou pastas) para a coleção e as analisa (--reanalisar: de novo, mesmo as que já estão)",
          importar},
         {"listar", "listar [--banco ARQ] [--json]", "mostra a coleção, na ordem de importação", listar},
+        {"remover", "remover [--banco ARQ] ARQUIVOS…",
+         "tira músicas da coleção (com análise e cues); os arquivos de música ficam onde estão", remover},
         {"exportar",
          "exportar --destino PASTA [--banco ARQ] [--playlist NOME] [--aparelhos antigos|nxs2|3000] [--mesmo-assim] "
          "[--json] [ARQUIVOS…]",
@@ -54,6 +59,7 @@ const std::vector<Verbo>& verbos() {
         verboSpotify(),
         verboMidi([] { return std::make_unique<platform::RtMidiBackend>(); }),
         verboMapa(),
+        verboTocar(),
     };
     return tabela;
 }
@@ -73,7 +79,14 @@ int executarCli(const std::vector<std::string>& args, std::ostream& saida, std::
         return 0;
     }
     for (const Verbo& v : verbos()) {
-        if (v.nome == primeiro) return v.executar({args.begin() + 1, args.end()}, saida, erros);
+        if (v.nome != primeiro) continue;
+        // "VERBO --help" anywhere on its line: that verb's own help, nothing run.
+        if (std::find_if(args.begin() + 1, args.end(),
+                         [](const std::string& x) { return x == "--help" || x == "-h"; }) != args.end()) {
+            saida << "uso: zunda-cli " << v.uso << "\n\n" << v.resumo << "\n";
+            return 0;
+        }
+        return v.executar({args.begin() + 1, args.end()}, saida, erros);
     }
     erros << "verbo desconhecido: " << primeiro
           << "\nuso: zunda-cli VERBO [opções] (zunda-cli --help lista os verbos)\n";

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Texto.h"
+#include "platform/Threads.h"
 
 namespace zunda::controller {
 namespace {
@@ -22,6 +23,7 @@ std::string inferirTipo(int status, int d2) {
 Controladora::Controladora(Acoes acoes, std::vector<Mapa> mapasDeFabrica, platform::KeyValueStore& loja,
                            platform::MidiHost& host)
     : acoes_(std::move(acoes)), fabrica_(std::move(mapasDeFabrica)), loja_(loja), host_(host) {
+    platform::exigirThreadDaUi();
     try {
         if (const auto texto = loja_.get(kChaveMapaAprendido)) aprendido_ = std::make_unique<Mapa>(mapaDeTexto(*texto));
     } catch (const std::exception&) {
@@ -38,17 +40,20 @@ std::uint64_t Controladora::chave(int status, int dado) {
 }
 
 const std::vector<PortaMidi>& Controladora::conectar() {
+    platform::exigirThreadDaUi();
     escutar();
     return aoLigar(host_.midi_ligar());
 }
 
 void Controladora::escutar() {
+    platform::exigirThreadDaUi();
     if (ouvindo_) return;
     ouvindo_ = host_.ouvir(
         [this](const std::string& porta, const std::vector<std::uint8_t>& dados) { receber(porta, dados); });
 }
 
 const std::vector<PortaMidi>& Controladora::aoLigar(std::vector<std::string> nomes) {
+    platform::exigirThreadDaUi();
     acesso_ = true;
     portas_.clear();
     for (const std::string& nome : nomes)
@@ -116,6 +121,7 @@ const Mapa* Controladora::reconhecer() {
 }
 
 void Controladora::usar(const Mapa* mapa, std::optional<std::string> porta) {
+    platform::exigirThreadDaUi();
     mapa_ = mapa;
     porta_ = std::move(porta);
     indice_.clear();
@@ -129,11 +135,13 @@ void Controladora::usar(const Mapa* mapa, std::optional<std::string> porta) {
 }
 
 const Mapa* Controladora::adicionarImportado(Mapa mapa) {
+    platform::exigirThreadDaUi();
     importados_.push_back(std::make_unique<Mapa>(std::move(mapa)));
     return importados_.back().get();
 }
 
 void Controladora::receber(const std::optional<std::string>& porta, std::span<const std::uint8_t> dados) {
+    platform::exigirThreadDaUi();
     // Short, data-only (running status) and system messages are not for us.
     if (dados.size() < 2 || dados[0] < 0x80 || (dados[0] & 0xF0) == 0xF0) return;
 
@@ -192,6 +200,7 @@ void Controladora::receber(const std::optional<std::string>& porta, std::span<co
 }
 
 void Controladora::aprender(const std::string& acao, std::optional<std::string> tipo) {
+    platform::exigirThreadDaUi();
     if (tipo && tipo->empty()) tipo.reset();
     aprendendo_ = Aprendendo{acao, std::move(tipo)};
     emit("aprendendo");
@@ -228,6 +237,7 @@ void Controladora::aprenderCom(const Mensagem& msg) {
 }
 
 void Controladora::led(const std::string& acao, bool aceso) {
+    platform::exigirThreadDaUi();
     if (!mapa_ || !porta_) return;
     const auto& cs = mapa_->controles;
     const auto c =

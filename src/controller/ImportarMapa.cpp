@@ -30,6 +30,17 @@ bool terminaCom(std::string_view nome, std::string_view fim) {
     return platform::terminaComSemCaixa(nome, fim);
 }
 
+// The searches below look through each control's whole subtree, so a file of
+// controls nested in controls makes them quadratic. Every node visited counts;
+// a real preset takes a few hundred thousand visits, a hostile one is refused
+// here instead of taking minutes.
+constexpr std::uint64_t kMaxVisitas = 20'000'000;
+thread_local std::uint64_t visitas = 0;
+
+void visitar1() {
+    if (++visitas > kMaxVisitas) throw ErroDeMapa(kMapaComplexoDemais);
+}
+
 // Visits the descendants of `raiz` in document order, without recursion (a
 // hostile file may nest deeply), until `visitar` returns true; gives the node
 // it stopped at, or an empty node.
@@ -37,6 +48,7 @@ template <typename F>
 pugi::xml_node percorrer(pugi::xml_node raiz, F&& visitar) {
     pugi::xml_node no = raiz.first_child();
     while (no) {
+        visitar1();
         if (visitar(no)) return no;
         if (no.first_child()) {
             no = no.first_child();
@@ -99,6 +111,7 @@ std::string textoAparado(pugi::xml_node controle, const char* filho) {
 
 bool temAncestral(pugi::xml_node no, const char* nome) {
     for (pugi::xml_node p = no.parent(); p; p = p.parent()) {
+        visitar1();
         if (p.type() == pugi::node_element && std::string_view(p.name()) == nome) return true;
     }
     return false;
@@ -219,6 +232,7 @@ std::string acaoMixxx(const std::string& grupo, const std::string& chave) {
 }
 
 MapaImportado importarMixxx(const std::string& texto) {
+    visitas = 0;
     pugi::xml_document doc;
     // pugixml expands no external entities and no DTD, so a hostile file can
     // neither reach out nor blow up.

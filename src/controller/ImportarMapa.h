@@ -19,6 +19,8 @@ struct MapaImportado {
 };
 
 inline constexpr const char* kXmlInvalido = "XML inválido";
+inline constexpr const char* kMapaComplexoDemais =
+    "O arquivo tem estrutura demais para um mapa de controladora (controles dentro de controles). Não é um mapa.";
 inline constexpr const char* kTsi =
     "Mapa .tsi do Traktor: leitura ainda não feita nesta versão (veja o documento de viabilidade).";
 inline constexpr const char* kCsv = "Mapa .csv do rekordbox: leitura ainda não feita nesta versão.";
@@ -37,7 +39,9 @@ void conferirTamanhoDoMapa(std::uintmax_t bytes);
 // (a text beyond kMaxBytesDoMapa is refused before it is parsed).
 MapaImportado importarMapa(const std::string& nomeArquivo, const std::string& texto);
 
-// Reads a Mixxx MIDI preset. Throws ErroDeMapa(kXmlInvalido) on unreadable XML.
+// Reads a Mixxx MIDI preset. Throws ErroDeMapa(kXmlInvalido) on unreadable XML,
+// and ErroDeMapa(kMapaComplexoDemais) when reading it would visit more nodes
+// than any real preset needs (so its time is bounded as its size is).
 MapaImportado importarMixxx(const std::string& texto);
 
 // The action a Mixxx (group, key) drives here; empty when there is none.

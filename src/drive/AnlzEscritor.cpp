@@ -141,8 +141,10 @@ void pwv4(Bytes& b, const std::vector<std::array<std::uint8_t, 6>>& colunas) {
     anexarU32BE(b, kColunasPwv4);
     anexarU32BE(b, 0);
     std::uint8_t* p = crescer(b, 6 * kColunasPwv4);
-    for (std::size_t c = 0; c < kColunasPwv4 && c < colunas.size(); ++c)
-        std::copy(colunas[c].begin(), colunas[c].end(), p + 6 * c);
+    for (std::size_t c = 0; c < kColunasPwv4 && c < colunas.size(); ++c) {
+        for (std::size_t k = 0; k < 6; ++k)
+            p[6 * c + k] = ate(colunas[c][k], analysis::OndasCdj::kMaxPrev1200);
+    }
     fechar(b, s);
 }
 
@@ -154,6 +156,12 @@ std::uint32_t fimDoLoop(const CueAnlz& c) {
 }
 std::uint32_t numeroHot(const CueAnlz& c, std::uint32_t lista) {
     return lista == kListaHot ? static_cast<std::uint32_t>(std::max(0, c.hot)) : 0;
+}
+
+// The notes' sort pattern: ffff for the first cue, 0000 for the second, then
+// each cue's own index.
+std::uint16_t ordemDoCue(std::size_t i) {
+    return i == 0 ? kSemVizinho : i == 1 ? 0 : static_cast<std::uint16_t>(i);
 }
 
 void pcob(Bytes& b, std::uint32_t lista, const std::vector<CueAnlz>& cues) {
@@ -170,7 +178,7 @@ void pcob(Bytes& b, std::uint32_t lista, const std::vector<CueAnlz>& cues) {
         anexarU32BE(b, numeroHot(c, lista));
         anexarU32BE(b, c.status);
         anexarU32BE(b, 0x00010000);
-        anexarU16BE(b, i == 0 ? kSemVizinho : static_cast<std::uint16_t>(i - 1));
+        anexarU16BE(b, ordemDoCue(i));
         anexarU16BE(b, i + 1 == cues.size() ? kSemVizinho : static_cast<std::uint16_t>(i + 1));
         anexarU8(b, tipoDoCue(c));
         anexarU8(b, 0);
@@ -199,12 +207,15 @@ void pco2(Bytes& b, std::uint32_t lista, const std::vector<CueAnlz>& cues) {
         anexarU16BE(b, 1000);
         anexarU32BE(b, maisProximo(c.ms));
         anexarU32BE(b, fimDoLoop(c));
-        b.insert(b.end(), 8, 0);  // colour 0 (none) and 7 bytes of no known use
+        anexarU8(b, 0);           // memory cue colour: none
+        anexarU8(b, 1);           // 1 in every entry the notes show
+        b.insert(b.end(), 6, 0);  // no known use
         anexarU16BE(b, 0);
         anexarU16BE(b, 0);
         anexarU32BE(b, bytesDoNome);
         if (!nome.empty()) anexarUtf16BE(b, nome);
-        b.insert(b.end(), 16, 0);  // hot cue colour 0 (the default green), then 12 zero bytes
+        b.insert(b.end(), 4, 0);   // hot cue colour: code, red, green, blue; 0 = the default green
+        b.insert(b.end(), 20, 0);  // no known use
     }
     fechar(b, s);
 }

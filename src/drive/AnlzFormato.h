@@ -19,18 +19,35 @@
 // PWV3  u32 1, u32 D, u32 0x00960000                      24  D x (height | brightness << 5), 150/s
 // PWV5  u32 2, u32 D, u32 0x00960305                      24  D x u16: red << 13 | green << 10 |
 //                                                             blue << 7 | height << 2
-// PWV4  u32 6, u32 1200, u32 0                            24  1200 x 6 bytes of the colour preview
+// PWV4  u32 6, u32 1200, u32 0                            24  1200 x 6 bytes: whiteness, whiteness,
+//                                                             energy below 10 kHz, low, mid, high,
+//                                                             each 0-127
 // PCOB  u32 list (1 hot, 0 memory), u16 0, u16 cues, u32 0 24  cues * PCPT
 // PCO2  u32 list, u16 cues, u16 0                         20  cues * PCP2
 //
 // PCPT (56 bytes): "PCPT", u32 0x1C, u32 0x38, u32 hot cue number (0 in a memory
-//   list), u32 status, u32 0x00010000, u16 previous index (0xFFFF first),
-//   u16 next index (0xFFFF last), u8 type (1 cue, 2 loop), u8 0, u16 1000,
-//   u32 ms, u32 loop ms or 0xFFFFFFFF, 16 zero bytes.
-// PCP2 (60 bytes + name): "PCP2", u32 0x10, u32 entry length, u32 hot cue
+//   list), u32 status, u32 0x00010000, u16 order (0xFFFF for cue 0, 0 for cue 1,
+//   then the cue's own index i), u16 next index (i + 1, 0xFFFF last), u8 type
+//   (1 cue, 2 loop), u8 0, u16 1000, u32 ms, u32 loop ms or 0xFFFFFFFF, 16 zero
+//   bytes.
+// PCP2 (68 bytes + name): "PCP2", u32 0x10, u32 entry length, u32 hot cue
 //   number, u8 type, u8 0, u16 1000, u32 ms, u32 loop ms or 0xFFFFFFFF,
-//   u8 colour 0, 7 zero bytes, u16 0, u16 0, u32 name bytes (2 * (units + 1), or
-//   0 without a name), the name in UTF-16BE + u16 0, 4 bytes colour 0, 12 zero.
+//   u8 colour 0, u8 1, 6 zero bytes, u16 0, u16 0, u32 name bytes
+//   (2 * (units + 1), or 0 without a name), the name in UTF-16BE + u16 0,
+//   4 bytes hot cue colour (code, red, green, blue: 0 = the default green),
+//   20 zero bytes.
+//
+// Where players and the published format notes read a field otherwise than the
+// layout this program first wrote, it is written as they read it:
+// - PWV4: the notes' column is whiteness, whiteness, lower-half energy, low,
+//   mid, high, drawn as red = low, green = mid, blue = high with heights from
+//   the bands; values run above 31 (readers keep 7 bits). Was: brightness 0-7,
+//   low+mid, low, mid, high, height, on 0-31 (drawn purple and flat).
+// - PWV5: each band is scaled to its own peak over the track (OndasCdj.h), so
+//   mids and highs reach the top of their 3 bits; the bit layout is unchanged.
+// - PCP2: 20 zero bytes after the hot cue colour, not 12 (entries of 68 bytes +
+//   name, which strict readers require), and byte 0x1D is 1 as the notes give.
+// - PCPT: the first u16 follows the notes' pattern ffff, 0000, 2, 3…, not i - 1.
 //
 // DAT holds PPTH, PVBR, PQTZ, PWAV, PWV2, PCOB hot, PCOB memory.
 // EXT holds PPTH, PWV3, PCOB hot, PCOB memory, PCO2 hot, PCO2 memory, PWV5,
@@ -49,7 +66,7 @@ inline constexpr std::uint32_t kColunasPwav = 400;
 inline constexpr std::uint32_t kColunasPwv2 = 100;
 inline constexpr std::uint32_t kColunasPwv4 = 1200;
 inline constexpr std::uint32_t kPcpt = 56;
-inline constexpr std::uint32_t kPcp2SemNome = 60;
+inline constexpr std::uint32_t kPcp2SemNome = 68;
 inline constexpr std::uint32_t kSemLoop = 0xFFFFFFFF;
 inline constexpr std::uint16_t kSemVizinho = 0xFFFF;
 inline constexpr std::uint32_t kListaHot = 1;

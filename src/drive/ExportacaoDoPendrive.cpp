@@ -6,6 +6,7 @@
 
 #include "drive/GravacaoDoPendrive.h"
 #include "drive/Utf16.h"
+#include "library/Importacao.h"
 
 namespace zunda::drive {
 
@@ -67,7 +68,43 @@ void ExportacaoDoPendrive::escolherAparelhos(Aparelhos a) {
 ExportacaoDoPendrive::~ExportacaoDoPendrive() {
     cancelar_ = true;
     if (trabalhador_.joinable()) trabalhador_.join();
+    if (conferente_.joinable()) conferente_.join();
     vivo_.reset();
+}
+
+bool ExportacaoDoPendrive::conferirFormatos() {
+    if (conferindo_ || !decodificador_) return false;
+    std::vector<std::pair<std::string, std::string>> faixas;  // key, path
+    for (const auto& f : faixasParaExportar(selecao, biblioteca_)) {
+        if (f->formato.conteiner.empty() && !ilegiveis_.count(f->chave)) faixas.emplace_back(f->chave, f->caminho);
+    }
+    if (faixas.empty()) return false;
+    if (conferente_.joinable()) conferente_.join();  // the last one, already over
+    conferindo_ = true;
+    conferente_ = std::thread([this, faixas = std::move(faixas)] {
+        for (const auto& [chave, caminho] : faixas) {
+            if (cancelar_) return;
+            const platform::FormatoDeAudio formato = decodificador_->examinar(caminho);
+            if (formato.conteiner.empty()) {
+                postar([chave](ExportacaoDoPendrive& x) { x.ilegiveis_.insert(chave); });
+            } else {
+                guardarFormato(chave, formato);
+            }
+        }
+        postar([](ExportacaoDoPendrive& x) { x.conferindo_ = false; });
+    });
+    return true;
+}
+
+void ExportacaoDoPendrive::guardarFormato(const std::string& chave, const platform::FormatoDeAudio& formato) {
+    if (formato.conteiner.empty()) return;
+    postar([chave, formato](ExportacaoDoPendrive& x) {
+        if (auto g = x.biblioteca_.porChave(chave); g && g->formato.conteiner.empty()) {
+            g->formato = formato;
+            if (formato.taxa > 0) g->sampleRate = formato.taxa;
+            x.biblioteca_.guardar(*g);
+        }
+    });
 }
 
 void ExportacaoDoPendrive::selecionarPlaylist(const std::string& nome, std::vector<std::string> chaves) {
@@ -197,16 +234,7 @@ bool ExportacaoDoPendrive::conferirAparelhos(Trabalho& t, std::vector<std::strin
         if (f.formato.conteiner.empty() && decodificador_) {
             f.formato = decodificador_->examinar(f.caminho);
             if (f.formato.taxa > 0) f.sampleRate = f.formato.taxa;
-            if (!f.formato.conteiner.empty()) {
-                // Kept in the record, so the next export need not ask again.
-                postar([chave = f.chave, formato = f.formato](ExportacaoDoPendrive& x) {
-                    if (auto g = x.biblioteca_.porChave(chave); g && g->formato.conteiner.empty()) {
-                        g->formato = formato;
-                        if (formato.taxa > 0) g->sampleRate = formato.taxa;
-                        x.biblioteca_.guardar(*g);
-                    }
-                });
-            }
+            guardarFormato(f.chave, f.formato);
         }
         if (const std::optional<std::string> motivo = conferirFormato(f.formato, t.aparelhos)) {
             if (!t.mesmoAssim) {
@@ -230,7 +258,11 @@ bool ExportacaoDoPendrive::conferirAparelhos(Trabalho& t, std::vector<std::strin
 void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
     // Every music file is measured before the first write: its size goes into
     // the database, and a file FAT32 cannot hold stops the export while the drive
-    // is still untouched.
+    // is still untouched. One that changed since its analysis (size or time)
+    // would go with another file's grid and length: it stays out, named, and is
+    // analysed again for the next export.
+    std::vector<std::string> avisos, deFora, mesmoAssimLista, mudaram;
+    std::vector<library::Faixa> atuais;
     for (library::Faixa& f : t.faixas) {
         if (cancelar_) throw Cancelado{};
         std::uint64_t tamanho = 0;
@@ -247,10 +279,30 @@ void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
                          "Nada foi gravado.");
             return;
         }
+        if (f.tamanho > 0 && f.modificadoMs > 0) {
+            const std::optional<library::Identidade> id = library::identificar(f.caminho);
+            if (id && (id->tamanho != f.tamanho || id->modificadoMs != f.modificadoMs)) {
+                deFora.push_back(f.arquivo + " (o arquivo mudou depois da análise; vai ser analisada de novo)");
+                mudaram.push_back(f.caminho);
+                continue;
+            }
+        }
         f.tamanho = static_cast<std::int64_t>(tamanho);
+        atuais.push_back(std::move(f));
     }
+    if (!mudaram.empty()) {
+        postar([mudaram](ExportacaoDoPendrive& x) {
+            std::vector<std::filesystem::path> p(mudaram.begin(), mudaram.end());
+            x.biblioteca_.adicionar(p);  // takes the new size and time and queues the analysis
+        });
+    }
+    if (atuais.empty()) {
+        terminar(Estado::falhou, "", "Ficaram de fora: " + juntar(deFora) + ". Nada foi gravado.",
+                 [deFora](ExportacaoDoPendrive& x) { x.deFora = deFora; });
+        return;
+    }
+    t.faixas = std::move(atuais);
 
-    std::vector<std::string> avisos, deFora, mesmoAssimLista;
     if (!conferirAparelhos(t, avisos, deFora, mesmoAssimLista)) return;
 
     GravacaoDoPendrive::Opcoes o;
@@ -299,9 +351,11 @@ void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
     texto += "Músicas: " + std::to_string(r.musicasCopiadas) + " copiadas, " + std::to_string(r.musicasMantidas) +
              " já estavam no pendrive. ";
     if (r.copiaDeSeguranca) texto += "Já havia um export.pdb: cópia de segurança guardada ao lado. ";
-    if (!r.limpeza.copiasApagadas.empty())
-        texto += "Apaguei " + std::to_string(r.limpeza.copiasApagadas.size()) +
-                 " cópia(s) de segurança que já não descreviam os arquivos do pendrive. ";
+    if (!r.limpeza.copiasApagadas.empty()) {
+        const std::size_t n = r.limpeza.copiasApagadas.size();
+        texto += "Das cópias de segurança dos exports do Zunda DJ, guardo as " + std::to_string(kCopiasDoZunda) +
+                 " mais novas: apaguei " + std::to_string(n) + (n == 1 ? " mais antiga. " : " mais antigas. ");
+    }
     if (r.limpeza.removidos > 0)
         texto += "Apaguei " + std::to_string(r.limpeza.removidos) + " arquivo(s) que nada mais usava. ";
     if (!r.limpeza.falhas.empty())

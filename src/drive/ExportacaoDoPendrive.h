@@ -15,6 +15,9 @@
 // - Before anything is written, what the chosen players read: a drive they
 //   cannot mount stops the export, a track they cannot play is left out and
 //   named (CompatibilidadeDosAparelhos.h), unless the user insists (`mesmoAssim`).
+//   The summary says so before the button is pressed (`previsao`), from the
+//   formats the records keep; `conferirFormatos` has a worker examine the tracks
+//   whose records do not know theirs yet.
 // - A track whose stored waveforms do not read back is left out, named in the
 //   log, and queued for a new analysis.
 // - Progress and the end reach the UI thread through the dispatcher; nothing
@@ -30,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -78,7 +82,16 @@ public:
     void selecionarPlaylist(const std::string& nome, std::vector<std::string> chaves);
     // Back to the whole collection; the name field back to "Zunda DJ".
     void usarColecaoToda();
-    std::string resumo() const { return resumoDaSelecao(selecao, biblioteca_); }
+    // What the export would write and leave out now, and the summary saying it.
+    PrevisaoDaExportacao previsao() const {
+        return preverExportacao(selecao, biblioteca_, aparelhos, mesmoAssim, ilegiveis_);
+    }
+    std::string resumo() const { return resumoDaSelecao(selecao, biblioteca_, previsao(), aparelhos); }
+    // Examines on a worker the selection's ready tracks of unknown format, keeping
+    // each answer in its record ("mudou" follows each). False when there is none,
+    // no decoder, or an examination is already running.
+    bool conferirFormatos();
+    bool conferindoFormatos() const { return conferindo_; }
 
     // Starts writing the selection to the folder `destino`. False when nothing
     // started: no ready track (the log says so) or an export already running.
@@ -113,6 +126,8 @@ private:
     bool conferirAparelhos(Trabalho& t, std::vector<std::string>& avisos, std::vector<std::string>& deFora,
                            std::vector<std::string>& mesmoAssim);
     void postar(std::function<void(ExportacaoDoPendrive&)> mudanca);
+    // Keeps a track's format in its record, from a worker, so no export asks again.
+    void guardarFormato(const std::string& chave, const platform::FormatoDeAudio& formato);
     // Posts the end: state, texts, and what a successful export found.
     void terminar(Estado e, std::string destaque, std::string log,
                   std::function<void(ExportacaoDoPendrive&)> resultado = {});
@@ -126,6 +141,9 @@ private:
     std::shared_ptr<int> vivo_ = std::make_shared<int>(0);
     std::atomic<bool> cancelar_{false};
     std::thread trabalhador_;
+    bool conferindo_ = false;          // UI thread
+    std::set<std::string> ilegiveis_;  // keys the decoder could not tell, UI thread
+    std::thread conferente_;           // examines formats for the summary
 };
 
 }  // namespace zunda::drive

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "drive/ImpressaoDigital.h"
 #include "drive/InventarioDoPendrive.h"
@@ -87,6 +88,17 @@ GravacaoDoPendrive::Resultado GravacaoDoPendrive::gravar(PlanoDoPendrive p) {
     if (!o_.fs->existe(o_.raiz))
         throw Falha("Não gravei o pendrive: a pasta " + o_.raiz.string() + " não existe (o pendrive foi tirado?)");
     GravadorDePendrive g(*o_.fs, o_.raiz, o_.agora);
+    std::unique_ptr<platform::Trava> trava;
+    try {
+        const auto limite = std::chrono::steady_clock::now() + o_.esperaPelaTrava;
+        while (!(trava = g.travar())) {
+            if (std::chrono::steady_clock::now() >= limite) throw Falha(kOutroGravando);
+            checarCancelamento();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    } catch (const platform::ErroDeArquivo& e) {
+        throw Falha(std::string("Não gravei o pendrive: ") + e.what());
+    }
     std::optional<InventarioDoPendrive> antes;
     try {
         antes.emplace(g);
@@ -98,6 +110,7 @@ GravacaoDoPendrive::Resultado GravacaoDoPendrive::gravar(PlanoDoPendrive p) {
 
     // Music paths: the track's own name, unless the drive holds something else there.
     CaminhosUnicos caminhos;
+    std::map<std::string, ManifestoDoPendrive::Marca> conferidas;  // kept music, as checked now
     for (std::size_t i = 0; i < p.faixas.size(); ++i) {
         checarCancelamento();
         FaixaNoPendrive& f = p.faixas[i];
@@ -111,6 +124,17 @@ GravacaoDoPendrive::Resultado GravacaoDoPendrive::gravar(PlanoDoPendrive p) {
             if (!g.existe(c)) return antes->referenciado(c) ? Destino::ocupado : Destino::livre;
             try {
                 if (g.tamanho(c) != f.tamanho) return Destino::ocupado;
+                // The sampled fingerprint only for a file still as we left it;
+                // any other is read whole (a stick's damage is anywhere).
+                const auto marca = antes->manifesto.marcas.find(c);
+                const std::optional<std::int64_t> quando = g.modificado(c);
+                const bool comoDeixamos = marca != antes->manifesto.marcas.end() && quando &&
+                                          marca->second == ManifestoDoPendrive::Marca{f.tamanho, *quando};
+                if (!comoDeixamos) {
+                    if (!g.igualA(c, f.origem, f.tamanho)) return Destino::ocupado;
+                    if (quando) conferidas[c] = {f.tamanho, *quando};
+                    return Destino::igual;
+                }
                 if (!daOrigem) {
                     try {
                         daOrigem = impressaoDoArquivo(*o_.fs->abrir(f.origem), f.tamanho);
@@ -215,6 +239,8 @@ GravacaoDoPendrive::Resultado GravacaoDoPendrive::gravar(PlanoDoPendrive p) {
 
     // Our list of files, with what this export is about to write marked pending.
     ManifestoDoPendrive manifesto = antes->manifesto;
+    for (const auto& [c, marca] : conferidas)
+        manifesto.marcas[c] = marca;
     for (std::size_t i = 0; i < p.faixas.size(); ++i) {
         const Trilha& t = trilhas[i];
         if (t.copiarMusica) manifesto.pendentes.insert(p.faixas[i].linha.filePath);
@@ -275,6 +301,12 @@ GravacaoDoPendrive::Resultado GravacaoDoPendrive::gravar(PlanoDoPendrive p) {
         }
         if (t.copiarMusica) {
             gravarOuFalhar(f.linha.filePath, [&] { g.copiar(f.linha.filePath, f.origem, f.tamanho); });
+            try {
+                if (const auto quando = g.modificado(f.linha.filePath))
+                    manifesto.marcas[f.linha.filePath] = {f.tamanho, *quando};
+            } catch (const platform::ErroDeArquivo&) {
+                manifesto.marcas.erase(f.linha.filePath);  // compared in full next time
+            }
             avancar();
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Writing a planned drive as one transaction: whatever stops it (a kill, a
-// yanked drive, a full disk), the export.pdb on the drive and every backup
-// kept beside it describe files that are there and right.
+// yanked drive, a full disk), the export.pdb on the drive describes files that
+// are there and right, and no file a backup beside it names is removed (the
+// owner's backups are never removed at all: LimpezaDoPendrive.h).
 //
 // Design notes
 // - Nothing a database on the drive names changes. A track's analysis folder
@@ -18,10 +19,16 @@
 //   only then does LimpezaDoPendrive remove what nothing uses any more.
 // - A track whose waveforms cannot be read from the collection is left out
 //   and named, never written with empty waveforms.
+// - One writer per drive: the whole transaction holds the OS lock of the
+//   drive's folder (the window and zunda-cli alike); a second export waits a
+//   moment for it, then refuses. Nothing is written for the lock, and the
+//   system drops the lock of a writer that died, so a killed export never
+//   blocks the next one.
 //
 // Thread rules: one thread at a time (the export's worker); the callbacks run
 // on it.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -40,6 +47,8 @@
 
 namespace zunda::drive {
 
+inline constexpr const char* kOutroGravando = "Outro programa está gravando este pendrive.";
+
 // "812 KB", "4,7 MB", "1,2 GB": a size as the log shows it.
 std::string tamanhoLegivel(std::uint64_t bytes);
 
@@ -57,6 +66,7 @@ public:
         BuscarOndas buscarOndas;                               // for tracks the plan holds without waveforms
         std::function<void(int feitos, int total)> progresso;  // after each file written
         std::function<bool()> cancelado;                       // checked between files
+        std::chrono::milliseconds esperaPelaTrava{3000};       // for another writer to finish
     };
 
     struct Resultado {

@@ -70,34 +70,50 @@ Bytes lerConferido(platform::SistemaDeArquivos& fs, const std::filesystem::path&
 }
 
 GravadorDePendrive::GravadorDePendrive(platform::SistemaDeArquivos& fs, std::filesystem::path raiz, Relogio agora)
-    : fs_(fs), raiz_(std::move(raiz)), agora_(std::move(agora)) {}
+    : fs_(fs), jaula_(fs.confinadoEm(raiz)), raiz_(std::move(raiz)), agora_(std::move(agora)) {
+    if (jaula_) pendrive_ = jaula_.get();
+}
 
 std::filesystem::path GravadorDePendrive::preparar(std::string_view caminho) {
     const std::optional<std::filesystem::path> destino = comporCaminho(raiz_, caminho);
     if (!destino) throw platform::ErroDeArquivo("caminho inválido");
     // Folders below the drive are created, never the drive's own folder: when the
     // drive is gone, its mount point must not become a folder on the computer's disk.
-    if (!fs_.existe(raiz_))
+    if (!pendrive_->existe(raiz_))
         throw platform::ErroDeArquivo("a pasta " + raiz_.string() + " não existe (o pendrive foi tirado?)");
-    if (destino->has_parent_path()) fs_.criarPastas(destino->parent_path());
-    if (destino->filename() == "export.pdb" && fs_.existe(*destino)) guardarCopia(*destino);
+    if (destino->has_parent_path()) criarPastas(destino->parent_path());
+    if (destino->filename() == "export.pdb" && pendrive_->existe(*destino)) guardarCopia(*destino);
     return *destino;
+}
+
+void GravadorDePendrive::criarPastas(const std::filesystem::path& pasta) {
+    std::vector<std::filesystem::path> novas;
+    for (std::filesystem::path p = pasta; p != raiz_ && p.has_relative_path() && !pendrive_->existe(p);
+         p = p.parent_path())
+        novas.push_back(p);
+    if (novas.empty()) return;
+    pendrive_->criarPastas(pasta);
+    // A new folder is an entry of the folder above it: until that one is
+    // flushed, a power loss takes the new folder and everything written in it,
+    // while the database flushed later still names those files.
+    for (auto p = novas.rbegin(); p != novas.rend(); ++p)
+        pendrive_->sincronizarPasta(p->parent_path());
 }
 
 void GravadorDePendrive::gravarComSeguranca(const std::filesystem::path& destino, const Conteudo& conteudo) {
     const std::filesystem::path pasta = destino.parent_path();
     const std::filesystem::path temporario = pasta / (std::string(kPrefixoTemporario) + destino.filename().string());
     try {
-        std::unique_ptr<platform::ArquivoDeSaida> saida = fs_.criar(temporario);
+        std::unique_ptr<platform::ArquivoDeSaida> saida = pendrive_->criar(temporario);
         conteudo(*saida);
         saida->sincronizar();
         saida->fechar();
-        fs_.renomear(temporario, destino);
+        pendrive_->renomear(temporario, destino);
     } catch (...) {
-        fs_.remover(temporario);
+        pendrive_->remover(temporario);
         throw;
     }
-    fs_.sincronizarPasta(pasta);
+    pendrive_->sincronizarPasta(pasta);
 }
 
 void GravadorDePendrive::guardarCopia(const std::filesystem::path& banco) {
@@ -105,11 +121,11 @@ void GravadorDePendrive::guardarCopia(const std::filesystem::path& banco) {
     const std::string base = nomeDaCopiaDeSeguranca(agora_());
     // Two exports within one second must not replace the first one's backup.
     std::filesystem::path copia = pasta / base;
-    for (int n = 2; fs_.existe(copia); ++n)
+    for (int n = 2; pendrive_->existe(copia); ++n)
         copia = pasta / (base + "-" + std::to_string(n));
-    const std::uint64_t tamanho = fs_.tamanho(banco);
+    const std::uint64_t tamanho = pendrive_->tamanho(banco);
     gravarComSeguranca(copia, [&](platform::ArquivoDeSaida& saida) {
-        std::unique_ptr<platform::ArquivoDeEntrada> entrada = fs_.abrir(banco);
+        std::unique_ptr<platform::ArquivoDeEntrada> entrada = pendrive_->abrir(banco);
         copiarDe(*entrada, saida, tamanho);
     });
     copia_ = copia;
@@ -133,40 +149,71 @@ std::filesystem::path GravadorDePendrive::noPendrive(std::string_view caminho) c
 }
 
 Bytes GravadorDePendrive::ler(std::string_view caminho, const Conferir& conferir) {
-    return lerConferido(fs_, noPendrive(caminho), conferir);
+    return lerConferido(*pendrive_, noPendrive(caminho), conferir);
 }
 
 bool GravadorDePendrive::existe(std::string_view caminho) {
-    return fs_.existe(noPendrive(caminho));
+    return pendrive_->existe(noPendrive(caminho));
 }
 
 std::uint64_t GravadorDePendrive::tamanho(std::string_view caminho) {
-    return fs_.tamanho(noPendrive(caminho));
+    return pendrive_->tamanho(noPendrive(caminho));
 }
 
 std::uint64_t GravadorDePendrive::impressao(std::string_view caminho, std::uint64_t tamanho) {
-    std::unique_ptr<platform::ArquivoDeEntrada> entrada = fs_.abrir(noPendrive(caminho));
+    std::unique_ptr<platform::ArquivoDeEntrada> entrada = pendrive_->abrir(noPendrive(caminho));
     return impressaoDoArquivo(*entrada, tamanho);
 }
 
+bool GravadorDePendrive::igualA(std::string_view caminho, const std::filesystem::path& origem, std::uint64_t tamanho) {
+    std::unique_ptr<platform::ArquivoDeEntrada> aqui = pendrive_->abrir(noPendrive(caminho));
+    std::unique_ptr<platform::ArquivoDeEntrada> la = fs_.abrir(origem);
+    std::vector<std::uint8_t> a(kBloco), b(kBloco);
+    std::uint64_t total = 0;
+    auto encher = [](platform::ArquivoDeEntrada& e, std::vector<std::uint8_t>& v) {
+        std::size_t n = 0;
+        while (n < v.size()) {
+            const std::size_t k = e.ler(std::span(v).subspan(n));
+            if (k == 0) break;
+            n += k;
+        }
+        return n;
+    };
+    for (;;) {
+        const std::size_t n = encher(*aqui, a), m = encher(*la, b);
+        if (n != m || !std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n), b.begin())) return false;
+        total += n;
+        if (n < kBloco || total > tamanho) break;
+    }
+    return total == tamanho;
+}
+
+std::optional<std::int64_t> GravadorDePendrive::modificado(std::string_view caminho) {
+    return pendrive_->modificado(noPendrive(caminho));
+}
+
 std::vector<platform::ItemDaPasta> GravadorDePendrive::listar(std::string_view pasta) {
-    return fs_.listar(noPendrive(pasta));
+    return pendrive_->listar(noPendrive(pasta));
 }
 
 void GravadorDePendrive::remover(std::string_view caminho) {
     const std::filesystem::path arquivo = noPendrive(caminho);
-    fs_.remover(arquivo);
-    if (fs_.existe(arquivo)) throw platform::ErroDeArquivo("não consegui apagar " + std::string(caminho));
-    fs_.sincronizarPasta(arquivo.parent_path());
+    pendrive_->remover(arquivo);
+    if (pendrive_->existe(arquivo)) throw platform::ErroDeArquivo("não consegui apagar " + std::string(caminho));
+    pendrive_->sincronizarPasta(arquivo.parent_path());
 }
 
 void GravadorDePendrive::removerPastaVazia(std::string_view pasta) noexcept {
     const std::optional<std::filesystem::path> p = comporCaminho(raiz_, pasta);
-    if (p && *p != raiz_) fs_.removerPasta(*p);
+    if (p && *p != raiz_) pendrive_->removerPasta(*p);
 }
 
 platform::Volume GravadorDePendrive::volume() {
-    return fs_.volume(raiz_);
+    return pendrive_->volume(raiz_);
+}
+
+std::unique_ptr<platform::Trava> GravadorDePendrive::travar() {
+    return pendrive_->travar(raiz_);
 }
 
 }  // namespace zunda::drive

@@ -2,10 +2,16 @@
 // Writes files under the folder the user picked as the drive, and reads them
 // back. Paths are given from the drive's root ("/PIONEER/rekordbox/export.pdb").
 //
+// The drive is a jail: every path is walked from its root without following a
+// symbolic link (SistemaDeArquivos::confinadoEm), so a drive whose folders or
+// files are links to elsewhere makes the call fail, naming the link, instead
+// of reading, writing or removing anything outside the drive.
+//
 // Crash safety: every file goes to a temporary name in its own folder, is
 // flushed to the device, then renamed over its final name, and the folder is
-// flushed. A yanked drive or a full disk therefore leaves either the old file or
-// the new one, never half of one. Before export.pdb is replaced, the one already
+// flushed; a folder it creates is flushed into the one above it. A yanked
+// drive or a full disk therefore leaves either the old file or the new one,
+// never half of one. Before export.pdb is replaced, the one already
 // there is copied (the same safe way) to "export.pdb.antes-zundadj-{seconds}"
 // beside it; an existing backup of that name is never replaced.
 //
@@ -14,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -67,6 +74,11 @@ public:
     std::uint64_t tamanho(std::string_view caminho);
     // The fingerprint (ImpressaoDigital.h) of the file at `caminho`.
     std::uint64_t impressao(std::string_view caminho, std::uint64_t tamanho);
+    // Whether the file at `caminho` holds exactly the `tamanho` bytes of `origem`,
+    // every one of them compared.
+    bool igualA(std::string_view caminho, const std::filesystem::path& origem, std::uint64_t tamanho);
+    // When the file at `caminho` was last written (ns since 1970), when known.
+    std::optional<std::int64_t> modificado(std::string_view caminho);
     // The folder's entries; nothing when it does not exist.
     std::vector<platform::ItemDaPasta> listar(std::string_view pasta);
     // Removes the file and makes that durable; throws platform::ErroDeArquivo
@@ -76,6 +88,8 @@ public:
     void removerPastaVazia(std::string_view pasta) noexcept;
     // The drive's file system and free space.
     platform::Volume volume();
+    // The exclusive lock of the drive's folder; nothing when another writer holds it.
+    std::unique_ptr<platform::Trava> travar();
 
     // The backup the last write of an existing export.pdb made, if any.
     const std::optional<std::filesystem::path>& copiaDeSeguranca() const { return copia_; }
@@ -83,11 +97,15 @@ public:
 private:
     using Conteudo = std::function<void(platform::ArquivoDeSaida&)>;
     std::filesystem::path preparar(std::string_view caminho);
+    // The folder and the missing ones above it, each made durable in its parent.
+    void criarPastas(const std::filesystem::path& pasta);
     std::filesystem::path noPendrive(std::string_view caminho) const;
     void gravarComSeguranca(const std::filesystem::path& destino, const Conteudo& conteudo);
     void guardarCopia(const std::filesystem::path& banco);
 
-    platform::SistemaDeArquivos& fs_;
+    platform::SistemaDeArquivos& fs_;  // the music being copied
+    std::unique_ptr<platform::SistemaDeArquivos> jaula_;
+    platform::SistemaDeArquivos* pendrive_ = &fs_;  // the drive: the jail, where the file system has links
     std::filesystem::path raiz_;
     Relogio agora_;
     std::optional<std::filesystem::path> copia_;

@@ -1,5 +1,6 @@
 #include "drive/LimpezaDoPendrive.h"
 
+#include <algorithm>
 #include <set>
 
 #include "drive/NomesDoPendrive.h"
@@ -25,58 +26,72 @@ std::string nome(const std::string& caminho) {
     return caminho.substr(caminho.rfind('/') + 1);
 }
 
+// A backup's age from its name, "export.pdb.antes-zundadj-{seconds}[-{n}]".
+std::pair<long long, long long> idade(const std::string& caminho) {
+    const std::string n = nome(caminho).substr(kPrefixoDaCopia.size());
+    const std::size_t traco = n.find('-');
+    auto numero = [](const std::string& t) {
+        try {
+            return t.empty() ? 0LL : std::stoll(t);
+        } catch (const std::exception&) {
+            return 0LL;
+        }
+    };
+    return {numero(n.substr(0, traco)), traco == std::string::npos ? 0LL : numero(n.substr(traco + 1))};
+}
+
 }  // namespace
 
 ResultadoDaLimpeza limparPendrive(GravadorDePendrive& g, const InventarioDoPendrive& antes, const ResumoPdb& novo,
                                   const std::optional<std::string>& copiaNova, ManifestoDoPendrive manifesto) {
     ResultadoDaLimpeza r;
-    ConferenciaDeBancos conferencia(g);
     std::set<std::string> nossos = manifesto.feitos;
     nossos.insert(manifesto.pendentes.begin(), manifesto.pendentes.end());
-    std::set<std::u16string> guardados = dobrados(arquivosDoBanco(novo));
-
-    // Ours that no kept database names.
-    auto aRemover = [&] {
-        std::set<std::u16string> r2;
-        for (const std::string& c : nossos) {
-            const std::u16string d = dobrarCaixa(c);
-            if (!guardados.count(d)) r2.insert(d);
+    const std::set<std::u16string> nossosDobrados = dobrados({nossos.begin(), nossos.end()});
+    // A database of ours: it reads and names only files our exports wrote.
+    auto doZunda = [&](const std::optional<ResumoPdb>& banco) {
+        if (!banco || banco->faixas.empty()) return false;
+        for (const std::string& c : arquivosDoBanco(*banco)) {
+            if (!nossosDobrados.count(dobrarCaixa(c))) return false;
         }
-        return r2;
+        return true;
     };
 
-    std::vector<std::string> copiasRuins;
-    if (copiaNova) {
-        // The database just replaced stays restorable, unless it never was.
-        const std::optional<ResumoPdb>& velho = antes.atual ? antes.atual->resumo : std::nullopt;
-        if (velho) {
-            const std::set<std::u16string> seus = dobrados(arquivosDoBanco(*velho));
-            std::set<std::u16string> removidos;
-            for (const std::u16string& d : aRemover()) {
-                if (!seus.count(d)) removidos.insert(d);
-            }
-            if (conferencia.restauravel(*velho, removidos)) {
-                guardados.insert(seus.begin(), seus.end());
-            } else {
-                copiasRuins.push_back(*copiaNova);
-            }
-        } else {
-            copiasRuins.push_back(*copiaNova);
-        }
+    // The backups, the one just made among them (it holds the database replaced).
+    std::vector<InventarioDoPendrive::Banco> copias = antes.copias;
+    if (copiaNova) copias.push_back({*copiaNova, antes.atual ? antes.atual->resumo : std::nullopt});
+    std::vector<const InventarioDoPendrive::Banco*> nossasCopias;
+    for (const InventarioDoPendrive::Banco& c : copias) {
+        if (c.caminho != copiaNova && doZunda(c.resumo)) nossasCopias.push_back(&c);
     }
-    const std::set<std::u16string> removidos = aRemover();
-    for (const InventarioDoPendrive::Banco& c : antes.copias) {
-        if (!c.resumo || !conferencia.restauravel(*c.resumo, removidos)) copiasRuins.push_back(c.caminho);
-    }
+    std::sort(nossasCopias.begin(), nossasCopias.end(),
+              [](const auto* a, const auto* b) { return idade(a->caminho) > idade(b->caminho); });
+    const std::size_t ficamDoZunda = copiaNova && doZunda(copias.back().resumo) ? kCopiasDoZunda - 1 : kCopiasDoZunda;
+    std::set<std::string> copiasAApagar;
+    for (std::size_t i = ficamDoZunda; i < nossasCopias.size(); ++i)
+        copiasAApagar.insert(nossasCopias[i]->caminho);
 
     // Backups first: a stop from here on leaves no backup naming a missing file.
-    for (const std::string& c : copiasRuins) {
-        try {
-            g.remover(c);
-            r.copiasApagadas.push_back(nome(c));
-        } catch (const platform::ErroDeArquivo& e) {
-            r.falhas.push_back(c + ": " + e.what());
+    std::set<std::u16string> guardados = dobrados(arquivosDoBanco(novo));
+    for (const InventarioDoPendrive::Banco& c : copias) {
+        if (copiasAApagar.count(c.caminho)) {
+            try {
+                g.remover(c.caminho);
+                r.copiasApagadas.push_back(nome(c.caminho));
+                continue;
+            } catch (const platform::ErroDeArquivo& e) {
+                r.falhas.push_back(c.caminho + ": " + e.what());
+            }
         }
+        if (c.resumo) {
+            const std::set<std::u16string> seus = dobrados(arquivosDoBanco(*c.resumo));
+            guardados.insert(seus.begin(), seus.end());
+        }
+    }
+    std::set<std::u16string> removidos;
+    for (const std::string& c : nossos) {
+        const std::u16string d = dobrarCaixa(c);
+        if (!guardados.count(d)) removidos.insert(d);
     }
 
     std::set<std::string> pastas = {"/PIONEER", pai(kCaminhoDoBanco)};
@@ -118,6 +133,7 @@ ResultadoDaLimpeza limparPendrive(GravadorDePendrive& g, const InventarioDoPendr
 
     ManifestoDoPendrive depois;
     depois.feitos = std::move(ficam);
+    depois.marcas = manifesto.marcas;
     if (!(depois == manifesto)) {
         try {
             const std::string t = depois.texto();

@@ -1,10 +1,18 @@
 #pragma once
 // After a new export.pdb landed and read back: the files Zunda DJ wrote that
 // no database kept on the drive names any more go, with the temporary files a
-// stopped export left and the folders that end up empty. Kept: the new
-// database's files and those of the backup this export just made, so it can be
-// copied back. An older backup that would then describe missing files is
-// removed first, never left pointing at nothing; so is one that already did.
+// stopped export left and the folders that end up empty.
+//
+// Backups beside export.pdb:
+// - one of the owner's (a database that does not read, or names any file our
+//   exports did not write: rekordbox's, another program's, a damaged one) is
+//   never removed, whatever it describes: it is theirs to restore or delete;
+// - the backup this export just made is kept, whatever its state;
+// - of the backups of our own databases (every file they name is ours), the
+//   newest kCopiasDoZunda are kept and the older ones removed, first, so a drive
+//   exported every week does not fill with them.
+// No file a kept database or backup names is removed, so each backup can still
+// be copied back as it was.
 //
 // Thread rules: one thread at a time (the export's worker).
 
@@ -19,9 +27,12 @@
 
 namespace zunda::drive {
 
+// How many backups of our own databases a drive keeps.
+inline constexpr std::size_t kCopiasDoZunda = 3;
+
 struct ResultadoDaLimpeza {
     int removidos = 0;                        // files removed
-    std::vector<std::string> copiasApagadas;  // backups removed, by name
+    std::vector<std::string> copiasApagadas;  // our older backups removed, by name
     std::vector<std::string> falhas;          // what could not be removed, with why
 };
 

@@ -1,6 +1,7 @@
 #include "drive/ManifestoDoPendrive.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace zunda::drive {
 
@@ -13,6 +14,18 @@ bool hex(std::string_view s) {
         if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
     }
     return true;
+}
+
+// "{size} {time} {path}"; anything else is ignored.
+void lerMarca(std::string_view resto, ManifestoDoPendrive& m) {
+    ManifestoDoPendrive::Marca marca;
+    const char* fim = resto.data() + resto.size();
+    auto [p, e] = std::from_chars(resto.data(), fim, marca.tamanho);
+    if (e != std::errc() || p == fim || *p != ' ') return;
+    auto [q, e2] = std::from_chars(p + 1, fim, marca.modificado);
+    if (e2 != std::errc() || q == fim || *q != ' ') return;
+    const std::string_view caminho(q + 1, static_cast<std::size_t>(fim - q - 1));
+    if (ManifestoDoPendrive::nosso(caminho)) m.marcas[std::string(caminho)] = marca;
 }
 
 }  // namespace
@@ -49,6 +62,10 @@ ManifestoDoPendrive ManifestoDoPendrive::deTexto(std::string_view texto) {
             primeira = false;
             continue;
         }
+        if (linha.starts_with("~ ")) {
+            lerMarca(linha.substr(2), m);
+            continue;
+        }
         if (linha.size() < 3 || linha[1] != ' ' || !nosso(linha.substr(2))) continue;
         if (linha[0] == '=') m.feitos.emplace(linha.substr(2));
         if (linha[0] == '+') m.pendentes.emplace(linha.substr(2));
@@ -63,6 +80,10 @@ std::string ManifestoDoPendrive::texto() const {
         t += "= " + c + "\n";
     for (const std::string& c : pendentes)
         t += "+ " + c + "\n";
+    for (const auto& [c, marca] : marcas) {
+        if (feitos.count(c))
+            t += "~ " + std::to_string(marca.tamanho) + " " + std::to_string(marca.modificado) + " " + c + "\n";
+    }
     return t;
 }
 

@@ -4,6 +4,17 @@
 
 namespace zunda::drive {
 
+namespace {
+
+std::string juntar(const std::vector<std::string>& itens) {
+    std::string r;
+    for (const std::string& i : itens)
+        r += (r.empty() ? "" : ", ") + i;
+    return r;
+}
+
+}  // namespace
+
 std::vector<std::shared_ptr<library::Faixa>> faixasParaExportar(const SelecaoDeExportacao& s,
                                                                 const library::Biblioteca& b) {
     if (!s.playlist) return b.prontas();
@@ -16,11 +27,43 @@ std::vector<std::shared_ptr<library::Faixa>> faixasParaExportar(const SelecaoDeE
     return faixas;
 }
 
-std::string resumoDaSelecao(const SelecaoDeExportacao& s, const library::Biblioteca& b) {
-    const std::size_t n = faixasParaExportar(s, b).size();
-    if (s.playlist)
-        return std::to_string(n) + " músicas da playlist do Spotify " + *s.playlist + " vão para o pendrive.";
-    return std::to_string(n) + " de " + std::to_string(b.faixas().size()) + " músicas analisadas vão para o pendrive.";
+PrevisaoDaExportacao preverExportacao(const SelecaoDeExportacao& s, const library::Biblioteca& b, Aparelhos a,
+                                      bool mesmoAssim, const std::set<std::string>& ilegiveis) {
+    PrevisaoDaExportacao p;
+    for (std::shared_ptr<library::Faixa>& f : faixasParaExportar(s, b)) {
+        // Not examined yet (imported before the records kept it): the export asks the decoder.
+        if (f->formato.conteiner.empty() && !ilegiveis.count(f->chave)) {
+            ++p.semFormato;
+            p.vao.push_back(std::move(f));
+            continue;
+        }
+        if (const std::optional<std::string> motivo = conferirFormato(f->formato, a)) {
+            (mesmoAssim ? p.mesmoAssim : p.deFora).push_back(f->arquivo + " (" + *motivo + ")");
+            if (!mesmoAssim) continue;
+        }
+        p.vao.push_back(std::move(f));
+    }
+    return p;
+}
+
+std::string resumoDoQueFica(const PrevisaoDaExportacao& p, Aparelhos a) {
+    std::string r;
+    if (!p.deFora.empty()) r += "Ficam de fora: " + juntar(p.deFora) + ".";
+    if (!p.mesmoAssim.empty()) {
+        r += std::string(r.empty() ? "" : " ") + "Vão mesmo assim, mas não tocam no " +
+             std::string(descricaoDosAparelhos(a)) + ": " + juntar(p.mesmoAssim) + ".";
+    }
+    return r;
+}
+
+std::string resumoDaSelecao(const SelecaoDeExportacao& s, const library::Biblioteca& b, const PrevisaoDaExportacao& p,
+                            Aparelhos a) {
+    const std::string n = std::to_string(p.vao.size());
+    std::string r = s.playlist
+                        ? n + " músicas da playlist do Spotify " + *s.playlist + " vão para o pendrive."
+                        : n + " de " + std::to_string(b.faixas().size()) + " músicas analisadas vão para o pendrive.";
+    const std::string fica = resumoDoQueFica(p, a);
+    return fica.empty() ? r : r + " " + fica;
 }
 
 }  // namespace zunda::drive

@@ -1,14 +1,19 @@
 #pragma once
 // What goes to the drive: the whole collection (the default) or the tracks of
-// one streaming-service playlist, as matched against the collection.
+// one streaming-service playlist, as matched against the collection; and,
+// before anything is written, which of those the chosen players cannot play
+// and so stay off the drive (CompatibilidadeDosAparelhos.h), so the summary
+// counts only what will really be written.
 //
 // Thread rules: UI thread (it reads the collection).
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "drive/CompatibilidadeDosAparelhos.h"
 #include "library/Biblioteca.h"
 
 namespace zunda::drive {
@@ -22,9 +27,26 @@ struct SelecaoDeExportacao {
 std::vector<std::shared_ptr<library::Faixa>> faixasParaExportar(const SelecaoDeExportacao& s,
                                                                 const library::Biblioteca& b);
 
-// The panel's summary line, as plain text:
-// "{n} de {total} músicas analisadas vão para o pendrive." or
-// "{n} músicas da playlist do Spotify {nome} vão para o pendrive."
-std::string resumoDaSelecao(const SelecaoDeExportacao& s, const library::Biblioteca& b);
+// The selection's ready tracks as the export will take them, by what their
+// records say of their format.
+struct PrevisaoDaExportacao {
+    std::vector<std::shared_ptr<library::Faixa>> vao;  // written to the drive
+    std::vector<std::string> deFora;                   // "{file} ({why})": the players cannot play them
+    std::vector<std::string> mesmoAssim;               // "{file} ({why})": written all the same, as asked
+    int semFormato = 0;  // among `vao`, tracks whose format is not known yet: the export examines them
+};
+// `ilegiveis`: keys of tracks the decoder was asked about and could not tell;
+// the export leaves them out ("formato não reconhecido").
+PrevisaoDaExportacao preverExportacao(const SelecaoDeExportacao& s, const library::Biblioteca& b, Aparelhos a,
+                                      bool mesmoAssim, const std::set<std::string>& ilegiveis = {});
+
+// The panel's summary as plain text: "{n} de {total} músicas analisadas vão
+// para o pendrive." or "{n} músicas da playlist do Spotify {nome} vão para o
+// pendrive.", n counting only what will be written, followed by what stays off
+// and why (and what goes though it will not play).
+std::string resumoDaSelecao(const SelecaoDeExportacao& s, const library::Biblioteca& b, const PrevisaoDaExportacao& p,
+                            Aparelhos a);
+// What follows the count in that summary; empty when every track goes and plays.
+std::string resumoDoQueFica(const PrevisaoDaExportacao& p, Aparelhos a);
 
 }  // namespace zunda::drive

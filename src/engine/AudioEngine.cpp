@@ -55,7 +55,8 @@ void AudioEngine::renderAudio(float* interleaved, int frames, int channels) noex
         const float* mr = (m.channels > 1 ? m.data[1] : m.data[0]) + fifoRead_;
         const float* fl = f.data[0] + fifoRead_;
         const float* fr = (f.channels > 1 ? f.data[1] : f.data[0]) + fifoRead_;
-        const bool four = channels >= 4 && routing() == 4;
+        const int modo = routing();
+        const bool four = channels >= 4 && modo == 4;
         if (channels == 1) {
             for (int i = 0; i < n; ++i)
                 interleaved[i] = 0.5f * (ml[i] + mr[i]);
@@ -64,6 +65,11 @@ void AudioEngine::renderAudio(float* interleaved, int frames, int channels) noex
                         sizeof(float) * static_cast<std::size_t>(n) * static_cast<std::size_t>(channels));
             for (int i = 0; i < n; ++i) {
                 float* frame = interleaved + static_cast<std::ptrdiff_t>(i) * channels;
+                if (modo == kDividido) {
+                    frame[0] = 0.5f * (ml[i] + mr[i]);
+                    frame[1] = 0.5f * (fl[i] + fr[i]);
+                    continue;
+                }
                 frame[0] = ml[i];
                 frame[1] = mr[i];
                 if (four) {

@@ -5,7 +5,9 @@
 // the buses' gains, hands the master to the recorder, publishes the audio
 // clock, and lays the buses onto the device's channels by the routing mode:
 // mode 2 puts the master on outputs 1-2 (the headphone bus stays unrouted);
-// mode 4 puts the master on 1-2 and the headphones on 3-4. A device asking for
+// mode 4 puts the master on 1-2 and the headphones on 3-4; the split mode
+// ("fone dividido", for a two-channel card and a Y cable) puts the master in
+// mono on output 1 and the headphone bus in mono on output 2. A device asking for
 // any number of frames is served from a FIFO of rendered quanta, so the graph
 // always renders whole quanta.
 //
@@ -40,10 +42,16 @@ public:
     void setSource(RenderSource* source) noexcept;
     RenderSource* sourceInUse() const noexcept { return inUse_.load(std::memory_order_acquire); }
 
-    // UI thread: 2 (master on 1-2) or 4 (master on 1-2, fone on 3-4). The
-    // caller checks the device; a device with fewer than 4 channels gets
-    // mode 2 whatever is set here.
-    void setRouting(int mode) noexcept { routing_.store(mode == 4 ? 4 : 2, std::memory_order_relaxed); }
+    // The routing modes besides 2 and 4.
+    static constexpr int kDividido = 3;
+
+    // UI thread: 2 (master on 1-2), 4 (master on 1-2, fone on 3-4) or
+    // kDividido (master mono on 1, fone mono on 2). The caller checks the
+    // device; a device with fewer than 4 channels plays mode 4 as mode 2, and
+    // a one-channel device gets the master in mono whatever is set here.
+    void setRouting(int mode) noexcept {
+        routing_.store(mode == 4 || mode == kDividido ? mode : 2, std::memory_order_relaxed);
+    }
     int routing() const noexcept { return routing_.load(std::memory_order_relaxed); }
 
     // UI thread: a copy of the master goes to `tap` (nullptr: none). The

@@ -24,18 +24,7 @@ std::string SaidaDeSom::iniciar(const OpcoesDeSaida& opcoes) {
     mudo_ = opcoes.mudo;
     semPlaca_ = false;
     erroDaPlaca_.clear();
-    if (!mudo_ && dispositivos_.abrirPlaca) {
-        dispositivo_ = dispositivos_.abrirPlaca(taxa, erroDaPlaca_);
-        if (dispositivo_ && !dispositivo_->start(engine_)) {
-            erroDaPlaca_ = dispositivo_->erro();
-            dispositivo_.reset();
-        }
-        semPlaca_ = !dispositivo_;
-    }
-    if (!dispositivo_ && dispositivos_.abrirNulo) {
-        dispositivo_ = dispositivos_.abrirNulo(2, taxa);
-        if (dispositivo_ && !dispositivo_->start(engine_)) dispositivo_.reset();
-    }
+    abrirDispositivo();
     if (!dispositivo_) {
         if (gravador_) gravador_->fechar();
         engine_.setTap(nullptr);
@@ -47,6 +36,41 @@ std::string SaidaDeSom::iniciar(const OpcoesDeSaida& opcoes) {
     return {};
 }
 
+// The card with the chosen options, else the null device.
+void SaidaDeSom::abrirDispositivo() {
+    const double taxa = context().sampleRate();
+    // The plain opening serves the default options (and is what a caller
+    // that replaces it means).
+    const bool comOpcoes =
+        dispositivos_.abrirPlacaCom && (!dispositivos_.abrirPlaca || opcoesDaPlaca_ != platform::OpcoesDaPlaca{});
+    if (!mudo_ && (comOpcoes || dispositivos_.abrirPlaca)) {
+        dispositivo_ = comOpcoes ? dispositivos_.abrirPlacaCom(taxa, opcoesDaPlaca_, erroDaPlaca_)
+                                 : dispositivos_.abrirPlaca(taxa, erroDaPlaca_);
+        if (dispositivo_ && !dispositivo_->start(engine_)) {
+            erroDaPlaca_ = dispositivo_->erro();
+            dispositivo_.reset();
+        }
+        semPlaca_ = !dispositivo_;
+    }
+    if (!dispositivo_ && dispositivos_.abrirNulo) {
+        dispositivo_ = dispositivos_.abrirNulo(2, taxa);
+        if (dispositivo_ && !dispositivo_->start(engine_)) dispositivo_.reset();
+    }
+}
+
+std::string SaidaDeSom::trocarPlaca(const platform::OpcoesDaPlaca& opcoes) {
+    opcoesDaPlaca_ = opcoes;
+    if (!rodando_ || mudo_) return {};
+    // The old device stops before the new one pulls from the same engine.
+    if (dispositivo_) dispositivo_->stop();
+    dispositivo_.reset();
+    erroDaPlaca_.clear();
+    semPlaca_ = false;
+    abrirDispositivo();
+    rotear(modo_);
+    return erroDaPlaca_;
+}
+
 void SaidaDeSom::parar() {
     if (dispositivo_) dispositivo_->stop();
     engine_.setTap(nullptr);
@@ -55,14 +79,30 @@ void SaidaDeSom::parar() {
 }
 
 int SaidaDeSom::rotear(int modo) {
-    modo_ = (modo == 4 && canaisDoDispositivo() >= 4) ? 4 : 2;
+    if (modo == 4 && canaisDoDispositivo() >= 4) {
+        modo_ = 4;
+    } else if (modo == AudioEngine::kDividido && canaisDoDispositivo() >= 2) {
+        modo_ = AudioEngine::kDividido;
+    } else {
+        modo_ = 2;
+    }
     engine_.setRouting(modo_);
     return modo_;
 }
 
+std::string SaidaDeSom::textoDaPilula() const {
+    std::string t = textoDaPilula(modo_, mudo_, semPlaca_);
+    if (!mudo_ && dispositivo_ && dispositivo_->contaFalhas()) {
+        const std::uint64_t n = dispositivo_->falhas();
+        t += " · " + std::to_string(n) + (n == 1 ? " falha" : " falhas");
+    }
+    return t;
+}
+
 std::string SaidaDeSom::textoDaPilula(int modo, bool mudo, bool semPlaca) {
-    if (modo == 4) return "Saída 4 canais · fone 3-4";
-    std::string t = "Saída 2 canais";
+    std::string t = modo == 4                        ? "Saída 4 canais · fone 3-4"
+                    : modo == AudioEngine::kDividido ? "Saída 2 canais · fone dividido"
+                                                     : "Saída 2 canais";
     if (mudo)
         t += " · mudo";
     else if (semPlaca)

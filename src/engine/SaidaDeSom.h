@@ -8,6 +8,7 @@
 //
 // Thread rules: UI thread only.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,13 +39,24 @@ public:
     void parar();
 
     // 2: master on outputs 1-2, the headphone bus unrouted; 4: master on 1-2,
-    // headphones on 3-4, only on a device with at least 4 outputs (else 2).
-    // Returns the mode in effect.
+    // headphones on 3-4, only on a device with at least 4 outputs (else 2);
+    // AudioEngine::kDividido: master in mono on the left, headphones in mono on
+    // the right, on a device with at least 2 outputs (else 2). Returns the
+    // mode in effect.
     int rotear(int modo);
     int modoSaida() const noexcept { return modo_; }
 
-    // The #pSaida pill's text for the current state.
-    std::string textoDaPilula() const { return textoDaPilula(modo_, mudo_, semPlaca_); }
+    // The card's interface and period from now on: the card is opened again
+    // with them (the null device when it will not open). Returns the card's
+    // error, empty when it opened. While muted it only remembers them.
+    std::string trocarPlaca(const platform::OpcoesDaPlaca& opcoes);
+    const platform::OpcoesDaPlaca& opcoesDaPlaca() const noexcept { return opcoesDaPlaca_; }
+    // Late buffers the card reported, where it can tell.
+    std::uint64_t falhas() const { return dispositivo_ && dispositivo_->contaFalhas() ? dispositivo_->falhas() : 0; }
+
+    // The #pSaida pill's text for the current state; a card that counts its
+    // late buffers adds them ("Saída 2 canais · 0 falhas").
+    std::string textoDaPilula() const;
     static std::string textoDaPilula(int modo, bool mudo, bool semPlaca);
 
     bool mudo() const noexcept { return mudo_; }
@@ -59,10 +71,13 @@ public:
     AudioContext& context() noexcept { return engine_.context(); }
 
 private:
+    void abrirDispositivo();
+
     AudioEngine engine_;
     platform::DispositivosDeSaida dispositivos_;
     std::unique_ptr<platform::AudioDevice> dispositivo_;
     std::unique_ptr<platform::GravadorDeAudio> gravador_;
+    platform::OpcoesDaPlaca opcoesDaPlaca_;
     int modo_ = 2;
     bool mudo_ = false;
     bool semPlaca_ = false;

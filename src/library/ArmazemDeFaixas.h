@@ -46,6 +46,9 @@ public:
 
     // The track's waveforms; nothing when it has none or they do not read back.
     virtual std::optional<OndasCdj> lerOndas(const std::string& chave) = 0;
+
+    // Opened for reading only (a read-only data folder): every write throws.
+    virtual bool somenteLeitura() const { return false; }
 };
 
 // Opens (creating when missing) the store in a file; throws with a Portuguese

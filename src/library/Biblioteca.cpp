@@ -1,5 +1,7 @@
 #include "library/Biblioteca.h"
 
+#include "analysis/Loudness.h"
+
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
@@ -7,6 +9,7 @@
 #include <thread>
 
 #include "platform/Pastas.h"
+#include "platform/Threads.h"
 
 namespace zunda::library {
 
@@ -71,6 +74,8 @@ void aplicar(Faixa& f, AnaliseDoArquivo&& r) {
     f.temOndas = true;
     f.energia = a.energia;
     f.secoes = a.secoes;
+    f.loudness =
+        a.loudness > analysis::MedidorDeLoudness::kSemMedida ? std::optional<double>(a.loudness) : std::nullopt;
     f.estado = kPronta;
     f.ms = r.ms;
     if (f.hotCues.empty() || f.cuesAuto.value_or(false)) {
@@ -92,6 +97,7 @@ Biblioteca::Biblioteca(platform::Dispatcher& ui, Opcoes opcoes)
       analisarFila_(opcoes.analisarFila),
       etiquetas_(std::move(opcoes.etiquetas)),
       trabalhadores_(opcoes.trabalhadores > 0 ? opcoes.trabalhadores : trabalhadoresPadrao()) {
+    platform::exigirThreadDaUi();
     if (opcoes.usarBanco && !opcoes.abrirBanco) throw std::invalid_argument("Biblioteca: banco sem quem o abra");
     if (opcoes.analisarFila && !opcoes.analise && !opcoes.decodificador)
         throw std::invalid_argument("Biblioteca: análise sem decodificador");
@@ -101,6 +107,11 @@ Biblioteca::Biblioteca(platform::Dispatcher& ui, Opcoes opcoes)
         arquivoDoBanco_ = arquivo;
         try {
             banco_ = opcoes.abrirBanco(arquivo);
+            if (banco_->somenteLeitura()) {
+                aviso_ = "a pasta de dados " + arquivo.parent_path().string() +
+                         " é só de leitura: a coleção é lida, mas nada que mudar nela (importações, análises, cues) "
+                         "fica guardado";
+            }
         } catch (const std::exception& e) {
             largarBanco(std::string("não consegui abrir o banco da coleção (") + e.what() + ")");
         }
@@ -130,26 +141,29 @@ std::vector<Faixa> lerGuardadas(ArmazemDeFaixas& banco) {
     return guardadas;
 }
 
-// Why a store whose tracks did not read back was let go.
-std::string danificado(const std::string& erro) {
-    return "o banco da coleção está danificado (" + erro + ")";
+// Why a store whose tracks did not read back was let go, and the way out.
+std::string danificado(const std::string& erro, const std::filesystem::path& arquivo) {
+    return "o banco da coleção está danificado (" + erro + "); para recomeçar, feche o programa, guarde " +
+           arquivo.string() + " em outro lugar e importe as músicas de novo";
 }
 
 }  // namespace
 
 int Biblioteca::restaurar() {
+    platform::exigirThreadDaUi();
     if (!banco_) return 0;
     try {
         return acolher(lerGuardadas(*banco_));
     } catch (const std::exception& e) {
         // Writing into a file whose tracks do not read back would bury what is
         // left of them: the collection goes on in memory only.
-        largarBanco(danificado(e.what()));
+        largarBanco(danificado(e.what(), arquivoDoBanco_));
         return 0;
     }
 }
 
 void Biblioteca::restaurarSemEsperar(std::function<void(int)> feito) {
+    platform::exigirThreadDaUi();
     if (!banco_ || restauro_) return;
     struct Lido {
         std::vector<Faixa> guardadas;
@@ -175,7 +189,7 @@ void Biblioteca::restaurarSemEsperar(std::function<void(int)> feito) {
                     lidas = acolher(std::move(lido->guardadas));
                 } else {
                     // As when read while waiting: a store whose tracks do not read back is let go.
-                    largarBanco(danificado(lido->erro));
+                    largarBanco(danificado(lido->erro, arquivoDoBanco_));
                     emit("mudou");
                 }
                 if (feito) feito(lidas);
@@ -208,6 +222,7 @@ int Biblioteca::acolher(std::vector<Faixa> guardadas) {
 }
 
 std::vector<std::shared_ptr<Faixa>> Biblioteca::adicionar(const std::vector<std::filesystem::path>& arquivos) {
+    platform::exigirThreadDaUi();
     std::vector<std::shared_ptr<Faixa>> novas;
     std::vector<std::shared_ptr<Faixa>> religadas;
     atualizadas.clear();
@@ -287,6 +302,7 @@ bool Biblioteca::guardarVarias(const std::vector<Faixa*>& faixas) {
 }
 
 bool Biblioteca::guardar(Faixa& f) {
+    platform::exigirThreadDaUi();
     // A record that left the list (still held by a deck, say) must not come back into the store.
     if (!naColecao(&f)) return false;
     return guardarVarias({&f});
@@ -294,6 +310,7 @@ bool Biblioteca::guardar(Faixa& f) {
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): by value, `f` may be a reference into the list
 void Biblioteca::remover(std::shared_ptr<Faixa> f) {
+    platform::exigirThreadDaUi();
     const auto it = std::find(faixas_.begin(), faixas_.end(), f);
     if (it == faixas_.end()) return;
     faixas_.erase(it);
@@ -356,12 +373,14 @@ void Biblioteca::renumerar() {
 }
 
 void Biblioteca::analisar(const std::shared_ptr<Faixa>& f) {
+    platform::exigirThreadDaUi();
     if (!naColecao(f.get())) return;
     fila_.push_back(f);
     proxima();
 }
 
 std::shared_ptr<const OndasCdj> Biblioteca::ondas(const Faixa& f) {
+    platform::exigirThreadDaUi();
     if (f.ondas) return f.ondas;
     if (!f.temOndas || !banco_) return nullptr;
     try {
@@ -421,6 +440,7 @@ void Biblioteca::proxima() {
 }
 
 void Biblioteca::concluir(int numero, AnaliseDoArquivo r) {
+    platform::exigirThreadDaUi();
     const auto it = emAnalise_.find(numero);
     if (it == emAnalise_.end()) return;
     std::shared_ptr<Faixa> f = std::move(it->second);

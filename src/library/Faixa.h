@@ -89,6 +89,9 @@ struct Faixa {
     int energia = 0;               // 1…10; 0 without a tempo or before analysis
     std::vector<Secao> secoes;     // the analysis's sections (the source of the automatic hot cues)
     int ms = 0;                    // how long the analysis took
+    // Integrated loudness (EBU R128), LUFS; none before the analysis measured
+    // it, or for silence. Loading the track sets its trim from it.
+    std::optional<double> loudness;
 
     // The CDJ waveform set. Large (a few hundred KB per track), so once stored
     // it leaves memory: `temOndas` says the track has one and

@@ -1,13 +1,16 @@
 #include "library/OndasCompactas.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 
 namespace zunda::library {
 
 namespace {
 
-constexpr std::uint8_t kVersao = 1;
+constexpr std::uint8_t kVersao = 2;
+constexpr std::uint8_t kVersaoAntiga = 1;  // see the header
 
 std::uint8_t limitar(std::uint8_t v, std::uint8_t max) {
     return std::min(v, max);
@@ -65,6 +68,31 @@ bool lerVetor(Leitor& l, std::size_t n, std::vector<std::uint8_t>& v) {
     return true;
 }
 
+std::uint8_t arredondar(double v) {
+    return static_cast<std::uint8_t>(std::clamp(std::floor(v + 0.5), 0.0, 255.0));
+}
+
+// A version 1 blob's colour preview and colour points, in today's forms.
+void converterDaVersao1(OndasCdj& r) {
+    constexpr double kTopo = OndasCdj::kMaxPrev1200;
+    auto banda = [](double de31) { return arredondar(std::sqrt(std::min(1.0, de31 / 31)) * kTopo); };
+    for (auto& c : r.prev1200) {
+        const std::uint8_t brilho = arredondar(std::min<double>(c[0], 7) / 7 * kTopo);
+        const double l = c[2], m = c[3], a = c[4];
+        c = {brilho, brilho, banda(std::hypot(l, m)), banda(l), banda(m), banda(a)};
+    }
+    std::array<std::uint8_t, 3> maior{};
+    for (const auto& p : r.cor) {
+        for (std::size_t k = 0; k < 3; ++k)
+            maior[k] = std::max(maior[k], p[k]);
+    }
+    for (auto& p : r.cor) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (maior[k] > 0) p[k] = arredondar(7.0 * p[k] / maior[k]);
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> compactarOndas(const OndasCdj& o) {
@@ -104,7 +132,8 @@ std::vector<std::uint8_t> compactarOndas(const OndasCdj& o) {
 std::optional<OndasCdj> expandirOndas(std::span<const std::uint8_t> blob) {
     Leitor l(blob);
     std::uint8_t z = 0, o = 0, versao = 0;
-    if (!l.u8(z) || !l.u8(o) || !l.u8(versao) || z != 'Z' || o != 'O' || versao != kVersao) return std::nullopt;
+    if (!l.u8(z) || !l.u8(o) || !l.u8(versao) || z != 'Z' || o != 'O') return std::nullopt;
+    if (versao != kVersao && versao != kVersaoAntiga) return std::nullopt;
     OndasCdj r;
     std::size_t n = 0;
     if (!l.u32(n) || !lerVetor(l, n, r.prev400.h) || !lerVetor(l, n, r.prev400.w)) return std::nullopt;
@@ -129,6 +158,7 @@ std::optional<OndasCdj> expandirOndas(std::span<const std::uint8_t> blob) {
                     static_cast<std::uint8_t>((v >> 6) & 7), static_cast<std::uint8_t>((v >> 9) & 31)};
     }
     if (!l.fim()) return std::nullopt;
+    if (versao == kVersaoAntiga) converterDaVersao1(r);
     return r;
 }
 

@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "analysis/AnaliseEmFluxo.h"
+#include "platform/Threads.h"
 
 namespace zunda::library {
 
 AnaliseDoArquivo analisarArquivo(const platform::Decodificador& decodificador, const std::filesystem::path& arquivo) {
+    platform::exigirForaDaThreadDaUi();  // seconds of decoding and analysis
     AnaliseDoArquivo r;
     const auto inicio = std::chrono::steady_clock::now();
     analysis::AnaliseDoFluxo a = analysis::analisarEmFluxo(decodificador, arquivo);

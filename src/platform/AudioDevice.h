@@ -33,6 +33,19 @@ public:
     virtual int bufferFrames() const = 0;
     virtual std::string name() const = 0;
     virtual std::string erro() const = 0;
+    // Buffers the device had to play late (xruns) since it started, where it
+    // can tell (contaFalhas()); any thread.
+    virtual bool contaFalhas() const { return false; }
+    virtual std::uint64_t falhas() const { return 0; }
+};
+
+// How to open the sound card: through which of the system's audio interfaces
+// ("" lets the program choose: ALSA, then PulseAudio; "alsa", "pulse",
+// "jack") and with which period (frames per buffer, 64 to 1024).
+struct OpcoesDaPlaca {
+    std::string interface;
+    int periodo = 512;
+    bool operator==(const OpcoesDaPlaca&) const = default;
 };
 
 // Receives a copy of the master as it is rendered (a recorder).
@@ -58,6 +71,9 @@ public:
 struct DispositivosDeSaida {
     // The sound card at a sample rate; nullptr and a reason when there is none.
     std::function<std::unique_ptr<AudioDevice>(double sampleRate, std::string& erro)> abrirPlaca;
+    // The same with a chosen interface and period; when absent, abrirPlaca.
+    std::function<std::unique_ptr<AudioDevice>(double sampleRate, const OpcoesDaPlaca& opcoes, std::string& erro)>
+        abrirPlacaCom;
     // A device that keeps real-time pace without sound.
     std::function<std::unique_ptr<AudioDevice>(int canais, double sampleRate)> abrirNulo;
     // A recording file; nullptr and a reason (Portuguese) when it cannot be created.

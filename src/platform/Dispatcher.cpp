@@ -1,5 +1,7 @@
 #include "platform/Dispatcher.h"
 
+#include "platform/Threads.h"
+
 namespace zunda::platform {
 
 void ManualDispatcher::post(std::function<void()> job) {
@@ -8,6 +10,7 @@ void ManualDispatcher::post(std::function<void()> job) {
 }
 
 int ManualDispatcher::runPending() {
+    exigirThreadDaUi();  // posted jobs touch UI-thread objects
     int ran = 0;
     for (;;) {
         std::function<void()> job;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -58,6 +59,12 @@ struct ItemDaPasta {
     bool pasta = false;
 };
 
+// An exclusive lock on a file, held while the handle lives.
+class Trava {
+public:
+    virtual ~Trava() = default;
+};
+
 class SistemaDeArquivos {
 public:
     virtual ~SistemaDeArquivos() = default;
@@ -67,6 +74,9 @@ public:
     virtual bool existe(const std::filesystem::path& caminho) = 0;
     // A regular file's size in bytes.
     virtual std::uint64_t tamanho(const std::filesystem::path& arquivo) = 0;
+    // When the file was last written, in nanoseconds since 1970 as its file
+    // system keeps it; nothing when that cannot be told (a test's fake).
+    virtual std::optional<std::int64_t> modificado(const std::filesystem::path& arquivo);
     // Creates the file, or empties an existing one, for writing.
     virtual std::unique_ptr<ArquivoDeSaida> criar(const std::filesystem::path& arquivo) = 0;
     virtual std::unique_ptr<ArquivoDeEntrada> abrir(const std::filesystem::path& arquivo) = 0;
@@ -83,6 +93,20 @@ public:
     virtual std::vector<ItemDaPasta> listar(const std::filesystem::path& pasta) = 0;
     // What the file system holding `pasta` is, and its free space.
     virtual Volume volume(const std::filesystem::path& pasta) = 0;
+
+    // A view of this file system in which every path below `raiz` is walked one
+    // name at a time from `raiz` itself and never through a symbolic link: a link
+    // on the way, or where the call's file is, fails the call with ErroDeArquivo,
+    // so what a folder holds cannot steer a read, a write, a rename or a removal
+    // outside it. Other paths (the music being copied) pass through unchanged.
+    // Nothing when this file system has no links to follow (a test's fake).
+    // Thread rules: as this file system's.
+    virtual std::unique_ptr<SistemaDeArquivos> confinadoEm(const std::filesystem::path& raiz);
+    // The exclusive lock of the folder `pasta`, or nothing when someone else
+    // holds it: another process, or another handle in this one. No file is
+    // written for it, and the system drops a lock whose holder died, so none
+    // is ever stale. The default locks within this process only (a test's fake).
+    virtual std::unique_ptr<Trava> travar(const std::filesystem::path& pasta);
 };
 
 }  // namespace zunda::platform

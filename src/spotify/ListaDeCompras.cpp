@@ -8,6 +8,9 @@ namespace {
 
 std::string campo(std::string_view t) {
     std::string r = "\"";
+    // A title starting like a formula ("=HYPERLINK(…)", "+1", "-", "@") would run
+    // as one in a spreadsheet: a leading apostrophe makes it text.
+    if (!t.empty() && std::string_view("=+-@\t\r").find(t.front()) != std::string_view::npos) r += '\'';
     for (char c : t) {
         if (c == '"') r += '"';
         r += c;

@@ -15,6 +15,8 @@ namespace zunda::spotify {
 // A byte order mark, the line "artista;titulo;spotify;beatport", then one line
 // per missing song: artists joined by ", ", title, Spotify link, Beatport search;
 // each field in double quotes (inner ones doubled), ";" between fields, LF between lines.
+// A field starting with "=", "+", "-", "@", a tab or a carriage return gets a
+// leading apostrophe, so spreadsheets show it as text and never run it.
 std::string listaDeCompras(const std::vector<FaixaCruzada>& cruzado);
 
 // "faltam-{playlist}.csv", every run of characters other than ASCII letters,

@@ -6,6 +6,7 @@
 #include "Batidas.h"
 #include "Sinais.h"
 #include "TempDir.h"
+#include "analysis/Loudness.h"
 #include "analysis/Mono.h"
 #include "platform/ffmpeg/DecodificadorFFmpeg.h"
 
@@ -51,7 +52,10 @@ TEST(AnaliseEmFluxo, GivesTheWholeFilesResult) {
         SCOPED_TRACE(c.nome);
         const auto inteiro = decodificador.decodificar(dir.path() / c.nome);
         ASSERT_TRUE(inteiro.ok()) << inteiro.erro;
-        const RespostaAnalise esperada = analisarFaixa(monoEsquerdaDireita(inteiro.canais), kSr);
+        RespostaAnalise esperada = analisarFaixa(monoEsquerdaDireita(inteiro.canais), kSr);
+        // Loudness is measured on the channels apart, before the mono mix.
+        esperada.loudness = loudnessIntegrada(inteiro.canais, kSr);
+        EXPECT_GT(esperada.loudness, MedidorDeLoudness::kSemMedida);
         const AnaliseDoFluxo a = analisarEmFluxo(decodificador, dir.path() / c.nome);
         ASSERT_FALSE(a.erro) << *a.erro;
         EXPECT_EQ(a.passagens, c.passagens);

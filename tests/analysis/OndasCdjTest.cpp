@@ -21,9 +21,8 @@ void esperarFaixas(const OndasCdj& o) {
     for (auto v : o.prev100.h)
         ASSERT_LE(v, 15);
     for (const auto& c : o.prev1200) {
-        ASSERT_LE(c[0], 7);
-        for (int k = 1; k < 6; ++k)
-            ASSERT_LE(c[k], 31);
+        for (int k = 0; k < 6; ++k)
+            ASSERT_LE(c[k], OndasCdj::kMaxPrev1200);
     }
     for (auto v : o.detalhe.h)
         ASSERT_LE(v, 31);
@@ -56,7 +55,6 @@ TEST(OndasCdj, OneSecondHas150PointsAndEachPreviewColumnTakesOne) {
         const std::size_t p = c * 150 / 400;
         EXPECT_EQ(o.prev400.h[c], o.detalhe.h[p]) << c;
         EXPECT_EQ(o.prev400.w[c], o.detalhe.w[p]) << c;
-        EXPECT_EQ(o.prev1200[3 * c][5], o.detalhe.h[c * 150 / 400]) << c;
     }
     EXPECT_EQ(o.detalhe.h.back(), 31);
     EXPECT_EQ(o.prev400.h.back(), 31);
@@ -83,7 +81,8 @@ TEST(OndasCdj, SilenceGivesZeros) {
 }
 
 // A bass first, then a hi-hat-like high tone at the same peak level: red then
-// blue, dark then bright, and the full height across.
+// blue, dark then bright, and the full height across. Each colour band of the
+// detail reaches its own top; the preview keeps the bands on one scale.
 TEST(OndasCdj, ColourAndBrightnessFollowTheBands) {
     std::vector<float> x = seno(60, 2.0, kSr, 0.8);
     const std::vector<float> agudo = seno(9000, 2.0, kSr, 0.8);
@@ -92,21 +91,27 @@ TEST(OndasCdj, ColourAndBrightnessFollowTheBands) {
     ASSERT_EQ(o.cor.size(), 600u);
     const auto& grave = o.cor[150];
     const auto& alto = o.cor[450];
-    EXPECT_GE(grave[0], 6);
+    EXPECT_EQ(grave[0], 7);
     EXPECT_EQ(grave[2], 0);
     EXPECT_LE(alto[0], 1);
-    EXPECT_GE(alto[2], 5);
+    EXPECT_EQ(alto[2], 7);
     EXPECT_GE(grave[3], 30);
     EXPECT_GE(alto[3], 30);
     EXPECT_EQ(o.detalhe.w[150], 0);
     EXPECT_GE(o.detalhe.w[450], 4);
     EXPECT_EQ(o.prev400.w[100], 0);
     EXPECT_GE(o.prev400.w[300], 4);
-    // prev1200: brightness, low+mid, low, mid, high, height.
-    EXPECT_GE(o.prev1200[300][2], 25);
-    EXPECT_LE(o.prev1200[300][4], 2);
-    EXPECT_GE(o.prev1200[900][4], 20);
-    EXPECT_LE(o.prev1200[900][2], 2);
+    // prev1200: whiteness, whiteness, lower half, low, mid, high.
+    const auto& colunaGrave = o.prev1200[300];
+    const auto& colunaAlta = o.prev1200[900];
+    EXPECT_GE(colunaGrave[3], 115);
+    EXPECT_GT(colunaGrave[3], 4 * colunaGrave[5]);
+    EXPECT_LE(colunaGrave[0], 5);
+    EXPECT_GE(colunaAlta[5], 100);
+    EXPECT_GT(colunaAlta[5], 4 * colunaAlta[3]);
+    EXPECT_GE(colunaAlta[0], 70) << "mostly highs: whiter";
+    EXPECT_GE(colunaAlta[1], colunaAlta[0]);
+    EXPECT_GT(colunaGrave[2], colunaAlta[2]) << "9 kHz sits at the top of the lower half";
     esperarFaixas(o);
 }
 

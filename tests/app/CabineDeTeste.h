@@ -27,6 +27,7 @@ struct CabineDeTeste {
             erro = "sem placa nos testes";
             return std::unique_ptr<platform::AudioDevice>();
         };
+        d.abrirPlacaCom = nullptr;
         return d;
     }
 

@@ -19,6 +19,8 @@ TEST(OpcoesDeInicio, ReadsTheSwitches) {
     EXPECT_FALSE(lerOpcoes({"--xyz"}, nullptr).erro.empty());
     EXPECT_TRUE(lerOpcoes({"--version"}, nullptr).versao);
     EXPECT_FALSE(lerOpcoes({"--mudo"}, nullptr).versao);
+    EXPECT_EQ(lerOpcoes({"--medir-quadros", "q.csv"}, nullptr).medirQuadros, "q.csv");
+    EXPECT_FALSE(lerOpcoes({"--medir-quadros"}, nullptr).erro.empty());
 }
 
 TEST(OpcoesDeInicio, DisplayDetection) {

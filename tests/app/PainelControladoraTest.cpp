@@ -411,16 +411,22 @@ TEST_F(PainelControladoraTest, FourOutputsOnlyWhereTheDeviceHasThemAndMutedSaysS
     ASSERT_EQ(muda.iniciar({.mudo = true, .gravar = {}}), "");
     montar(muda);
     auto* saida = achar<QComboBox>("saida");
-    ASSERT_EQ(saida->count(), 2);
+    ASSERT_EQ(saida->count(), 3);
     EXPECT_EQ(saida->itemText(0), "2 canais: só master");
     EXPECT_EQ(saida->itemText(1), "4 canais: master 1-2, fone 3-4 (placa da controladora)");
+    EXPECT_EQ(saida->itemText(2), "Fone dividido: master na esquerda, fone na direita (2 canais)");
     auto* modelo = qobject_cast<QStandardItemModel*>(saida->model());
     ASSERT_TRUE(modelo);
     EXPECT_FALSE(modelo->item(1)->isEnabled()) << "the null device has two outputs";
+    EXPECT_TRUE(modelo->item(2)->isEnabled()) << "two outputs take the split headphones";
     EXPECT_EQ(janela->pilulaSaida()->text(), "Saída 2 canais · mudo");
     saida->setFocus();
-    QTest::keyClick(saida, Qt::Key_Down);
-    EXPECT_EQ(saida->currentIndex(), 0);
+    QTest::keyClick(saida, Qt::Key_Down);  // past the four outputs it does not have
+    EXPECT_EQ(saida->currentIndex(), 2);
+    EXPECT_EQ(muda.modoSaida(), engine::AudioEngine::kDividido);
+    EXPECT_EQ(janela->pilulaSaida()->text(), "Saída 2 canais · fone dividido · mudo");
+    QTest::keyClick(saida, Qt::Key_Up);
+    QTest::keyClick(saida, Qt::Key_Up);
     EXPECT_EQ(muda.modoSaida(), 2);
 
     // A controller's own sound card with four outputs: master 1-2, headphones 3-4.

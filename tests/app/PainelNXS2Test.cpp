@@ -294,5 +294,38 @@ TEST_F(PainelGravado, NewControlsPulseBrighterThenRest) {
     EXPECT_EQ(modelo->aparenciaDe("play").brilho, 1);
 }
 
+// A still player asks for no paint frame after frame; a change it shows does.
+TEST_F(PainelGravado, PaintsOnlyWhenWhatItShowsChanged) {
+    criar(99);
+    struct ContaPinturas : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            n += e->type() == QEvent::Paint;
+            return false;
+        }
+    } pinturas;
+    painel->installEventFilter(&pinturas);
+    // One frame of the loop; whether it painted.
+    auto pintou = [&] {
+        const int antes = pinturas.n;
+        painel->desenhar();
+        QCoreApplication::processEvents();
+        return pinturas.n > antes;
+    };
+    relogio.advance(3 * devices::kMsPorPulso);  // past the new controls' pulses
+    pintou();
+    for (int i = 0; i < 10; ++i) {
+        relogio.advance(16);
+        EXPECT_FALSE(pintou()) << "nothing moved, frame " << i;
+    }
+    deck.track_ = devices::FaixaDoPlayer{.duration = 10};  // the screen's time
+    EXPECT_TRUE(pintou());
+    deck.playing_ = true;  // the jog's state
+    EXPECT_TRUE(pintou());
+    EXPECT_FALSE(pintou()) << "playing, but the playhead did not move";
+    deck.livePos_ = 44100;
+    EXPECT_TRUE(pintou());
+}
+
 }  // namespace
 }  // namespace zunda::app

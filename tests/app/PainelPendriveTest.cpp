@@ -81,7 +81,7 @@ TEST(PainelPendrive, ShowsWhatGoesToTheDriveAndHow) {
           "PIONEER/USBANLZ/.../ANLZ0000.DAT", ".EXT", "grade de beats, hot cues e onda", "Contents/", "as músicas",
           "Formate o pendrive em FAT32 (o que todo CDJ lê). Firmware do aparelho não é tocado: a compatibilidade vem "
           "só do formato do pendrive. Se já houver um export do rekordbox, uma cópia dele fica guardada ao lado antes "
-          "de gravar."}) {
+          "de gravar, e nunca é apagada. Das cópias dos exports do próprio Zunda DJ, ficam as 3 mais novas."}) {
         EXPECT_TRUE(tudo.contains(QString::fromUtf8(texto))) << texto;
     }
     // The summary follows the collection.
@@ -214,6 +214,11 @@ TEST(PainelPendrive, ThePlayersChosenAreRememberedAndWhatTheyCannotPlayIsLeftOut
     QTest::keyClick(aparelhos, Qt::Key_Up);
     EXPECT_EQ(aparelhos->currentText(), "CDJ-2000NXS e anteriores");
     EXPECT_EQ(m.ajustes.get("rezodiz.pendrive.aparelhos"), std::optional<std::string>("antigos"));
+    // Before anything is written the summary counts what goes and names what stays off.
+    auto* resumo = achar<QLabel>(*p.painel, "pdResumo");
+    EXPECT_EQ(resumo->text(),
+              "1 de 2 músicas analisadas vão para o pendrive. Ficam de fora: Avicii - Levels.wav (FLAC não toca no "
+              "CDJ-2000NXS e anteriores).");
 
     auto exportar = [&] {
         QTest::mouseClick(achar<QPushButton>(*p.painel, "pdGravar"), Qt::LeftButton);
@@ -224,6 +229,9 @@ TEST(PainelPendrive, ThePlayersChosenAreRememberedAndWhatTheyCannotPlayIsLeftOut
     EXPECT_TRUE(p.log().contains("Ficaram de fora: Avicii - Levels.wav")) << p.log().toStdString();
 
     QTest::mouseClick(achar<QCheckBox>(*p.painel, "pdMesmoAssim"), Qt::LeftButton);
+    EXPECT_EQ(resumo->text(),
+              "2 de 2 músicas analisadas vão para o pendrive. Vão mesmo assim, mas não tocam no CDJ-2000NXS e "
+              "anteriores: Avicii - Levels.wav (FLAC não toca no CDJ-2000NXS e anteriores).");
     EXPECT_EQ(exportar(), 2u);
     EXPECT_TRUE(p.log().contains("Avicii - Levels.wav")) << p.log().toStdString();
 

@@ -23,4 +23,24 @@ TEST(Cli, HelpVersionAndUnknownVerbs) {
     EXPECT_TRUE(out.str().empty()) << "errors go to stderr only";
     EXPECT_NE(err.str().find("verbo desconhecido: voar"), std::string::npos);
     EXPECT_EQ(executarCli({}, out, err), 2);
+
+    // "VERBO --help" is that verb's help, for every verb, and runs nothing.
+    for (const auto& v : zunda::cli::verbos()) {
+        out.str("");
+        err.str("");
+        EXPECT_EQ(executarCli({v.nome, "--help"}, out, err), 0) << v.nome;
+        EXPECT_EQ(out.str(), "uso: zunda-cli " + v.uso + "\n\n" + v.resumo + "\n") << v.nome;
+        EXPECT_EQ(err.str(), "") << v.nome;
+    }
+}
+
+// Files named on the command line whose size says nothing (a device, /dev/zero)
+// are read only up to what their kind can hold, then refused.
+TEST(Cli, ReadersStopAtTheirLimitWhateverTheSizeSays) {
+    std::ostringstream out, err;
+    EXPECT_EQ(executarCli({"mapa", "importar", "/dev/zero"}, out, err), 1);
+    EXPECT_NE(err.str().find("um mapa de controladora tem menos de 4 MB"), std::string::npos) << err.str();
+    err.str("");
+    EXPECT_EQ(executarCli({"spotify", "cruzar", "/dev/zero"}, out, err), 1);
+    EXPECT_NE(err.str().find("passa de 64 MB"), std::string::npos) << err.str();
 }

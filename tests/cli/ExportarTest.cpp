@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -10,6 +13,7 @@
 #include "TempDir.h"
 #include "drive/Anlz.h"
 #include "drive/Pdb.h"
+#include "platform/sistema/SistemaDeArquivosPosix.h"
 
 using namespace zunda::testing;
 namespace fs = std::filesystem;
@@ -149,6 +153,12 @@ TEST(CliExportar, TheChosenPlayersDecideWhatGoesUnlessTheUserInsists) {
     };
     Saida r = com({"--aparelhos", "antigos"});
     EXPECT_EQ(r.status, 1);
+    // Said before the first file is written, counting only what goes.
+    const std::size_t antes = r.err.find(
+        "exportar: antes de gravar: 1 de 2 músicas vão para o pendrive. Ficam de fora: b.flac (FLAC não toca no "
+        "CDJ-2000NXS e anteriores).");
+    EXPECT_NE(antes, std::string::npos) << r.err;
+    EXPECT_LT(antes, r.err.find("Gravando")) << r.err;
     EXPECT_NE(r.err.find("exportar: ficou de fora: b.flac (FLAC não toca no CDJ-2000NXS e anteriores)"),
               std::string::npos)
         << r.err;
@@ -239,4 +249,43 @@ TEST(CliLeitores, RefuseImpossibleFilesBeforeReadingThemWhole) {
         EXPECT_EQ(r.status, 1) << c.mensagem;
         EXPECT_NE(r.err.find(c.mensagem), std::string::npos) << r.err;
     }
+}
+
+// Another program writing the drive (here a child holding the drive's lock):
+// the export waits a moment, refuses, writes nothing and fails. Once that
+// program is gone (killed, its lock with it), the export goes through.
+TEST(CliExportar, AnotherWriterOnTheDriveMakesItRefuse) {
+    TempDir dir;
+    const std::string banco = (dir.path() / "banco.sqlite3").string();
+    const fs::path usb = dir.path() / "usb";
+    fs::create_directories(usb);
+    const fs::path musica = dir.path() / "Ana - Um.wav";
+    gravar(musica, wav16({groove(124, 6, 44100)}, 44100));
+    ASSERT_EQ(rodar({"importar", "--banco", banco, musica.string()}).status, 0);
+
+    int canal[2];
+    ASSERT_EQ(::pipe(canal), 0);
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        zunda::platform::SistemaDeArquivosPosix posix;
+        const auto trava = posix.travar(usb);
+        const char ok = trava ? 'k' : 'x';
+        if (::write(canal[1], &ok, 1) != 1) ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(canal[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'k');
+    Saida r = rodar({"exportar", "--banco", banco, "--destino", usb.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Outro programa está gravando este pendrive."), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(usb / "PIONEER"));
+    ::kill(filho, SIGKILL);
+    ::waitpid(filho, nullptr, 0);
+    ::close(canal[0]);
+    ::close(canal[1]);
+    r = rodar({"exportar", "--banco", banco, "--destino", usb.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
 }

@@ -29,13 +29,14 @@ Saida rodar(const std::vector<std::string>& args) {
 
 }  // namespace
 
-TEST(VerboBench, TheThreeScenariosOnTheGeneratedGrooveAreValid) {
+TEST(VerboBench, TheScenariosOnTheGeneratedGrooveAreValid) {
     const Saida s = rodar({"bench", "--json"});
     ASSERT_EQ(s.codigo, 0) << s.err;
     const Json r = Json::parse(s.out);
-    ASSERT_EQ(r.size(), 3u);
-    const char* nomes[] = {"1 deck, sem keylock", "2 decks, sem keylock", "2 decks + KEYLOCK (pior caso)"};
-    for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(r.size(), 4u);
+    const char* nomes[] = {"1 deck, sem keylock", "2 decks, sem keylock", "2 decks + KEYLOCK (pior caso)",
+                           "2 decks + KEYLOCK rápido"};
+    for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(r[i]["cenario"], nomes[i]);
         EXPECT_TRUE(r[i]["vale"].get<bool>()) << r[i].dump();
         EXPECT_GT(r[i]["rms"].get<double>(), 0.01);

@@ -3,7 +3,8 @@
 // of a database against the files it names, with the drive's readers. A track
 // is consistent when its music file is there with the size its row says (and,
 // given the sources, their bytes), and its two analysis files are there, name
-// that music file, and carry the row's tempo and length.
+// that music file, and carry the row's tempo and length; the EXT's extended
+// cues read to their full length by a strict reader (LeitorDasNotas.h).
 
 #include <cmath>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "LeitorDasNotas.h"
 #include "drive/Anlz.h"
 #include "drive/Pdb.h"
 
@@ -49,7 +51,9 @@ inline ConsistenciaDoPendrive conferirPendrive(const std::filesystem::path& raiz
         const std::string ext = f.analyzePath.substr(0, f.analyzePath.rfind('.')) + ".EXT";
         for (const std::string& anlz : {f.analyzePath, ext}) {
             try {
-                const std::vector<drive::SecaoAnlz> secoes = drive::lerAnlz(ler(noPendrive(anlz)));
+                const std::vector<std::uint8_t> bytes = ler(noPendrive(anlz));
+                if (anlz == ext) (void)notas::cuesEstendidos(bytes);
+                const std::vector<drive::SecaoAnlz> secoes = drive::lerAnlz(bytes);
                 for (const drive::SecaoAnlz& s : secoes) {
                     if (s.caminho && *s.caminho != f.filePath) erros.push_back(anlz + " fala de " + *s.caminho);
                     if (s.tag == "PQTZ" && s.bpm && std::abs(*s.bpm - f.bpm) > 0.005)

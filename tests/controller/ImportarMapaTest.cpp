@@ -89,6 +89,18 @@ TEST(ImportarMapa, HostileFilesEndInARefusalNotACrash) {
     EXPECT_EQ(recusa("grande.xml", "<MixxxMIDIPreset>" + std::string(kMaxBytesDoMapa, ' ') + "</MixxxMIDIPreset>"),
               "O arquivo tem 5 MB; um mapa de controladora tem menos de 4 MB. Não é um mapa.");
     EXPECT_NO_THROW(conferirTamanhoDoMapa(kMaxBytesDoMapa));
+    // Controls nested in controls, the innermost holding many nodes: every search
+    // of every control would go through them all. Refused, not minutes of work.
+    std::string aninhado = "<MixxxMIDIPreset><controls>";
+    for (int i = 0; i < 200; ++i)
+        aninhado += "<control>";
+    for (int i = 0; i < 200000; ++i)
+        aninhado += "<x/>";
+    for (int i = 0; i < 200; ++i)
+        aninhado += "</control>";
+    aninhado += "</controls></MixxxMIDIPreset>";
+    ASSERT_LT(aninhado.size(), kMaxBytesDoMapa);
+    EXPECT_EQ(recusa("a.xml", aninhado), kMapaComplexoDemais);
     // Entities are not expanded: no file is read, nothing explodes.
     const std::string entidade = R"(<?xml version="1.0"?><!DOCTYPE x [<!ENTITY e SYSTEM "file:///etc/passwd">]>
 <MixxxMIDIPreset><controller id="&e;"><controls/></controller></MixxxMIDIPreset>)";

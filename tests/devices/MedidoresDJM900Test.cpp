@@ -35,8 +35,9 @@ TEST_F(MedidoresDJM900Test, ChannelAndMasterSegmentsFollowTheLevels) {
     deck.seno(1000, std::pow(10.0, -5.0 / 20), 1000, std::pow(10.0, -5.0 / 20));  // 0 on its meter
     const LeituraDosMedidores l = tocar(0.3);
     EXPECT_EQ(l.canais, (std::array<int, 4>{9, 0, 0, 0}));  // −24 up to 0
-    // The master after MASTER 0.8 (−3.9 dB): −24 up to −4 on both sides.
-    EXPECT_EQ(l.master, (std::array<int, 2>{7, 7}));
+    // The master after MASTER 0.8 (−3.9 dB) and the master's staging (+7.25 dB):
+    // +3.4 on the meter, −24 up to +2 on both sides.
+    EXPECT_EQ(l.master, (std::array<int, 2>{11, 11}));
 
     som.setCabo("power", false);
     EXPECT_EQ(tocar(0.05), LeituraDosMedidores{});

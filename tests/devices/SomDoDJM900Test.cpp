@@ -39,7 +39,7 @@ TEST_F(SomDoDJM900Test, EstadoReadsTheLinkedSoundsMeters) {
     EXPECT_NEAR(e.canais[0].nivel, 0, 0.3);
     EXPECT_DOUBLE_EQ(e.canais[1].nivel, -120);
     EXPECT_FALSE(e.canais[0].clip);
-    EXPECT_NEAR(e.nivelMaster, 20 * std::log10(0.64), 0.3);
+    EXPECT_NEAR(e.nivelMaster, 20 * std::log10(0.64 * engine::djm::kEstagioMaster), 0.3);
     EXPECT_FALSE(e.somouGrave);
     m->ligarSom(nullptr);
 }
@@ -67,8 +67,9 @@ TEST_F(SomDoDJM900Test, ChangesOnThePanelReachTheLinkedSound) {
     };
     EXPECT_GT(ouvir(), 0.1);  // the sound alone starts with its faders up
     m->ligarSom(&som);
-    EXPECT_LT(ouvir(), 1e-3);                           // the panel's faders start at 0
-    const double cheio = 0.562 * 0.64 * 0.562 * 1.104;  // −5 dBFS, MASTER 0.8, the limiter's margin and make-up
+    EXPECT_LT(ouvir(), 1e-3);  // the panel's faders start at 0
+    // −5 dBFS, MASTER 0.8, the master's staging and the limiter's make-up.
+    const double cheio = 0.562 * 0.64 * engine::djm::kEstagioMaster * 1.104;
     struct Passo {
         const char* oque;
         std::function<void()> fazer;

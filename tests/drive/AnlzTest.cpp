@@ -27,7 +27,7 @@ std::shared_ptr<const OndasCdj> ondas(std::size_t pontos, bool comPrev1200) {
         o->detalhe.w.push_back(static_cast<std::uint8_t>(p % 8));
         o->cor.push_back({static_cast<std::uint8_t>(p % 8), 3, 5, static_cast<std::uint8_t>(p % 32)});
     }
-    if (comPrev1200) o->prev1200.assign(1200, {7, 31, 1, 2, 3, 4});
+    if (comPrev1200) o->prev1200.assign(1200, {7, 200, 1, 2, 3, 127});  // 200: clamped to 127
     return o;
 }
 
@@ -145,7 +145,8 @@ TEST(Anlz, WaveformsArePackedAndClamped) {
 
     const Bytes pwv4 = secao(ext, "PWV4");
     ASSERT_EQ(pwv4.size(), 24u + 7200);
-    EXPECT_EQ(Bytes(pwv4.begin() + 24, pwv4.begin() + 30), hex("07 1F 01 02 03 04"));
+    EXPECT_EQ(Bytes(pwv4.begin() + 12, pwv4.begin() + 24), hex("00 00 00 06 00 00 04 B0 00 00 00 00"));
+    EXPECT_EQ(Bytes(pwv4.begin() + 24, pwv4.begin() + 30), hex("07 7F 01 02 03 7F"));
 
     // Without a waveform set the previews are zeros and the detail is empty.
     EntradaAnlz semOndas = f;
@@ -219,6 +220,7 @@ TEST(Anlz, CueListsAndTheirEntries) {
     EXPECT_EQ(lerU32BE(c1 + 0x20), 30001u);
     const std::uint8_t* loop = c1 + 56;
     EXPECT_EQ(lerU32BE(loop + 0x10), 4u) << "status";
+    EXPECT_EQ(lerU16BE(loop + 0x18), 2) << "the notes' order: ffff, 0000, 2, 3…";
     EXPECT_EQ(lerU16BE(loop + 0x1A), 0xFFFF);
     EXPECT_EQ(loop[0x1C], 2);
     EXPECT_EQ(lerU32BE(loop + 0x24), 8000u);
@@ -232,14 +234,16 @@ TEST(Anlz, CueListsAndTheirEntries) {
     const Bytes pco2 = secao(ext, "PCO2", 0);
     EXPECT_EQ(lerU16BE(&pco2[16]), 3);
     const std::uint8_t* intro = &pco2[20];
-    EXPECT_EQ(lerU32BE(intro + 8), 72u) << "\"Intro\": 60 + 12";
+    EXPECT_EQ(lerU32BE(intro + 8), 80u) << "\"Intro\": 68 + 12";
+    EXPECT_EQ(Bytes(intro + 0x1C, intro + 0x24), hex("00 01 00 00 00 00 00 00")) << "byte 0x1D is 1";
     EXPECT_EQ(lerU32BE(intro + 0x28), 12u);
     EXPECT_EQ(Bytes(intro + 0x2C, intro + 0x2C + 12), hex("00 49 00 6E 00 74 00 72 00 6F 00 00"));
-    const std::uint8_t* semNome = intro + 72 + 70;  // "Drop" takes 60 + 10
-    EXPECT_EQ(lerU32BE(semNome + 8), 60u);
+    EXPECT_EQ(Bytes(intro + 0x2C + 12, intro + 80), Bytes(24, 0)) << "colour, then 20 bytes";
+    const std::uint8_t* semNome = intro + 80 + 78;  // "Drop" takes 68 + 10
+    EXPECT_EQ(lerU32BE(semNome + 8), 68u);
     EXPECT_EQ(lerU32BE(semNome + 0x28), 0u);
     EXPECT_EQ(semNome[0x10], 2) << "a loop";
-    EXPECT_EQ(pco2.size(), 20u + 72 + 70 + 60);
+    EXPECT_EQ(pco2.size(), 20u + 80 + 78 + 68);
 
     std::vector<std::uint32_t> contagens;
     for (const SecaoAnlz& s : lerAnlz(ext)) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "ConsistenciaDoPendrive.h"
@@ -16,6 +17,7 @@
 #include "drive/Anlz.h"
 #include "drive/ExportacaoDoPendrive.h"
 #include "drive/GravacaoDoPendrive.h"
+#include "drive/ImpressaoDigital.h"
 #include "library/AmbienteDaBiblioteca.h"
 #include "platform/sistema/SistemaDeArquivosPosix.h"
 
@@ -363,23 +365,99 @@ TEST_F(Exportacao, AReExportWritesOnlyWhatChanged) {
     std::ofstream(beto, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(novo.data()), static_cast<std::streamsize>(novo.size()));
     fontes["Dois"] = novo;
+    biblioteca->adicionar({beto});  // the changed file is analysed again before it goes
+    esperarFila(*biblioteca, ui);
     exportar();
     EXPECT_EQ(e->musicasCopiadas, 1);
     EXPECT_EQ(e->lido->faixas[1].filePath, "/Contents/Beto/Beto - Dois (2).wav");
     EXPECT_EQ(conferirPendrive(drive(), *e->lido, fontes).consistentes, 3);
     EXPECT_TRUE(fs::exists(drive() / "Contents/Beto/Beto - Dois.wav"));
-    EXPECT_NE(e->log.find("Apaguei 1 cópia(s) de segurança"), std::string::npos)
-        << "the first backup named the first grid's folder, which went: " << e->log;
-    EXPECT_FALSE(fs::exists(drive() / primeiro.faixas[0].analyzePath.substr(1)));
+    EXPECT_EQ(copiasEm(drive()).size(), 2u) << "our backups are kept, up to the last " << kCopiasDoZunda;
+    EXPECT_TRUE(fs::exists(drive() / primeiro.faixas[0].analyzePath.substr(1))) << "the first backup names it";
 
-    // Nothing changed: nothing written but the database; the old music file goes.
+    // Nothing changed: nothing written but the database; a third backup.
     exportar();
     EXPECT_EQ(e->total, 1);
+    EXPECT_EQ(copiasEm(drive()).size(), 3u);
+    EXPECT_EQ(e->log.find("Apaguei"), std::string::npos) << e->log;
+
+    // A fourth: the oldest of our backups goes, and with it the first grid's folder.
+    const fs::path maisVelha = copiasEm(drive()).front();
+    exportar();
+    EXPECT_EQ(copiasEm(drive()).size(), 3u);
+    EXPECT_FALSE(fs::exists(maisVelha));
+    EXPECT_NE(e->log.find("Das cópias de segurança dos exports do Zunda DJ, guardo as 3 mais novas: apaguei 1 mais "
+                          "antiga."),
+              std::string::npos)
+        << e->log;
+    EXPECT_FALSE(fs::exists(drive() / primeiro.faixas[0].analyzePath.substr(1)));
+    EXPECT_TRUE(fs::exists(drive() / "Contents/Beto/Beto - Dois.wav")) << "the second backup still names it";
+
+    // One more: the old music file goes with the last backup that named it.
+    exportar();
     EXPECT_FALSE(fs::exists(drive() / "Contents/Beto/Beto - Dois.wav"));
     EXPECT_EQ(conferirPendrive(drive(), *e->lido, fontes).consistentes, 3);
     for (const fs::path& c : copiasEm(drive())) {
         const ConsistenciaDoPendrive k = conferirPendrive(drive(), lerPdb(conteudoDe(c)));
         EXPECT_EQ(k.consistentes, k.faixas) << c << ::testing::PrintToString(k.problemas);
+    }
+}
+
+// The owner's export.pdb is replaced only with a copy of it kept beside, whatever
+// it holds: one that does not read, one whose music is not on the drive. Neither
+// copy is ever removed by a later export.
+TEST_F(Exportacao, TheOwnersDatabaseIsKeptUnderABackupNameWhateverItsState) {
+    struct Caso {
+        const char* nome;
+        std::function<Bytes()> banco;
+    };
+    const Caso casos[] = {
+        {"unreadable", [] { return Bytes(5000, 0xAB); }},
+        {"music missing",
+         [] {
+             FaixaPdb f;
+             f.id = 1;
+             f.title = "Sumiu";
+             f.filePath = "/Contents/Outro/Sumiu.mp3";
+             f.analyzePath = "/PIONEER/USBANLZ/P000/00000001/ANLZ0000.DAT";
+             f.fileSize = 123456;
+             EntradaPdb b;
+             b.tracks = {f};
+             b.playlists = {{1, "Deles", 0, 0, false}};
+             b.entries = {{1, 1, 1}};
+             b.aparelho = "rekordbox";
+             return montarPdb(b);
+         }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const fs::path raiz = dir.path() / caso.nome;
+        fs::create_directories(raiz / "PIONEER/rekordbox");
+        const Bytes deles = caso.banco();
+        std::ofstream(raiz / "PIONEER/rekordbox/export.pdb", std::ios::binary)
+            .write(reinterpret_cast<const char*>(deles.data()), static_cast<std::streamsize>(deles.size()));
+        auto e = fluxo();
+        for (std::size_t vez = 0; vez < kCopiasDoZunda + 2; ++vez) {
+            agora += std::chrono::seconds(10);
+            biblioteca->faixas()[0]->bpm = 110 + static_cast<double>(vez);
+            ASSERT_TRUE(biblioteca->guardar(*biblioteca->faixas()[0]));
+            ASSERT_TRUE(e->exportar(raiz));
+            esperar(*e);
+            ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+            if (vez == 0) {
+                ASSERT_TRUE(e->copiaDeSeguranca);
+                EXPECT_EQ(conteudoDe(*e->copiaDeSeguranca), deles);
+                EXPECT_NE(e->log.find("Já havia um export.pdb: cópia de segurança guardada ao lado."),
+                          std::string::npos)
+                    << e->log;
+            }
+            EXPECT_EQ(e->log.find("cópia(s) de segurança"), std::string::npos) << e->log;
+        }
+        int dono = 0;
+        for (const fs::path& c : copiasEm(raiz))
+            dono += conteudoDe(c) == deles;
+        EXPECT_EQ(dono, 1) << "the owner's file stays on the drive under a backup name";
+        EXPECT_EQ(copiasEm(raiz).size(), 1u + kCopiasDoZunda) << "theirs, and the last few of ours";
     }
 }
 
@@ -661,4 +739,227 @@ TEST_F(Exportacao, TracksThePlayersCannotPlayAreLeftOutUnlessTheUserInsists) {
         primeira.escolherAparelhos(Aparelhos::cdj3000);
     }
     EXPECT_EQ(ExportacaoDoPendrive(ui, *biblioteca, o).aparelhos, Aparelhos::cdj3000);
+}
+
+namespace {
+
+// A second of silence as a 32-bit float WAV: a file no CDJ plays.
+void wavDePontoFlutuante(const fs::path& p) {
+    const std::uint32_t amostras = 44100, dados = 4 * amostras;
+    Bytes b;
+    auto texto = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        b.push_back(static_cast<std::uint8_t>(v));
+        b.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    texto("RIFF");
+    u32(36 + dados);
+    texto("WAVE");
+    texto("fmt ");
+    u32(16);
+    u16(3);  // IEEE float
+    u16(1);
+    u32(44100);
+    u32(4 * 44100);
+    u16(4);
+    u16(32);
+    texto("data");
+    u32(dados);
+    b.resize(b.size() + dados, 0);
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+}  // namespace
+
+// A track whose record does not know its format yet is examined on a worker,
+// so the summary names it as left out before anything is written, and the
+// export then leaves out exactly what the summary said.
+TEST_F(Exportacao, TheSummaryNamesWhatStaysOffBeforeWriting) {
+    const fs::path flutuante = dir.path() / "musica" / "Dani - Cinco.wav";
+    wavDePontoFlutuante(flutuante);
+    biblioteca->adicionar({flutuante});
+    esperarFila(*biblioteca, ui);
+    ASSERT_EQ(biblioteca->faixas().size(), 4u);
+    for (const auto& f : biblioteca->faixas()) {
+        f->formato = {};  // imported before the records kept it
+        ASSERT_TRUE(biblioteca->guardar(*f));
+    }
+
+    ExportacaoDoPendrive::Opcoes o;
+    o.fs = &fat;
+    o.agora = [this] { return agora; };
+    o.decodificador = std::make_shared<platform::DecodificadorFFmpeg>(44100);
+    ExportacaoDoPendrive e(ui, *biblioteca, o);
+    EXPECT_EQ(e.resumo(), "4 de 4 músicas analisadas vão para o pendrive.") << "nothing known yet";
+    ASSERT_TRUE(e.conferirFormatos());
+    EXPECT_FALSE(e.conferirFormatos()) << "one examination at a time";
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (e.conferindoFormatos() && std::chrono::steady_clock::now() < limite) {
+        if (ui.runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(e.conferindoFormatos());
+    // The other three are not audio the decoder reads: the export would leave
+    // them out as well, and the summary says so.
+    EXPECT_EQ(e.resumo(),
+              "0 de 4 músicas analisadas vão para o pendrive. Ficam de fora: Ana - Um.mp3 (formato não reconhecido), "
+              "Beto - Dois.wav (formato não reconhecido), Tres.flac (formato não reconhecido), Dani - Cinco.wav (wav "
+              "de ponto flutuante não toca em nenhum CDJ).");
+    EXPECT_TRUE(e.previsao().vao.empty());
+    EXPECT_FALSE(e.conferirFormatos()) << "what could not be told is not asked again";
+
+    // The export leaves out exactly what the summary named.
+    const std::vector<std::string> ditas = e.previsao().deFora;
+    ASSERT_TRUE(e.exportar(drive()));
+    esperar(e);
+    EXPECT_EQ(e.deFora, ditas) << e.log;
+    EXPECT_FALSE(fs::exists(drive() / "PIONEER/rekordbox/export.pdb"));
+}
+
+// A source file changed after its analysis (cut short, re-encoded) would go
+// with the old length and grid: it stays out, named, and is analysed again.
+TEST_F(Exportacao, ASourceChangedSinceItsAnalysisIsLeftOutAndAnalysedAgain) {
+    const std::string beto = biblioteca->faixas()[1]->caminho;
+    const std::string chaveAntiga = biblioteca->faixas()[1]->chave;
+    fs::resize_file(beto, 100);
+    auto e = fluxo();
+    ASSERT_TRUE(e->exportar(drive()));
+    esperar(*e);
+    ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+    ASSERT_EQ(e->lido->faixas.size(), 2u);
+    EXPECT_EQ(e->deFora, std::vector<std::string>{
+                             "Beto - Dois.wav (o arquivo mudou depois da análise; vai ser analisada de novo)"});
+    EXPECT_NE(e->log.find("Ficaram de fora: Beto - Dois.wav"), std::string::npos) << e->log;
+    for (const FaixaLida& f : e->lido->faixas)
+        EXPECT_NE(f.title, "Dois");
+    // The record takes the file as it is now and is analysed again; the next export takes it.
+    esperarFila(*biblioteca, ui);
+    EXPECT_NE(biblioteca->faixas()[1]->chave, chaveAntiga);
+    EXPECT_EQ(biblioteca->faixas()[1]->tamanho, 100);
+    ASSERT_TRUE(e->exportar(drive()));
+    esperar(*e);
+    ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+    EXPECT_EQ(e->lido->faixas.size(), 3u);
+    EXPECT_TRUE(e->deFora.empty()) << ::testing::PrintToString(e->deFora);
+}
+
+// A music file on the drive damaged where the sampled fingerprint does not
+// look, with a new time: read whole against the source, it is replaced rather
+// than kept. While it stays as the export left it, it is not read whole again.
+TEST_F(Exportacao, ADamagedMusicFileOnTheDriveIsNotKept) {
+    std::string grande(3 << 20, 'g');
+    for (std::size_t i = 0; i < grande.size(); ++i)
+        grande[i] = static_cast<char>((i * 2654435761u) >> 11);
+    const fs::path origem = arquivoFalso(dir.path() / "musica", "Gil - Grande.mp3", grande);
+    biblioteca->adicionar({origem});
+    esperarFila(*biblioteca, ui);
+    auto e = fluxo();
+    ASSERT_TRUE(e->exportar(drive()));
+    esperar(*e);
+    ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+    const fs::path noPendrive = drive() / "Contents/Gil/Gil - Grande.mp3";
+    ASSERT_EQ(conteudoDe(noPendrive), Bytes(grande.begin(), grande.end()));
+    const Bytes manifesto = conteudoDe(drive() / "PIONEER/.zunda-arquivos");
+    EXPECT_NE(std::string(manifesto.begin(), manifesto.end()).find("~ " + std::to_string(grande.size()) + " "),
+              std::string::npos)
+        << "what was written is remembered by its size and time";
+
+    // Nothing changed: kept, without reading it whole.
+    ASSERT_TRUE(e->exportar(drive()));
+    esperar(*e);
+    EXPECT_EQ(e->musicasMantidas, 4);
+
+    // A byte the fingerprint does not sample, changed in place.
+    platform::SistemaDeArquivosPosix posix;
+    const std::uint64_t antes = impressaoDoArquivo(*posix.abrir(noPendrive), grande.size());
+    std::size_t onde = 40'000;
+    Bytes danificado(grande.begin(), grande.end());
+    for (;; onde += 997) {
+        ASSERT_LT(onde, grande.size() - 40'000) << "no unsampled byte found";
+        danificado[onde] ^= 0x5A;
+        std::fstream(noPendrive, std::ios::binary | std::ios::in | std::ios::out)
+            .seekp(static_cast<std::streamoff>(onde))
+            .put(static_cast<char>(danificado[onde]));
+        if (impressaoDoArquivo(*posix.abrir(noPendrive), grande.size()) == antes) break;
+        danificado[onde] ^= 0x5A;
+        std::fstream(noPendrive, std::ios::binary | std::ios::in | std::ios::out)
+            .seekp(static_cast<std::streamoff>(onde))
+            .put(static_cast<char>(danificado[onde]));
+    }
+    ASSERT_EQ(conteudoDe(noPendrive), danificado);
+    ASSERT_TRUE(e->exportar(drive()));
+    esperar(*e);
+    ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+    EXPECT_EQ(e->musicasCopiadas, 1);
+    std::map<std::string, std::vector<std::uint8_t>> fontes;
+    for (const auto& f : biblioteca->faixas())
+        fontes[f->titulo] = conteudoDe(f->caminho);
+    const ConsistenciaDoPendrive k = conferirPendrive(drive(), *e->lido, fontes);
+    EXPECT_EQ(k.consistentes, 4) << ::testing::PrintToString(k.problemas);
+}
+
+// A power loss (a stick yanked, a laptop dying) at every change an export
+// makes, over a drive holding an earlier export: once the device has dropped
+// all that was never flushed, every database on it describes files that are
+// there and right, and the next export over what is left lands whole.
+TEST_F(Exportacao, APowerLossAtAnyPointOfAnExportLeavesEveryDatabaseConsistent) {
+    {
+        auto e = fluxo();
+        ASSERT_TRUE(e->exportar(drive()));
+        esperar(*e);
+        ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+    }
+    const fs::path comoEstava = dir.path() / "pendrive-antes";
+    fs::copy(drive(), comoEstava, fs::copy_options::recursive);
+    importar({"Caio - Quatro.mp3"});
+    biblioteca->faixas()[0]->bpm += 2;  // a new grid: the track's analysis files change
+    std::map<std::string, std::vector<std::uint8_t>> fontes;
+    for (const auto& f : biblioteca->faixas())
+        fontes[f->titulo] = conteudoDe(f->caminho);
+
+    auto conferirTodos = [&](const std::string& quando) {
+        std::vector<fs::path> bancos = {drive() / "PIONEER/rekordbox/export.pdb"};
+        for (const fs::path& c : copiasEm(drive()))
+            bancos.push_back(c);
+        ASSERT_TRUE(fs::exists(bancos[0])) << quando << ": the drive lost its database";
+        for (const fs::path& b : bancos) {
+            const ConsistenciaDoPendrive k = conferirPendrive(drive(), lerPdb(conteudoDe(b)), fontes);
+            EXPECT_EQ(k.consistentes, k.faixas) << quando << ": " << b << "\n" << ::testing::PrintToString(k.problemas);
+        }
+    };
+    bool chegouAoFim = false;
+    int corte = 1;
+    for (; !chegouAoFim && corte < 1000; ++corte) {
+        SCOPED_TRACE("power lost at change " + std::to_string(corte));
+        fs::remove_all(drive());
+        fs::copy(comoEstava, drive(), fs::copy_options::recursive);
+        SistemaComFalhas falhas;
+        falhas.tipoInjetado = "vfat";
+        falhas.cortarEnergiaEm = corte;
+        {
+            auto e = fluxo(&falhas);
+            ASSERT_TRUE(e->exportar(drive()));
+            esperar(*e);
+            chegouAoFim = !falhas.semEnergia();
+            if (chegouAoFim) {
+                EXPECT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+            }
+        }
+        falhas.perderONaoSincronizado();
+        conferirTodos("after the loss");
+
+        auto e = fluxo();
+        ASSERT_TRUE(e->exportar(drive()));
+        esperar(*e);
+        ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+        EXPECT_EQ(e->lido->faixas.size(), 4u);
+        conferirTodos("after the next export");
+        if (HasFailure()) return;
+    }
+    EXPECT_TRUE(chegouAoFim) << "the export never ended without a cut";
+    std::printf("[ sem energia ] corte em cada uma das %d mudanças da exportação: pendrive consistente\n", corte - 2);
 }

@@ -130,6 +130,57 @@ TEST(Gravador, AFailureAtAnyStepLeavesTheOldFileWhole) {
     }
 }
 
+// A yanked stick keeps what was flushed and nothing else. Cut at every change
+// the writer makes, export.pdb is the old one or the new one, whole; a file
+// written into new folders is whole or absent; and a write that returned
+// survives whole.
+TEST(Gravador, APowerLossAtAnyPointKeepsEachFileOldOrNewWhole) {
+    const Bytes antigo(10000, 0xAB);
+    const Bytes novo(20000, 0xCD);
+    const Bytes anlz(3000, 0x11);
+    bool chegouAoFim = false;
+    for (int corte = 1; !chegouAoFim && corte < 100; ++corte) {
+        SCOPED_TRACE("power lost at change " + std::to_string(corte));
+        TempDir dir;
+        const fs::path banco = dir.path() / "PIONEER/rekordbox/export.pdb";
+        const fs::path analise = dir.path() / "PIONEER/USBANLZ/P001/0000ABCD/ANLZ0000.DAT";
+        escreverArquivo(banco, antigo);
+        SistemaComFalhas falhas;
+        falhas.cortarEnergiaEm = corte;
+        GravadorDePendrive g(falhas, dir.path(), [] { return 1; });
+        bool gravouAnalise = false;
+        bool gravouBanco = false;
+        try {
+            g.gravar("/PIONEER/USBANLZ/P001/0000ABCD/ANLZ0000.DAT", anlz);
+            gravouAnalise = true;
+            g.gravar("/PIONEER/rekordbox/export.pdb", novo);
+            gravouBanco = true;
+        } catch (const platform::ErroDeArquivo&) {
+        }
+        chegouAoFim = !falhas.semEnergia();
+        falhas.perderONaoSincronizado();
+
+        const Bytes lido = conteudoDe(banco);
+        EXPECT_TRUE(lido == antigo || lido == novo) << lido.size() << " bytes";
+        if (gravouBanco) {
+            EXPECT_EQ(lido, novo);
+        }
+        if (fs::exists(analise)) {
+            EXPECT_EQ(conteudoDe(analise), anlz);
+        }
+        if (gravouAnalise) {
+            EXPECT_TRUE(fs::exists(analise)) << "the folders made for it were not flushed";
+        }
+        for (const auto& e : fs::directory_iterator(banco.parent_path())) {
+            const std::string nome = e.path().filename().string();
+            if (nome.starts_with("export.pdb.antes-zundadj-")) {
+                EXPECT_EQ(conteudoDe(e.path()), antigo) << nome;
+            }
+        }
+    }
+    EXPECT_TRUE(chegouAoFim) << "the writes never ended without a cut";
+}
+
 TEST(Gravador, NeverCreatesTheDrivesOwnFolder) {
     TempDir dir;
     platform::SistemaDeArquivosPosix real;

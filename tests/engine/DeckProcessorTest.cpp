@@ -194,29 +194,32 @@ TEST(DeckProcessor, KeylockRunsOnlyWhereTimeStretchingBelongs) {
         bool touch;
         bool engaged;
     };
-    for (const Caso c : {Caso{1.0005, false, false}, Caso{1.06, false, true}, Caso{0.94, false, true},
-                         Caso{1.7, false, false}, Caso{0.4, false, false}, Caso{1.06, true, false}}) {
-        auto render = [&](bool keylock) {
-            DeckProcessorOptions o = tocando(faixa(x), c.rate);
-            o.keylock = keylock;
-            DeckProcessor p(SR, o);
-            Toca toca(p);
-            if (c.touch) toca.send(jog(true, c.rate));  // the hand turns the platter at the same speed
-            auto out = toca.quanta(200);
-            EXPECT_EQ(p.state().keylockUsed, keylock && c.engaged) << c.rate;
-            return out.l;
-        };
-        const auto with = render(true), without = render(false);
-        if (!c.engaged) {
-            EXPECT_EQ(with, without) << c.rate << " bypasses keylock";
-            continue;
+    for (const auto q : {zunda::engine::KeylockQualidade::Alta, zunda::engine::KeylockQualidade::Rapido})
+        for (const Caso c : {Caso{1.0005, false, false}, Caso{1.06, false, true}, Caso{0.94, false, true},
+                             Caso{1.7, false, false}, Caso{0.4, false, false}, Caso{1.06, true, false}}) {
+            SCOPED_TRACE(q == zunda::engine::KeylockQualidade::Alta ? "alta" : "rapido");
+            auto render = [&](bool keylock) {
+                DeckProcessorOptions o = tocando(faixa(x), c.rate);
+                o.keylock = keylock;
+                o.keylockQualidade = q;
+                DeckProcessor p(SR, o);
+                Toca toca(p);
+                if (c.touch) toca.send(jog(true, c.rate));  // the hand turns the platter at the same speed
+                auto out = toca.quanta(200);
+                EXPECT_EQ(p.state().keylockUsed, keylock && c.engaged) << c.rate;
+                return out.l;
+            };
+            const auto with = render(true), without = render(false);
+            if (!c.engaged) {
+                EXPECT_EQ(with, without) << c.rate << " bypasses keylock";
+                continue;
+            }
+            // Engaged: the pitch stays at 441 Hz while plain resampling moves it.
+            EXPECT_NEAR(frequencia(with, 4096, with.size(), SR), 441, 441 * 0.005) << c.rate;
+            EXPECT_NEAR(frequencia(without, 4096, without.size(), SR), 441 * c.rate, 441 * 0.005) << c.rate;
+            // Phase-matched grains sum to the source level, neither hollow nor doubled.
+            EXPECT_NEAR(rms(with, 4096), 0.5 / std::sqrt(2), 0.5 / std::sqrt(2) * 0.05) << c.rate;
         }
-        // Engaged: the pitch stays at 441 Hz while plain resampling moves it.
-        EXPECT_NEAR(frequencia(with, 4096, with.size(), SR), 441, 441 * 0.005) << c.rate;
-        EXPECT_NEAR(frequencia(without, 4096, without.size(), SR), 441 * c.rate, 441 * 0.005) << c.rate;
-        // Phase-matched grains sum to the source level, neither hollow nor doubled.
-        EXPECT_NEAR(rms(with, 4096), 0.5 / std::sqrt(2), 0.5 / std::sqrt(2) * 0.05) << c.rate;
-    }
 }
 
 TEST(DeckProcessor, KeylockSearchPhaseMatchesThePeriodOfTheSoundingGrain) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "MixerTestKit.h"
+#include "engine/AudioEngine.h"
 #include "engine/djm/LeisDjm.h"
 #include "engine/djm/SomDjm.h"
 
@@ -92,7 +93,7 @@ protected:
     static double picoAssentado(const std::vector<float>& x) { return pico(x, x.size() / 2); }
 };
 
-TEST_F(DjmSomTest, ChannelReachesMasterThroughMasterLevelMarginAndLimiterAt0dBOnTheMeter) {
+TEST_F(DjmSomTest, ChannelReachesMasterThroughMasterLevelStagingAndLimiterAt0dBOnTheMeter) {
     const double amp = std::pow(10.0, -5.0 / 20);  // −5 dBFS: 0 on the meter
     decks[0].seno(1000, amp, 1000, amp);
     tocar(0.3);
@@ -100,11 +101,12 @@ TEST_F(DjmSomTest, ChannelReachesMasterThroughMasterLevelMarginAndLimiterAt0dBOn
     EXPECT_EQ(som.segmentos(1, agora), 9);  // −24 … 0 lit
     EXPECT_NEAR(som.nivel(2, agora), -120, 1e-9);
     EXPECT_DOUBLE_EQ(som.nivel(5, agora), -120);
-    // MASTER 0.8 → 0.64; the master meter reads after MASTER LEVEL.
-    EXPECT_NEAR(som.nivelMaster(agora), db(0.64), 0.3);
-    // Into the output: also the margin of −5 dB before the limiter, whose own
-    // make-up gain (the compressor's, under its threshold a constant) follows.
-    const double saida = amp * 0.64 * kMargemLimitador * kMakeup;
+    // MASTER 0.8 → 0.64; the master meter reads after MASTER LEVEL and the
+    // master's gain staging.
+    EXPECT_NEAR(som.nivelMaster(agora), db(0.64 * kEstagioMaster), 0.3);
+    // Into the output: the limiter's own make-up gain (the compressor's,
+    // under its threshold a constant) follows.
+    const double saida = amp * 0.64 * kEstagioMaster * kMakeup;
     EXPECT_NEAR(picoAssentado(master.l), saida, 0.01);
     EXPECT_NEAR(picoAssentado(master.r), saida, 0.01);
     // Headphones (MIXING at the centre, STEREO): half the limited master, × 1.6 × 0.5².
@@ -158,10 +160,11 @@ TEST_F(DjmSomTest, CrossfaderActsOnAssignedChannelsAndThruIgnoresIt) {
     EXPECT_NEAR(som.nivel(1, agora), db(0.5) + 5, 0.3);  // the channel meter before it
     som.setAssign(1, "B");
     tocar(0.2);
-    EXPECT_NEAR(picoAssentado(master.l), 0.5 * 0.64 * kMargemLimitador * kMakeup, 0.01);
+    EXPECT_NEAR(picoAssentado(master.l), 0.5 * 0.64 * kEstagioMaster * kMakeup, 0.01);
 }
 
 TEST_F(DjmSomTest, ClipLightsAllSegmentsCountsOncePer300msAndTheMeterFalls26dBPerSecond) {
+    som.setMaster(0.45);                          // the master stays under its own CLIP: +5 − 13.9 + 7.25 dB
     const double amp = std::pow(10.0, 5.0 / 20);  // +5 dBFS: +10 on the meter
     decks[0].seno(1000, amp, 1000, amp);
     tocar(0.25);  // several measurements of clips, each within 300 ms of the last
@@ -181,7 +184,7 @@ TEST_F(DjmSomTest, ClipLightsAllSegmentsCountsOncePer300msAndTheMeterFalls26dBPe
     EXPECT_LT(som.segmentos(1, agora), 15);
     EXPECT_FALSE(som.clipou(1, agora, 1000));
     EXPECT_TRUE(som.clipou(1, agora, 1500));
-    // A later clip counts again; the master (MASTER 0.8) never reached +10.
+    // A later clip counts again; the master (MASTER 0.45) never reached +10.
     decks[0].seno(1000, amp, 1000, amp);
     tocar(0.1);
     EXPECT_EQ(som.contagemClips().canais[0], 2);
@@ -191,21 +194,22 @@ TEST_F(DjmSomTest, ClipLightsAllSegmentsCountsOncePer300msAndTheMeterFalls26dBPe
     EXPECT_EQ(som.contagemClips().canais[0], 0);
 }
 
-TEST_F(DjmSomTest, MasterClipAndTheLimiterOnlyAbove8dB) {
+TEST_F(DjmSomTest, MasterClipAndTheLimiterOnlyAbove3dB) {
     som.setMaster(1);
-    // +8 on the master meter: −2.5 dBFS after the margin, below the limiter's −1.5.
-    const double amp = std::pow(10.0, 3.0 / 20);
+    // +3 on the master meter: -2 dBFS after the staging, below the limiter's -1.5.
+    const double amp = std::pow(10.0, (3.0 - 5 - 7.25) / 20);
     decks[0].seno(1000, amp, 1000, amp);
     tocar(0.3);
-    EXPECT_NEAR(som.nivelMaster(agora), 8, 0.3);
-    EXPECT_NEAR(picoAssentado(master.l), amp * kMargemLimitador * kMakeup, 0.01);  // still linear
-    // +11 on the meter: a master clip, and the limiter pulls the peak well under the linear path.
-    const double alto = std::pow(10.0, 6.0 / 20);
+    EXPECT_NEAR(som.nivelMaster(agora), 3, 0.3);
+    EXPECT_NEAR(picoAssentado(master.l), amp * kEstagioMaster * kMakeup, 0.01);  // still linear
+    // +11 on the meter: a master clip, and the limiter holds the output under full scale.
+    const double alto = std::pow(10.0, (11.0 - 5 - 7.25) / 20);
     decks[0].seno(1000, alto, 1000, alto);
     tocar(0.3);
     EXPECT_TRUE(som.clipouMaster(agora));
     EXPECT_EQ(som.contagemClips().master, 1);
-    EXPECT_LT(picoAssentado(master.l), alto * kMargemLimitador * kMakeup * 0.8);
+    EXPECT_LT(picoAssentado(master.l), 1.0);
+    EXPECT_LT(picoAssentado(master.l), alto * kEstagioMaster * kMakeup * 0.5);
 }
 
 TEST_F(DjmSomTest, BassOfTwoChannelsAtOnceIsASum) {
@@ -229,8 +233,8 @@ TEST_F(DjmSomTest, BassOfTwoChannelsAtOnceIsASum) {
 
 TEST_F(DjmSomTest, TalkOverDucksTheChannelsButNotTheMicrophone) {
     EXPECT_TRUE(som.cabo("mic1"));
-    EXPECT_FALSE(som.cabo("mic2"));  // no second microphone given
-    decks[0].seno(1000, 0.5, 1000, 0.5);
+    EXPECT_FALSE(som.cabo("mic2"));       // no second microphone given
+    decks[0].seno(1000, 0.3, 1000, 0.3);  // channel and microphone together stay under the limiter
     microfone.seno(300, 0.1, 300, 0.1);
     som.setMic(1, std::sqrt(1.0 / 3));  // input gain 3 × v² = 1
     tocar(0.3);
@@ -242,7 +246,7 @@ TEST_F(DjmSomTest, TalkOverDucksTheChannelsButNotTheMicrophone) {
     EXPECT_NEAR(som.nivelMic(agora), db(0.1), 0.2);
     EXPECT_NEAR(db(amplitudeHann(master.l, 1000, master.l.size() / 2) / canal), db(0.125), 0.5);
     const double mic = amplitudeHann(master.l, 300, master.l.size() / 2);
-    EXPECT_NEAR(mic, 0.1 * 0.64 * kMargemLimitador * kMakeup, 0.005);
+    EXPECT_NEAR(mic, 0.1 * 0.64 * kEstagioMaster * kMakeup, 0.005);
     // Silence on the microphone: the channels come back (250 ms time constant).
     microfone.seno(0, 0, 0, 0);
     tocar(1.5);
@@ -267,7 +271,7 @@ TEST_F(DjmSomTest, HeadphonesMixCueAndMasterAndMonoSplitIgnoresMixing) {
         return std::array<double, 4>{amplitudeHann(fone.l, 500, meio), amplitudeHann(fone.l, 2000, meio),
                                      amplitudeHann(fone.r, 500, meio), amplitudeHann(fone.r, 2000, meio)};
     };
-    const double masterNoFone = 0.5 * 0.64 * kMargemLimitador * kMakeup * 1.6;
+    const double masterNoFone = 0.5 * 0.64 * kEstagioMaster * kMakeup * 1.6;
     auto a = ouvir(1, false);  // only master
     EXPECT_NEAR(a[0], masterNoFone, 0.01);
     EXPECT_LT(a[1], 1e-3);
@@ -284,7 +288,52 @@ TEST_F(DjmSomTest, HeadphonesMixCueAndMasterAndMonoSplitIgnoresMixing) {
     // MASTER CUE puts the limited master into the cue bus.
     som.setMasterCue(true);
     a = ouvir(0, false);
-    EXPECT_NEAR(a[0], 0.5 * 0.64 * kMargemLimitador * kMakeup * 0.8 * 1.6, 0.01);
+    EXPECT_NEAR(a[0], 0.5 * 0.64 * kEstagioMaster * kMakeup * 0.8 * 1.6, 0.01);
+}
+
+TEST_F(DjmSomTest, SplitCueOnATwoChannelCardPutsTheMasterLeftAndTheHeadphonesRight) {
+    decks[0].seno(500, 0.5, 500, 0.5);  // on the master
+    decks[1].seno(2000, 0.5, 2000, 0.5);
+    som.setFader(2, 0);  // channel 2 only in the cue
+    som.setCue(2, true);
+    som.setPhones(1);
+    som.setMonitor(0, false);  // MIXING all cue
+    AudioEngine engine(ctx);
+    engine.setSource(&som);
+    engine.setRouting(AudioEngine::kDividido);
+    // What a two-channel card receives: left and right, every second frame.
+    const auto ouvir = [&] {
+        std::vector<float> v(2 * 13230);
+        engine.renderAudio(v.data(), 13230, 2);
+        std::vector<float> l, r;
+        for (std::size_t i = 0; i < v.size(); i += 2) {
+            l.push_back(v[i]);
+            r.push_back(v[i + 1]);
+        }
+        const std::size_t meio = l.size() / 2;
+        return std::array<double, 4>{amplitudeHann(l, 500, meio), amplitudeHann(l, 2000, meio),
+                                     amplitudeHann(r, 500, meio), amplitudeHann(r, 2000, meio)};
+    };
+    auto a = ouvir();
+    EXPECT_NEAR(a[0], 0.5 * 0.64 * kEstagioMaster * kMakeup, 0.01) << "the master, in mono, on the left";
+    EXPECT_LT(a[1], 1e-3) << "no cue on the master side";
+    EXPECT_NEAR(a[3], 0.5 * 0.8 * 1.6, 0.02) << "the cued channel on the right";
+    EXPECT_LT(a[2], 1e-3) << "MIXING all cue: no master on the right";
+    // MIXING towards the master brings the master into the right ear too.
+    som.setMonitor(1, false);
+    a = ouvir();
+    EXPECT_NEAR(a[2], 0.5 * 0.64 * kEstagioMaster * kMakeup * 1.6, 0.01);
+    EXPECT_LT(a[3], 1e-3);
+    // CUE off and the headphone level at zero: the right side goes quiet.
+    som.setMonitor(0, false);
+    som.setCue(2, false);
+    a = ouvir();
+    EXPECT_LT(a[3], 1e-3);
+    som.setCue(2, true);
+    som.setPhones(0);
+    a = ouvir();
+    EXPECT_LT(a[3], 1e-3);
+    EXPECT_NEAR(a[0], 0.5 * 0.64 * kEstagioMaster * kMakeup, 0.01) << "the master does not follow the phones";
 }
 
 TEST_F(DjmSomTest, RearCablesOnlyThoseOfTheSoundChangeIt) {

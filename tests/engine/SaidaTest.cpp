@@ -46,6 +46,10 @@ public:
     int bufferFrames() const override { return 256; }
     std::string name() const override { return "falsa"; }
     std::string erro() const override { return aceita_ ? "" : "ocupada"; }
+    bool contaFalhas() const override { return contaFalhas_; }
+    std::uint64_t falhas() const override { return falhas_; }
+    bool contaFalhas_ = false;
+    std::uint64_t falhas_ = 0;
     std::vector<float> puxar(int frames) {
         std::vector<float> v(static_cast<std::size_t>(frames * canais_), 99.0f);
         cb_->renderAudio(v.data(), frames, canais_);
@@ -100,7 +104,10 @@ TEST(AudioEngine, RoutingModesAndChannelCounts) {
         {4, 2, {n, -n, 0, 0}},
         {4, 4, {n, -n, n + 0.5f, -n - 0.5f}},
         {6, 4, {n, -n, n + 0.5f, -n - 0.5f, 0, 0}},
-        {1, 2, {0}},  // mono: the master's mix
+        {1, 2, {0}},                          // mono: the master's mix
+        {2, AudioEngine::kDividido, {0, 0}},  // master's mono mix left, headphones' right
+        {4, AudioEngine::kDividido, {0, 0, 0, 0}},
+        {1, AudioEngine::kDividido, {0}},
     };
     for (const Caso& c : casos) {
         AudioContext ctx;
@@ -137,6 +144,7 @@ platform::DispositivosDeSaida comPlaca(
     std::function<std::unique_ptr<platform::AudioDevice>(double, std::string&)> abrirPlaca) {
     platform::DispositivosDeSaida d = platform::dispositivosDoSistema();
     d.abrirPlaca = std::move(abrirPlaca);
+    d.abrirPlacaCom = nullptr;
     return d;
 }
 
@@ -146,6 +154,7 @@ TEST(SaidaDeSom, PillWords) {
     EXPECT_EQ(SaidaDeSom::textoDaPilula(2, true, true), "Saída 2 canais · mudo");
     EXPECT_EQ(SaidaDeSom::textoDaPilula(2, false, true), "Saída 2 canais · sem placa de som");
     EXPECT_EQ(SaidaDeSom::textoDaPilula(4, false, false), "Saída 4 canais · fone 3-4");
+    EXPECT_EQ(SaidaDeSom::textoDaPilula(AudioEngine::kDividido, false, false), "Saída 2 canais · fone dividido");
 }
 
 TEST(SaidaDeSom, MutedRunsOnTheNullDeviceWithoutTouchingTheCard) {
@@ -213,6 +222,46 @@ TEST(SaidaDeSom, FourChannelsOnlyOnACardWithFourOutputs) {
         saida.parar();
         EXPECT_TRUE(placa->parada);
     }
+}
+
+TEST(SaidaDeSom, ChangingTheCardsInterfaceAndPeriodReopensItAndThePillCountsLateBuffers) {
+    AudioContext ctx;
+    std::vector<platform::OpcoesDaPlaca> pedidos;
+    std::vector<PlacaFalsa*> placas;
+    platform::DispositivosDeSaida d = comPlaca(nullptr);
+    d.abrirPlacaCom = [&](double, const platform::OpcoesDaPlaca& o, std::string& erro) {
+        pedidos.push_back(o);
+        if (o.interface == "jack") {
+            erro = "o servidor JACK não responde";
+            return std::unique_ptr<platform::AudioDevice>();
+        }
+        auto p = std::make_unique<PlacaFalsa>(2);
+        p->contaFalhas_ = true;
+        placas.push_back(p.get());
+        return std::unique_ptr<platform::AudioDevice>(std::move(p));
+    };
+    SaidaDeSom saida(ctx, d);
+    ASSERT_EQ(saida.iniciar({}), "");
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0], platform::OpcoesDaPlaca{});
+    EXPECT_EQ(saida.textoDaPilula(), "Saída 2 canais · 0 falhas");
+    placas[0]->falhas_ = 1;
+    EXPECT_EQ(saida.textoDaPilula(), "Saída 2 canais · 1 falha");
+    placas[0]->falhas_ = 3;
+    EXPECT_EQ(saida.textoDaPilula(), "Saída 2 canais · 3 falhas");
+
+    // Another period: the card is opened again with it, the routing stays.
+    saida.rotear(AudioEngine::kDividido);
+    EXPECT_EQ(saida.trocarPlaca({"alsa", 128}), "");
+    EXPECT_EQ(placas.size(), 2u);
+    EXPECT_EQ(pedidos.back(), (platform::OpcoesDaPlaca{"alsa", 128}));
+    EXPECT_EQ(saida.modoSaida(), AudioEngine::kDividido);
+    EXPECT_EQ(saida.textoDaPilula(), "Saída 2 canais · fone dividido · 0 falhas");
+    // An interface that does not answer: the null device, the reason back, no count.
+    EXPECT_EQ(saida.trocarPlaca({"jack", 256}), "o servidor JACK não responde");
+    EXPECT_TRUE(saida.semPlaca());
+    EXPECT_EQ(saida.textoDaPilula(), "Saída 2 canais · fone dividido · sem placa de som");
+    saida.parar();
 }
 
 TEST(SaidaDeSom, RecordsTheMasterToAWavFile) {

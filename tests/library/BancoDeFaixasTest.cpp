@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+
 #include "MesmasOndas.h"
 #include "TempDir.h"
 #include "platform/KeyValueStore.h"
@@ -44,6 +47,7 @@ Faixa completa(const std::string& chave, std::int64_t ordem) {
     f.cuesAuto = false;
     f.energia = 7;
     f.secoes = {{123.456789, "Intro"}, {15'123.4, "Drop"}};
+    f.loudness = -9.8765;
     f.ms = 812;
     auto o = std::make_shared<OndasCdj>();
     o->prev400.h.assign(400, 31);
@@ -94,6 +98,7 @@ void esperarIgual(const Faixa& a, const Faixa& b) {
     EXPECT_EQ(a.cuesAuto, b.cuesAuto);
     EXPECT_EQ(a.energia, b.energia);
     EXPECT_EQ(a.secoes, b.secoes);
+    EXPECT_EQ(a.loudness, b.loudness);
     EXPECT_EQ(a.ms, b.ms);
 }
 
@@ -154,6 +159,76 @@ TEST(BancoDeFaixas, OrderedByOrdemAndOneRowPerKey) {
     EXPECT_EQ(banco.lerTodas().size(), 2u);
     EXPECT_FALSE(banco.lerOndas("a"));
     banco.remover("nao-existe");  // nothing to do, no failure
+}
+
+// Two programs importing at once, each giving places from its own count: one
+// row per file, the place it got first, and no two rows in one place.
+TEST(BancoDeFaixas, TwoWritersAtOnceKeepOneRowAndOnePlaceEach) {
+    zunda::testing::TempDir dir;
+    BancoDeFaixas um(dir.path() / "banco.sqlite3"), outro(dir.path() / "banco.sqlite3");
+    Faixa a = completa("a", 1), b = completa("b", 2), mesmaA = completa("a", 5), c = completa("c", 1),
+          d = completa("d", 2);
+    const Faixa* primeiro[] = {&a, &b};
+    const Faixa* segundo[] = {&mesmaA, &c, &d};
+    um.guardar(primeiro);
+    outro.guardar(segundo);
+    const auto lidas = um.lerTodas();
+    ASSERT_EQ(lidas.size(), 4u);
+    std::set<std::int64_t> lugares;
+    for (const Faixa& f : lidas)
+        lugares.insert(f.ordem);
+    EXPECT_EQ(lugares.size(), 4u) << "two tracks in one place";
+    EXPECT_EQ(lidas[0].chave, "a");
+    EXPECT_EQ(lidas[0].ordem, 1) << "a file keeps the place it got first";
+    EXPECT_EQ(lidas[1].chave, "b");
+
+    // A changed file keeps its place when its row moves to the new key.
+    Faixa nova = completa("b2", 2);
+    um.substituir("b", nova);
+    EXPECT_EQ(um.lerTodas()[1].chave, "b2");
+}
+
+// A damaged page the track list does not read (here the waveforms' table):
+// the rows would read back and the damaged bytes go on to a drive. The file is
+// checked first and refused, naming the check.
+TEST(BancoDeFaixas, ADamagedFileIsRefusedBeforeItsTracksAreRead) {
+    zunda::testing::TempDir dir;
+    const std::filesystem::path arquivo = dir.path() / "banco.sqlite3";
+    {
+        BancoDeFaixas banco(arquivo);
+        Faixa a = completa("a", 1), b = completa("b", 2);
+        const Faixa* lote[] = {&a, &b};
+        banco.guardar(lote);
+        EXPECT_EQ(banco.lerTodas().size(), 2u);
+    }
+    std::int64_t pagina = 0, tamanho = 0;
+    {
+        Database db(arquivo);
+        try {
+            auto st = db.prepare("SELECT pageno FROM dbstat WHERE name = 'ondas' AND pagetype = 'leaf' LIMIT 1");
+            ASSERT_TRUE(st.step());
+            pagina = st.integer(0);
+        } catch (const DatabaseError&) {
+            GTEST_SKIP() << "this SQLite has no dbstat table to find a page by";
+        }
+        auto st = db.prepare("PRAGMA page_size");
+        ASSERT_TRUE(st.step());
+        tamanho = st.integer(0);
+    }
+    {
+        std::fstream f(arquivo, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp((pagina - 1) * tamanho);
+        const std::string lixo(static_cast<std::size_t>(tamanho), '\xFF');
+        f.write(lixo.data(), static_cast<std::streamsize>(lixo.size()));
+    }
+    BancoDeFaixas banco(arquivo);
+    try {
+        banco.lerTodas();
+        ADD_FAILURE() << "a damaged file was read";
+    } catch (const DatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("a conferência de integridade do SQLite falhou"), std::string::npos)
+            << e.what();
+    }
 }
 
 TEST(BancoDeFaixas, FailuresAreStoredUnlessTheyWouldHideAGoodAnalysis) {
@@ -218,8 +293,8 @@ TEST(BancoDeFaixas, SchemaIsVersionedAndSharesTheFileWithTheSettings) {
     // A file of version 1 gains the new columns, empty, and keeps its rows.
     {
         Database db(arquivo);
-        for (const char* c :
-             {"conteiner", "codec", "bits", "ano", "numero_da_faixa", "compasso_ms", "tempo_varia", "variacao_bpm"})
+        for (const char* c : {"conteiner", "codec", "bits", "ano", "numero_da_faixa", "loudness", "compasso_ms",
+                              "tempo_varia", "variacao_bpm"})
             db.exec(std::string("ALTER TABLE faixas DROP COLUMN ") + c);
         db.setUserVersion(1);
     }
@@ -231,6 +306,7 @@ TEST(BancoDeFaixas, SchemaIsVersionedAndSharesTheFileWithTheSettings) {
         EXPECT_EQ(lidas[0].titulo, completa("a", 1).titulo);
         EXPECT_TRUE(lidas[0].formato.conteiner.empty());
         EXPECT_EQ(lidas[0].ano, 0);
+        EXPECT_FALSE(lidas[0].loudness) << "not measured yet: the next analysis measures it";
         EXPECT_FALSE(lidas[0].compassoMs) << "bar 1 unknown: the first beat";
         EXPECT_EQ(lidas[0].compasso(), lidas[0].primeiroMs);
         EXPECT_FALSE(lidas[0].tempoVaria);

@@ -66,9 +66,35 @@ TEST(OndasCompactas, DamagedBlobsReadAsNothing) {
     longo.push_back(0);
     EXPECT_FALSE(expandirOndas(longo)) << "trailing bytes";
     auto versao = blob;
-    versao[2] = 2;
+    versao[2] = 3;
     EXPECT_FALSE(expandirOndas(versao)) << "unknown version";
     auto enorme = blob;
     enorme[3] = enorme[4] = enorme[5] = enorme[6] = 0xFF;  // n400 = 4 G
     EXPECT_FALSE(expandirOndas(enorme)) << "a count larger than the blob";
+}
+
+// A blob stored before the colour forms followed the players (version 1): its
+// colour preview is read in today's column order and scale, and its colour
+// points stretched band by band, so a collection analysed then exports colours
+// players draw right without a new analysis.
+TEST(OndasCompactas, VersionOneBlobsReadInTodaysColourForms) {
+    OndasCdj antiga;
+    // [brightness 0..7, low+mid, low, mid, high, height] on 0..31.
+    antiga.prev1200 = {{{0, 31, 31, 0, 0, 31}}, {{7, 0, 0, 0, 31, 20}}, {{0, 0, 0, 0, 0, 0}}};
+    // The three bands on one scale: the mids and highs never left the bottom of theirs.
+    antiga.cor = {{{6, 1, 0, 31}}, {{3, 2, 1, 10}}, {{0, 0, 0, 0}}};
+    auto blob = compactarOndas(antiga);
+    blob[2] = 1;
+    const auto volta = expandirOndas(blob);
+    ASSERT_TRUE(volta);
+    using Coluna = std::array<std::uint8_t, 6>;
+    EXPECT_EQ(volta->prev1200[0], (Coluna{0, 0, 127, 127, 0, 0})) << "bass: low and lower half full";
+    EXPECT_EQ(volta->prev1200[1], (Coluna{127, 127, 0, 0, 0, 127})) << "highs: white and blue";
+    EXPECT_EQ(volta->prev1200[2], (Coluna{}));
+    using Ponto = std::array<std::uint8_t, 4>;
+    EXPECT_EQ(volta->cor[0], (Ponto{7, 4, 0, 31}));
+    EXPECT_EQ(volta->cor[1], (Ponto{4, 7, 7, 10}));
+    EXPECT_EQ(volta->cor[2], (Ponto{}));
+    // What is stored now reads back as it was written.
+    EXPECT_EQ(expandirOndas(compactarOndas(*volta))->prev1200, volta->prev1200);
 }

@@ -340,3 +340,22 @@ TEST(Decodificador, BlocksStopWhenTheReceptorSaysSoAndFailuresNameTheFile) {
     const auto sumiu = Decodificador().decodificarEmBlocos(dir.path() / "sumiu.flac", nada);
     EXPECT_NE(sumiu.erro.find("sumiu.flac: arquivo não encontrado"), std::string::npos) << sumiu.erro;
 }
+
+// A file that announces more than the length limit is refused before anything
+// is decoded (a deck used to fill gigabytes first); one that lies about its
+// length is still stopped at the limit.
+TEST(Decodificador, AnAnnouncedLengthOverTheLimitIsRefusedBeforeDecoding) {
+    TempDir dir;
+    gravar(dir.path() / "tres.wav", wav16({seno(440, 3, 44100)}, 44100));
+    LimitesDeDecodificacao curto;
+    curto.maxSegundos = 1.0;
+    Coletor c;
+    const auto fim = Decodificador(44100, curto).decodificarEmBlocos(dir.path() / "tres.wav", c);
+    EXPECT_NE(fim.erro.find("áudio longo demais"), std::string::npos) << fim.erro;
+    EXPECT_EQ(c.blocos, 0u);
+    EXPECT_EQ(c.inicios, 0);
+    LimitesDeDecodificacao folga;
+    folga.maxSegundos = 3.5;
+    Coletor d;
+    EXPECT_TRUE(Decodificador(44100, folga).decodificarEmBlocos(dir.path() / "tres.wav", d).ok());
+}

@@ -132,6 +132,15 @@ TEST(Cruzar, StoreSearchesAndTheShoppingListBytes) {
               "\"B, C\";\"Diz \"\"oi\"\"\";\"https://open.spotify.com/track/1\";"
               "\"https://www.beatport.com/search?q=B%20Diz%20%22oi%22\"\n"
               "\"\";\"Só\";\"\";\"https://www.beatport.com/search?q=S%C3%B3\"");
+    // Titles and artists that a spreadsheet would run as formulas are written as text.
+    for (const char* formula : {"=HYPERLINK(\"x\")", "+1+1", "-2", "@SUM(A1)", "\tTab"}) {
+        std::vector<sp::FaixaCruzada> perigo(1);
+        static_cast<sp::FaixaDoSpotify&>(perigo[0]) = {formula, {formula}, 0, ""};
+        const std::string csv = sp::listaDeCompras(perigo);
+        const std::string linha = csv.substr(csv.find('\n') + 1);
+        EXPECT_TRUE(linha.starts_with("\"'")) << linha;
+        EXPECT_NE(linha.find(";\"'"), std::string::npos) << linha;
+    }
     EXPECT_EQ(sp::nomeDaListaDeCompras("Festa de Sábado!! (2026)"), "faltam-Festa_de_S_bado_2026_.csv");
     EXPECT_EQ(sp::nomeDaListaDeCompras("a-b_c"), "faltam-a-b_c.csv");
 }

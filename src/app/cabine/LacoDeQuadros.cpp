@@ -1,21 +1,106 @@
 #include "app/cabine/LacoDeQuadros.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace zunda::app {
 
 namespace {
 constexpr double kHzPadrao = 60;
-}
+// Lines handed to the writer at a time: about a second of frames.
+constexpr int kQuadrosPorEnvio = 60;
+// Frames without a paint asked for before the loop slows down: half a second.
+constexpr int kQuadrosAteOcioso = 30;
+}  // namespace
+
+// Appends the measured frames to the file on a thread of its own; the UI
+// thread only hands text over. Everything handed over is written before the
+// destructor returns.
+class LacoDeQuadros::Registro {
+public:
+    explicit Registro(std::filesystem::path arquivo) : thread_([this, a = std::move(arquivo)] { escrever(a); }) {}
+    ~Registro() {
+        {
+            std::lock_guard lock(mutex_);
+            fim_ = true;
+        }
+        acordar_.notify_one();
+        thread_.join();
+    }
+    void enviar(std::string texto) {
+        {
+            std::lock_guard lock(mutex_);
+            pendente_ += texto;
+        }
+        acordar_.notify_one();
+    }
+
+private:
+    void escrever(const std::filesystem::path& arquivo) {
+        std::ofstream saida(arquivo, std::ios::trunc);
+        if (!saida) std::fprintf(stderr, "não consegui gravar os quadros em %s\n", arquivo.string().c_str());
+        saida << "inicio_ms,quadro_ms\n";
+        for (;;) {
+            std::string texto;
+            bool fim = false;
+            {
+                std::unique_lock lock(mutex_);
+                acordar_.wait(lock, [this] { return fim_ || !pendente_.empty(); });
+                texto.swap(pendente_);
+                fim = fim_;
+            }
+            saida << texto;
+            saida.flush();
+            if (fim) return;
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable acordar_;
+    std::string pendente_;
+    bool fim_ = false;
+    std::thread thread_;  // last: starts once the rest exists
+};
 
 LacoDeQuadros::LacoDeQuadros(QWidget* janela) : QObject(janela), janela_(janela) {
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &LacoDeQuadros::quadro);
     seguirATela();
+    // Every paint asked for in the window reaches it as one UpdateRequest.
+    if (janela_) janela_->installEventFilter(this);
+}
+
+bool LacoDeQuadros::eventFilter(QObject* alvo, QEvent* e) {
+    if (e->type() == QEvent::UpdateRequest) acordar();
+    return QObject::eventFilter(alvo, e);
+}
+
+void LacoDeQuadros::acordar() {
+    quadrosParados_ = 0;
+    if (!ocioso_) return;
+    ocioso_ = false;
+    timer_.setInterval(intervaloMs_);
+    if (timer_.isActive()) timer_.start();  // the next frame a full interval from now, not an idle one
+}
+
+LacoDeQuadros::~LacoDeQuadros() {
+    if (registro_) registro_->enviar(std::move(linhas_));
+}
+
+void LacoDeQuadros::medirEm(const std::filesystem::path& csv) {
+    registro_ = std::make_unique<Registro>(csv);
+    relogio_.start();
 }
 
 void LacoDeQuadros::adicionar(Etapa etapa, std::function<void()> desenhar) {
@@ -37,16 +122,31 @@ void LacoDeQuadros::parar() {
 
 void LacoDeQuadros::quadro() {
     ++quadros_;
+    if (++quadrosParados_ > kQuadrosAteOcioso && !ocioso_) {
+        ocioso_ = true;
+        timer_.setInterval(kMsOcioso);
+    }
+    const qint64 inicio = registro_ ? relogio_.nsecsElapsed() : 0;
     for (const auto& etapa : etapas_)
         for (const auto& desenhar : etapa)
             desenhar();
+    if (!registro_) return;
+    // The paints this frame asked for, now, so the frame's time counts them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    const qint64 fim = relogio_.nsecsElapsed();
+    char linha[64];
+    const int n = std::snprintf(linha, sizeof linha, "%.3f,%.3f\n", static_cast<double>(inicio) / 1e6,
+                                static_cast<double>(fim - inicio) / 1e6);
+    linhas_.append(linha, static_cast<std::size_t>(std::max(0, n)));
+    if (quadros_ % kQuadrosPorEnvio == 0) registro_->enviar(std::exchange(linhas_, {}));
 }
 
 void LacoDeQuadros::seguirATela() {
     const QScreen* tela = janela_ ? janela_->screen() : nullptr;
     double hz = tela ? tela->refreshRate() : kHzPadrao;
     if (!(hz >= 24 && hz <= 500)) hz = kHzPadrao;
-    timer_.setInterval(std::max(1, static_cast<int>(std::lround(1000 / hz))));
+    intervaloMs_ = std::max(1, static_cast<int>(std::lround(1000 / hz)));
+    timer_.setInterval(ocioso_ ? kMsOcioso : intervaloMs_);
 }
 
 }  // namespace zunda::app

@@ -4,14 +4,26 @@
 // draw by; none keeps a timer of its own.
 //
 // The frame is paced by a precise timer at the refresh rate of the screen the
-// window is on (60 Hz when the screen does not say).
+// window is on (60 Hz when the screen does not say). Each drawing asks for a
+// paint only when what it shows changed, so a still booth costs no painting;
+// and once nothing in the window has asked for one for a while, the loop
+// ticks at kMsOcioso until something does (a paint asked for anywhere in the
+// window, by a frame or by input, brings the full pace back at once).
+//
+// Measuring (zunda-dj --medir-quadros ARQUIVO.csv): each frame's paint runs
+// within its tick, and one line per frame goes to the file, written by a
+// thread of its own: when the frame started and how long it took, in ms.
 //
 // Thread rules: UI thread only.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <array>
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 class QWidget;
@@ -21,11 +33,15 @@ namespace zunda::app {
 class LacoDeQuadros final : public QObject {
     Q_OBJECT
 public:
+    // The pace of a still window: a change waits at most this long to show.
+    static constexpr int kMsOcioso = 100;
+
     // What each frame draws, in this order.
     enum class Etapa { players, mixer, faixas };
 
     // `janela`: the window whose screen sets the pace.
     explicit LacoDeQuadros(QWidget* janela);
+    ~LacoDeQuadros() override;
 
     // Adds one drawing to its step; within a step, in the order added.
     void adicionar(Etapa etapa, std::function<void()> desenhar);
@@ -35,16 +51,32 @@ public:
     bool rodando() const { return timer_.isActive(); }
     // One frame now.
     void quadro();
-    double intervaloMs() const { return timer_.interval(); }
+    // The screen's frame interval (the pace while something moves).
+    double intervaloMs() const { return intervaloMs_; }
+    bool ocioso() const { return ocioso_; }
     long long quadros() const { return quadros_; }
 
+    // From now on, one line per frame in `csv` ("inicio_ms,quadro_ms").
+    void medirEm(const std::filesystem::path& csv);
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
 private:
+    class Registro;
     void seguirATela();
+    void acordar();
 
     QWidget* janela_;
     QTimer timer_;
     std::array<std::vector<std::function<void()>>, 3> etapas_;
     long long quadros_ = 0;
+    int intervaloMs_ = 17;
+    bool ocioso_ = false;
+    int quadrosParados_ = 0;  // frames since a paint was last asked for
+    QElapsedTimer relogio_;
+    std::string linhas_;  // measured frames not yet handed to the writer
+    std::unique_ptr<Registro> registro_;
 };
 
 }  // namespace zunda::app

@@ -7,6 +7,7 @@
 #include <QTouchEvent>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "app/cabine/DesenhoDaTelaNXS2.h"
@@ -60,10 +61,47 @@ QPointF PainelNXS2::pixelDe(devices::Ponto p) const {
 
 void PainelNXS2::desenhar() {
     m_.desenhar();
+    std::vector<double> a = assinatura();
+    if (a == ultimaAssinatura_) return;
+    ultimaAssinatura_ = std::move(a);
     // The whole panel: lamps lie all over it, and a clip of many small
     // rectangles costs the painter more than the copy of the cached layer
     // it would spare.
     update();
+}
+
+std::vector<double> PainelNXS2::assinatura() const {
+    std::vector<double> a;
+    const devices::TelaNXS2& tela = m_.tela();
+    a.reserve(8 * nx::CONTROLES().size() + 3 * tela.onda.barras.size() + 2 * tela.onda.linhas.size() + 64);
+    auto texto = [&a](const std::string& t) { a.push_back(static_cast<double>(std::hash<std::string>{}(t))); };
+    auto aparencia = [&a](const devices::Aparencia& l) {
+        a.insert(a.end(),
+                 {l.brilho, l.saturacao, l.opacidade, l.fundoOpacidade, l.brilhoGlow,
+                  static_cast<double>(l.rotuloVisivel), static_cast<double>(l.visivel), static_cast<double>(l.vivo)});
+    };
+    a.push_back(m_.fases().fase());
+    texto(m_.cor());
+    texto(tela.titulo + '|' + tela.tempo + '|' + tela.bpm + '|' + tela.tempoPct + '|' + tela.range);
+    a.push_back(tela.mt);
+    a.push_back(tela.coberto);
+    for (const devices::BarraDaOnda& b : tela.onda.barras)
+        a.insert(a.end(), {b.x, b.altura, static_cast<double>(b.tocada)});
+    for (const devices::LinhaDeBatida& l : tela.onda.linhas)
+        a.insert(a.end(), {l.x, static_cast<double>(l.compasso)});
+    const devices::EstadoDoJog& jog = m_.jog();
+    a.insert(a.end(), {jog.anguloPrato, jog.voltaFracao, jog.anguloCue.value_or(-1), static_cast<double>(jog.toque)});
+    texto(jog.textoModo + '|' + jog.textoEstado + '|' + jog.textoTempo);
+    aparencia(m_.aparenciaDe("tela", Elemento::telaPlayer));
+    aparencia(m_.aparenciaDe("jog", Elemento::jogPlayer));
+    aparencia(m_.aparenciaDe("tempo"));
+    for (const nx::Controle& l : nx::CONTROLES()) {
+        aparencia(m_.aparenciaDe(l.id));
+        a.push_back(m_.nivelDaLampada(l));
+        if (l.tipo == nx::Tipo::knob) a.push_back(m_.valorKnob(l.id));
+    }
+    a.push_back(m_.capaY());
+    return a;
 }
 
 void PainelNXS2::paintEvent(QPaintEvent* e) {

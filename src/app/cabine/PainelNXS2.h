@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QWidget>
 #include <set>
+#include <vector>
 
 #include "app/cabine/Desenho.h"
 #include "devices/NXS2.h"
@@ -30,7 +31,8 @@ public:
     // area that holds it; black until told.
     void definirFundo(const QColor& c);
 
-    // Once per display frame: the model's frame (lamps, screen, jog), then a repaint.
+    // Once per display frame: the model's frame (lamps, screen, jog), then a
+    // repaint when anything it shows changed; a paused player paints nothing.
     void desenhar();
 
     devices::NXS2& modelo() { return m_; }
@@ -65,6 +67,8 @@ private:
     // Ends the held drags (only the touch points' when `soToques`).
     void cancelar(bool soToques);
     void desenharPartesVivas(QPainter& p);
+    // Everything the live parts are drawn from, as numbers: equal, equal picture.
+    std::vector<double> assinatura() const;
 
     devices::NXS2& m_;
     QColor fundo_{Qt::black};
@@ -72,6 +76,7 @@ private:
     Sprites sprites_;
     QImage onda_;           // the waveform's pixels, reused every frame
     std::set<int> ativos_;  // pointer ids holding a control
+    std::vector<double> ultimaAssinatura_;
 };
 
 }  // namespace zunda::app

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "devices/TelaNXS2.h"
+#include "engine/djm/LeisDjm.h"
 
 namespace zunda::app {
 
@@ -165,6 +166,10 @@ void CarregadorDeFaixas::aplicar(Pedido& p) {
     d.exitLoop();
     d.jump(p.primeiro, false);
     d.applyTempo();  // the tempo fader carries over from the previous track
+    if (ganhoAutomatico_ && f.loudness) {
+        // On the mixer's TRIM, so the DJ sees it and can take it from there.
+        cabine_.djm.definir("trim", engine::djm::trimAutomatico(*f.loudness, referenciaLufs_), p.n);
+    }
 
     e.painel->definirTitulo(tituloDoPlayer(f));
     tirarFoto(p.n, p.faixa);

@@ -68,6 +68,14 @@ public:
     // finishes later; `feito` then gets "" or the notice's text.
     void carregar(int n, std::shared_ptr<library::Faixa> f, Feito feito = {});
 
+    // Automatic gain: with `ligado`, a load sets its channel's TRIM so that the
+    // record's loudness meets `referenciaLufs` (a record not measured yet
+    // leaves the TRIM as it was).
+    void definirGanhoAutomatico(bool ligado, double referenciaLufs) {
+        ganhoAutomatico_ = ligado;
+        referenciaLufs_ = referenciaLufs;
+    }
+
     // The deck that received the last load (1 or 2).
     int ultimoCarregado() const { return ultimo_; }
     // The record on deck `n` while the deck still holds the track loaded from
@@ -113,6 +121,8 @@ private:
     std::array<std::weak_ptr<engine::DeckTrack>, 2> carregadas_;  // the track objects made here
     std::array<platform::EventSource::Token, 2> cues_{};
     platform::EventSource::Token analisada_ = 0;
+    bool ganhoAutomatico_ = false;
+    double referenciaLufs_ = 0;
     std::shared_ptr<bool> vivo_ = std::make_shared<bool>(true);
     engine::DeckDecoder decodificador_;
     platform::FilaDeTrabalho<Picos> picos_{[this](Picos& t) { lerPicos(t); }};

@@ -127,7 +127,29 @@ PainelControladora::PainelControladora(ControladoraDoPrograma& controladora, eng
     saidaDeSom_ = seletor("saida", conteudo);
     saidaDeSom_->addItem(QStringLiteral("2 canais: só master"), 2);
     saidaDeSom_->addItem(QStringLiteral("4 canais: master 1-2, fone 3-4 (placa da controladora)"), 4);
+    saidaDeSom_->addItem(QStringLiteral("Fone dividido: master na esquerda, fone na direita (2 canais)"),
+                         engine::AudioEngine::kDividido);
     v->addWidget(saidaDeSom_);
+    interface_ = seletor("interface", conteudo);
+    interface_->addItem(QStringLiteral("Interface: automática (ALSA, depois PulseAudio)"), QString());
+    interface_->addItem(QStringLiteral("Interface: ALSA"), QStringLiteral("alsa"));
+    interface_->addItem(QStringLiteral("Interface: PulseAudio / PipeWire"), QStringLiteral("pulse"));
+    interface_->addItem(QStringLiteral("Interface: JACK"), QStringLiteral("jack"));
+    v->addWidget(interface_);
+    periodo_ = seletor("periodo", conteudo);
+    for (int quadros : {64, 128, 256, 512, 1024})
+        periodo_->addItem(QStringLiteral("Período: %1 quadros").arg(quadros), quadros);
+    v->addWidget(periodo_);
+    keylock_ = seletor("keylock", conteudo);
+    keylock_->addItem(QStringLiteral("Keylock: alta qualidade"), static_cast<int>(engine::KeylockQualidade::Alta));
+    keylock_->addItem(QStringLiteral("Keylock: rápido"), static_cast<int>(engine::KeylockQualidade::Rapido));
+    v->addWidget(keylock_);
+    ganho_ = seletor("ganho", conteudo);
+    ganho_->addItem(QStringLiteral("Ganho automático: TRIM pela loudness da faixa"), 1);
+    ganho_->addItem(QStringLiteral("Ganho automático: desligado"), 0);
+    v->addWidget(ganho_);
+    keylock_->setVisible(static_cast<bool>(ligacoes_.lerSom));
+    ganho_->setVisible(static_cast<bool>(ligacoes_.lerSom));
 
     v->addWidget(titulo(QStringLiteral("Monitor MIDI"), conteudo));
     monitor_ = new MonitorMidi(conteudo);
@@ -184,6 +206,25 @@ PainelControladora::PainelControladora(ControladoraDoPrograma& controladora, eng
         saida_.rotear(saidaDeSom_->itemData(i).toInt());
         pintarSaida();
     });
+    const auto trocarPlaca = [this] {
+        const platform::OpcoesDaPlaca o{interface_->currentData().toString().toStdString(),
+                                        periodo_->currentData().toInt()};
+        const std::string erro = saida_.trocarPlaca(o);
+        if (!erro.empty()) avisar(QStringLiteral("Placa de som: ") + q(erro));
+        pintarSaida();
+    };
+    connect(interface_, &QComboBox::activated, this, trocarPlaca);
+    connect(periodo_, &QComboBox::activated, this, trocarPlaca);
+    const auto mudarSom = [this] {
+        if (!ligacoes_.lerSom || !ligacoes_.mudarSom) return;
+        engine::AjustesDeSom a = ligacoes_.lerSom();
+        a.keylock = static_cast<engine::KeylockQualidade>(keylock_->currentData().toInt());
+        a.ganhoAutomatico = ganho_->currentData().toInt() != 0;
+        ligacoes_.mudarSom(a);
+        pintarSaida();
+    };
+    connect(keylock_, &QComboBox::activated, this, mudarSom);
+    connect(ganho_, &QComboBox::activated, this, mudarSom);
     connect(aprender_, &TabelaDeAprender::aprender, this, [this, &ctrl](int linha) {
         const controller::AcaoAprendivel& a = aprender_->modelo().acao(linha);
         // Buttons learn as buttons; anything else takes the type the message shows.
@@ -263,8 +304,17 @@ void PainelControladora::pintarSaida() {
     // Four outputs only where the device has them.
     if (auto* m = qobject_cast<QStandardItemModel*>(saidaDeSom_->model())) {
         m->item(1)->setEnabled(saida_.canaisDoDispositivo() >= 4);
+        m->item(2)->setEnabled(saida_.canaisDoDispositivo() >= 2);
     }
-    saidaDeSom_->setCurrentIndex(saida_.modoSaida() == 4 ? 1 : 0);
+    saidaDeSom_->setCurrentIndex(std::max(0, saidaDeSom_->findData(saida_.modoSaida())));
+    interface_->setCurrentIndex(
+        std::max(0, interface_->findData(QString::fromStdString(saida_.opcoesDaPlaca().interface))));
+    periodo_->setCurrentIndex(std::max(0, periodo_->findData(saida_.opcoesDaPlaca().periodo)));
+    if (ligacoes_.lerSom) {
+        const engine::AjustesDeSom a = ligacoes_.lerSom();
+        keylock_->setCurrentIndex(std::max(0, keylock_->findData(static_cast<int>(a.keylock))));
+        ganho_->setCurrentIndex(a.ganhoAutomatico ? 0 : 1);
+    }
     if (ligacoes_.mostrarSaida) ligacoes_.mostrarSaida(q(saida_.textoDaPilula()));
 }
 

@@ -23,6 +23,8 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
+#include "engine/AjustesDeSom.h"
+
 namespace zunda::engine {
 class SaidaDeSom;
 }
@@ -43,6 +45,10 @@ public:
         std::function<QString()> escolherMapa;
         // Asks where to save the active mapping (a save dialog); empty when cancelled.
         std::function<QString(const QString& nomeSugerido)> escolherOndeSalvar;
+        // The sound settings (keylock quality, automatic gain): read, and
+        // changed (applied and stored). Without them the selectors stay hidden.
+        std::function<engine::AjustesDeSom()> lerSom;
+        std::function<void(const engine::AjustesDeSom&)> mudarSom;
     };
 
     // `controladora` and `saida` outlive the panel.
@@ -78,6 +84,10 @@ private:
     QLabel* aviso_ = nullptr;
     QComboBox* mapa_ = nullptr;
     QComboBox* saidaDeSom_ = nullptr;
+    QComboBox* interface_ = nullptr;
+    QComboBox* periodo_ = nullptr;
+    QComboBox* keylock_ = nullptr;
+    QComboBox* ganho_ = nullptr;
     MonitorMidi* monitor_ = nullptr;
     TabelaDeAprender* aprender_ = nullptr;
     std::vector<unsigned long> ouvintes_;           // on the controller

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/JanelaPrincipal.h"
+#include "drive/LimpezaDoPendrive.h"
 #include "drive/SelecaoDeExportacao.h"
 
 namespace zunda::app {
@@ -100,7 +101,9 @@ PainelPendrive::PainelPendrive(drive::ExportacaoDoPendrive& fluxo, library::Bibl
     v->addWidget(
         rotulo(QStringLiteral("Formate o pendrive em FAT32 (o que todo CDJ lê). Firmware do aparelho não é "
                               "tocado: a compatibilidade vem só do formato do pendrive. Se já houver um export "
-                              "do rekordbox, uma cópia dele fica guardada ao lado antes de gravar."),
+                              "do rekordbox, uma cópia dele fica guardada ao lado antes de gravar, e nunca é "
+                              "apagada. Das cópias dos exports do próprio Zunda DJ, ficam as %1 mais novas.")
+                   .arg(drive::kCopiasDoZunda),
                "apagado", this));
     v->addStretch(1);
 
@@ -113,7 +116,10 @@ PainelPendrive::PainelPendrive(drive::ExportacaoDoPendrive& fluxo, library::Bibl
     connect(aparelhos_, &QComboBox::activated, this, [this](int i) {
         fluxo_.escolherAparelhos(static_cast<drive::Aparelhos>(aparelhos_->itemData(i).toInt()));
     });
-    connect(mesmoAssim_, &QCheckBox::toggled, this, [this](bool sim) { fluxo_.mesmoAssim = sim; });
+    connect(mesmoAssim_, &QCheckBox::toggled, this, [this](bool sim) {
+        fluxo_.mesmoAssim = sim;
+        pintarPendrive();  // the summary counts what goes
+    });
     connect(gravar_, &QPushButton::clicked, this, &PainelPendrive::exportar);
 
     tokenFluxo_ = fluxo_.on("mudou", [this] {
@@ -139,16 +145,21 @@ PainelPendrive::~PainelPendrive() {
 
 void PainelPendrive::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    // Formats the records do not know yet are looked up now, so the summary can
+    // name what the players will not play before the button is pressed.
+    fluxo_.conferirFormatos();
     pintarPendrive();
 }
 
 void PainelPendrive::pintarPendrive(std::optional<QString> msg) {
     const drive::SelecaoDeExportacao& s = fluxo_.selecao;
     if (s.playlist) {
-        const std::size_t n = drive::faixasParaExportar(s, biblioteca_).size();
-        resumo_->setText(QStringLiteral("%1 músicas da playlist do Spotify <b>%2</b> vão para o pendrive.")
-                             .arg(n)
-                             .arg(esc(*s.playlist)));
+        const drive::PrevisaoDaExportacao p = fluxo_.previsao();
+        const std::string fica = drive::resumoDoQueFica(p, fluxo_.aparelhos);
+        resumo_->setText(QStringLiteral("%1 músicas da playlist do Spotify <b>%2</b> vão para o pendrive.%3")
+                             .arg(p.vao.size())
+                             .arg(esc(*s.playlist))
+                             .arg(fica.empty() ? QString() : QStringLiteral(" ") + esc(fica)));
     } else {
         resumo_->setText(esc(fluxo_.resumo()));
     }

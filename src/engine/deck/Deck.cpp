@@ -6,6 +6,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/Threads.h"
+
 namespace zunda::engine {
 
 Deck::Deck(AudioContext& context, std::string deckLetter, platform::Clock& clock, platform::Dispatcher& dispatcher,
@@ -18,6 +20,7 @@ Deck::Deck(AudioContext& context, std::string deckLetter, platform::Clock& clock
       dispatcher_(dispatcher),
       decoder_(dispatcher, decodificador),
       alive_(std::make_shared<bool>(true)) {
+    platform::exigirThreadDaUi();
     poll_ = clock_.setInterval(kReportPollMs, [this] { receberRelatorios(); });
 }
 
@@ -70,11 +73,13 @@ double Deck::q(double p) const {
 // ---- Commands and reports.
 
 void Deck::send(DeckCommand message) {
+    platform::exigirThreadDaUi();
     message.seq = ++seq;
     node.post(std::move(message));
 }
 
 void Deck::receberRelatorios() {
+    platform::exigirThreadDaUi();
     while (auto r = node.takeReport()) {
         if (r->type == DeckReport::Type::Pos) onReport(*r);
         // A released track is simply dropped here, off the audio thread.
@@ -95,6 +100,7 @@ void Deck::onReport(const DeckReport& r) {
 // ---- Loading.
 
 void Deck::loadAudio(TrackPtr audio) {
+    platform::exigirThreadDaUi();
     auto c = DeckCommand::of(DeckCommand::Type::Load);
     c.track = std::move(audio);
     node.post(std::move(c));  // not numbered: it changes no state the Deck mirrors by number
@@ -102,6 +108,7 @@ void Deck::loadAudio(TrackPtr audio) {
 
 void Deck::load(const std::filesystem::path& file, analysis::TrackAnalyzer& analyzer,
                 std::function<void(const std::string& erro)> done) {
+    platform::exigirThreadDaUi();
     decoder_.decode(file, [this, file, &analyzer, done = std::move(done)](DeckDecoder::Result result) {
         onLoaded(file, std::move(result), analyzer, done);
     });
@@ -109,6 +116,7 @@ void Deck::load(const std::filesystem::path& file, analysis::TrackAnalyzer& anal
 
 void Deck::onLoaded(const std::filesystem::path& file, DeckDecoder::Result result, analysis::TrackAnalyzer& analyzer,
                     const std::function<void(const std::string&)>& done) {
+    platform::exigirThreadDaUi();
     if (!result.erro.empty()) {
         if (done) done(result.erro);
         return;

@@ -77,6 +77,7 @@ public:
     double tempo = 0;                                     // pitch fader, percent
     double range = 8;                                     // ± percent; only sync reads it
     bool keylock = false;                                 // master tempo
+    KeylockQualidade keylockQualidade = KeylockQualidade::Alta;
     bool quantize = true;
     bool vinyl = true;  // VINYL jog mode (false: CDJ mode)
     bool slip = false;
@@ -133,6 +134,8 @@ public:
     void setTempo(double pct);
     void applyTempo();
     void setKeylock(bool on);
+    // The keylock's time stretching (a setting of the program, not of the player).
+    void setKeylockQualidade(KeylockQualidade q);
     void setVinyl(bool on);
     void setSlip(bool on);
     void bend(double rate);

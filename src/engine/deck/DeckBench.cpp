@@ -52,7 +52,8 @@ const std::vector<Cenario>& cenariosDoBench() {
         {"aquecimento", 1, false, 1},
         {"1 deck, sem keylock", 1, false, 1},
         {"2 decks, sem keylock", 2, false, 1},
-        {"2 decks + KEYLOCK (pior caso)", 2, true, 0.94},
+        {"2 decks + KEYLOCK (pior caso)", 2, true, 0.94, KeylockQualidade::Alta},
+        {"2 decks + KEYLOCK rápido", 2, true, 0.94, KeylockQualidade::Rapido},
     };
     return lista;
 }
@@ -130,6 +131,7 @@ ResultadoCenario rodarCenario(const Cenario& c, const TrackPtr& track) {
         DeckProcessorOptions o;
         o.chans = std::move(chans);
         o.keylock = c.keylock;
+        o.keylockQualidade = c.qualidade;
         o.play = true;
         o.rate = d == 0 ? c.rate : 2 - c.rate;
         palco.nodes.push_back(std::make_unique<DeckProcessor>(sr, std::move(o)));

@@ -26,6 +26,7 @@ struct Cenario {
     int decks = 1;
     bool keylock = false;
     double rate = 1;  // deck 0 at this rate, every other deck at 2 - rate
+    KeylockQualidade qualidade = KeylockQualidade::Alta;
 };
 
 struct ResultadoCenario {
@@ -49,7 +50,9 @@ struct ResultadoCarregamento {
 
 inline constexpr double kSegundosPorCenario = 20;
 
-// The warm-up ("aquecimento", discarded) and the three measured scenarios.
+// The warm-up ("aquecimento", discarded) and the measured scenarios: one and
+// two decks without keylock, two with the high-quality keylock (the worst
+// case, the program's default) and two with the fast one.
 const std::vector<Cenario>& cenariosDoBench();
 
 // A 128 BPM groove made in code (kick, off-beat hats, a bass line), stereo at
@@ -59,7 +62,7 @@ TrackPtr grooveDeTeste(double sr, double segundos = 32);
 // Renders one scenario for kSegundosPorCenario at the track's sample rate.
 ResultadoCenario rodarCenario(const Cenario& c, const TrackPtr& track);
 
-// The warm-up, then the three scenarios; returns the three results.
+// The warm-up, then the measured scenarios; returns their results.
 std::vector<ResultadoCenario> bench(const TrackPtr& track);
 
 // Times decoding the file and loading it on the deck until it is analysed

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/Threads.h"
+
 namespace zunda::engine {
 
 DeckDecoder::DeckDecoder(platform::Dispatcher& dispatcher, const platform::Decodificador& decodificador)
@@ -17,6 +19,7 @@ void DeckDecoder::decode(std::filesystem::path file, Done done) {
 }
 
 DeckDecoder::Result DeckDecoder::prepare(const std::filesystem::path& file) const {
+    platform::exigirForaDaThreadDaUi();  // decodes the whole file
     platform::AudioDecodificado d = decodificador_.decodificar(file);
     Result r;
     r.sr = d.taxa;

@@ -10,6 +10,10 @@
 
 namespace zunda::engine {
 
+// Keylock's time stretching: "rápido" is WSOLA (cheapest, the bass wobbles a
+// little), "alta qualidade" the phase vocoder (steady bass, sharp attacks).
+enum class KeylockQualidade : std::uint8_t { Rapido, Alta };
+
 // A command's "play" field: start, stop, or leave the transport as it is.
 enum class PlayFlag : std::uint8_t { Keep, Play, Pause };
 
@@ -31,6 +35,7 @@ struct DeckCommand {
     // Cfg: each field present is applied.
     std::optional<bool> vinyl;
     std::optional<bool> keylock;
+    std::optional<KeylockQualidade> keylockQualidade;
     std::optional<bool> slip;
     std::optional<double> startT;  // seconds
     std::optional<double> brakeT;  // seconds

@@ -25,6 +25,7 @@ DeckProcessor::DeckProcessor(double sampleRate, DeckProcessorOptions options)
     s_.sr = sampleRate;
     if (options.chans) load(options.chans);
     s_.keylock = options.keylock;
+    s_.keylockQualidade = options.keylockQualidade;
     if (options.rate) s_.rate = *options.rate;
     if (options.play && frames_ > 0) s_.playing = true;
 }
@@ -45,7 +46,7 @@ void DeckProcessor::load(TrackPtr& track) noexcept {
     s_.playing = false;
     s_.ended = false;
     s_.loopActive = false;
-    keylock_.reset();
+    resetKeylock();
     rampOn_ = false;  // the old signal belonged to the old track
 }
 
@@ -140,7 +141,11 @@ void DeckProcessor::apply(DeckCommand& c) noexcept {
             if (c.vinyl) s_.vinyl = *c.vinyl;
             if (c.keylock) {
                 s_.keylock = *c.keylock;
-                keylock_.reset();
+                resetKeylock();
+            }
+            if (c.keylockQualidade) {
+                s_.keylockQualidade = *c.keylockQualidade;
+                resetKeylock();
             }
             if (c.slip) {
                 s_.slip = *c.slip;
@@ -165,7 +170,12 @@ void DeckProcessor::jumpTo(double p, PlayFlag play) noexcept {
         s_.playing = false;
         s_.cur = 0;  // CUE during playback stops exactly at the point, no slide
     }
+    resetKeylock();
+}
+
+void DeckProcessor::resetKeylock() noexcept {
     keylock_.reset();
+    vocoder_.reset();
 }
 
 void DeckProcessor::beginSlip() noexcept {
@@ -319,10 +329,12 @@ bool DeckProcessor::process(float* left, float* right, int n, double blockStart)
     const double r = s_.cur;
     const auto step = deck::PlayheadStep::of(s_.loopActive, s_.loopStart, s_.loopEnd);
     s_.keylockUsed = keylockApplies(s_, r);
-    if (s_.keylockUsed) {
+    if (s_.keylockUsed && s_.keylockQualidade == KeylockQualidade::Alta) {
+        vocoder_.render(*track_, left, right, n, s_.pos, r, step);
+    } else if (s_.keylockUsed) {
         keylock_.render(*track_, left, right, n, s_.pos, r, step);
     } else {
-        if (keylock_.hasGrains()) keylock_.reset();
+        if (keylock_.hasGrains() || vocoder_.hasState()) resetKeylock();
         renderPlain(left, right, n, r, step);
     }
     if (rampOn_) declick(left, right, n, r);

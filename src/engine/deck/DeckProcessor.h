@@ -5,7 +5,8 @@
 // stereo output: a floating-point playhead read with cubic interpolation, a
 // platter that slews toward its target speed (START / BRAKE times), jog for
 // scratching and bending, loops, the slip-mode ghost, a 192-frame crossfade
-// after every jump, and WSOLA keylock. Everything above it (cue logic, hot
+// after every jump, and keylock: WSOLA (fast) or a phase vocoder (high
+// quality, the default). Everything above it (cue logic, hot
 // cues, sync) lives in the Deck, which talks to it only through two queues:
 // commands down, applied at the start of a quantum in order of arrival, and
 // position reports up, one after every 8th quantum, stamped with the audio
@@ -23,6 +24,7 @@
 #include "engine/Constants.h"
 #include "engine/deck/DeckKeylock.h"
 #include "engine/deck/DeckMessages.h"
+#include "engine/deck/DeckVocoder.h"
 #include "engine/deck/Track.h"
 #include "platform/SpscQueue.h"
 
@@ -33,6 +35,7 @@ namespace zunda::engine {
 struct DeckProcessorOptions {
     TrackPtr chans;  // loaded as by a load command
     bool keylock = false;
+    KeylockQualidade keylockQualidade = KeylockQualidade::Alta;
     std::optional<double> rate;  // initial target speed
     bool play = false;           // start at once, only if chans brought a track
 };
@@ -60,6 +63,7 @@ public:
         bool slipping = false;
         double slipPos = 0;
         bool keylock = false;
+        KeylockQualidade keylockQualidade = KeylockQualidade::Alta;
         bool ended = false;
         std::int64_t seq = 0;  // 0 = no numbered command yet
         std::int64_t tick = 0;
@@ -91,6 +95,7 @@ private:
     void apply(DeckCommand& c) noexcept;
     void load(TrackPtr& track) noexcept;
     void jumpTo(double p, PlayFlag play) noexcept;
+    void resetKeylock() noexcept;
     void beginSlip() noexcept;
     void endSlip() noexcept;
     void slew(int n) noexcept;
@@ -104,6 +109,7 @@ private:
     TrackPtr track_;
     std::int64_t frames_ = 0;
     DeckKeylock keylock_;
+    DeckVocoder vocoder_;
 
     bool rampOn_ = false;
     double rampOld_ = 0;

@@ -29,6 +29,13 @@ void Deck::setKeylock(bool on) {
     send(std::move(c));
 }
 
+void Deck::setKeylockQualidade(KeylockQualidade q) {
+    keylockQualidade = q;
+    auto c = DeckCommand::of(DeckCommand::Type::Cfg);
+    c.keylockQualidade = q;
+    send(std::move(c));
+}
+
 void Deck::setVinyl(bool on) {
     vinyl = on;
     auto c = DeckCommand::of(DeckCommand::Type::Cfg);

@@ -27,6 +27,17 @@ double ganhoTrim(double v) noexcept {
     return std::pow(10.0, db / 20);
 }
 
+double trimParaDb(double db) noexcept {
+    if (!std::isfinite(db)) return 0.5;
+    if (db >= 0) return std::min(1.0, 0.5 + db / 18);
+    // Above the knob's silent end (0.005).
+    return std::max(0.0051, 0.5 * std::pow(10.0, db / 40));
+}
+
+double trimAutomatico(double loudness, double referencia) noexcept {
+    return trimParaDb(referencia - loudness);
+}
+
 double eqDb(double v) noexcept {
     v = limitar(v);
     if (v <= 0.02) return -70;

@@ -21,11 +21,23 @@ inline constexpr double kTcQFiltro = 0.010;  // FILTER's resonance by PARAMETER
 inline constexpr double kRefMedidor = 5;
 inline constexpr double kDbClip = 10;
 inline constexpr double kDbPiso = -120;
-// Keeps the limiter (−1.5 dBFS) quiet until the master meter passes +8.5.
-inline constexpr double kMargemLimitador = 0.5623413251903491;  // 10^(−5/20)
+// The master's gain staging, after MASTER LEVEL and before the master meters
+// and the limiter (+7.25 dB). With the booth's start (channel fader 0.85,
+// MASTER 0.8) a channel reaches the output about 2 dB louder than it entered
+// (with the limiter's make-up), so a loud track trimmed to the reference
+// loudness (peaks near -3 dBFS) peaks near -1 dBFS at the output instead of
+// 10 dB under its source; the master meters read the output's level on the
+// channels' scale (0 = -5 dBFS), and the limiter (-1.5 dBFS) acts only when
+// they pass +3.5, so nothing clips.
+inline constexpr double kEstagioMaster = 2.3014418174085;  // 10^(7.25/20)
 
 // TRIM: unity at the centre, +9 dB at the top, silent at the bottom.
 double ganhoTrim(double v) noexcept;
+// The TRIM position that gives `db` (the knob's range bounds it: +9 at most).
+double trimParaDb(double db) noexcept;
+// The automatic gain: the TRIM position that brings a track of `loudness`
+// LUFS to `referencia` LUFS.
+double trimAutomatico(double loudness, double referencia) noexcept;
 // EQ band in dB: −70 (kill) up to 0.02, −26 → 0 below the centre, 0 → +6 above.
 double eqDb(double v) noexcept;
 // Channel fader by curve 0 (v^2.6), 1 (v^1.6) or 2 (fast rise).

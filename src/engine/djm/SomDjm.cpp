@@ -54,7 +54,7 @@ SomDjm::SomDjm(AudioContext& context, std::array<ChannelSource, kCanais> fontes,
       medR(context, 2048),
       graveMaster1(context),
       graveMasterA(context, 2048),
-      margem(context, static_cast<float>(kMargemLimitador)),
+      margem(context, static_cast<float>(kEstagioMaster)),
       saidaMaster(context, 0.0f),
       booth(context, 0.0f),
       masterCue(context, 0.0f),
@@ -334,14 +334,14 @@ void SomDjm::render(const Quantum& q, AudioBlock& master, AudioBlock& foneBus) n
     beatFx.process(fxIn_, c_);
     b_.mixFrom(c_);
     portaoEnergia.process(b_, a_);
-    mixer.masterGain.process(a_, pre_);
+    mixer.masterGain.process(a_, b_);
+    margem.process(b_, pre_);  // the master's gain staging, which its meters read
     ChannelSplitter::process(pre_, t1_, t2_);
     medL.process(t1_);
     medR.process(t2_);
     graveMaster1.process(pre_, t1_);
     graveMasterA.process(t1_);
-    margem.process(pre_, a_);
-    mixer.limiter.process(a_, limitado_);
+    mixer.limiter.process(pre_, limitado_);
     saidaMaster.process(limitado_, b_);
     master.mixFrom(b_);
     booth.process(limitado_, boothOut_);

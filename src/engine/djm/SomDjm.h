@@ -8,11 +8,13 @@
 //                                                               ├→ dry → channel bus (TALK OVER) → programme bus
 //                                                               └→ send → BEAT FX insert
 //   programme bus ─┬→ dry ──┐
-//                  └→ send → BEAT FX insert → power gate → MASTER LEVEL ─┬→ master L/R analysers, bass analyser
-//                                                                        └→ margin → limiter ─┬→ master output
-//                                                                                             ├→ booth
-//                                                                                             ├→ master cue → cue bus
-//                                                                                             └→ headphone mix → phones
+//                  └→ send → BEAT FX insert → power gate → MASTER LEVEL → staging ─┬→ master L/R analysers, bass
+//                  analyser
+//                                                                                  └→ limiter ─┬→ master output
+//                                                                                              ├→ booth
+//                                                                                              ├→ master cue → cue bus
+//                                                                                              └→ headphone mix →
+//                                                                                              phones
 //
 // SOUND COLOR FX: one effect for all four channels, played per channel by its
 // COLOR knob and shaped by PARAMETER. FILTER is the engine channel's colour
@@ -84,7 +86,7 @@ public:
     Analyser medL, medR;
     Biquad graveMaster1;
     Analyser graveMasterA;
-    Gain margem;
+    Gain margem;  // the master's gain staging (kEstagioMaster)
     Gain saidaMaster, booth, masterCue, fone;
     BeatInsert beatFx;  // over mixer.fx
 

@@ -65,8 +65,13 @@ void criarV2(Database& db) {
     )sql");
 }
 
-// Version 3: bar 1 and whether the tempo drifts (older records: unknown, and steady).
+// Version 3: the integrated loudness (LUFS; NULL until measured).
 void criarV3(Database& db) {
+    db.exec("ALTER TABLE faixas ADD COLUMN loudness REAL;");
+}
+
+// Version 4: bar 1 and whether the tempo drifts (older records: unknown, and steady).
+void criarV4(Database& db) {
     db.exec(R"sql(
         ALTER TABLE faixas ADD COLUMN compasso_ms REAL;
         ALTER TABLE faixas ADD COLUMN tempo_varia INTEGER NOT NULL DEFAULT 0;
@@ -76,7 +81,7 @@ void criarV3(Database& db) {
 
 // Step i takes the schema from version i to i + 1.
 const std::vector<std::function<void(Database&)>>& migracoes() {
-    static const std::vector<std::function<void(Database&)>> passos = {criarV1, criarV2, criarV3};
+    static const std::vector<std::function<void(Database&)>> passos = {criarV1, criarV2, criarV3, criarV4};
     return passos;
 }
 
@@ -132,7 +137,7 @@ constexpr const char* kColunas =
     "chave, ordem, caminho, arquivo, tamanho, modificado_ms, titulo, artista, album, genero, bitrate, "
     "sample_rate, estado, bpm, primeiro_ms, tom_nome, tom_tonica, tom_menor, tom_camelot, tom_confianca, "
     "duracao, hot_cues, memoria, cues_auto, energia, secoes, ms, conteiner, codec, bits, ano, numero_da_faixa, "
-    "compasso_ms, tempo_varia, variacao_bpm";
+    "loudness, compasso_ms, tempo_varia, variacao_bpm";
 
 }  // namespace
 
@@ -149,12 +154,23 @@ const std::filesystem::path& caminhoNaoVazio(const std::filesystem::path& arquiv
 
 BancoDeFaixas::BancoDeFaixas(const std::filesystem::path& arquivo) : db_(caminhoNaoVazio(arquivo)) {
     migrar();
+    // Finds a free place fast (escrever); no schema change, so older versions read the file as before.
+    if (db_.somenteLeitura()) return;
+    try {
+        db_.exec("CREATE INDEX IF NOT EXISTS faixas_por_ordem ON faixas (ordem)");
+    } catch (const platform::DatabaseError&) {
+        // Busy or refused: places are looked up without it.
+    }
 }
 
 void BancoDeFaixas::migrar() {
     int versao = db_.userVersion();
     if (versao > kVersao) {
         throw DatabaseError("o banco " + db_.file().string() + " é de uma versão mais nova do Zunda DJ");
+    }
+    if (versao < kVersao && db_.somenteLeitura()) {
+        throw DatabaseError("o banco " + db_.file().string() +
+                            " é de uma versão mais antiga e não pode ser atualizado numa pasta só de leitura");
     }
     for (; versao < kVersao; ++versao) {
         db_.transaction([&] {
@@ -165,10 +181,12 @@ void BancoDeFaixas::migrar() {
 }
 
 void BancoDeFaixas::guardar(std::span<const Faixa* const> faixas) {
+    dono_.exigir();
     db_.transaction([&] { escrever(faixas); });
 }
 
 void BancoDeFaixas::substituir(const std::string& antiga, const Faixa& f) {
+    dono_.exigir();
     const Faixa* um = &f;
     db_.transaction([&] {
         if (antiga != f.chave) apagar(antiga);
@@ -176,13 +194,25 @@ void BancoDeFaixas::substituir(const std::string& antiga, const Faixa& f) {
     });
 }
 
+namespace {
+
+// A track's place in the list is given once, when its row is first written, and
+// kept. Another program writing the same file at once (a second import) may
+// have given that place to another track: the new row then goes after the last.
+const std::string kOrdemLivre =
+    "CASE WHEN EXISTS (SELECT 1 FROM faixas WHERE ordem = ?2) "
+    "THEN (SELECT MAX(ordem) + 1 FROM faixas) ELSE ?2 END";
+
+}  // namespace
+
 void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
     // "analisando" leaves the stored state as it was: the next start then
     // re-queues what never finished.
-    const std::string sql = std::string("INSERT INTO faixas (") + kColunas +
-                            ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
-                            "?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?29, ?30, ?31, ?32, ?33, ?34, ?35, ?36) "
-                            "ON CONFLICT (chave) DO UPDATE SET ordem = excluded.ordem, caminho = excluded.caminho, "
+    const std::string sql = std::string("INSERT INTO faixas (") + kColunas + ") VALUES (?1, " + kOrdemLivre +
+                            ", ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
+                            "?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?29, ?30, ?31, ?32, ?33, ?34, ?35, ?36, "
+                            "?37) "
+                            "ON CONFLICT (chave) DO UPDATE SET caminho = excluded.caminho, "
                             "arquivo = excluded.arquivo, tamanho = excluded.tamanho, "
                             "modificado_ms = excluded.modificado_ms, titulo = excluded.titulo, "
                             "artista = excluded.artista, album = excluded.album, genero = excluded.genero, "
@@ -196,8 +226,8 @@ void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
                             "cues_auto = excluded.cues_auto, energia = excluded.energia, secoes = excluded.secoes, "
                             "ms = excluded.ms, conteiner = excluded.conteiner, codec = excluded.codec, "
                             "bits = excluded.bits, ano = excluded.ano, numero_da_faixa = excluded.numero_da_faixa, "
-                            "compasso_ms = excluded.compasso_ms, tempo_varia = excluded.tempo_varia, "
-                            "variacao_bpm = excluded.variacao_bpm";
+                            "loudness = excluded.loudness, compasso_ms = excluded.compasso_ms, "
+                            "tempo_varia = excluded.tempo_varia, variacao_bpm = excluded.variacao_bpm";
     {
         Statement linha = db_.prepare(sql);
         Statement poeOndas = db_.prepare("INSERT OR REPLACE INTO ondas (chave, dados) VALUES (?, ?)");
@@ -244,12 +274,18 @@ void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
                 .bind(31, static_cast<std::int64_t>(f->formato.bits))
                 .bind(32, static_cast<std::int64_t>(f->ano))
                 .bind(33, static_cast<std::int64_t>(f->numeroDaFaixa))
-                .bind(35, static_cast<std::int64_t>(f->tempoVaria ? 1 : 0))
-                .bind(36, f->variacaoBpm);
-            if (f->compassoMs)
-                linha.bind(34, *f->compassoMs);
-            else
+                .bind(36, static_cast<std::int64_t>(f->tempoVaria ? 1 : 0))
+                .bind(37, f->variacaoBpm);
+            if (f->loudness) {
+                linha.bind(34, *f->loudness);
+            } else {
                 linha.bindNull(34);
+            }
+            if (f->compassoMs) {
+                linha.bind(35, *f->compassoMs);
+            } else {
+                linha.bindNull(35);
+            }
             linha.run();
             linha.reset();
             if (f->ondas) {
@@ -270,10 +306,13 @@ void BancoDeFaixas::apagar(const std::string& chave) {
 }
 
 void BancoDeFaixas::remover(const std::string& chave) {
+    dono_.exigir();
     db_.transaction([&] { apagar(chave); });
 }
 
 std::vector<Faixa> BancoDeFaixas::lerTodas() {
+    dono_.exigir();
+    conferirIntegridade();
     Statement st = db_.prepare(std::string("SELECT ") + kColunas +
                                ", EXISTS (SELECT 1 FROM ondas o WHERE o.chave = f.chave) "
                                "FROM faixas f ORDER BY ordem, chave");
@@ -322,16 +361,24 @@ std::vector<Faixa> BancoDeFaixas::lerTodas() {
         f.formato.taxa = f.sampleRate;
         f.ano = static_cast<int>(st.integer(30));
         f.numeroDaFaixa = static_cast<int>(st.integer(31));
-        if (!st.isNull(32)) f.compassoMs = st.real(32);
-        f.tempoVaria = st.integer(33) != 0;
-        f.variacaoBpm = st.real(34);
-        f.temOndas = st.integer(35) != 0;
+        if (!st.isNull(32)) f.loudness = st.real(32);
+        if (!st.isNull(33)) f.compassoMs = st.real(33);
+        f.tempoVaria = st.integer(34) != 0;
+        f.variacaoBpm = st.real(35);
+        f.temOndas = st.integer(36) != 0;
         todas.push_back(std::move(f));
     }
     return todas;
 }
 
+void BancoDeFaixas::conferirIntegridade() {
+    Statement st = db_.prepare("PRAGMA quick_check(1)");
+    const std::string resposta = st.step() ? st.text(0) : std::string("sem resposta");
+    if (resposta != "ok") throw DatabaseError("a conferência de integridade do SQLite falhou: " + resposta);
+}
+
 std::optional<OndasCdj> BancoDeFaixas::lerOndas(const std::string& chave) {
+    dono_.exigir();
     Statement st = db_.prepare("SELECT dados FROM ondas WHERE chave = ?");
     st.bind(1, chave);
     if (!st.step()) return std::nullopt;

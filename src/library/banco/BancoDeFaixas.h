@@ -12,7 +12,8 @@
 // from the file's version up to ours, each in one transaction. A file from a
 // newer program is refused rather than changed.
 //
-// Thread rules: the owner's thread only (the UI thread).
+// Thread rules: the thread that opened it only (the UI thread; a restore's own
+// thread for its second connection). Checked in debug and test builds.
 
 #include <filesystem>
 #include <memory>
@@ -23,13 +24,14 @@
 
 #include "library/ArmazemDeFaixas.h"
 #include "library/Faixa.h"
+#include "platform/Threads.h"
 #include "platform/sqlite/Database.h"
 
 namespace zunda::library {
 
 class BancoDeFaixas final : public ArmazemDeFaixas {
 public:
-    static constexpr int kVersao = 3;
+    static constexpr int kVersao = 4;
 
     // Opens (creating when missing) and migrates. Throws platform::DatabaseError
     // with a Portuguese reason when the file cannot be used.
@@ -41,7 +43,12 @@ public:
     void substituir(const std::string& antiga, const Faixa& f) override;
     std::vector<Faixa> lerTodas() override;
     std::optional<OndasCdj> lerOndas(const std::string& chave) override;
+    // SQLite's quick check of every page and record (not indexes against
+    // tables): a damaged file reads back some rows and silently drops others,
+    // so it is checked before its tracks are read. Throws platform::DatabaseError.
+    void conferirIntegridade();
 
+    bool somenteLeitura() const override { return db_.somenteLeitura(); }
     platform::Database& database() { return db_; }
 
     // The opener the collection takes (Biblioteca::Opcoes::abrirBanco).
@@ -52,6 +59,7 @@ private:
     void escrever(std::span<const Faixa* const> faixas);  // inside the caller's transaction
     void apagar(const std::string& chave);                // inside the caller's transaction
     platform::Database db_;
+    platform::DonoDeThread dono_;
 };
 
 }  // namespace zunda::library

@@ -105,8 +105,13 @@ private:
         rec_.quadro = av_frame_alloc();
         if (!rec_.pacote || !rec_.quadro) throw Falha("memória insuficiente");
         maxQuadros_ = static_cast<std::size_t>(limites_.maxSegundos * taxa_);
-        // Room for the announced length at once: growing a 50 MB vector step by step costs more than decoding.
+        // A file that announces more than the limit is refused before a byte is
+        // decoded (a deck would otherwise fill gigabytes first); one that lies
+        // is stopped at the limit below.
         const AVFormatContext* formato = aberto_->formato();
+        if (formato->duration > 0 && static_cast<double>(formato->duration) / AV_TIME_BASE > limites_.maxSegundos + 1)
+            throw Falha("áudio longo demais");
+        // Room for the announced length at once: growing a 50 MB vector step by step costs more than decoding.
         if (!receptor_ && formato->duration > 0) {
             const double segundos = static_cast<double>(formato->duration) / AV_TIME_BASE;
             if (segundos > 0 && segundos < limites_.maxSegundos)

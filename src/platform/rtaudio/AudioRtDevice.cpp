@@ -2,6 +2,7 @@
 
 #include <RtAudio.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -34,9 +35,10 @@ bool haPlacaAlsa() {
 #endif
 }
 
-std::vector<RtAudio::Api> interfaces() {
-    const char* pedida = std::getenv("ZUNDA_AUDIO_API");
-    if (pedida && *pedida) {
+std::vector<RtAudio::Api> interfaces(const std::string& escolhida) {
+    const char* ambiente = std::getenv("ZUNDA_AUDIO_API");
+    const std::string pedida = !escolhida.empty() ? escolhida : ambiente ? ambiente : "";
+    if (!pedida.empty()) {
         const RtAudio::Api api = RtAudio::getCompiledApiByName(pedida);
         if (api != RtAudio::UNSPECIFIED) return {api};
     }
@@ -49,11 +51,20 @@ std::vector<RtAudio::Api> interfaces() {
     return ordem;
 }
 
+// The period asked for: the options', or ZUNDA_AUDIO_PERIODO when they keep
+// the default; always within 64 to 1024 frames.
+unsigned int periodo(const OpcoesDaPlaca& opcoes) {
+    int p = opcoes.periodo;
+    const char* ambiente = std::getenv("ZUNDA_AUDIO_PERIODO");
+    if (p == OpcoesDaPlaca{}.periodo && ambiente && *ambiente) p = std::atoi(ambiente);
+    return static_cast<unsigned int>(std::clamp(p, 64, 1024));
+}
+
 }  // namespace
 
-std::unique_ptr<AudioRtDevice> AudioRtDevice::abrir(double sampleRate, std::string& erro) {
+std::unique_ptr<AudioRtDevice> AudioRtDevice::abrir(double sampleRate, std::string& erro, const OpcoesDaPlaca& o) {
     erro.clear();
-    for (RtAudio::Api api : interfaces()) {
+    for (RtAudio::Api api : interfaces(o.interface)) {
         try {
             auto rt = std::make_unique<RtAudio>(api);
             rt->showWarnings(false);
@@ -79,7 +90,7 @@ std::unique_ptr<AudioRtDevice> AudioRtDevice::abrir(double sampleRate, std::stri
             RtAudio::StreamOptions opcoes;
             opcoes.flags = RTAUDIO_SCHEDULE_REALTIME;
             opcoes.streamName = "Zunda DJ";
-            unsigned int frames = 512;
+            unsigned int frames = periodo(o);
             rt->openStream(&saida, nullptr, RTAUDIO_FLOAT32, static_cast<unsigned int>(sampleRate), &frames,
                            &AudioRtDevice::callback, d.get(), &opcoes);
             d->bufferFrames_ = frames;
@@ -119,8 +130,9 @@ void AudioRtDevice::stop() {
     }
 }
 
-int AudioRtDevice::callback(void* output, void*, unsigned int frames, double, unsigned int, void* self) {
+int AudioRtDevice::callback(void* output, void*, unsigned int frames, double, unsigned int status, void* self) {
     auto* d = static_cast<AudioRtDevice*>(self);
+    if (status & RTAUDIO_OUTPUT_UNDERFLOW) d->falhas_.fetch_add(1, std::memory_order_relaxed);
     auto* out = static_cast<float*>(output);
     if (d->callback_) {
         d->callback_->renderAudio(out, static_cast<int>(frames), d->channels_);

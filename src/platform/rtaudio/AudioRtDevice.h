@@ -1,12 +1,17 @@
 #pragma once
-// A sound card through RtAudio (ALSA, then PulseAudio; JACK when asked for
-// with ZUNDA_AUDIO_API=jack). The system's default output device is used, as a
-// browser would; it is opened with 4 channels when it is a real card with at
-// least 4 outputs (a controller's built-in card), else with 2. The device's
-// buffer size is whatever it gives.
+// A sound card through RtAudio (ALSA, then PulseAudio; JACK or another when
+// asked for, in the options or with ZUNDA_AUDIO_API=jack). The system's default
+// output device is used, as a browser would; it is opened with 4 channels when
+// it is a real card with at least 4 outputs (a controller's built-in card),
+// else with 2. The period asked for (64 to 1024 frames; ZUNDA_AUDIO_PERIODO
+// when the options leave the default) is what RtAudio is asked; the device
+// may give another. Late buffers (xruns) that the interface reports are
+// counted.
 //
 // Thread rules: UI thread; the callback runs on RtAudio's thread.
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -20,7 +25,7 @@ class AudioRtDevice final : public AudioDevice {
 public:
     // Opens the default output at `sampleRate`; nullptr and `erro` when there
     // is no usable device.
-    static std::unique_ptr<AudioRtDevice> abrir(double sampleRate, std::string& erro);
+    static std::unique_ptr<AudioRtDevice> abrir(double sampleRate, std::string& erro, const OpcoesDaPlaca& opcoes = {});
     ~AudioRtDevice() override;
 
     bool start(AudioCallback& callback) override;
@@ -30,6 +35,8 @@ public:
     int bufferFrames() const override { return static_cast<int>(bufferFrames_); }
     std::string name() const override { return name_; }
     std::string erro() const override { return erro_; }
+    bool contaFalhas() const override { return true; }
+    std::uint64_t falhas() const override { return falhas_.load(std::memory_order_relaxed); }
 
 private:
     AudioRtDevice() = default;
@@ -42,6 +49,7 @@ private:
     unsigned int bufferFrames_ = 512;
     std::string name_;
     std::string erro_;
+    std::atomic<std::uint64_t> falhas_{0};
 };
 
 }  // namespace zunda::platform

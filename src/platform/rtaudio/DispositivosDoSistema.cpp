@@ -9,6 +9,10 @@ namespace zunda::platform {
 DispositivosDeSaida dispositivosDoSistema() {
     DispositivosDeSaida d;
     d.abrirPlaca = [](double sampleRate, std::string& erro) { return AudioRtDevice::abrir(sampleRate, erro); };
+    d.abrirPlacaCom = [](double sampleRate, const OpcoesDaPlaca& opcoes,
+                         std::string& erro) -> std::unique_ptr<AudioDevice> {
+        return AudioRtDevice::abrir(sampleRate, erro, opcoes);
+    };
     d.abrirNulo = [](int canais, double sampleRate) -> std::unique_ptr<AudioDevice> {
         return std::make_unique<AudioNullDevice>(canais, sampleRate);
     };

@@ -1,5 +1,8 @@
 #include "platform/sqlite/Database.h"
 
+#include <unistd.h>
+
+#include <cctype>
 #include <cstdlib>
 
 namespace zunda::platform {
@@ -10,9 +13,50 @@ namespace {
 }
 }  // namespace
 
+namespace {
+
+// "file:" URI of a path, every byte but the unreserved ones and "/" escaped.
+std::string uriSomenteLeitura(const std::filesystem::path& file) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string r = "file:";
+    for (unsigned char c : std::filesystem::absolute(file).string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            r += static_cast<char>(c);
+        } else {
+            r += '%';
+            r += kHex[c >> 4];
+            r += kHex[c & 15];
+        }
+    }
+    // immutable: no lock or journal file is made beside it, which a read-only folder refuses.
+    return r + "?mode=ro&immutable=1";
+}
+
+// An existing file we may not write, or one in a folder we may not write
+// (WAL mode keeps two files beside it).
+bool soDeLeitura(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    const std::filesystem::path pasta = file.has_parent_path() ? file.parent_path() : ".";
+    return ::access(file.c_str(), W_OK) != 0 || ::access(pasta.c_str(), W_OK) != 0;
+}
+
+}  // namespace
+
 Database::Database(const std::filesystem::path& file) : file_(file) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (soDeLeitura(file)) {
+        somenteLeitura_ = true;
+        if (sqlite3_open_v2(uriSomenteLeitura(file).c_str(), &db_,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            std::string msg = db_ ? sqlite3_errmsg(db_) : "sem memória";
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw DatabaseError("não abri " + file.string() + " nem para ler: " + msg);
+        }
+        return;
+    }
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : "sem memória";

@@ -26,8 +26,10 @@ class Statement;
 class Database {
 public:
     // Opens (creating when missing) the file in WAL mode, with foreign keys on
-    // and a busy timeout so a second connection waits instead of failing.
-    // Throws DatabaseError with SQLite's message when it cannot.
+    // and a busy timeout so a second connection waits instead of failing. An
+    // existing file that cannot be written, or whose folder cannot, is opened
+    // read-only (somenteLeitura). Throws DatabaseError with SQLite's message
+    // when it cannot.
     explicit Database(const std::filesystem::path& file);
     ~Database();
     Database(const Database&) = delete;
@@ -36,6 +38,9 @@ public:
     void exec(std::string_view sql);
     Statement prepare(std::string_view sql);
     sqlite3* handle() const { return db_; }
+    // Opened for reading only: the file or its folder cannot be written (a
+    // read-only data folder, a file of another user). Every write throws.
+    bool somenteLeitura() const { return somenteLeitura_; }
     const std::filesystem::path& file() const { return file_; }
 
     // Runs `body` inside one transaction: committed when it returns, rolled
@@ -59,6 +64,7 @@ public:
 private:
     sqlite3* db_ = nullptr;
     std::filesystem::path file_;
+    bool somenteLeitura_ = false;
 };
 
 // A prepared statement; bind indexes start at 1, column indexes at 0.

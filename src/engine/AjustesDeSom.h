@@ -1,0 +1,37 @@
+#pragma once
+// The program's sound settings, kept in the settings store under
+// "rezodiz.som" as JSON: the keylock's quality ("alta" or "rapido") and the
+// automatic gain (on, and the loudness every track is trimmed to). A missing
+// or damaged record reads as the defaults: keylock in high quality, automatic
+// gain on at kReferenciaLufs.
+//
+// Thread rules: UI thread (the store's own rules apply).
+
+#include <string>
+
+#include "engine/deck/DeckMessages.h"
+#include "platform/KeyValueStore.h"
+
+namespace zunda::engine {
+
+// The loudness tracks are trimmed to: loud enough for club music, low enough
+// that a quiet master (-20 LUFS) still reaches it within TRIM's +9 dB, and
+// that the channel meters of a trimmed track peak around 0 (-5 dBFS), as
+// the DJM expects.
+inline constexpr double kReferenciaLufs = -11;
+
+struct AjustesDeSom {
+    static constexpr const char* kChave = "rezodiz.som";
+
+    KeylockQualidade keylock = KeylockQualidade::Alta;
+    bool ganhoAutomatico = true;
+    double referenciaLufs = kReferenciaLufs;
+
+    static AjustesDeSom ler(platform::KeyValueStore& store);
+    // False when the store did not take it.
+    [[nodiscard]] bool gravar(platform::KeyValueStore& store) const;
+
+    bool operator==(const AjustesDeSom&) const = default;
+};
+
+}  // namespace zunda::engine
