@@ -23,6 +23,13 @@ struct RespostaAnalise {
     double bpm = 0;
     double primeiroMs = 0;  // first beat, milliseconds (fractional)
     double confianca = 0;   // the tempo's confidence
+    // Beat 1 of the first bar at or after the start of the music (the grid's
+    // first line `primeiroMs` may lie before the music, a beat or more earlier).
+    double compassoMs = 0;
+    // The tempo really drifts (a live recording): the grid is the average
+    // tempo's and `variacaoBpm` is how far the local tempo strays from it.
+    bool tempoVaria = false;
+    double variacaoBpm = 0;
     Tom tom;
     OndasCdj ondas;
     int energia = 0;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "analysis/Compasso.h"
 #include "analysis/Tempo.h"
 
 namespace zunda::analysis {
@@ -20,6 +21,7 @@ AnaliseEmBlocos::AnaliseEmBlocos(double sr, std::size_t quadrosPrevistos)
       previstos_(quadrosPrevistos),
       ataques_(sr, quadrosPrevistos),
       energia_(sr, quadrosPrevistos),
+      croma_(sr, quadrosPrevistos),
       ondas_(sr, quadrosPrevistos),
       tom_(sr, quadrosPrevistos) {}
 
@@ -36,6 +38,7 @@ void AnaliseEmBlocos::bloco(std::span<const float> mono) {
     for (float v : mono) {
         ataques_.amostra(v);
         energia_.amostra(v);
+        croma_.amostra(v);
         ondas_.amostra(v);
         tom_.amostra(v);
         nivel_.amostra(v);
@@ -61,7 +64,15 @@ RespostaAnalise AnaliseEmBlocos::resultado() {
     r.tom = silencio ? Tom{} : tom_.resultado();
     r.ondas = ondas_.resultado();
     r.primeiroMs = t.firstBeat / sr_ * 1000;
-    EnergiaESecoes es = energia_.resultado(t.bpm, r.primeiroMs, quadros_);
+    r.tempoVaria = t.tempoVaria;
+    r.variacaoBpm = t.variacaoBpm;
+    r.compassoMs = r.primeiroMs;
+    if (t.bpm > 0) {
+        const double inicio = inicioDaMusica(energia_.rms(), static_cast<double>(energia_.bloco()));
+        const Compasso c = acharCompasso(ataques_, croma_, t.firstBeat, 60 / t.bpm * sr_, inicio);
+        r.compassoMs = c.primeiro / sr_ * 1000;
+    }
+    EnergiaESecoes es = energia_.resultado(t.bpm, r.primeiroMs, quadros_, r.compassoMs, &croma_);
     r.energia = es.energia;
     r.secoes = std::move(es.secoes);
     return r;

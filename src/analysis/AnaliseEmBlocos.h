@@ -19,6 +19,7 @@
 
 #include "analysis/AnaliseDaBiblioteca.h"
 #include "analysis/Ataques.h"
+#include "analysis/CromaCurto.h"
 #include "analysis/EnergiaEmBlocos.h"
 #include "analysis/OndasCdjEmBlocos.h"
 #include "analysis/Silencio.h"
@@ -54,6 +55,7 @@ private:
     bool segunda_ = false;
     Ataques ataques_;
     EnergiaEmBlocos energia_;
+    CromaCurto croma_;
     OndasCdjEmBlocos ondas_;
     TomZunda tom_;
     NivelRms nivel_;

@@ -7,19 +7,28 @@
 
 namespace zunda::analysis {
 
-Ataques::Ataques(double sr, std::size_t quadrosPrevistos) : sr_(sr), a_(coef(150, sr)), ah_(coef(6000, sr)) {
+Ataques::Ataques(double sr, std::size_t quadrosPrevistos)
+    : sr_(sr), a_(coef(150, sr)), ah_(coef(6000, sr)), am1_(coef(1000, sr)), am2_(coef(5000, sr)) {
     env_.reserve(quadrosPrevistos / kHop);
+    graves_.reserve(quadrosPrevistos / kHop);
+    medios_.reserve(quadrosPrevistos / kHop);
+    agudos_.reserve(quadrosPrevistos / kHop);
     fino_.reserve(quadrosPrevistos / kHopFino);
 }
 
 void Ataques::fecharQuadro() {
-    const double low = std::sqrt(sl_ / kHop), high = std::sqrt(sh_ / kHop);
-    const double v = 2.5 * std::max(0.0, low - prevLow_) + std::max(0.0, high - prevHigh_);
+    const double low = std::sqrt(sl_ / kHop), high = std::sqrt(sh_ / kHop), mid = std::sqrt(sm_ / kHop);
+    const double subLow = std::max(0.0, low - prevLow_), subHigh = std::max(0.0, high - prevHigh_);
+    const double v = 2.5 * subLow + subHigh;
     env_.push_back(v);
+    graves_.push_back(static_cast<float>(subLow));
+    medios_.push_back(static_cast<float>(std::max(0.0, mid - prevMid_)));
+    agudos_.push_back(static_cast<float>(subHigh));
     prevLow_ = low;
     prevHigh_ = high;
+    prevMid_ = mid;
     maior_ = std::max(maior_, v);
-    sl_ = sh_ = 0;
+    sl_ = sh_ = sm_ = 0;
     n_ = 0;
 }
 

@@ -1,14 +1,19 @@
 #include "analysis/EnergiaESecoes.h"
 
 // Energy on a fixed scale, so that a 7 means the same in every track: how loud
-// the full parts are, how many attacks per eighth note, how bright, how fast.
-// Sections come from the level of 8-bar phrases laid on the beat grid.
+// the full parts are, how many attacks per beat, how much low end, how bright,
+// how fast. Sections come from what changes in the music on the bar grid: the
+// level of the kick and bass band, the overall level, the high band and the
+// harmony, compared four bars before and after every fourth bar line from bar 1.
+// A break keeps its loudness but loses its kick and bass; a drop brings them back.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <numbers>
 
+#include "analysis/CromaCurto.h"
 #include "analysis/EnergiaEmBlocos.h"
 #include "analysis/Numeros.h"
 
@@ -23,45 +28,61 @@ double c01(double v) {
     return std::clamp(v, 0.0, 1.0);
 }
 
+// What a stretch of bars sounds like.
+struct Trecho {
+    double grave = 0, cheio = 0, agudo = 0;  // dB
+    std::array<double, 12> croma{};
+};
+
 }  // namespace
 
 EnergiaESecoes energiaESecoes(std::span<const float> x, double sr, double bpm, double primeiroMs) {
     EnergiaEmBlocos e(sr, x.size());
-    e.amostras(x);
-    return e.resultado(bpm, primeiroMs, x.size());
+    CromaCurto c(sr, x.size());
+    for (float v : x) {
+        e.amostra(v);
+        c.amostra(v);
+    }
+    return e.resultado(bpm, primeiroMs, x.size(), primeiroMs, &c);
 }
 
 EnergiaEmBlocos::EnergiaEmBlocos(double sr, std::size_t quadrosPrevistos)
     : sr_(sr),
       bl_(sr > 0 ? static_cast<std::size_t>(std::floor(sr * 0.05)) : 0),
-      a_(1 - std::exp(-2 * std::numbers::pi * 4000 / sr)) {
+      a_(1 - std::exp(-2 * std::numbers::pi * 4000 / sr)),
+      ag_(1 - std::exp(-2 * std::numbers::pi * 150 / sr)) {
     if (bl_) {
         rms_.reserve(quadrosPrevistos / bl_);
         agudo_.reserve(quadrosPrevistos / bl_);
+        grave_.reserve(quadrosPrevistos / bl_);
     }
 }
 
 void EnergiaEmBlocos::fecharBloco() {
     rms_.push_back(std::sqrt(s_ / static_cast<double>(bl_)));
     agudo_.push_back(std::sqrt(sa_ / static_cast<double>(bl_)));
-    s_ = sa_ = 0;
+    grave_.push_back(std::sqrt(sg_ / static_cast<double>(bl_)));
+    s_ = sa_ = sg_ = 0;
     k_ = 0;
 }
 
-EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::size_t quadros) const {
+EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::size_t quadros, double compassoMs,
+                                          const CromaCurto* croma) const {
+    (void)primeiroMs;
     EnergiaESecoes r;
     const double sr = sr_;
     if (!(sr > 0) || !(bpm > 0)) return r;
     const std::size_t nb = rms_.size();
     if (nb == 0) return r;
     const std::vector<double>& rms = rms_;
-    const std::vector<double>& agudo = agudo_;
 
-    std::vector<double> ordenado = rms;
-    const std::size_t quarto = static_cast<std::size_t>(std::floor(static_cast<double>(nb) * 0.25));
-    std::nth_element(ordenado.begin(), ordenado.begin() + static_cast<std::ptrdiff_t>(quarto), ordenado.end(),
-                     std::greater<>());
-    const double cheio = dB(ordenado[quarto]);
+    // The full parts: the level a quarter of the blocks reach, ignoring intro and breaks.
+    auto quartoMaisForte = [nb](std::vector<double> v) {
+        const auto quarto = static_cast<std::size_t>(std::floor(static_cast<double>(nb) * 0.25));
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(quarto), v.end(), std::greater<>());
+        return v[quarto];
+    };
+    const double cheio = dB(quartoMaisForte(rms));
 
     // Block 1 is compared with silence before it; block 0 is never an attack.
     int ataques = 0;
@@ -72,43 +93,114 @@ EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::si
         anterior = nivel;
     }
     const double densidade = ataques / (static_cast<double>(nb) * 0.05) / (bpm / 60 * 2);
-    double somaAgudo = 0, somaRms = 0;
+    double somaAgudo = 0, somaRms = 0, somaGrave = 0;
     for (std::size_t b = 0; b < nb; ++b) {
-        somaAgudo += agudo[b];
+        somaAgudo += agudo_[b];
         somaRms += rms[b];
+        somaGrave += grave_[b];
     }
     const double brilho = somaAgudo / (somaRms == 0 ? 1 : somaRms);
-    const double nota =
-        0.4 * c01((cheio + 20) / 14) + 0.3 * c01(densidade) + 0.15 * c01(2.5 * brilho) + 0.15 * c01((bpm - 100) / 40);
+    const double grave = somaGrave / (somaRms == 0 ? 1 : somaRms);
+    // Loudness (-26 to -8 dBFS), attacks per eighth note, low end (kick and bass
+    // carrying 0.15 to 0.65 of the level), brightness and tempo (90 to 150 BPM).
+    const double nota = 0.35 * c01((cheio + 26) / 18) + 0.2 * c01(densidade) + 0.2 * c01((grave - 0.15) / 0.5) +
+                        0.1 * c01(2.5 * brilho) + 0.15 * c01((bpm - 90) / 60);
     r.energia = std::clamp(arredondarInt(1 + 9 * nota), 1, 10);
 
-    const double frase = 32 * (60 / bpm);
-    const double t0 = primeiroMs / 1000;
+    // The bar grid from bar 1; bars before it belong to the intro.
+    const double compasso = 4 * 60 / bpm;
+    const double t0 = compassoMs / 1000;
     const double fim = static_cast<double>(quadros) / sr;
-    std::vector<double> inicios, niveis;
-    for (double t = t0; t + frase / 2 < fim; t += frase) {
-        const double de = std::max(0.0, std::floor(t / 0.05));
-        const double ate = std::min(static_cast<double>(nb), std::floor((t + frase) / 0.05));
-        double soma = 0;
-        std::size_t n = 0;
-        for (auto b = static_cast<std::size_t>(de); static_cast<double>(b) < ate; ++b, ++n)
-            soma += rms[b] * rms[b];
-        inicios.push_back(t);
-        niveis.push_back(dB(std::sqrt(soma / static_cast<double>(std::max<std::size_t>(1, n)))));
-    }
-
     r.secoes.push_back({t0 * 1000, "Intro"});
-    if (niveis.empty()) return r;
-    const double topo = *std::max_element(niveis.begin(), niveis.end());
-    for (std::size_t i = 1; i < niveis.size() && r.secoes.size() < 8; ++i) {
-        const double d = niveis[i] - niveis[i - 1];
-        if (std::abs(d) < 2.5) continue;
+    std::vector<Trecho> barras;
+    for (double t = t0; t + compasso <= fim + 1e-9; t += compasso) {
+        const auto de = static_cast<std::size_t>(std::max(0.0, std::floor(t / 0.05)));
+        const auto ate = std::min(nb, static_cast<std::size_t>(std::floor((t + compasso) / 0.05)));
+        Trecho b;
+        double sg = 0, sc = 0, sa = 0;
+        for (std::size_t i = de; i < ate; ++i) {
+            sg += grave_[i] * grave_[i];
+            sc += rms[i] * rms[i];
+            sa += agudo_[i] * agudo_[i];
+        }
+        const double n = static_cast<double>(std::max<std::size_t>(1, ate > de ? ate - de : 0));
+        b.grave = dB(std::sqrt(sg / n));
+        b.cheio = dB(std::sqrt(sc / n));
+        b.agudo = dB(std::sqrt(sa / n));
+        if (croma && !croma->agudos().empty()) {
+            const double passo = croma->passo() / sr;
+            const auto q0 = static_cast<std::size_t>(std::max(0.0, std::ceil(t / passo - 0.5)));
+            const auto q1 =
+                std::min(croma->agudos().size(), static_cast<std::size_t>(std::ceil((t + compasso) / passo - 0.5)));
+            for (std::size_t q = q0; q < q1; ++q)
+                for (std::size_t c = 0; c < 12; ++c)
+                    b.croma[c] += croma->agudos()[q][c];
+        }
+        barras.push_back(b);
+    }
+    const std::size_t nBarras = barras.size();
+    if (nBarras < 8) return r;
+
+    // The mean of four bars, in power for the levels.
+    auto media = [&](std::size_t de, std::size_t ate) {
+        Trecho m;
+        double sg = 0, sc = 0, sa = 0;
+        for (std::size_t j = de; j < ate; ++j) {
+            sg += std::pow(10, barras[j].grave / 10);
+            sc += std::pow(10, barras[j].cheio / 10);
+            sa += std::pow(10, barras[j].agudo / 10);
+            for (std::size_t c = 0; c < 12; ++c)
+                m.croma[c] += barras[j].croma[c];
+        }
+        const auto n = static_cast<double>(ate - de);
+        m.grave = 10 * std::log10(sg / n + 1e-18);
+        m.cheio = 10 * std::log10(sc / n + 1e-18);
+        m.agudo = 10 * std::log10(sa / n + 1e-18);
+        return m;
+    };
+    // Novelty at every fourth bar line: 6 dB in one band, or a new harmony, scores 1.
+    std::vector<std::size_t> linhas;
+    std::vector<double> novidade;
+    for (std::size_t j = 4; j + 4 <= nBarras; j += 4) {
+        const Trecho a = media(j - 4, j), b = media(j, j + 4);
+        const double d = std::abs(b.grave - a.grave) / 6 + std::abs(b.cheio - a.cheio) / 6 +
+                         std::abs(b.agudo - a.agudo) / 6 + 3 * distanciaDeCroma(a.croma, b.croma);
+        linhas.push_back(j);
+        novidade.push_back(d);
+    }
+    std::vector<std::size_t> inicios{0};
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        const double d = novidade[i];
+        // A change spills half into the lines four bars either side; a section
+        // of only four bars has two changes side by side, both strong.
+        const double vizinha = std::max(i == 0 ? 0.0 : novidade[i - 1], i + 1 == linhas.size() ? 0.0 : novidade[i + 1]);
+        const bool pico = d >= 0.7 * vizinha;
+        if (d >= 1.0 && pico) inicios.push_back(linhas[i]);
+    }
+    inicios.push_back(nBarras);
+
+    // Name each section by what it keeps: kick and bass, and the level.
+    std::vector<Trecho> secoes;
+    double graveMax = -400, cheioMax = -400;
+    for (std::size_t s = 0; s + 1 < inicios.size(); ++s) {
+        secoes.push_back(media(inicios[s], inicios[s + 1]));
+        graveMax = std::max(graveMax, secoes.back().grave);
+        cheioMax = std::max(cheioMax, secoes.back().cheio);
+    }
+    auto semGrave = [&](const Trecho& t) { return t.grave < graveMax - 10; };
+    auto cheia = [&](const Trecho& t) { return !semGrave(t) && t.cheio > cheioMax - 2.5; };
+    for (std::size_t s = 1; s < secoes.size() && r.secoes.size() < 8; ++s) {
+        const bool ultima = s + 1 == secoes.size();
         std::string nome;
-        if (d < 0)
-            nome = (i + 1 == niveis.size() || niveis[i] < topo - 12) ? "Outro" : "Break";
+        if (semGrave(secoes[s]))
+            nome = ultima ? "Outro" : "Break";
+        else if (ultima && !cheia(secoes[s]))
+            nome = "Outro";
+        else if (cheia(secoes[s]))
+            nome = "Drop";
         else
-            nome = niveis[i] > topo - 2 ? "Drop" : "Subida";
-        r.secoes.push_back({inicios[i] * 1000, std::move(nome)});
+            nome = "Subida";
+        r.secoes.push_back({(t0 + static_cast<double>(inicios[s]) * compasso) * 1000, std::move(nome)});
     }
     return r;
 }

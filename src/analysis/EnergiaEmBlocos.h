@@ -13,6 +13,8 @@
 
 namespace zunda::analysis {
 
+class CromaCurto;
+
 class EnergiaEmBlocos {
 public:
     // `quadrosPrevistos` only sizes the arrays (0: unknown).
@@ -23,9 +25,11 @@ public:
         if (bl_ == 0) return;
         const double v = x;
         hp_ += a_ * (v - hp_);
+        lp_ += ag_ * (v - lp_);
         const double h = v - hp_;
         s_ += v * v;
         sa_ += h * h;
+        sg_ += lp_ * lp_;
         if (++k_ == bl_) fecharBloco();
     }
     void amostras(std::span<const float> x) {
@@ -33,8 +37,15 @@ public:
             amostra(v);
     }
 
-    // Energy and sections of a track of `quadros` samples at that tempo and first beat.
-    EnergiaESecoes resultado(double bpm, double primeiroMs, std::size_t quadros) const;
+    // Energy and sections of a track of `quadros` samples at that tempo, first
+    // beat and bar 1 (`compassoMs`); `croma`, when given, lets harmonic changes
+    // mark sections too.
+    EnergiaESecoes resultado(double bpm, double primeiroMs, std::size_t quadros, double compassoMs,
+                             const CromaCurto* croma = nullptr) const;
+
+    // RMS per full block, and the block's length in samples.
+    const std::vector<double>& rms() const { return rms_; }
+    std::size_t bloco() const { return bl_; }
 
 private:
     void fecharBloco();
@@ -42,9 +53,10 @@ private:
     double sr_;
     std::size_t bl_;  // samples per block; 0 without a valid rate
     double a_;        // the 4 kHz low-pass whose remainder is the high band
-    double hp_ = 0, s_ = 0, sa_ = 0;
+    double ag_;       // the 150 Hz low-pass: kick and bass
+    double hp_ = 0, lp_ = 0, s_ = 0, sa_ = 0, sg_ = 0;
     std::size_t k_ = 0;
-    std::vector<double> rms_, agudo_;  // per full block; a trailing partial block is ignored
+    std::vector<double> rms_, agudo_, grave_;  // per full block; a trailing partial block is ignored
 };
 
 }  // namespace zunda::analysis

@@ -1,11 +1,14 @@
 #include "analysis/Tempo.h"
 
-// Tempo in four steps: an autocorrelation of the onset envelope finds the
-// period, folding brings it into the range dance music lives in, a comb of
-// pulses walked in 0.01 % steps finds the hundredths and the phase, and the
-// phase then moves onto the attack of the beats (FaseNoAtaque). Each comb candidate only searches ±2 frames around its
-// neighbour's phase: the optimal phase barely moves between neighbours, and rescanning the whole period for each of the
-// 301 candidates costs about 20 times more.
+// Tempo in steps: an autocorrelation of the onset envelope finds a period of
+// the pulse, folding brings it into the range dance music lives in, a comb of
+// pulses walked in 0.01 % steps finds it to the hundredth with a phase; the
+// pulse's level is then chosen from the drums' evidence (NivelDoPulso), period
+// and phase are fitted together to every beat's attack (Grade), and the phase
+// finally moves onto the attack of the average beat (FaseNoAtaque). Each comb
+// candidate only searches ±2 frames around its neighbour's phase: the optimal
+// phase barely moves between neighbours, and rescanning the whole period for
+// each of the 301 candidates costs about 20 times more.
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +17,8 @@
 
 #include "analysis/Ataques.h"
 #include "analysis/FaseNoAtaque.h"
+#include "analysis/Grade.h"
+#include "analysis/NivelDoPulso.h"
 
 namespace zunda::analysis {
 
@@ -150,10 +155,59 @@ TempoRecord tempoDosAtaques(const Ataques& ataques) {
         total += v;
     const double mean = total / (maxLag + 1);
     TempoRecord r;
-    r.bpm = std::floor(bestBpm * 100 + 0.5) / 100;
-    // The comb's phase comes from whole onset frames; the attack of the beats is finer.
-    r.firstBeat = faseNoAtaque(ataques.fino(), Ataques::kHopFino, sr, r.bpm, fit.phase / fps * sr);
     r.confidence = mean > 0 ? std::min(1.0, bestV / (3 * mean)) : 0;
+
+    // A relative at 2/3, 3/4, 4/5... whose pulses carry more onsets is the beat's level.
+    double periodo = periodOf(bestBpm, fps);
+    double fase = fit.phase;
+    if (const double p = periodoMaisSaliente(env, periodo, fps); p != periodo) {
+        periodo = p;
+        fase = fullFit(env, 60 * fps / p, fps).phase;
+    }
+    // Every beat's attack, period and phase together; then the level the drums
+    // say, fitted again at that level.
+    const std::span<const float> fino = ataques.fino();
+    AjusteDaGrade g = ajustarGrade(fino, Ataques::kHopFino, sr, periodo * kHop, fase * kHop);
+    // Soft attacks (pads swelling in) scatter around the line: there the comb,
+    // which weighs the whole envelope, knows the period better; the line keeps its phase.
+    if (g.espalhamento > 0.0025 * sr && periodo == periodOf(bestBpm, fps)) g.periodo = periodo * kHop;
+    // Of the two grids at twice a period, the one on the stronger onsets.
+    auto faseNoDobro = [&](double periodo2, double fase2) {
+        const double p2 = 2 * periodo2 / kHop;
+        const double o = std::fmod(fase2, 2 * periodo2) / kHop;
+        return combSum(env, p2, std::fmod(o + periodo2 / kHop, p2)) > combSum(env, p2, o) ? fase2 + periodo2 : fase2;
+    };
+    const double fator = fatorDoNivel(ataques, g.periodo, g.fase);
+    if (fator != 1) {
+        const double novaFase = fator == 2 ? faseNoDobro(g.periodo, g.fase) : g.fase;
+        g = ajustarGrade(fino, Ataques::kHopFino, sr, g.periodo * fator, novaFase);
+    }
+    if (naContraBatida(ataques, g.periodo, g.fase))
+        g = ajustarGrade(fino, Ataques::kHopFino, sr, g.periodo, g.fase + g.periodo / 2);
+    double bpm = 60 * sr / g.periodo;
+    double periodoExato = g.periodo;
+    while (bpm < 82) {
+        bpm *= 2;
+        periodoExato /= 2;
+    }
+    while (bpm > 175) {
+        g.fase = faseNoDobro(periodoExato, g.fase);
+        bpm /= 2;
+        periodoExato *= 2;
+    }
+    r.bpm = std::floor(bpm * 100 + 0.5) / 100;
+    const DerivaDoAndamento deriva = derivaDoAndamento(env, fps, g.periodo / kHop, g.fase / kHop);
+    r.tempoVaria = deriva.varia;
+    r.variacaoBpm = deriva.variacaoBpm;
+    // The grid keeps the two-decimal tempo (what the players read); its phase
+    // is the fit's at the middle of the track, so the rounding's drift is
+    // shared between both ends, and then it moves onto the attack.
+    const double periodoGrade = 60 / r.bpm * sr;
+    const double meio = static_cast<double>(fino.size()) * Ataques::kHopFino / 2;
+    const double kMeio = std::round((meio - g.fase) / periodoExato);
+    const double noMeio = g.fase + kMeio * periodoExato;
+    double inicio = noMeio - std::floor(noMeio / periodoGrade) * periodoGrade;
+    r.firstBeat = faseNoAtaque(fino, Ataques::kHopFino, sr, r.bpm, inicio);
     return r;
 }
 

@@ -17,6 +17,10 @@ struct TempoRecord {
     double bpm = 0;         // two decimals
     double firstBeat = 0;   // samples from the start of the signal (fractional)
     double confidence = 0;  // 0 to 1
+    // The tempo really drifts (a live band): the grid is its average, and the
+    // local tempo strays from it by `variacaoBpm` (standard deviation).
+    bool tempoVaria = false;
+    double variacaoBpm = 0;
 };
 
 // One-pole low-pass coefficient 1 - e^(-2*pi*fc/sr), clamped to 0.0001..1.

@@ -50,6 +50,14 @@ std::string camelotDe(int tonica, bool menor) {
     return std::to_string(menor ? kCamelotMenor[t] : kCamelotMaior[t]) + (menor ? "A" : "B");
 }
 
+double correlacaoComTom(const std::array<double, 12>& chroma, int tonica, bool menor) {
+    const std::array<double, 12>& perfil = menor ? MENOR : MAIOR;
+    std::array<double, 12> girado{};
+    for (int i = 0; i < 12; ++i)
+        girado[i] = perfil[(i - tonica + 12) % 12];
+    return correlacao(girado, chroma);
+}
+
 Tom escolherTom(const std::array<double, 12>& chroma) {
     double melhor = -2, segundo = -2;
     int tonica = 0;

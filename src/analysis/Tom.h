@@ -31,6 +31,9 @@ double notaExata(double f);
 // Camelot code of a key, "8B" for C major, "5A" for C minor.
 std::string camelotDe(int tonica, bool menor);
 
+// Pearson's correlation of a 12-value chroma with the profile of a key.
+double correlacaoComTom(const std::array<double, 12>& chroma, int tonica, bool menor);
+
 // Picks the key whose rotated profile correlates best with a 12-value chroma.
 // Ties go to the lower tonic, then to major.
 Tom escolherTom(const std::array<double, 12>& chroma);

@@ -14,6 +14,15 @@
 
 namespace zunda::analysis {
 
+namespace {
+
+// How much worse than the best a neighbour's profile may fit and still be
+// weighed by its bass, and how much the bass's share of its tonic weighs.
+constexpr double kFolgaDoPerfil = 0.15;
+constexpr double kPesoDoBaixo = 1.0;
+
+}  // namespace
+
 Tom detectarTomZunda(std::span<const float> x, double sr) {
     TomZunda t(sr, x.size());
     t.amostras(x);
@@ -71,6 +80,50 @@ void TomZunda::quadro() {
     if (total <= 0) return;
     for (int m = 36; m <= 84; ++m)
         chroma_[m % 12] += sal[m] / total;
+    // The bass line's notes (C2 to G3): in most music the tonic is the note the bass comes home to.
+    double baixo = 0;
+    for (int m = 36; m <= 55; ++m)
+        baixo += S[m];
+    if (baixo > 0)
+        for (int m = 36; m <= 55; ++m)
+            baixo_[m % 12] += S[m] / baixo;
+}
+
+Tom TomZunda::resultado() const {
+    Tom t = escolherTom(chroma_);
+    double nb = 0;
+    for (double v : baixo_)
+        nb += v;
+    if (t.confianca <= 0 || !(nb > 0)) return t;
+    // A key and its relative share their notes, and a key a fifth away all but
+    // one: the profiles alone split them by a hair. Among those neighbours
+    // whose profile fits almost as well, the one whose tonic the bass dwells on wins.
+    struct Vizinho {
+        int tonica;
+        bool menor;
+    };
+    const int r = t.menor ? (t.tonica + 3) % 12 : (t.tonica + 9) % 12;
+    const Vizinho vizinhos[] = {
+        {t.tonica, t.menor}, {r, !t.menor}, {(t.tonica + 7) % 12, t.menor}, {(t.tonica + 5) % 12, t.menor}};
+    const double melhor = correlacaoComTom(chroma_, t.tonica, t.menor);
+    double nota = -1e9;
+    Vizinho escolhido = vizinhos[0];
+    for (const Vizinho& v : vizinhos) {
+        const double c = correlacaoComTom(chroma_, v.tonica, v.menor);
+        if (c < melhor - kFolgaDoPerfil) continue;
+        const double n = c + kPesoDoBaixo * baixo_[static_cast<std::size_t>(v.tonica)] / nb;
+        if (n > nota) {
+            nota = n;
+            escolhido = v;
+        }
+    }
+    if (escolhido.tonica == t.tonica && escolhido.menor == t.menor) return t;
+    Tom novo = t;
+    novo.tonica = escolhido.tonica;
+    novo.menor = escolhido.menor;
+    novo.nome = std::string(NOMES_DAS_NOTAS[static_cast<std::size_t>(escolhido.tonica)]) + (escolhido.menor ? "m" : "");
+    novo.camelot = camelotDe(escolhido.tonica, escolhido.menor);
+    return novo;
 }
 
 }  // namespace zunda::analysis

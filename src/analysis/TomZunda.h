@@ -40,7 +40,7 @@ public:
     }
 
     // After the last sample.
-    Tom resultado() const { return escolherTom(chroma_); }
+    Tom resultado() const;
 
 private:
     void decimada(float y);
@@ -56,6 +56,7 @@ private:
     std::size_t proximo_ = 0;  // start of the next frame
     std::vector<float> buf_;   // decimated samples from `proximo_` on
     std::array<double, 12> chroma_{};
+    std::array<double, 12> baixo_{};  // the bass notes' share per frame (below 200 Hz)
 
     std::vector<int> notaDoBin_;  // the note of each bin, or -1 when the bin counts for nothing
     std::vector<double> janela_;

@@ -115,8 +115,16 @@ int importar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     const auto novas = b.adicionar(arquivos);
     for (const auto& f : b.atualizadas)
         erros << "mudou desde a importação, vai ser analisada de novo: " << f->caminho << "\n";
-    for (const auto& f : refazer)
+    // The grids as they were, to tell how many the new analysis moved.
+    struct GradeAntiga {
+        std::shared_ptr<library::Faixa> faixa;
+        double bpm, primeiroMs, compassoMs;
+    };
+    std::vector<GradeAntiga> antigas;
+    for (const auto& f : refazer) {
+        antigas.push_back({f, f->bpm, f->primeiroMs, f->compasso()});
         b.analisar(f);
+    }
     const int total = b.pendentes();
     int feitas = 0, prontas = 0, comErro = 0;
     b.on("analisada", [&] {
@@ -141,6 +149,14 @@ int importar(const std::vector<std::string>& args, std::ostream& saida, std::ost
           << " analisadas, " << comErro << " com erro";
     if (!b.atualizadas.empty()) saida << ", " << b.atualizadas.size() << " atualizadas";
     saida << "; a coleção tem " << b.faixas().size() << ".\n";
+    if (!antigas.empty()) {
+        int mudaram = 0;
+        for (const GradeAntiga& g : antigas)
+            if (library::gradeMudou(g.bpm, g.primeiroMs, g.compassoMs, *g.faixa)) ++mudaram;
+        saida << antigas.size() << (antigas.size() == 1 ? " reanalisada: " : " reanalisadas: ") << mudaram
+              << (mudaram == 1 ? " grade mudou" : " grades mudaram")
+              << " (os cues de cada uma ficaram onde estavam).\n";
+    }
     if (!b.erroDoBanco().empty()) {
         erros << "importar: não gravei no banco da coleção: " << b.erroDoBanco() << "\n";
         return 1;

@@ -69,6 +69,8 @@ nlohmann::json comoJson(const library::Faixa& f) {
             {"estado", f.estado},
             {"bpm", f.bpm},
             {"primeiroMs", f.primeiroMs},
+            {"compassoMs", f.compasso()},
+            {"tempoVaria", f.tempoVaria},
             {"tom", tom},
             {"duracao", f.duracao},
             {"energia", f.energia},

@@ -26,7 +26,10 @@ Json comoJson(const std::string& arquivo, double duracao, const analysis::Respos
             {"duracao", duracao},
             {"bpm", r.bpm},
             {"primeiroMs", r.primeiroMs},
+            {"compassoMs", r.compassoMs},
             {"confianca", r.confianca},
+            {"tempoVaria", r.tempoVaria},
+            {"variacaoBpm", r.variacaoBpm},
             {"tom", r.tom.confianca > 0 ? Json{{"nome", r.tom.nome},
                                                {"tonica", r.tom.tonica},
                                                {"menor", r.tom.menor},
@@ -49,9 +52,15 @@ void comoTexto(std::ostream& saida, const std::string& arquivo, double duracao, 
     saida << arquivo << "\n";
     saida << "  duração   " << mmss(duracao) << "\n";
     if (r.bpm > 0) {
-        std::snprintf(linha, sizeof linha, "  bpm       %.2f (primeiro tempo em %.1f ms, confiança %.2f)\n", r.bpm,
-                      r.primeiroMs, r.confianca);
+        std::snprintf(linha, sizeof linha,
+                      "  bpm       %.2f (primeiro tempo em %.1f ms, compasso 1 em %.1f ms, confiança %.2f)\n", r.bpm,
+                      r.primeiroMs, r.compassoMs, r.confianca);
         saida << linha;
+        if (r.tempoVaria) {
+            std::snprintf(linha, sizeof linha, "  tempo varia (desvio de %.2f BPM): a grade segue o andamento médio\n",
+                          r.variacaoBpm);
+            saida << linha;
+        }
     } else {
         saida << "  bpm       sem andamento (faixa curta demais ou sem batidas)\n";
     }

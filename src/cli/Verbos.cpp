@@ -11,6 +11,7 @@
 #include "cli/Remover.h"
 #include "cli/RestaurarColecao.h"
 #include "cli/VerboAnalisar.h"
+#include "cli/VerboAvaliar.h"
 #include "cli/VerboBench.h"
 #include "cli/VerboMapa.h"
 #include "cli/VerboMidi.h"
@@ -39,6 +40,8 @@ const std::vector<Verbo>& verbos() {
     static const std::vector<Verbo> tabela = {
         // Each verb's file adds its entry here.
         {"analisar", "analisar ARQUIVO [--json]", "analisa um arquivo de música sem mexer na coleção", analisar},
+        {"avaliar", "avaliar PASTA [--trabalhadores N] [--json]",
+         "mede a análise contra faixas de verdade conhecida (NOME.verdade.json ao lado de cada uma)", avaliar},
         verboBench(),
         {"importar", "importar [--banco ARQ] [--trabalhadores N] [--reanalisar] ARQUIVOS…",
          "importa músicas (ou pastas) para a coleção e as analisa (--reanalisar: de novo, mesmo as que já estão)",

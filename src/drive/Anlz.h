@@ -30,6 +30,8 @@ struct EntradaAnlz {
     std::string caminho;  // the music file's path from the drive root, "/Contents/…"
     double bpm = 0;
     double primeiroMs = 0;
+    // Beat 1 of the first bar; the PQTZ numbers the beats 1 to 4 from it. Nothing: the first beat.
+    std::optional<double> compassoMs;
     double duracao = 0;  // seconds
     // The CDJ waveform set; null writes empty waveforms.
     std::shared_ptr<const analysis::OndasCdj> ondas;
@@ -45,8 +47,10 @@ struct Batida {
 };
 
 // A constant-tempo grid from the first beat to the end of the track; a tempo of
-// 0 gives the single beat at `primeiroMs`.
-std::vector<Batida> gradeFixa(double bpm, double primeiroMs, double duracaoS);
+// 0 gives the single beat at `primeiroMs`. The beat at `compassoMs` (the first
+// beat when not given) is numbered 1, and the bars go on from it both ways.
+std::vector<Batida> gradeFixa(double bpm, double primeiroMs, double duracaoS,
+                              std::optional<double> compassoMs = std::nullopt);
 
 Bytes montarDat(const EntradaAnlz& f);
 Bytes montarExt(const EntradaAnlz& f);

@@ -244,13 +244,15 @@ const analysis::OndasCdj& ondasOuVazias(const EntradaAnlz& f) {
 
 }  // namespace
 
-std::vector<Batida> gradeFixa(double bpm, double primeiroMs, double duracaoS) {
+std::vector<Batida> gradeFixa(double bpm, double primeiroMs, double duracaoS, std::optional<double> compassoMs) {
     if (!(bpm > 0)) return {{1, 0, primeiroMs}};
     const double passo = 60000.0 / bpm;
     const double fim = duracaoS * 1000;
     std::vector<Batida> grade;
     if (primeiroMs < fim) grade.reserve(static_cast<std::size_t>((fim - primeiroMs) / passo) + 1);
-    int n = 1;
+    // The grid's first beat is beat n of its bar, counted back from bar 1.
+    const long antes = compassoMs ? std::lround((*compassoMs - primeiroMs) / passo) : 0;
+    int n = static_cast<int>(((-antes) % 4 + 4) % 4) + 1;
     for (double t = primeiroMs; t < fim; t += passo) {
         grade.push_back({n, bpm, t});
         n = n % 4 + 1;
@@ -263,7 +265,7 @@ Bytes montarDat(const EntradaAnlz& f) {
     Bytes b = cabecalho();
     ppth(b, f.caminho);
     pvbr(b, f.vbr);
-    pqtz(b, gradeFixa(f.bpm, f.primeiroMs, f.duracao));
+    pqtz(b, gradeFixa(f.bpm, f.primeiroMs, f.duracao, f.compassoMs));
     preview(b, "PWAV", kColunasPwav, o.prev400.h, &o.prev400.w, 31);
     preview(b, "PWV2", kColunasPwv2, o.prev100.h, nullptr, 15);
     pcob(b, kListaHot, f.hotCues);

@@ -59,6 +59,7 @@ EntradaAnlz entradaAnlz(const library::Faixa& f, std::uint64_t tamanho, bool tem
     EntradaAnlz e;
     e.bpm = f.bpm;
     e.primeiroMs = f.primeiroMs;
+    e.compassoMs = f.compassoMs;
     e.duracao = f.duracao;
     e.ondas = f.ondas;
     for (const library::HotCue& c : f.hotCues)
@@ -229,6 +230,8 @@ std::uint32_t numeroDaAnalise(const EntradaAnlz& e, std::uint64_t hashDasOndas) 
     m.texto(e.caminho);
     m.valor(e.bpm);
     m.valor(e.primeiroMs);
+    // Bar 1 joined the analysis later: a grid whose bar 1 is its first beat keeps its old number.
+    if (e.compassoMs && *e.compassoMs != e.primeiroMs) m.valor(*e.compassoMs);
     m.valor(e.duracao);
     misturarCues(m, e.hotCues);
     misturarCues(m, e.memoria);

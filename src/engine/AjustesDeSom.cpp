@@ -1,32 +1,35 @@
 #include "engine/AjustesDeSom.h"
 
 #include <cmath>
-#include <nlohmann/json.hpp>
+#include <cstdlib>
 
 namespace zunda::engine {
 
+namespace {
+
+constexpr const char* kKeylock = "rezodiz.som.keylock";
+constexpr const char* kGanho = "rezodiz.som.ganho-automatico";
+constexpr const char* kReferencia = "rezodiz.som.referencia-lufs";
+
+}  // namespace
+
 AjustesDeSom AjustesDeSom::ler(platform::KeyValueStore& store) {
     AjustesDeSom a;
-    const auto texto = store.get(kChave);
-    if (!texto) return a;
-    const auto j = nlohmann::json::parse(*texto, nullptr, false);
-    if (!j.is_object()) return a;
-    if (auto k = j.find("keylock"); k != j.end() && k->is_string())
-        a.keylock = k->get<std::string>() == "rapido" ? KeylockQualidade::Rapido : KeylockQualidade::Alta;
-    if (auto g = j.find("ganhoAutomatico"); g != j.end() && g->is_boolean()) a.ganhoAutomatico = g->get<bool>();
+    if (const auto k = store.get(kKeylock))
+        a.keylock = *k == "rapido" ? KeylockQualidade::Rapido : KeylockQualidade::Alta;
+    if (const auto g = store.get(kGanho)) a.ganhoAutomatico = *g != "0";
     // A reference outside what music can be is damage, not a choice.
-    if (auto r = j.find("referenciaLufs"); r != j.end() && r->is_number()) {
-        const double v = r->get<double>();
-        if (std::isfinite(v) && v >= -30 && v <= 0) a.referenciaLufs = v;
+    if (const auto r = store.get(kReferencia)) {
+        char* fim = nullptr;
+        const double v = std::strtod(r->c_str(), &fim);
+        if (fim && *fim == '\0' && !r->empty() && std::isfinite(v) && v >= -30 && v <= 0) a.referenciaLufs = v;
     }
     return a;
 }
 
 bool AjustesDeSom::gravar(platform::KeyValueStore& store) const {
-    const nlohmann::json j = {{"keylock", keylock == KeylockQualidade::Rapido ? "rapido" : "alta"},
-                              {"ganhoAutomatico", ganhoAutomatico},
-                              {"referenciaLufs", referenciaLufs}};
-    return store.set(kChave, j.dump());
+    return store.set(kKeylock, keylock == KeylockQualidade::Rapido ? "rapido" : "alta") &&
+           store.set(kGanho, ganhoAutomatico ? "1" : "0") && store.set(kReferencia, std::to_string(referenciaLufs));
 }
 
 }  // namespace zunda::engine

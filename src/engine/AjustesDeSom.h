@@ -1,9 +1,9 @@
 #pragma once
 // The program's sound settings, kept in the settings store under
-// "rezodiz.som" as JSON: the keylock's quality ("alta" or "rapido") and the
-// automatic gain (on, and the loudness every track is trimmed to). A missing
-// or damaged record reads as the defaults: keylock in high quality, automatic
-// gain on at kReferenciaLufs.
+// "rezodiz.som.keylock" ("alta" or "rapido"), "rezodiz.som.ganho-automatico"
+// ("1" or "0") and "rezodiz.som.referencia-lufs" (the loudness every track is
+// trimmed to). A missing or damaged value reads as its default: keylock in
+// high quality, automatic gain on at kReferenciaLufs.
 //
 // Thread rules: UI thread (the store's own rules apply).
 
@@ -21,8 +21,6 @@ namespace zunda::engine {
 inline constexpr double kReferenciaLufs = -11;
 
 struct AjustesDeSom {
-    static constexpr const char* kChave = "rezodiz.som";
-
     KeylockQualidade keylock = KeylockQualidade::Alta;
     bool ganhoAutomatico = true;
     double referenciaLufs = kReferenciaLufs;

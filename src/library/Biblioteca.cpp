@@ -65,6 +65,10 @@ void aplicar(Faixa& f, AnaliseDoArquivo&& r) {
     }
     f.bpm = a.bpm;
     f.primeiroMs = a.primeiroMs;
+    // Bar 1 never lies before the grid's first line (an analysis without one says 0).
+    f.compassoMs = std::max(a.compassoMs, a.primeiroMs);
+    f.tempoVaria = a.tempoVaria;
+    f.variacaoBpm = a.variacaoBpm;
     f.tom = a.tom.confianca > 0 ? std::optional<Tom>(a.tom) : std::nullopt;
     f.ondas = std::make_shared<const OndasCdj>(std::move(a.ondas));
     f.temOndas = true;
@@ -76,14 +80,14 @@ void aplicar(Faixa& f, AnaliseDoArquivo&& r) {
     f.ms = r.ms;
     if (f.hotCues.empty() || f.cuesAuto.value_or(false)) {
         std::vector<Secao> secoes = a.secoes;
-        if (secoes.empty()) secoes.push_back({f.primeiroMs, "Intro"});
+        if (secoes.empty()) secoes.push_back({f.compasso(), "Intro"});
         f.hotCues.clear();
         for (std::size_t i = 0; i < secoes.size() && i < kMaxHotCues; ++i) {
             f.hotCues.push_back({static_cast<int>(i) + 1, secoes[i].ms, secoes[i].nome});
         }
         f.cuesAuto = true;
     }
-    if (f.memoria.empty()) f.memoria.push_back({f.primeiroMs});
+    if (f.memoria.empty()) f.memoria.push_back({f.compasso()});
 }
 
 }  // namespace

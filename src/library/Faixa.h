@@ -10,6 +10,7 @@
 //
 // Thread rules: a plain value; the collection's copies live on the UI thread.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -75,6 +76,11 @@ struct Faixa {
     std::string estado = kNaFila;  // kNaFila, kAnalisando, kPronta or "erro: …"
     double bpm = 0;
     double primeiroMs = 0;  // first beat
+    // Beat 1 of the first bar at or after the music's start: bars, phrases and
+    // the drive's beat numbers count from it. Unknown (an older record): the first beat.
+    std::optional<double> compassoMs;
+    bool tempoVaria = false;  // a live band's drifting tempo: the grid is its average
+    double variacaoBpm = 0;   // how far the local tempo strays (standard deviation)
     std::optional<Tom> tom;
     double duracao = 0;           // seconds of decoded audio
     std::vector<HotCue> hotCues;  // at most 8
@@ -94,10 +100,21 @@ struct Faixa {
     bool temOndas = false;
 
     bool pronta() const { return estado == kPronta; }
+    double compasso() const { return compassoMs.value_or(primeiroMs); }
     bool comErro() const { return estado.rfind(kErro, 0) == 0; }
     // The key, when the analysis found one: a key of confidence 0 (silence, a
     // track too short for the detector) is no key, however it is named.
     const Tom* tomConhecido() const { return tom && tom->confianca > 0 ? &*tom : nullptr; }
 };
+
+// Whether a re-analysis moved the grid a DJ sees: another tempo (to the
+// hundredth), lines more than a millisecond away, or bar 1 on another beat.
+inline bool gradeMudou(double bpm, double primeiroMs, double compassoMs, const Faixa& nova) {
+    if (std::abs(bpm - nova.bpm) >= 0.005) return true;
+    if (!(bpm > 0)) return false;
+    const double batida = 60000 / bpm;
+    const double fase = std::remainder(nova.primeiroMs - primeiroMs, batida);
+    return std::abs(fase) > 1 || std::abs(nova.compasso() - compassoMs) > batida / 2;
+}
 
 }  // namespace zunda::library

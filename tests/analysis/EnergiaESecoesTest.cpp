@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
 #include <random>
 
+#include "FaixasDeAvaliacao.h"
 #include "Sinais.h"
 
 using namespace zunda::analysis;
@@ -50,7 +52,8 @@ TEST(EnergiaESecoes, NoTempoOrNoBlockGivesNothing) {
     EXPECT_TRUE(curto.secoes.empty());
 }
 
-// Loud, bright bursts faster than eighth notes at 150 BPM: every component at its ceiling.
+// Loud, bright bursts over a deep thump, faster than eighth notes at 150 BPM:
+// every component at its ceiling.
 TEST(EnergiaESecoes, EnergyCeilings) {
     std::mt19937 rng(9);
     std::uniform_real_distribution<float> ruido(-1, 1);
@@ -59,41 +62,63 @@ TEST(EnergiaESecoes, EnergyCeilings) {
     for (std::size_t b = 0; b < 400; ++b)
         if (b % 3 != 0)
             for (std::size_t i = 0; i < bl; ++i)
-                forte[b * bl + i] = ruido(rng);
+                forte[b * bl + i] =
+                    0.5f * ruido(rng) +
+                    0.9f * static_cast<float>(std::sin(2 * std::numbers::pi * 55 * static_cast<double>(i) / kSr));
     EXPECT_EQ(energiaESecoes(forte, kSr, 150, 0).energia, 10);
 
-    // Quiet, steady, dark and slow: the floor.
-    const auto fraco = zunda::testing::seno(50, 20, kSr, 0.1);
-    EXPECT_EQ(energiaESecoes(fraco, kSr, 100, 0).energia, 1);
-    EXPECT_EQ(energiaESecoes(fraco, kSr, 90, 0).energia, 1);
+    // Quiet, steady, thin and slow: the bottom of the scale.
+    const auto fraco = zunda::testing::seno(700, 20, kSr, 0.03);
+    EXPECT_LE(energiaESecoes(fraco, kSr, 100, 0).energia, 2);
+    EXPECT_LE(energiaESecoes(fraco, kSr, 90, 0).energia, 2);
 
     // Between them, each component moves it: the same bursts slower and quieter score less.
     std::vector<float> medio = forte;
     for (float& v : medio)
         v *= 0.2f;
     const int e = energiaESecoes(medio, kSr, 118, 0).energia;
-    EXPECT_GT(e, 1);
+    EXPECT_GT(e, 2);
     EXPECT_LT(e, 10);
 }
 
-TEST(EnergiaESecoes, SectionsFollowThePhraseLevels) {
-    const double primeiro = 0.5;
-    // Intro, same, drop, same, break, rise, drop, fall into the last phrase.
-    const auto x = porFrase({-20, -20, -8, -8, -17, -14, -8, -11}, primeiro);
-    const EnergiaESecoes e = energiaESecoes(x, kSr, 120, primeiro * 1000);
-    EXPECT_EQ(nomes(e), (std::vector<std::string>{"Intro", "Drop", "Break", "Subida", "Drop", "Outro"}));
-    ASSERT_EQ(e.secoes.size(), 6u);
-    const double inicios[] = {0, 2, 4, 5, 6, 7};
-    for (std::size_t i = 0; i < 6; ++i)
-        EXPECT_NEAR(e.secoes[i].ms, (primeiro + 16 * inicios[i]) * 1000, 1e-6) << i;
+// A produced track: the sections start where the music changes (within a
+// beat of the true phrase starts) and are named by what changes: the break
+// keeps its loudness but loses kick and bass, the drop brings them back. (The
+// build into the first drop only adds a lead and a crash and may go unseen;
+// an outro of kick and hats is as loud as a drop and is not told apart yet.)
+TEST(EnergiaESecoes, SectionsFollowWhatTheMusicChanges) {
+    zunda::testing::DescricaoDaFaixa d;
+    d.genero = zunda::testing::Genero::House;
+    d.bpm = 124;
+    zunda::testing::VerdadeDaFaixa v;
+    const auto x = zunda::testing::gerarFaixa(d, kSr, v);
+    const double compassoMs = v.batidas[static_cast<std::size_t>(v.primeiroCompasso)] * 1000;
+    const EnergiaESecoes e = energiaESecoes(x, kSr, 124, compassoMs);
+    ASSERT_GE(e.secoes.size(), 5u);
+    EXPECT_EQ(e.secoes.front().nome, "Intro");
+    int achadas = 0;
+    for (std::size_t i = 1; i < e.secoes.size(); ++i) {
+        const auto verdadeira = std::find_if(v.frases.begin() + 1, v.frases.end(), [&](const auto& f) {
+            return std::abs(e.secoes[i].ms - f.s * 1000) <= 60000.0 / 124;
+        });
+        ASSERT_NE(verdadeira, v.frases.end()) << "a section where nothing changes, at " << e.secoes[i].ms;
+        ++achadas;
+        if (verdadeira->nome == "break") {
+            EXPECT_EQ(e.secoes[i].nome, "Break");
+        }
+        if (verdadeira->nome == "drop" && i > 1 && e.secoes[i - 1].nome == "Break") {
+            EXPECT_EQ(e.secoes[i].nome, "Drop");
+        }
+    }
+    EXPECT_GE(achadas, static_cast<int>(v.frases.size()) - 2);
 }
 
 TEST(EnergiaESecoes, QuietFallsAreOutrosAndSmallChangesAreNothing) {
     // More than 12 dB below the loudest: an Outro even before the last phrase.
     EXPECT_EQ(nomes(energiaESecoes(porFrase({-6, -6, -20, -20}, 0), kSr, 120, 0)),
               (std::vector<std::string>{"Intro", "Outro"}));
-    // Changes under 2.5 dB never make a section.
-    const EnergiaESecoes plano = energiaESecoes(porFrase({-10, -8, -10, -7.6, -9}, 1.25), kSr, 120, 1250);
+    // Changes under 2 dB, with nothing else changing, never make a section.
+    const EnergiaESecoes plano = energiaESecoes(porFrase({-10, -8.5, -10, -8.8, -9.5}, 1.25), kSr, 120, 1250);
     ASSERT_EQ(nomes(plano), std::vector<std::string>{"Intro"});
     EXPECT_NEAR(plano.secoes[0].ms, 1250, 1e-9);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <random>
 
 #include "Hex.h"
@@ -80,6 +82,24 @@ TEST(Anlz, GradeFixaCountsBeatsUntilTheEnd) {
     EXPECT_EQ(semTempo[0].ms, 1234);
     EXPECT_EQ(semTempo[0].bpm, 0);
     EXPECT_TRUE(gradeFixa(120, 5000, 2).empty()) << "first beat after the end";
+}
+
+// Bar 1 of the music may lie beats after the grid's first line: the beats are
+// numbered from it, and the ones before it end the bar that leads into it.
+TEST(Anlz, GradeFixaNumbersTheBarsFromBarOne) {
+    struct Caso {
+        double compassoMs;
+        int primeiroN;
+    };
+    for (const Caso& c : {Caso{250, 1}, Caso{750, 4}, Caso{1250, 3}, Caso{1750, 2}, Caso{2250, 1}, Caso{1249.6, 3}}) {
+        const std::vector<Batida> g = gradeFixa(120, 250, 5, c.compassoMs);
+        ASSERT_FALSE(g.empty());
+        EXPECT_EQ(g[0].n, c.primeiroN) << c.compassoMs;
+        for (const Batida& b : g)
+            if (std::abs(b.ms - c.compassoMs) < 1) {
+                EXPECT_EQ(b.n, 1) << "bar 1 at " << c.compassoMs;
+            }
+    }
 }
 
 TEST(Anlz, FilesHoldTheirSectionsInOrder) {

@@ -37,6 +37,9 @@ Faixa completa(const std::string& chave, std::int64_t ordem) {
     f.estado = kPronta;
     f.bpm = 127.99;
     f.primeiroMs = 123.456789;
+    f.compassoMs = 123.456789 + 3 * 60000 / 127.99;
+    f.tempoVaria = true;
+    f.variacaoBpm = 1.25;
     f.tom = Tom{"F#m", 6, true, "11A", 0.375};
     f.duracao = 301.25;
     f.hotCues = {{1, 123.456789, "Intro"}, {3, 60'000.5, ""}};
@@ -78,6 +81,9 @@ void esperarIgual(const Faixa& a, const Faixa& b) {
     EXPECT_EQ(a.estado, b.estado);
     EXPECT_EQ(a.bpm, b.bpm);
     EXPECT_EQ(a.primeiroMs, b.primeiroMs);
+    EXPECT_EQ(a.compassoMs, b.compassoMs);
+    EXPECT_EQ(a.tempoVaria, b.tempoVaria);
+    EXPECT_EQ(a.variacaoBpm, b.variacaoBpm);
     EXPECT_EQ(a.tom, b.tom);
     EXPECT_EQ(a.duracao, b.duracao);
     ASSERT_EQ(a.hotCues.size(), b.hotCues.size());
@@ -287,7 +293,8 @@ TEST(BancoDeFaixas, SchemaIsVersionedAndSharesTheFileWithTheSettings) {
     // A file of version 1 gains the new columns, empty, and keeps its rows.
     {
         Database db(arquivo);
-        for (const char* c : {"conteiner", "codec", "bits", "ano", "numero_da_faixa", "loudness"})
+        for (const char* c : {"conteiner", "codec", "bits", "ano", "numero_da_faixa", "loudness", "compasso_ms",
+                              "tempo_varia", "variacao_bpm"})
             db.exec(std::string("ALTER TABLE faixas DROP COLUMN ") + c);
         db.setUserVersion(1);
     }
@@ -300,6 +307,9 @@ TEST(BancoDeFaixas, SchemaIsVersionedAndSharesTheFileWithTheSettings) {
         EXPECT_TRUE(lidas[0].formato.conteiner.empty());
         EXPECT_EQ(lidas[0].ano, 0);
         EXPECT_FALSE(lidas[0].loudness) << "not measured yet: the next analysis measures it";
+        EXPECT_FALSE(lidas[0].compassoMs) << "bar 1 unknown: the first beat";
+        EXPECT_EQ(lidas[0].compasso(), lidas[0].primeiroMs);
+        EXPECT_FALSE(lidas[0].tempoVaria);
     }
 
     Database(arquivo).setUserVersion(BancoDeFaixas::kVersao + 1);

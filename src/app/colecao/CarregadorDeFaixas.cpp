@@ -217,6 +217,7 @@ void CarregadorDeFaixas::tirarFoto(int n, std::shared_ptr<library::Faixa> f) {
     o.ondas = biblioteca_.ondas(*f);
     o.bpm = f->bpm;
     o.primeiroMs = f->primeiroMs;
+    o.compassoMs = f->compasso();
     o.camelot = camelotDe(*f);
     o.faixa = std::move(f);
 }

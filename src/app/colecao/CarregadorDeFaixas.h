@@ -48,6 +48,7 @@ struct OndaDoDeck {
     std::shared_ptr<const library::OndasCdj> ondas;  // null while it has none ("analisando...")
     double bpm = 0;                                  // the record's tempo; 0: no grid
     double primeiroMs = 0;                           // the record's first beat
+    double compassoMs = 0;                           // the record's bar 1
     std::string camelot;                             // empty without a key
 };
 

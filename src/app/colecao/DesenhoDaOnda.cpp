@@ -128,9 +128,11 @@ void DesenhoDaOnda::desenhar(QImage& img, double r, const QuadroDaOnda& q) {
         const double t0 = q.primeiroMs / 1000;
         const auto k0 = static_cast<int>(std::ceil((q.s - kJanelaS / 2 - t0) / batida));
         const auto k1 = static_cast<int>(std::floor((q.s + kJanelaS / 2 - t0) / batida));
+        // Bars count from bar 1, which may lie a few beats after the grid's first line.
+        const auto kCompasso = static_cast<int>(std::lround((q.compassoMs - q.primeiroMs) / 1000 / batida));
         for (int k = k0; k <= k1; ++k) {
             const int x = static_cast<int>(std::floor(xDaBatida(k, w, q)));
-            if (k % 4 == 0) {
+            if (((k - kCompasso) % 4 + 4) % 4 == 0) {
                 px_.retangulo(x, 0, x + 2, px(10 * r), kTickForte);
             } else {
                 px_.retangulo(x, 0, x + 1, px(6 * r), kTickFraco);

@@ -34,6 +34,7 @@ struct QuadroDaOnda {
     double duracao = 0;                         // the track's length, seconds
     double bpm = 0;                             // the record's tempo; 0: no grid
     double primeiroMs = 0;                      // the record's first beat
+    double compassoMs = 0;                      // bar 1: the bar ticks count from it
     std::array<std::optional<double>, 8> cues;  // hot cue slots, seconds
     QString rotulo;                             // "{title}  {bpm} BPM  {Camelot}"
     QColor cor;                                 // the deck's colour

@@ -9,7 +9,8 @@ namespace {
 
 bool mesmoQuadro(const QuadroDaOnda& a, const QuadroDaOnda& b) {
     return a.ondas == b.ondas && a.temRegistro == b.temRegistro && a.s == b.s && a.duracao == b.duracao &&
-           a.bpm == b.bpm && a.primeiroMs == b.primeiroMs && a.cues == b.cues && a.rotulo == b.rotulo && a.cor == b.cor;
+           a.bpm == b.bpm && a.primeiroMs == b.primeiroMs && a.compassoMs == b.compassoMs && a.cues == b.cues &&
+           a.rotulo == b.rotulo && a.cor == b.cor;
 }
 
 }  // namespace
@@ -32,6 +33,7 @@ QuadroDaOnda FaixaDeOnda::quadro() const {
     q.duracao = deck_.track->duration;
     q.bpm = o.bpm;
     q.primeiroMs = o.primeiroMs;
+    q.compassoMs = o.compassoMs;
     for (std::size_t i = 0; i < q.cues.size(); ++i)
         if (deck_.hotCues[i]) q.cues[i] = *deck_.hotCues[i] / sr;
     q.rotulo = QString::fromStdString(o.faixa->titulo) + QStringLiteral("  ") + QString::number(deck_.bpm(), 'f', 2) +

@@ -140,10 +140,17 @@ int ModeloDaColecao::columnCount(const QModelIndex& pai) const {
     return pai.isValid() ? 0 : kColunas;
 }
 
+QString ModeloDaColecao::textoDaEnergia() {
+    return QStringLiteral(
+        "Energia de 1 a 10, na mesma escala para toda faixa: o volume das partes cheias, os ataques por "
+        "batida, o peso do grave (bumbo e baixo), o brilho e o andamento.");
+}
+
 QVariant ModeloDaColecao::headerData(int secao, Qt::Orientation orientacao, int papel) const {
     if (orientacao != Qt::Horizontal || secao < 0 || secao >= kColunas) return {};
     // Small grey upper-case labels.
     if (papel == Qt::DisplayRole) return rotulos()[secao].toUpper();
+    if (papel == Qt::ToolTipRole && secao == cEnergia) return textoDaEnergia();
     if (papel == Qt::TextAlignmentRole) {
         const bool numero = secao == cBpm || secao == cMix || secao == cTempo || secao == cCues;
         return QVariant::fromValue(Qt::AlignVCenter | (numero ? Qt::AlignRight : Qt::AlignLeft));
@@ -186,6 +193,10 @@ QVariant ModeloDaColecao::data(const QModelIndex& indice, int papel) const {
         case Qt::ToolTipRole:
             if (coluna == cAnalise && !f->pronta()) return qs(f->estado);
             if (coluna == cTitulo || coluna == cArtista) return qs(f->caminho);
+            if (coluna == cEnergia && f->energia > 0) return textoDaEnergia();
+            if (coluna == cBpm && f->tempoVaria)
+                return QStringLiteral("Tempo varia (desvio de %1 BPM): a grade segue o andamento médio.")
+                    .arg(f->variacaoBpm, 0, 'f', 2);
             return {};
         case Qt::DisplayRole:
             break;

@@ -95,6 +95,8 @@ public:
 
     // energy colour: hue 120 − (e − 1) × 13, saturation 75 %, lightness 55 %.
     static QColor corEnergia(int e);
+    // The energy column's tooltip: what the 1 to 10 scale is made of.
+    static QString textoDaEnergia();
     // The Camelot badge's colour: hue = the code's number × 30 (0 without one), 70 %, 62 %.
     static QColor corDoTom(const QString& camelot);
     // m:ss, seconds rounded down.

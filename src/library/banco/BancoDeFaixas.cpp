@@ -74,9 +74,18 @@ void criarV3(Database& db) {
     db.exec("ALTER TABLE faixas ADD COLUMN loudness REAL;");
 }
 
+// Version 4: bar 1 and whether the tempo drifts (older records: unknown, and steady).
+void criarV4(Database& db) {
+    db.exec(R"sql(
+        ALTER TABLE faixas ADD COLUMN compasso_ms REAL;
+        ALTER TABLE faixas ADD COLUMN tempo_varia INTEGER NOT NULL DEFAULT 0;
+        ALTER TABLE faixas ADD COLUMN variacao_bpm REAL NOT NULL DEFAULT 0;
+    )sql");
+}
+
 // Step i takes the schema from version i to i + 1.
 const std::vector<std::function<void(Database&)>>& migracoes() {
-    static const std::vector<std::function<void(Database&)>> passos = {criarV1, criarV2, criarV3};
+    static const std::vector<std::function<void(Database&)>> passos = {criarV1, criarV2, criarV3, criarV4};
     return passos;
 }
 
@@ -132,7 +141,7 @@ constexpr const char* kColunas =
     "chave, ordem, caminho, arquivo, tamanho, modificado_ms, titulo, artista, album, genero, bitrate, "
     "sample_rate, estado, bpm, primeiro_ms, tom_nome, tom_tonica, tom_menor, tom_camelot, tom_confianca, "
     "duracao, hot_cues, memoria, cues_auto, energia, secoes, ms, conteiner, codec, bits, ano, numero_da_faixa, "
-    "loudness";
+    "loudness, compasso_ms, tempo_varia, variacao_bpm";
 
 }  // namespace
 
@@ -205,7 +214,8 @@ void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
     // re-queues what never finished.
     const std::string sql = std::string("INSERT INTO faixas (") + kColunas + ") VALUES (?1, " + kOrdemLivre +
                             ", ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
-                            "?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?29, ?30, ?31, ?32, ?33, ?34) "
+                            "?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?29, ?30, ?31, ?32, ?33, ?34, ?35, ?36, "
+                            "?37) "
                             "ON CONFLICT (chave) DO UPDATE SET caminho = excluded.caminho, "
                             "arquivo = excluded.arquivo, tamanho = excluded.tamanho, "
                             "modificado_ms = excluded.modificado_ms, titulo = excluded.titulo, "
@@ -220,7 +230,8 @@ void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
                             "cues_auto = excluded.cues_auto, energia = excluded.energia, secoes = excluded.secoes, "
                             "ms = excluded.ms, conteiner = excluded.conteiner, codec = excluded.codec, "
                             "bits = excluded.bits, ano = excluded.ano, numero_da_faixa = excluded.numero_da_faixa, "
-                            "loudness = excluded.loudness";
+                            "loudness = excluded.loudness, compasso_ms = excluded.compasso_ms, "
+                            "tempo_varia = excluded.tempo_varia, variacao_bpm = excluded.variacao_bpm";
     {
         Statement linha = db_.prepare(sql);
         Statement poeOndas = db_.prepare("INSERT OR REPLACE INTO ondas (chave, dados) VALUES (?, ?)");
@@ -266,11 +277,18 @@ void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
                 .bind(30, f->formato.codec)
                 .bind(31, static_cast<std::int64_t>(f->formato.bits))
                 .bind(32, static_cast<std::int64_t>(f->ano))
-                .bind(33, static_cast<std::int64_t>(f->numeroDaFaixa));
+                .bind(33, static_cast<std::int64_t>(f->numeroDaFaixa))
+                .bind(36, static_cast<std::int64_t>(f->tempoVaria ? 1 : 0))
+                .bind(37, f->variacaoBpm);
             if (f->loudness) {
                 linha.bind(34, *f->loudness);
             } else {
                 linha.bindNull(34);
+            }
+            if (f->compassoMs) {
+                linha.bind(35, *f->compassoMs);
+            } else {
+                linha.bindNull(35);
             }
             linha.run();
             linha.reset();
@@ -348,7 +366,10 @@ std::vector<Faixa> BancoDeFaixas::lerTodas() {
         f.ano = static_cast<int>(st.integer(30));
         f.numeroDaFaixa = static_cast<int>(st.integer(31));
         if (!st.isNull(32)) f.loudness = st.real(32);
-        f.temOndas = st.integer(33) != 0;
+        if (!st.isNull(33)) f.compassoMs = st.real(33);
+        f.tempoVaria = st.integer(34) != 0;
+        f.variacaoBpm = st.real(35);
+        f.temOndas = st.integer(36) != 0;
         todas.push_back(std::move(f));
     }
     return todas;

@@ -1,0 +1,199 @@
+#include "analysis/Grade.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zunda::analysis {
+
+namespace {
+
+struct Ataque {
+    double k;  // beat index on the seed's line
+    double t;  // samples
+    double forca;
+};
+
+// The rise of the amplitude over two hops: large where a beat's attack starts.
+std::vector<float> subidas(std::span<const float> fino) {
+    std::vector<float> d(fino.size(), 0.0f);
+    for (std::size_t i = 2; i < fino.size(); ++i)
+        d[i] = std::max(0.0f, std::sqrt(fino[i]) - std::sqrt(fino[i - 2]));
+    return d;
+}
+
+double mediana(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// The strongest rise within `janela` hops of hop `centro`: its hop and strength.
+std::pair<double, float> maiorSubida(const std::vector<float>& d, double centro, double janela) {
+    const auto n = static_cast<double>(d.size());
+    const auto de = static_cast<std::size_t>(std::clamp(std::floor(centro - janela), 0.0, n));
+    const auto ate = static_cast<std::size_t>(std::clamp(std::ceil(centro + janela), 0.0, n));
+    std::size_t melhor = de;
+    float v = 0;
+    for (std::size_t i = de; i < ate; ++i)
+        if (d[i] > v) {
+            v = d[i];
+            melhor = i;
+        }
+    // Between hops: the vertex of the parabola through the peak and its neighbours.
+    double x = static_cast<double>(melhor);
+    if (melhor > 0 && melhor + 1 < d.size()) {
+        const double a = d[melhor - 1], b = d[melhor], c = d[melhor + 1];
+        const double den = a - 2 * b + c;
+        if (den < 0) x += std::clamp(0.5 * (a - c) / den, -0.5, 0.5);
+    }
+    return {x, v};
+}
+
+// Weighted straight line t = a + b k through the attacks, Tukey's biweight on
+// the residuals so that a stray attack weighs nothing.
+struct Reta {
+    double a = 0, b = 0;
+};
+
+Reta retaRobusta(const std::vector<Ataque>& at, Reta r, double escalaMinima) {
+    std::vector<double> res(at.size());
+    for (int volta = 0; volta < 6; ++volta) {
+        for (std::size_t i = 0; i < at.size(); ++i)
+            res[i] = std::abs(at[i].t - (r.a + r.b * at[i].k));
+        const double c = std::max(escalaMinima, 4.685 * 1.4826 * mediana(res));
+        double sw = 0, sk = 0, st = 0, skk = 0, skt = 0;
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            const double u = res[i] / c;
+            if (u >= 1) continue;
+            const double w = (1 - u * u) * (1 - u * u);
+            sw += w;
+            sk += w * at[i].k;
+            st += w * at[i].t;
+            skk += w * at[i].k * at[i].k;
+            skt += w * at[i].k * at[i].t;
+        }
+        const double det = sw * skk - sk * sk;
+        if (sw <= 0 || std::abs(det) < 1e-12) break;
+        r.b = (sw * skt - sk * st) / det;
+        r.a = (st - r.b * sk) / sw;
+    }
+    return r;
+}
+
+}  // namespace
+
+AjusteDaGrade ajustarGrade(std::span<const float> fino, int hop, double sr, double periodo, double fase) {
+    AjusteDaGrade r{periodo, fase, 0};
+    if (fino.empty() || hop <= 0 || !(periodo > 0) || !(sr > 0)) return r;
+    const std::vector<float> d = subidas(fino);
+    const double h = hop;
+    const double total = static_cast<double>(fino.size()) * h;
+
+    // Each beat's attack near the line: the strongest rise within the window.
+    // Beats whose rise is under a third of the median have none (a break).
+    auto medir = [&](const Reta& reta, double janela) {
+        std::vector<Ataque> todos;
+        const double k0 = std::ceil(-reta.a / reta.b);
+        for (double k = k0; reta.a + k * reta.b < total; ++k) {
+            const auto [i, forca] = maiorSubida(d, (reta.a + k * reta.b) / h, janela / h);
+            todos.push_back({k, i * h, forca});
+        }
+        std::vector<double> forcas;
+        for (const Ataque& a : todos)
+            forcas.push_back(a.forca);
+        const double limiar = 0.3 * mediana(forcas);
+        std::vector<Ataque> at;
+        for (const Ataque& a : todos)
+            if (a.forca > limiar && a.forca > 0) at.push_back(a);
+        return at;
+    };
+    // The seed is right to a few hundredths: within 60 ms of every beat at
+    // first, then within 20 ms of the fitted line. A tenth of a beat keeps the
+    // off-beats and the sixteenths out of the windows.
+    Reta reta{fase, periodo};
+    std::vector<Ataque> at;
+    for (double janela : {std::min(0.1 * periodo, 0.06 * sr), std::min(0.05 * periodo, 0.02 * sr)}) {
+        at = medir(reta, janela);
+        if (at.size() < 16) return r;
+        reta = retaRobusta(at, reta, 0.004 * sr);
+    }
+    r.periodo = reta.b;
+    r.fase = reta.a;
+    std::vector<double> res;
+    for (const Ataque& a : at)
+        res.push_back(std::abs(a.t - (reta.a + reta.b * a.k)));
+    r.ataques = static_cast<int>(std::count_if(res.begin(), res.end(), [&](double e) { return e < 0.01 * sr; }));
+    r.espalhamento = mediana(res);
+    return r;
+}
+
+DerivaDoAndamento derivaDoAndamento(std::span<const double> env, double fps, double periodo, double fase) {
+    DerivaDoAndamento r;
+    // Stretches of 16 s: where the beats of each stretch fall against the grid.
+    const auto trecho = static_cast<std::size_t>(16 * fps);
+    if (!(periodo > 2) || env.size() < 3 * trecho) return r;
+    std::vector<double> tempos, desvios, saliencias;
+    double maiorSaliencia = 0;
+    for (std::size_t de = 0; de + trecho <= env.size(); de += trecho / 2) {
+        double melhor = -1, fasa = 0;
+        for (double o = 0; o < periodo; o += 0.25) {
+            double s = 0;
+            int n = 0;
+            // The first line of the grid at or after this stretch's start, shifted by o.
+            const double k0 = std::ceil((static_cast<double>(de) - fase) / periodo);
+            for (double x = fase + k0 * periodo + o; x + 1 < static_cast<double>(de + trecho); x += periodo, ++n) {
+                const auto i = static_cast<std::size_t>(x);
+                const double f = x - std::floor(x);
+                s += env[i] * (1 - f) + env[i + 1] * f;
+            }
+            if (n && s / n > melhor) {
+                melhor = s / n;
+                fasa = o;
+            }
+        }
+        // The offset of this stretch's beats from the grid, in -period/2..period/2.
+        const double desvio = fasa > periodo / 2 ? fasa - periodo : fasa;
+        tempos.push_back(static_cast<double>(de + trecho / 2));
+        desvios.push_back(desvio);
+        saliencias.push_back(melhor);
+        maiorSaliencia = std::max(maiorSaliencia, melhor);
+    }
+    // Stretches without clear beats (a break) say nothing.
+    std::vector<double> t, e;
+    for (std::size_t i = 0; i < desvios.size(); ++i)
+        if (saliencias[i] > 0.35 * maiorSaliencia) {
+            t.push_back(tempos[i]);
+            e.push_back(desvios[i]);
+        }
+    if (e.size() < 3) return r;
+    // Unwrap: consecutive offsets differ by less than half a period when the tempo moves smoothly.
+    for (std::size_t i = 1; i < e.size(); ++i) {
+        while (e[i] - e[i - 1] > periodo / 2)
+            e[i] -= periodo;
+        while (e[i] - e[i - 1] < -periodo / 2)
+            e[i] += periodo;
+    }
+    const auto [menor, maior] = std::minmax_element(e.begin(), e.end());
+    // More than two frames (23 ms) of wander is a tempo that moves; the local
+    // tempos between stretches say by how much.
+    if (*maior - *menor <= 2.0) return r;
+    r.varia = true;
+    std::vector<double> locais;
+    for (std::size_t i = 1; i < e.size(); ++i) {
+        const double dt = t[i] - t[i - 1];
+        // The beats arrive (e[i] - e[i-1]) frames later over dt frames: the beat is that much longer.
+        const double p = periodo * (1 + (e[i] - e[i - 1]) / dt);
+        locais.push_back(60 * fps / p);
+    }
+    double media = 0;
+    for (double v : locais)
+        media += v;
+    media /= static_cast<double>(locais.size());
+    double q = 0;
+    for (double v : locais)
+        q += (v - media) * (v - media);
+    r.variacaoBpm = std::sqrt(q / static_cast<double>(locais.size()));
+    return r;
+}
+
+}  // namespace zunda::analysis

@@ -1,0 +1,144 @@
+#include "analysis/NivelDoPulso.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "analysis/Ataques.h"
+
+namespace zunda::analysis {
+
+namespace {
+
+// The envelope's autocorrelation at a fractional lag (frames), as a mean over its terms.
+double autocorrelacao(std::span<const double> env, double lag) {
+    const auto l = static_cast<std::size_t>(std::floor(lag));
+    const double f = lag - std::floor(lag);
+    if (l + 1 >= env.size()) return 0;
+    double a = 0, b = 0;
+    const std::size_t n = env.size() - l - 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        a += env[i] * env[i + l];
+        b += env[i] * env[i + l + 1];
+    }
+    return ((1 - f) * a + f * b) / static_cast<double>(n);
+}
+
+// A beat repeats, and so do its two-beat and four-beat groups (half bar and
+// bar); a grid at 3/4 or 4/3 of the beat loses that at its double and
+// quadruple. The sum of the three says how well a period fits the music's metre.
+double saliencia(std::span<const double> env, double p) {
+    return autocorrelacao(env, p) + autocorrelacao(env, 2 * p) + autocorrelacao(env, 4 * p);
+}
+
+// A band's strength on each half-line of the grid (the lines and the points
+// between them), folded over 8 half-lines: the mean per position.
+std::array<double, 8> perfil(const std::vector<float>& banda, double p, double o) {
+    std::array<double, 8> soma{}, n{};
+    const auto total = static_cast<double>(banda.size());
+    for (int j = 0;; ++j) {
+        const double x = o + j * p / 2;
+        if (x + 2 >= total) break;
+        if (x < 1) continue;
+        // The hop of the attack or the next one holds the rise.
+        const auto i = static_cast<std::size_t>(std::lround(x));
+        const double v = std::max({banda[i - 1], banda[i], banda[i + 1]});
+        soma[static_cast<std::size_t>(j % 8)] += v;
+        n[static_cast<std::size_t>(j % 8)] += 1;
+    }
+    for (std::size_t c = 0; c < 8; ++c)
+        soma[c] = n[c] > 0 ? soma[c] / n[c] : 0;
+    return soma;
+}
+
+// How a band repeats on the grid, in half-lines: 8, 4, 2 or 1; 0 when it shows
+// no clear repetition (too even, or absent).
+int repeticao(const std::array<double, 8>& m) {
+    double media = 0;
+    for (double v : m)
+        media += v;
+    media /= 8;
+    if (!(media > 0)) return 0;
+    const auto topo = static_cast<std::size_t>(std::max_element(m.begin(), m.end()) - m.begin());
+    const double t = m[topo];
+    // A band that hits everywhere alike (or nowhere) says nothing.
+    if (t < 1.5 * media) return std::min({m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7]}) > 0.55 * t ? 1 : 0;
+    auto rel = [&](std::size_t d) { return m[(topo + d) % 8] / t; };
+    constexpr double kForte = 0.55;
+    const bool a4 = rel(4) >= kForte;
+    const bool a2 = std::min(rel(2), rel(6)) >= kForte;
+    const bool a1 = std::min({rel(1), rel(3), rel(5), rel(7)}) >= kForte;
+    // A pattern only counts when the rest of the half-lines are clearly weaker.
+    if (!a4) return std::max({rel(1), rel(2), rel(3), rel(5), rel(6), rel(7)}) < kForte ? 8 : 0;
+    if (!a2) return std::max({rel(1), rel(2), rel(3), rel(5), rel(6), rel(7)}) < kForte ? 4 : 0;
+    if (!a1) return std::max({rel(1), rel(3), rel(5), rel(7)}) < kForte ? 2 : 0;
+    return 1;
+}
+
+}  // namespace
+
+double periodoMaisSaliente(std::span<const double> env, double periodo, double fps) {
+    // Periods 2/3, 4/5 and 4/3 of the pulse's: the errors a periodicity makes
+    // on dotted riffs, two-step and swung beats (125 read as 83.33, 170 as 136,
+    // 70 as 93.33). Their inverses are left out: on plain, even pulses they
+    // would trade a right tempo for a wrong one.
+    static constexpr double kRazoes[] = {2.0 / 3, 4.0 / 5, 4.0 / 3};
+    const double base = saliencia(env, periodo);
+    double melhor = periodo, valor = base * 1.25;  // another level must be clearly ahead
+    for (double r : kRazoes) {
+        const double p = periodo * r;
+        // Only periods a beat can have (200 to 55 BPM at the envelope's rate).
+        if (p < 0.3 * fps || p > 1.1 * fps) continue;
+        const double s = saliencia(env, p);
+        if (s > valor) {
+            valor = s;
+            melhor = p;
+        }
+    }
+    return melhor;
+}
+
+double fatorDoNivel(const Ataques& ataques, double periodo, double fase) {
+    const double p = periodo / Ataques::kHop;
+    const double o = std::fmod(fase, periodo) / Ataques::kHop;
+    // The backbeat first: the snare band repeating every 4 half-lines is every other beat.
+    switch (repeticao(perfil(ataques.medios(), p, o))) {
+        case 8:
+            return 2;
+        case 4:
+            return 1;
+        case 2:
+        case 1:
+            return 0.5;
+        default:
+            break;
+    }
+    // Then the kick: on every line is four on the floor; on every half-line, the grid is twice too slow.
+    switch (repeticao(perfil(ataques.graves(), p, o))) {
+        case 2:
+            return 1;
+        case 1:
+            return 0.5;
+        default:
+            return 1;
+    }
+}
+
+bool naContraBatida(const Ataques& ataques, double periodo, double fase) {
+    const double p = periodo / Ataques::kHop;
+    const double o = std::fmod(fase, periodo) / Ataques::kHop;
+    double naLinha = 0, entre = 0;
+    for (const auto* banda : {&ataques.graves(), &ataques.medios()}) {
+        const std::array<double, 8> m = perfil(*banda, p, o);
+        double total = 0;
+        for (double v : m)
+            total += v;
+        if (!(total > 0)) continue;
+        for (std::size_t c = 0; c < 8; ++c)
+            (c % 2 == 0 ? naLinha : entre) += m[c] / total;
+    }
+    return entre > 1.3 * naLinha;
+}
+
+}  // namespace zunda::analysis

@@ -1,0 +1,34 @@
+#pragma once
+// Which level of the music's pulse is the beat. A periodicity detector finds a
+// pulse, but a drum'n'bass track at 170 pulses at 85 too, a swung hip-hop
+// track at 90 pulses at 180 in its hats, and a dotted riff can make 3/4 or
+// 2/3 of the beat look periodic. The evidence is in the drums:
+//  - the beat carries onsets on (nearly) every line, more than a grid at 2/3,
+//    3/4, 4/5 or their inverses does (those land on off-beats half the time);
+//  - the backbeat: the snare or clap falls on every other beat (2 and 4), and
+//    in half-time music on every fourth; when it falls on every line of a grid,
+//    that grid is twice too slow, on every fourth line, twice too fast;
+//  - without a snare, a kick on every beat (four on the floor) marks the beat.
+//
+// Thread rules: pure, any thread.
+
+#include <span>
+
+namespace zunda::analysis {
+
+class Ataques;
+
+// Among the period `periodo` (frames of the onset envelope) and its relatives
+// at 2/3, 4/5 and 4/3, the one that best fits the music's metre;
+// `periodo` itself unless another is clearly ahead. `fps`: the envelope's frames per second.
+double periodoMaisSaliente(std::span<const double> env, double periodo, double fps);
+
+// 0.5, 1 or 2: the factor by which the beat's period differs from `periodo`
+// (samples), the grid having a line at `fase` (samples).
+double fatorDoNivel(const Ataques& ataques, double periodo, double fase);
+
+// Whether the kick and the snare fall between the lines of the grid rather
+// than on them: the grid then sits on the off-beats, half a beat off.
+bool naContraBatida(const Ataques& ataques, double periodo, double fase);
+
+}  // namespace zunda::analysis
