@@ -55,10 +55,9 @@ set(LIB_openssl_PODE "platform/openssl;platform/curl;app;cli")
 set(LIB_libarchive_RE "^archive(_entry)?\\.h$")
 set(LIB_libarchive_PODE "platform/libarchive")
 # JSON: the files the program writes and reads (analysis reports, mappings, the
-# update manifest, the store's cue column, the Web API's answers, the CLI's output,
-# the sound settings the engine keeps).
+# update manifest, the store's cue column, the Web API's answers, the CLI's output).
 set(LIB_nlohmann_RE "^nlohmann/")
-set(LIB_nlohmann_PODE "analysis;engine;library;library/banco;controller;spotify;atualizacao;cli;app")
+set(LIB_nlohmann_PODE "analysis;library;library/banco;controller;spotify;atualizacao;cli;app")
 # XML: the controller's mapping importers.
 set(LIB_pugixml_RE "^pugixml\\.hpp$")
 set(LIB_pugixml_PODE "controller")

@@ -59,7 +59,9 @@ protected:
     std::unique_ptr<PainelDJM900> painel;
 
     void SetUp() override {
-        const double a = std::pow(10.0, -5.0 / 20);
+        // Quiet enough that two channels together stay under the master's
+        // limiter, so one channel's level never moves the other's.
+        const double a = std::pow(10.0, -20.0 / 20);
         deck1.seno(kHz1, a, kHz1, a);
         deck2.seno(kHz2, a, kHz2, a);
         devices::OpcoesDJM900 o;
