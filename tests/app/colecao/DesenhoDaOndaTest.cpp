@@ -31,6 +31,7 @@ QuadroDaOnda quadro(const zunda::analysis::OndasCdj& o) {
     q.duracao = 20;
     q.bpm = 120;
     q.primeiroMs = 1000;
+    q.compassoMs = 1000;  // bar 1 on the grid's first beat
     q.rotulo = "Faixa  120.00 BPM  8A";
     q.cor = QColor(0x3c, 0x82, 0xff);
     return q;
