@@ -15,6 +15,7 @@
 #include "cli/VerboBench.h"
 #include "cli/VerboMapa.h"
 #include "cli/VerboMidi.h"
+#include "cli/VerboPlaylist.h"
 #include "cli/VerboSpotify.h"
 #include "cli/VerboTocar.h"
 #include "platform/Version.h"
@@ -59,6 +60,9 @@ const std::vector<Verbo>& verbos() {
          "grava as músicas analisadas (ou só os ARQUIVOS) num pendrive para CDJ e confere o export.pdb; o que os "
          "aparelhos escolhidos (nxs2 sem --aparelhos) não tocam fica de fora, salvo com --mesmo-assim",
          exportar},
+        verboPlaylist(),
+        verboImportarXml(),
+        verboExportarXml(),
         {"ler-pdb", "ler-pdb ARQUIVO [--json]", "mostra o que um export.pdb contém", lerPdbVerbo},
         {"ler-anlz", "ler-anlz ARQUIVO [--json]", "mostra as seções de um ANLZ0000.DAT ou .EXT", lerAnlzVerbo},
         verboSpotify(),
