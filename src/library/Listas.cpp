@@ -171,9 +171,8 @@ std::vector<const ListaDeReproducao*> ArvoreDeListas::comFaixa(const std::string
 
 std::string ArvoreDeListas::nomeLivre(std::int64_t pai, const std::string& nome) const {
     const auto usado = [&](const std::string& n) {
-        return std::any_of(nos_.begin(), nos_.end(), [&](const auto& e) {
-            return e.second.pai == pai && e.second.nome == n;
-        });
+        return std::any_of(nos_.begin(), nos_.end(),
+                           [&](const auto& e) { return e.second.pai == pai && e.second.nome == n; });
     };
     std::string livre = nome;
     for (int n = 2; usado(livre); ++n)
@@ -318,7 +317,8 @@ MudancaDeListas ArvoreDeListas::acrescentar(std::int64_t id, const std::vector<s
     MudancaDeListas m;
     if (novas.empty()) return m;
     const std::size_t n = l.faixas.size();
-    const std::size_t lugar = posicao < 0 || static_cast<std::size_t>(posicao) > n ? n : static_cast<std::size_t>(posicao);
+    const std::size_t lugar =
+        posicao < 0 || static_cast<std::size_t>(posicao) > n ? n : static_cast<std::size_t>(posicao);
     l.faixas.insert(l.faixas.begin() + static_cast<std::ptrdiff_t>(lugar), novas.begin(), novas.end());
     m.acrescentadas = static_cast<int>(novas.size());
     gravarNo(m, l, true);

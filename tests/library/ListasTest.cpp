@@ -38,8 +38,8 @@ std::set<std::int64_t> gravados(const MudancaDeListas& m) {
 
 TEST(ArvoreDeListas, TreeOrderPathsAndWhatEachChangeWrites) {
     Arvore t;
-    EXPECT_EQ(t.caminhos(), (std::vector<std::string>{"Casamentos@0", "Casamentos/Pista@0", "Casamentos/Jantar@1",
-                                                      "Aquecimento@1"}));
+    EXPECT_EQ(t.caminhos(),
+              (std::vector<std::string>{"Casamentos@0", "Casamentos/Pista@0", "Casamentos/Jantar@1", "Aquecimento@1"}));
     EXPECT_EQ(t.a.porCaminho("Casamentos/Jantar")->id, t.jantar);
     EXPECT_EQ(t.a.porCaminho("Casamentos/Nada"), nullptr);
     EXPECT_EQ(t.a.profundidade(t.jantar), 1);
@@ -159,13 +159,13 @@ TEST(ArvoreDeListas, ADamagedStoredTreeIsRepairedAndTheRepairWritten) {
     };
     ArvoreDeListas a;
     const MudancaDeListas reparo = a.carregar({
-        no(1, 2, 0, true, "A"),                     // a loop: 1 in 2, 2 in 1
-        no(2, 1, 0, true, "B"),                     //
-        no(3, 9, 0, false, "Órfã"),                 // its folder is gone
+        no(1, 2, 0, true, "A"),                       // a loop: 1 in 2, 2 in 1
+        no(2, 1, 0, true, "B"),                       //
+        no(3, 9, 0, false, "Órfã"),                   // its folder is gone
         no(4, 0, 7, false, "Órfã", {"x", "y", "x"}),  // same name at the top, a repeated entry
-        no(5, 4, 0, false, "Dentro de playlist"),   // a playlist is no folder
-        no(6, 0, 3, true, "Pasta", {"z"}),          // a folder holds no tracks
-        no(6, 0, 0, false, "Repetida"),             // the same id twice: the first stays
+        no(5, 4, 0, false, "Dentro de playlist"),     // a playlist is no folder
+        no(6, 0, 3, true, "Pasta", {"z"}),            // a folder holds no tracks
+        no(6, 0, 0, false, "Repetida"),               // the same id twice: the first stays
     });
     std::set<std::string> nomes;
     for (const ListaDeReproducao* l : a.emOrdem())
