@@ -25,7 +25,20 @@ AnaliseEmBlocos::AnaliseEmBlocos(double sr, std::size_t quadrosPrevistos)
       ondas_(sr, quadrosPrevistos),
       tom_(sr, quadrosPrevistos) {}
 
-void AnaliseEmBlocos::bloco(std::span<const float> mono) {
+void AnaliseEmBlocos::blocoDoRitmo(std::span<const float> mono) {
+    if (segunda_) return;
+    // One loop for every analyser of the half: their filters are separate
+    // dependency chains that the processor overlaps, where one loop each would
+    // wait on each in turn.
+    for (float v : mono) {
+        ataques_.amostra(v);
+        energia_.amostra(v);
+        nivel_.amostra(v);
+    }
+    quadros_ += mono.size();
+}
+
+void AnaliseEmBlocos::blocoDaHarmonia(std::span<const float> mono) {
     if (segunda_) {
         for (float v : mono) {
             ondas_.amostra(v);
@@ -33,17 +46,11 @@ void AnaliseEmBlocos::bloco(std::span<const float> mono) {
         }
         return;
     }
-    // One loop for every analyser: their filters are separate dependency chains
-    // that the processor overlaps, where one loop each would wait on each in turn.
     for (float v : mono) {
-        ataques_.amostra(v);
-        energia_.amostra(v);
         croma_.amostra(v);
         ondas_.amostra(v);
         tom_.amostra(v);
-        nivel_.amostra(v);
     }
-    quadros_ += mono.size();
 }
 
 void AnaliseEmBlocos::outraPassagem() {

@@ -128,15 +128,36 @@ private:
                 const int op = u16(r);
                 const auto s = static_cast<std::int16_t>(u16(r + 2));
                 switch (op) {
-                    case 43: zn.teclaMin = r[2]; zn.teclaMax = r[3]; break;
-                    case 44: zn.velMin = r[2]; zn.velMax = r[3]; break;
-                    case 51: zn.afinacao += s; break;
-                    case 52: zn.afinacao += s / 100.0; break;
-                    case 54: zn.modo = s & 3; break;
-                    case 58: zn.raiz = s; break;
-                    case 41: zn.instrumento = s; alvo = true; break;
-                    case 53: zn.amostra = s; alvo = true; break;
-                    default: break;
+                    case 43:
+                        zn.teclaMin = r[2];
+                        zn.teclaMax = r[3];
+                        break;
+                    case 44:
+                        zn.velMin = r[2];
+                        zn.velMax = r[3];
+                        break;
+                    case 51:
+                        zn.afinacao += s;
+                        break;
+                    case 52:
+                        zn.afinacao += s / 100.0;
+                        break;
+                    case 54:
+                        zn.modo = s & 3;
+                        break;
+                    case 58:
+                        zn.raiz = s;
+                        break;
+                    case 41:
+                        zn.instrumento = s;
+                        alvo = true;
+                        break;
+                    case 53:
+                        zn.amostra = s;
+                        alvo = true;
+                        break;
+                    default:
+                        break;
                 }
             }
             if (alvo)
@@ -148,8 +169,7 @@ private:
     }
 
     bool ler(const std::vector<std::uint8_t>& b) {
-        if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(&b[8], "sfbk", 4) != 0)
-            return false;
+        if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(&b[8], "sfbk", 4) != 0) return false;
         std::vector<std::uint8_t> phdr, pbag, pgen, inst, ibag, igen, shdr;
         const std::uint8_t* smpl = nullptr;
         std::size_t nsmpl = 0;
@@ -166,13 +186,20 @@ private:
                     if (std::memcmp(&b[q], "smpl", 4) == 0) {
                         smpl = d;
                         nsmpl = t / 2;
-                    } else if (std::memcmp(&b[q], "phdr", 4) == 0) copia(phdr);
-                    else if (std::memcmp(&b[q], "pbag", 4) == 0) copia(pbag);
-                    else if (std::memcmp(&b[q], "pgen", 4) == 0) copia(pgen);
-                    else if (std::memcmp(&b[q], "inst", 4) == 0) copia(inst);
-                    else if (std::memcmp(&b[q], "ibag", 4) == 0) copia(ibag);
-                    else if (std::memcmp(&b[q], "igen", 4) == 0) copia(igen);
-                    else if (std::memcmp(&b[q], "shdr", 4) == 0) copia(shdr);
+                    } else if (std::memcmp(&b[q], "phdr", 4) == 0)
+                        copia(phdr);
+                    else if (std::memcmp(&b[q], "pbag", 4) == 0)
+                        copia(pbag);
+                    else if (std::memcmp(&b[q], "pgen", 4) == 0)
+                        copia(pgen);
+                    else if (std::memcmp(&b[q], "inst", 4) == 0)
+                        copia(inst);
+                    else if (std::memcmp(&b[q], "ibag", 4) == 0)
+                        copia(ibag);
+                    else if (std::memcmp(&b[q], "igen", 4) == 0)
+                        copia(igen);
+                    else if (std::memcmp(&b[q], "shdr", 4) == 0)
+                        copia(shdr);
                     q += 8 + t + (t & 1);
                 }
             }
@@ -201,8 +228,7 @@ private:
         }
         const std::size_t ninst = inst.size() / 22;
         for (std::size_t i = 0; i + 1 < ninst; ++i)
-            instrumentos_.push_back(
-                zonas(ibag, igen, u16(&inst[i * 22 + 20]), u16(&inst[(i + 1) * 22 + 20]), true));
+            instrumentos_.push_back(zonas(ibag, igen, u16(&inst[i * 22 + 20]), u16(&inst[(i + 1) * 22 + 20]), true));
         const std::size_t npre = phdr.size() / 38;
         for (std::size_t i = 0; i + 1 < npre; ++i) {
             const std::uint8_t* r = &phdr[i * 38];
