@@ -263,8 +263,10 @@ MudancaDeListas ArvoreDeListas::criar(const std::string& nome, std::int64_t pai,
 
 MudancaDeListas ArvoreDeListas::renomear(std::int64_t id, const std::string& nome) {
     ListaDeReproducao& l = exigir(id, "a playlist ou pasta");
-    l.nome = nomeValido(nome, l.pai, id);
+    std::string novo = nomeValido(nome, l.pai, id);
     MudancaDeListas m;
+    if (novo == l.nome) return m;
+    l.nome = std::move(novo);
     gravarNo(m, l, false);
     return m;
 }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -11,7 +12,9 @@
 #include "app/JanelaPrincipal.h"
 #include "app/cabine/Cabine.h"
 #include "app/cabine/LacoDeQuadros.h"
+#include "app/colecao/ArvoreDasListas.h"
 #include "app/colecao/Colecao.h"
+#include "app/colecao/EdicaoNaLista.h"
 #include "app/colecao/FaixaDeOnda.h"
 #include "app/colecao/ListaDaColecao.h"
 #include "app/colecao/SobreposicaoDeSoltar.h"
@@ -72,8 +75,19 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
     adicionarClasse(aviso, "aviso");
     aviso->hide();
     v->addWidget(aviso);
-    lista = new ListaDaColecao(colecao.modelo, colecao.biblioteca, colecao.carregador, lugar);
-    v->addWidget(lista, 1);
+    // The playlist tree on the left, the table taking the rest.
+    auto* lado = new QSplitter(Qt::Horizontal, lugar);
+    lado->setObjectName(QStringLiteral("ladoDasListas"));
+    lado->setChildrenCollapsible(false);
+    listas = new ArvoreDasListas(colecao.biblioteca, colecao.modelo, {ligacoes.confirmar}, lado);
+    listas->setMinimumWidth(150);
+    lista = new ListaDaColecao(colecao.modelo, colecao.biblioteca, colecao.carregador, lado);
+    lado->addWidget(listas);
+    lado->addWidget(lista);
+    lado->setStretchFactor(1, 1);
+    lado->setSizes({200, 1000});
+    v->addWidget(lado, 1);
+    edicao = new EdicaoNaLista(*lista, colecao.modelo, colecao.biblioteca);
     colecao.controlavel.mostrar = [l = lista] { l->mostrarSelecionada(); };
 
     auto* bMix = achar<QPushButton>(janela, "bMix");
