@@ -114,9 +114,9 @@ void ArvoreDasListas::apagar(std::int64_t id) {
     if (!l) return;
     const QString nome = QString::fromStdString(l->nome);
     const QString pergunta =
-        l->pasta ? QStringLiteral("Apagar a pasta «%1» e tudo o que está nela? As músicas continuam na coleção.")
-                       .arg(nome)
-                 : QStringLiteral("Apagar a playlist «%1»? As músicas continuam na coleção.").arg(nome);
+        l->pasta
+            ? QStringLiteral("Apagar a pasta «%1» e tudo o que está nela? As músicas continuam na coleção.").arg(nome)
+            : QStringLiteral("Apagar a playlist «%1»? As músicas continuam na coleção.").arg(nome);
     if (!ligacoes_.confirmar(pergunta)) return;
     biblioteca_.apagarLista(id);
     avisar({});

@@ -32,9 +32,9 @@ EdicaoNaLista::EdicaoNaLista(QTableView& tabela, ModeloDaColecao& modelo, librar
     if (!ligacoes_.pedirComentario) {
         ligacoes_.pedirComentario = [t = &tabela_](const QString& atual) -> std::optional<QString> {
             bool ok = false;
-            const QString texto = QInputDialog::getText(t, QStringLiteral("Comentário"),
-                                                        QStringLiteral("Comentário da música:"), QLineEdit::Normal,
-                                                        atual, &ok);
+            const QString texto =
+                QInputDialog::getText(t, QStringLiteral("Comentário"), QStringLiteral("Comentário da música:"),
+                                      QLineEdit::Normal, atual, &ok);
             if (!ok) return std::nullopt;
             return texto;
         };
@@ -146,8 +146,8 @@ void EdicaoNaLista::menu(const QPoint& pos, const QPoint& global) {
     cores->addAction(QStringLiteral("Nenhuma"), this, [this, f] { definirCor(f, 0); });
     for (int c = 1; c <= static_cast<int>(std::size(library::kCoresDaFaixa)); ++c) {
         const library::CorDaFaixa& cor = library::kCoresDaFaixa[c - 1];
-        QAction* a = cores->addAction(amostra(cor.rgb), QString::fromUtf8(cor.nome), this,
-                                      [this, f, c] { definirCor(f, c); });
+        QAction* a =
+            cores->addAction(amostra(cor.rgb), QString::fromUtf8(cor.nome), this, [this, f, c] { definirCor(f, c); });
         a->setCheckable(true);
         a->setChecked(f->cor == c);
     }
@@ -172,7 +172,8 @@ void EdicaoNaLista::menu(const QPoint& pos, const QPoint& global) {
     para->setEnabled(!para->isEmpty());
     if (modelo_.lista() != 0) {
         const std::int64_t id = modelo_.lista();
-        menu.addAction(QStringLiteral("Tirar desta playlist"), this, [this, f, id] { biblioteca_.tirarDaLista(id, {f}); });
+        menu.addAction(QStringLiteral("Tirar desta playlist"), this,
+                       [this, f, id] { biblioteca_.tirarDaLista(id, {f}); });
     }
     menu.exec(global);
 }

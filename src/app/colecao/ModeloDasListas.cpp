@@ -27,7 +27,7 @@ QMimeData* ModeloDasListas::mimeDasFaixas(const std::vector<std::shared_ptr<libr
 }
 
 std::vector<std::shared_ptr<library::Faixa>> ModeloDasListas::faixasDoMime(const QMimeData* mime,
-                                                                         const library::Biblioteca& biblioteca) {
+                                                                           const library::Biblioteca& biblioteca) {
     std::vector<std::shared_ptr<library::Faixa>> r;
     if (!mime) return r;
     const QStringList chaves =
