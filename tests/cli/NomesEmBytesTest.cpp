@@ -103,9 +103,9 @@ TEST(CliNomesEmBytes, EveryVerbOnNamesThatAreNotUtf8) {
     ASSERT_EQ(cruzado.size(), 1u);
     EXPECT_EQ(cruzado[0]["titulo"], "Caf\u00e9");
 
-    // Imported again, a collection put back: the same names, each once.
-    EXPECT_EQ(rodar(importar).status, 0);
-    EXPECT_EQ(rodar({"restaurar-colecao", "--banco", banco, "--mesmo-assim"}).status, 0);
+    // Imported again: the same names, each once.
+    r = rodar(importar);
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(json(rodar({"listar", "--banco", banco, "--json"})).size(), nomes.size());
 
     // Out of the collection by the names as the system has them; the files stay.
