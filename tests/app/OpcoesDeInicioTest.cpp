@@ -1,6 +1,17 @@
 #include "app/OpcoesDeInicio.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
 
 using namespace zunda::app;
 
@@ -73,4 +84,49 @@ TEST(OpcoesDeInicio, WindowSize) {
         EXPECT_NE(r.erro.find("--tamanho"), std::string::npos) << ruim;
     }
     EXPECT_FALSE(lerOpcoes({"--tamanho"}, nullptr).erro.empty());
+}
+
+// Without a display the program says so in Portuguese and exits with 2, both
+// when none is named and when the one named does not answer (Qt would abort).
+TEST(OpcoesDeInicio, NoDisplayOrAnUnreachableOneEndsWithTheMessage) {
+    const std::string ausente = ":4093";
+    if (std::filesystem::exists("/tmp/.X11-unix/X4093")) GTEST_SKIP() << "a server answers on " << ausente;
+    zunda::testing::TempDir dir;
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> ambiente;
+    };
+    const std::string dados = "ZUNDA_DADOS=" + (dir.path() / "dados").string();
+    const std::string home = "HOME=" + dir.path().string();
+    const Caso casos[] = {
+        {"no display", {dados, home}},
+        {"an unreachable display", {dados, home, "DISPLAY=" + ausente}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::filesystem::path saida = dir.path() / "saida.txt";
+        std::vector<std::string> args = {ZUNDA_DJ};
+        std::vector<char*> argv = {args[0].data(), nullptr};
+        std::vector<std::string> ambiente = c.ambiente;
+        std::vector<char*> envp;
+        for (std::string& e : ambiente)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t acoes;
+        posix_spawn_file_actions_init(&acoes);
+        posix_spawn_file_actions_addopen(&acoes, STDOUT_FILENO, saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&acoes, STDOUT_FILENO, STDERR_FILENO);
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &acoes, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&acoes);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        std::ifstream in(saida);
+        const std::string texto(std::istreambuf_iterator<char>(in), {});
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << texto;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << texto;
+        EXPECT_NE(texto.find("O Zunda DJ precisa de uma tela; sem ela, use o zunda-cli (zunda-cli --help)."),
+                  std::string::npos)
+            << texto;
+    }
 }
