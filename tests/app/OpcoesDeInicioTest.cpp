@@ -1,16 +1,14 @@
 #include "app/OpcoesDeInicio.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "ProcessoFilho.h"
 #include "TempDir.h"
 
 using namespace zunda::app;
@@ -105,20 +103,8 @@ TEST(OpcoesDeInicio, NoDisplayOrAnUnreachableOneEndsWithTheMessage) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         const std::filesystem::path saida = dir.path() / "saida.txt";
-        std::vector<std::string> args = {ZUNDA_DJ};
-        std::vector<char*> argv = {args[0].data(), nullptr};
-        std::vector<std::string> ambiente = c.ambiente;
-        std::vector<char*> envp;
-        for (std::string& e : ambiente)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t acoes;
-        posix_spawn_file_actions_init(&acoes);
-        posix_spawn_file_actions_addopen(&acoes, STDOUT_FILENO, saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&acoes, STDOUT_FILENO, STDERR_FILENO);
-        pid_t pid = -1;
-        ASSERT_EQ(posix_spawn(&pid, argv[0], &acoes, nullptr, argv.data(), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&acoes);
+        const pid_t pid = zunda::testing::iniciarProcesso({ZUNDA_DJ}, saida, c.ambiente);
+        ASSERT_GT(pid, 0);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         std::ifstream in(saida);
