@@ -77,7 +77,7 @@ const ListaDeReproducao* achar(const Biblioteca& b, const std::string& nome, std
 // The collection's tracks of the files given; files not in it yet are imported
 // and analysed first (listed on `erros`).
 std::vector<std::shared_ptr<library::Faixa>> faixasDosArquivos(Colecao& c, const std::vector<std::string>& nomes,
-                                                              std::ostream& erros, int& faltaram) {
+                                                               std::ostream& erros, int& faltaram) {
     std::vector<std::filesystem::path> arquivos;
     for (const std::string& n : nomes) {
         std::error_code ec;
@@ -229,10 +229,10 @@ int playlist(const std::vector<std::string>& args, std::ostream& saida, std::ost
         std::size_t minimo, maximo;
         bool analisa;
     };
-    static constexpr Forma kFormas[] = {{"listar", 1, 1, false},         {"criar", 2, 2, false},
-                                        {"adicionar", 3, 100000, true},  {"tirar", 3, 100000, false},
-                                        {"renomear", 3, 3, false},       {"apagar", 2, 2, false},
-                                        {"importar-m3u8", 2, 2, true},   {"exportar-m3u8", 3, 3, false}};
+    static constexpr Forma kFormas[] = {{"listar", 1, 1, false},        {"criar", 2, 2, false},
+                                        {"adicionar", 3, 100000, true}, {"tirar", 3, 100000, false},
+                                        {"renomear", 3, 3, false},      {"apagar", 2, 2, false},
+                                        {"importar-m3u8", 2, 2, true},  {"exportar-m3u8", 3, 3, false}};
     const Forma* forma = nullptr;
     for (const Forma& f : kFormas)
         if (sub == f.nome) forma = &f;
@@ -290,9 +290,8 @@ int importarXml(const std::vector<std::string>& args, std::ostream& saida, std::
     }
     const auto lido = lerLimitado(a.posicionais[0], library::kMaiorXml);
     if (!lido || lido->demais) {
-        erros << "importar-xml: "
-              << (lido ? "o arquivo passa do limite de uma coleção: " : "não consegui ler ") << a.posicionais[0]
-              << "\n";
+        erros << "importar-xml: " << (lido ? "o arquivo passa do limite de uma coleção: " : "não consegui ler ")
+              << a.posicionais[0] << "\n";
         return 1;
     }
     library::ColecaoXml xml;
@@ -311,7 +310,8 @@ int importarXml(const std::vector<std::string>& args, std::ostream& saida, std::
     const FimDasAnalises fim = analisarComProgresso(*c.b, c.ui, erros);
     saida << r.novas << " músicas novas, " << r.atualizadas << " atualizadas, " << r.semArquivo.size()
           << " sem arquivo; " << r.listas << " playlists com " << r.entradas << " entradas novas; " << fim.prontas
-          << " analisadas, " << fim.comErro << " com erro. Onde o XML trazia grade e cues, eles ficaram no lugar dos nossos.\n";
+          << " analisadas, " << fim.comErro
+          << " com erro. Onde o XML trazia grade e cues, eles ficaram no lugar dos nossos.\n";
     return gravou(*c.b, "importar-xml", erros) ? 0 : 1;
 }
 
@@ -340,27 +340,28 @@ int exportarXml(const std::vector<std::string>& args, std::ostream& saida, std::
             return 1;
         }
     }
-    saida << "Gravei " << c.b->faixas().size() << " músicas e " << c.b->listas().tamanho()
-          << " playlists e pastas em " << destino.string() << ".\n";
+    saida << "Gravei " << c.b->faixas().size() << " músicas e " << c.b->listas().tamanho() << " playlists e pastas em "
+          << destino.string() << ".\n";
     return 0;
 }
 
 }  // namespace
 
 Verbo verboPlaylist() {
-    return {"playlist", "playlist SUBCOMANDO [--banco ARQ] …",
-            "as playlists e pastas da coleção:\n"
-            "        listar [--json]                        a árvore, com as músicas de cada uma\n"
-            "        criar NOME [--pasta CAMINHO/DA/PASTA]  uma playlist (as pastas que faltam são criadas)\n"
-            "        adicionar NOME ARQUIVO…                põe músicas nela (importa as que não estão na coleção)\n"
-            "        tirar NOME ARQUIVO…                    tira da playlist (não da coleção)\n"
-            "        renomear NOME NOVO-NOME · apagar NOME  (apagar uma pasta apaga o que está nela; as músicas ficam)\n"
-            "        importar-m3u8 ARQ.m3u8 [--nome N] [--pasta P]   uma playlist M3U/M3U8 vira playlist da coleção\n"
-            "        exportar-m3u8 NOME ARQ.m3u8            grava a playlist como M3U8\n"
-            "      NOME é o nome da playlist ou seu caminho (Pasta/Lista)",
-            [](const std::vector<std::string>& args, std::ostream& saida, std::ostream& erros) {
-                return playlist(args, saida, erros);
-            }};
+    return {
+        "playlist", "playlist SUBCOMANDO [--banco ARQ] …",
+        "as playlists e pastas da coleção:\n"
+        "        listar [--json]                        a árvore, com as músicas de cada uma\n"
+        "        criar NOME [--pasta CAMINHO/DA/PASTA]  uma playlist (as pastas que faltam são criadas)\n"
+        "        adicionar NOME ARQUIVO…                põe músicas nela (importa as que não estão na coleção)\n"
+        "        tirar NOME ARQUIVO…                    tira da playlist (não da coleção)\n"
+        "        renomear NOME NOVO-NOME · apagar NOME  (apagar uma pasta apaga o que está nela; as músicas ficam)\n"
+        "        importar-m3u8 ARQ.m3u8 [--nome N] [--pasta P]   uma playlist M3U/M3U8 vira playlist da coleção\n"
+        "        exportar-m3u8 NOME ARQ.m3u8            grava a playlist como M3U8\n"
+        "      NOME é o nome da playlist ou seu caminho (Pasta/Lista)",
+        [](const std::vector<std::string>& args, std::ostream& saida, std::ostream& erros) {
+            return playlist(args, saida, erros);
+        }};
 }
 
 Verbo verboImportarXml() {
