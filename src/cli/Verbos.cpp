@@ -15,6 +15,7 @@
 #include "cli/VerboBench.h"
 #include "cli/VerboMapa.h"
 #include "cli/VerboMidi.h"
+#include "cli/VerboPlaylist.h"
 #include "cli/VerboSpotify.h"
 #include "cli/VerboTocar.h"
 #include "platform/Version.h"
@@ -60,6 +61,9 @@ const std::vector<Verbo>& verbos() {
          "aparelhos escolhidos (nxs2 sem --aparelhos) não tocam fica de fora, salvo com --mesmo-assim; se outro "
          "programa estiver gravando o mesmo pendrive, espera até SEGUNDOS (3 sem --esperar) e desiste",
          exportar},
+        verboPlaylist(),
+        verboImportarXml(),
+        verboExportarXml(),
         {"ler-pdb", "ler-pdb ARQUIVO [--json]", "mostra o que um export.pdb contém", lerPdbVerbo},
         {"ler-anlz", "ler-anlz ARQUIVO [--json]", "mostra as seções de um ANLZ0000.DAT ou .EXT", lerAnlzVerbo},
         verboSpotify(),
