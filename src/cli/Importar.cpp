@@ -157,6 +157,7 @@ int importar(const std::vector<std::string>& args, std::ostream& saida, std::ost
               << (mudaram == 1 ? " grade mudou" : " grades mudaram")
               << " (os cues de cada uma ficaram onde estavam).\n";
     }
+    b.esperarOBanco();
     if (!b.erroDoBanco().empty()) {
         erros << "importar: não gravei no banco da coleção: " << b.erroDoBanco() << "\n";
         return 1;

@@ -63,23 +63,25 @@ void ImportacaoDeArquivos::receber(std::vector<fs::path> arquivos) {
 
 void ImportacaoDeArquivos::proximoLote() {
     agendado_ = false;
-    if (!fila_.empty()) {
-        std::vector<fs::path> lote;
-        while (!fila_.empty() && lote.size() < kLote) {
-            lote.push_back(std::move(fila_.front()));
-            fila_.pop_front();
-        }
-        feitos += static_cast<int>(lote.size());
-        novas += static_cast<int>(biblioteca_.adicionar(lote).size());
+    if (fila_.empty()) {
+        emit("mudou");
+        return;
     }
-    // The next batch after whatever else waits on the UI loop (paints, clicks).
-    if (!fila_.empty() && !agendado_) {
-        agendado_ = true;
-        ui_.post([this, vivo = vivo_] {
-            if (*vivo) proximoLote();
-        });
+    std::vector<fs::path> lote;
+    while (!fila_.empty() && lote.size() < kLote) {
+        lote.push_back(std::move(fila_.front()));
+        fila_.pop_front();
     }
-    emit("mudou");
+    const int n = static_cast<int>(lote.size());
+    // One batch at a time: the collection reads its files on its worker and
+    // takes them in on the UI loop; the next batch goes when this one is in.
+    agendado_ = true;
+    biblioteca_.adicionarSemEsperar(std::move(lote), [this, vivo = vivo_, n](const auto& adicionadas) {
+        if (!*vivo) return;
+        feitos += n;
+        novas += static_cast<int>(adicionadas.size());
+        proximoLote();
+    });
 }
 
 std::string ImportacaoDeArquivos::progresso() const {
