@@ -149,6 +149,7 @@ struct Biblioteca::Guardada {
 
 struct Biblioteca::Lido {
     std::vector<Guardada> guardadas;
+    std::vector<ListaDeReproducao> listas;
     std::string erro;
 };
 
@@ -222,7 +223,10 @@ int Biblioteca::restaurar() {
     if (!banco_ || restaurando_) return 0;
     auto lido = std::make_shared<Lido>();
     banco_->enviar(
-        [lido, etiquetas = etiquetas_](ArmazemDeFaixas& b) { lido->guardadas = lerGuardadas(b, etiquetas.get()); },
+        [lido, etiquetas = etiquetas_](ArmazemDeFaixas& b) {
+            lido->guardadas = lerGuardadas(b, etiquetas.get());
+            lido->listas = b.lerListas();
+        },
         [lido](const std::string& erro) { lido->erro = erro; });
     banco_->esperar();
     return receber(*lido);
@@ -234,7 +238,10 @@ void Biblioteca::restaurarSemEsperar(std::function<void(int)> feito) {
     restaurando_ = true;
     auto lido = std::make_shared<Lido>();
     banco_->enviar(
-        [lido, etiquetas = etiquetas_](ArmazemDeFaixas& b) { lido->guardadas = lerGuardadas(b, etiquetas.get()); },
+        [lido, etiquetas = etiquetas_](ArmazemDeFaixas& b) {
+            lido->guardadas = lerGuardadas(b, etiquetas.get());
+            lido->listas = b.lerListas();
+        },
         [this, lido, feito = std::move(feito)](const std::string& erro) {
             restaurando_ = false;
             lido->erro = erro;
@@ -253,10 +260,10 @@ int Biblioteca::receber(Lido& lido) {
         return 0;
     }
     guardarCopiaSeFaltar();
-    return acolher(std::move(lido.guardadas));
+    return acolher(std::move(lido.guardadas), std::move(lido.listas));
 }
 
-int Biblioteca::acolher(std::vector<Guardada> guardadas) {
+int Biblioteca::acolher(std::vector<Guardada> guardadas, std::vector<ListaDeReproducao> listas) {
     std::vector<std::shared_ptr<Faixa>> refazer;
     for (Guardada& g : guardadas) {
         maiorOrdem_ = std::max(maiorOrdem_, g.faixa.ordem);
@@ -271,6 +278,12 @@ int Biblioteca::acolher(std::vector<Guardada> guardadas) {
         }
         if (!f->pronta()) refazer.push_back(f);
     }
+    // Entries of tracks the collection no longer has are dropped (a store edited by hand).
+    for (ListaDeReproducao& l : listas)
+        std::erase_if(l.faixas, [&](const std::string& c) { return !porChave(c); });
+    const MudancaDeListas reparo = listas_.carregar(std::move(listas));
+    if (!reparo.vazia() && banco_ && !banco_->somenteLeitura()) mudarListas(reparo);
+    emit("listas");
     emit("mudou");
     fila_.insert(fila_.end(), refazer.begin(), refazer.end());
     proxima();
@@ -415,12 +428,16 @@ void Biblioteca::remover(std::shared_ptr<Faixa> f) {
     // not stored (it would bring the deleted row back).
     std::erase(fila_, f);
     renumerar();
+    // The store drops its entries with the row.
+    const bool emListas = !listas_.comFaixa(f->chave).empty();
+    listas_.esquecerFaixa(f->chave);
     if (banco_) {
         banco_->enviar([chave = f->chave](ArmazemDeFaixas& b) { b.remover(chave); },
                        [this](const std::string& erro) {
                            if (!erro.empty()) falhouNoBanco(erro);
                        });
     }
+    if (emListas) emit("listas");
     emit("mudou");
 }
 
@@ -447,6 +464,7 @@ void Biblioteca::mudouOArquivo(Faixa& f, const Identidade& id, const std::option
     f.ondas.reset();
     f.temOndas = false;
     if (mesma) porChave_.emplace(f.chave, std::move(mesma));
+    listas_.trocarChave(antiga, f.chave);
     if (!banco_) return;
     banco_->enviar([antiga, copia = f](ArmazemDeFaixas& b) { b.substituir(antiga, copia); },
                    [this](const std::string& erro) {
@@ -572,6 +590,104 @@ void Biblioteca::concluir(int numero, AnaliseDoArquivo r) {
         return;
     }
     banco_->enviar([](ArmazemDeFaixas&) {}, [this](const std::string&) { proxima(); });
+}
+
+void Biblioteca::mudarListas(const MudancaDeListas& m) {
+    if (m.vazia()) return;
+    if (banco_) {
+        banco_->enviar([m](ArmazemDeFaixas& b) { b.mudarListas(m); },
+                       [this](const std::string& erro) {
+                           if (!erro.empty()) falhouNoBanco(erro);
+                       });
+    }
+    emit("listas");
+}
+
+std::vector<std::string> Biblioteca::chaves(const std::vector<std::shared_ptr<Faixa>>& faixas) {
+    std::vector<std::string> r;
+    r.reserve(faixas.size());
+    for (const auto& f : faixas)
+        if (f) r.push_back(f->chave);
+    return r;
+}
+
+std::int64_t Biblioteca::criarPasta(const std::string& nome, std::int64_t pai, int posicao) {
+    platform::exigirThreadDaUi();
+    const MudancaDeListas m = listas_.criar(nome, pai, true, posicao);
+    mudarListas(m);
+    return m.criada;
+}
+
+std::int64_t Biblioteca::criarLista(const std::string& nome, std::int64_t pai, int posicao) {
+    platform::exigirThreadDaUi();
+    const MudancaDeListas m = listas_.criar(nome, pai, false, posicao);
+    mudarListas(m);
+    return m.criada;
+}
+
+std::int64_t Biblioteca::pastaDoCaminho(const std::string& caminho) {
+    platform::exigirThreadDaUi();
+    std::int64_t pai = 0;
+    std::size_t inicio = 0;
+    while (inicio < caminho.size()) {
+        std::size_t fim = caminho.find('/', inicio);
+        if (fim == std::string::npos) fim = caminho.size();
+        const std::string nome = caminho.substr(inicio, fim - inicio);
+        inicio = fim + 1;
+        if (nome.empty()) continue;
+        const ListaDeReproducao* achada = nullptr;
+        for (const ListaDeReproducao* l : listas_.filhos(pai))
+            if (l->nome == nome) achada = l;
+        if (achada && !achada->pasta) throw ErroDeLista("«" + nome + "» é uma playlist, não uma pasta");
+        pai = achada ? achada->id : criarPasta(nome, pai);
+    }
+    return pai;
+}
+
+void Biblioteca::renomearLista(std::int64_t id, const std::string& nome) {
+    platform::exigirThreadDaUi();
+    mudarListas(listas_.renomear(id, nome));
+}
+
+void Biblioteca::moverLista(std::int64_t id, std::int64_t pai, int posicao) {
+    platform::exigirThreadDaUi();
+    mudarListas(listas_.mover(id, pai, posicao));
+}
+
+void Biblioteca::apagarLista(std::int64_t id) {
+    platform::exigirThreadDaUi();
+    mudarListas(listas_.apagar(id));
+}
+
+int Biblioteca::adicionarALista(std::int64_t id, const std::vector<std::shared_ptr<Faixa>>& faixas, int posicao) {
+    platform::exigirThreadDaUi();
+    std::vector<std::string> daColecao;
+    for (const auto& f : faixas)
+        if (f && naColecao(f.get())) daColecao.push_back(f->chave);
+    const MudancaDeListas m = listas_.acrescentar(id, daColecao, posicao);
+    mudarListas(m);
+    return m.acrescentadas;
+}
+
+void Biblioteca::tirarDaLista(std::int64_t id, const std::vector<std::shared_ptr<Faixa>>& faixas) {
+    platform::exigirThreadDaUi();
+    mudarListas(listas_.tirar(id, chaves(faixas)));
+}
+
+void Biblioteca::reordenarLista(std::int64_t id, const std::vector<std::shared_ptr<Faixa>>& faixas, int destino) {
+    platform::exigirThreadDaUi();
+    mudarListas(listas_.reordenar(id, chaves(faixas), destino));
+}
+
+std::vector<std::shared_ptr<Faixa>> Biblioteca::faixasDaLista(std::int64_t id) const {
+    platform::exigirThreadDaUi();
+    std::vector<std::shared_ptr<Faixa>> r;
+    const ListaDeReproducao* l = listas_.porId(id);
+    if (!l) return r;
+    r.reserve(l->faixas.size());
+    for (const std::string& c : l->faixas)
+        if (auto f = porChave(c)) r.push_back(std::move(f));
+    return r;
 }
 
 }  // namespace zunda::library

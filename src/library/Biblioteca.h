@@ -25,10 +25,17 @@
 //   the store's writes stay one at a time in the order the analyses
 //   finished. A track removed while it is analysed is never written back.
 //
+// - Playlists and folders are one tree (`ArvoreDeListas`) held here and in
+//   the store: the window and the export read it from memory, never waiting
+//   on the store; each change is checked by the tree first (ErroDeLista, with
+//   the reason for the user, and nothing changed), then made here and its
+//   write queued.
+//
 // Thread rules: UI thread only, every member. Events: "mudou" (the list or a
 // track's state changed), "analisada" (one analysis finished, with or
-// without success; the track is `ultimaAnalisada`) and "erroDoBanco" (a
-// write or read of the store failed; `erroDoBanco` says why).
+// without success; the track is `ultimaAnalisada`), "listas" (the playlist
+// tree or a playlist's entries changed) and "erroDoBanco" (a write or read of
+// the store failed; `erroDoBanco` says why).
 
 #include <deque>
 #include <filesystem>
@@ -44,6 +51,7 @@
 #include "library/ArmazemDeFaixas.h"
 #include "library/Faixa.h"
 #include "library/Importacao.h"
+#include "library/Listas.h"
 #include "library/TrabalhadorDaBiblioteca.h"
 #include "library/TrabalhadorDoBanco.h"
 #include "platform/Decodificador.h"
@@ -152,6 +160,30 @@ public:
     std::vector<std::shared_ptr<Faixa>> prontas() const;
     std::shared_ptr<Faixa> porChave(const std::string& chave) const;
 
+    // ---- Playlists and folders. Each change is made in memory at once and its
+    // write queued; a failed write leaves the change in memory, sets
+    // erroDoBanco and emits "erroDoBanco".
+    const ArvoreDeListas& listas() const { return listas_; }
+    // A new folder or playlist in folder `pai` (0: the top) at `posicao` among
+    // its children (-1: last); returns its id.
+    std::int64_t criarPasta(const std::string& nome, std::int64_t pai = 0, int posicao = -1);
+    std::int64_t criarLista(const std::string& nome, std::int64_t pai = 0, int posicao = -1);
+    // The folder at "Pasta/Sub" (empty: the top, 0), made with whatever of it is missing.
+    std::int64_t pastaDoCaminho(const std::string& caminho);
+    void renomearLista(std::int64_t id, const std::string& nome);
+    void moverLista(std::int64_t id, std::int64_t pai, int posicao = -1);
+    // The folder or playlist and everything under it; no track leaves the collection.
+    void apagarLista(std::int64_t id);
+    // Puts tracks of the collection into a playlist before entry `posicao`
+    // (-1: at the end); tracks already in it stay where they are. Returns how
+    // many went in.
+    int adicionarALista(std::int64_t id, const std::vector<std::shared_ptr<Faixa>>& faixas, int posicao = -1);
+    void tirarDaLista(std::int64_t id, const std::vector<std::shared_ptr<Faixa>>& faixas);
+    // Moves entries (in their order) before the entry now at `destino`, as a drag drops them.
+    void reordenarLista(std::int64_t id, const std::vector<std::shared_ptr<Faixa>>& faixas, int destino);
+    // The playlist's tracks in its order; empty for a folder or an unknown id.
+    std::vector<std::shared_ptr<Faixa>> faixasDaLista(std::int64_t id) const;
+
     // Tracks waiting for or in analysis.
     int pendentes() const { return static_cast<int>(fila_.size() + emAnalise_.size()); }
     // How many tracks are analysed at once.
@@ -173,8 +205,12 @@ private:
     struct Guardada;
     struct Lido;
     struct ArquivoLido;
-    // Takes stored records in (their `faltando` already known); returns how many.
-    int acolher(std::vector<Guardada> guardadas);
+    // Takes stored records and the playlist tree in (their `faltando` already
+    // known); returns how many records.
+    int acolher(std::vector<Guardada> guardadas, std::vector<ListaDeReproducao> listas);
+    // Makes a change of the tree real: its write queued, then "listas".
+    void mudarListas(const MudancaDeListas& m);
+    static std::vector<std::string> chaves(const std::vector<std::shared_ptr<Faixa>>& faixas);
     // Takes a restore's reading in (or lets a damaged store go); returns how many.
     int receber(Lido& lido);
     std::vector<std::shared_ptr<Faixa>> acolherArquivos(std::vector<ArquivoLido> lidos);
@@ -210,6 +246,7 @@ private:
     std::string erroDoBanco_;
     std::vector<std::shared_ptr<Faixa>> faixas_;
     std::unordered_map<std::string, std::shared_ptr<Faixa>> porChave_;  // the same tracks by key
+    ArvoreDeListas listas_;
     std::deque<std::shared_ptr<Faixa>> fila_;
     std::map<int, std::shared_ptr<Faixa>> emAnalise_;  // by job number
     int numeroAtual_ = 0;

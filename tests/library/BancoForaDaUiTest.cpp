@@ -53,6 +53,14 @@ public:
         contar();
         return real_->lerOndas(chave);
     }
+    std::vector<ListaDeReproducao> lerListas() override {
+        contar();
+        return real_->lerListas();
+    }
+    void mudarListas(const MudancaDeListas& m) override {
+        contar();
+        real_->mudarListas(m);
+    }
 
 private:
     void contar() {
