@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/Pastas.h"
+#include "platform/Texto.h"
 #include "platform/Threads.h"
 
 namespace zunda::library {
@@ -37,7 +38,7 @@ bool existe(const std::string& caminho) {
 // Title and artist: the tags when they give a title, else the file name's rule
 // (a file named "01 - Faixa.mp3" would otherwise get the artist "01").
 void nomear(Faixa& f, const std::optional<platform::Etiquetas>& tags) {
-    const NomeDaFaixa doNome = tituloDoNome(f.arquivo);
+    const platform::ArtistaETitulo doNome = platform::artistaETituloDoArquivo(f.arquivo);
     if (tags && !tags->titulo.empty()) {
         f.titulo = tags->titulo;
         f.artista = tags->artista;

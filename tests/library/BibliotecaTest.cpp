@@ -61,7 +61,7 @@ TEST_F(BibliotecaTest, ImportTakesEachMusicFileOnceInTheGivenOrder) {
     const Faixa& f = *b.faixas()[0];
     EXPECT_EQ(f.id, 1);
     EXPECT_EQ(f.artista, "Artist");
-    EXPECT_EQ(f.titulo, "Title");
+    EXPECT_EQ(f.titulo, "Title - Extended Mix") << "the version stays, as on the deck";
     EXPECT_EQ(f.arquivo, "Artist - Title - Extended Mix.mp3");
     EXPECT_EQ(f.caminho, std::filesystem::absolute(a).string());
     EXPECT_EQ(f.estado, kAnalisando) << "the first of the queue starts at once";

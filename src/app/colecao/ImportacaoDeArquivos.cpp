@@ -16,21 +16,6 @@ ImportacaoDeArquivos::~ImportacaoDeArquivos() {
     *vivo_ = false;
 }
 
-std::vector<fs::path> ImportacaoDeArquivos::musicasEm(const fs::path& caminho) {
-    std::error_code ec;
-    if (!fs::is_directory(caminho, ec)) return {caminho};
-    std::vector<fs::path> r;
-    // Links to folders are not followed: a link back up would walk forever.
-    fs::recursive_directory_iterator it(caminho, fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        std::error_code ec2;
-        if (it->is_regular_file(ec2) && library::extensaoAceita(it->path().filename().string()))
-            r.push_back(it->path());
-    }
-    std::sort(r.begin(), r.end());
-    return r;
-}
-
 void ImportacaoDeArquivos::importar(std::vector<fs::path> caminhos) {
     if (caminhos.empty()) return;
     if (!importando()) feitos = total = novas = 0;
@@ -42,7 +27,7 @@ void ImportacaoDeArquivos::importar(std::vector<fs::path> caminhos) {
 void ImportacaoDeArquivos::caminhar(Caminhada& c) {
     auto arquivos = std::make_shared<std::vector<fs::path>>();
     for (const fs::path& p : c.caminhos) {
-        std::vector<fs::path> achados = musicasEm(p);
+        std::vector<fs::path> achados = library::musicasEm(p);
         arquivos->insert(arquivos->end(), achados.begin(), achados.end());
     }
     ui_.post([this, vivo = vivo_, arquivos] {

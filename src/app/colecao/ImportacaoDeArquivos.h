@@ -43,10 +43,6 @@ public:
     int total = 0;   // files found in the current run
     int novas = 0;   // tracks the current run added
 
-    // Any thread: the music files under a folder (or the path itself when it
-    // is not a folder), sorted by path, without following links to folders.
-    static std::vector<std::filesystem::path> musicasEm(const std::filesystem::path& caminho);
-
 private:
     struct Caminhada {
         std::vector<std::filesystem::path> caminhos;
