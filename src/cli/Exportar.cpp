@@ -120,7 +120,7 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
         }
     });
     // What goes and what stays off (and why), said before anything is written.
-    if (exportacao.conferirFormatos()) rodarAte(ui, [&] { return !exportacao.conferindoFormatos(); });
+    if (exportacao.conferirFaixas()) rodarAte(ui, [&] { return !exportacao.conferindoFaixas(); });
     if (const std::size_t prontas = drive::faixasParaExportar(exportacao.selecao, biblioteca).size(); prontas > 0) {
         const drive::PrevisaoDaExportacao p = exportacao.previsao();
         const std::string fica = drive::resumoDoQueFica(p, exportacao.aparelhos);
