@@ -67,6 +67,7 @@ public:
                 if (p == 0 && l == 0) grande_ = id;
             }
         }
+        b.esperarOBanco();
         if (!b.erroDoBanco().empty()) throw std::runtime_error(b.erroDoBanco());
     }
     ~ColecaoComListas() {
@@ -132,8 +133,10 @@ void BM_Arrastar1000Faixas(benchmark::State& state) {
         const std::int64_t id = b.criarLista("Arrastadas " + std::to_string(n++));
         state.ResumeTiming();
         if (b.adicionarALista(id, mil) != 1000) state.SkipWithError("not every track went in");
+        b.esperarOBanco();  // the store's transaction is part of the drop
         state.PauseTiming();
         b.apagarLista(id);
+        b.esperarOBanco();
         state.ResumeTiming();
     }
     if (!b.erroDoBanco().empty()) state.SkipWithError(b.erroDoBanco().c_str());

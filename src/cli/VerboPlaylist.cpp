@@ -50,7 +50,9 @@ bool abrir(Colecao& c, const Argumentos& a, bool analisar, const std::string& ve
     return true;
 }
 
-bool gravou(const Biblioteca& b, const std::string& verbo, std::ostream& erros) {
+// Waits for the store's writes: the command ends only when they are in the file.
+bool gravou(Biblioteca& b, const std::string& verbo, std::ostream& erros) {
+    b.esperarOBanco();
     if (b.erroDoBanco().empty()) return true;
     erros << verbo << ": não gravei no banco da coleção: " << b.erroDoBanco() << "\n";
     return false;

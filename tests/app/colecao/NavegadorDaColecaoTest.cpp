@@ -317,6 +317,7 @@ TEST(NavegadorDaColecao, TracksDropOntoAPlaylistAndReorderInIt) {
     QDropEvent solta(primeira, Qt::MoveAction, tres.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(j.viewport(), &solta);
     EXPECT_EQ(titulosNaTabela(j.modelo()), (std::vector<std::string>{"Três", "Um", "Dois"}));
+    m.bib().esperarOBanco();
     EXPECT_EQ(m.banco->listas.at(id).faixas.front(), m.faixa(2)->chave) << "stored in the new order";
 }
 
@@ -354,6 +355,7 @@ TEST(NavegadorDaColecao, PlaylistsAndFoldersAreMadeRenamedAndDeletedOnlyAfterAsk
     j.responder = true;
     listas.apagar(pasta);
     EXPECT_TRUE(m.bib().listas().vazia());
+    m.bib().esperarOBanco();
     EXPECT_TRUE(m.banco->listas.empty());
     EXPECT_EQ(m.bib().faixas().size(), 1u);
     EXPECT_EQ(j.modelo().lista(), 0) << "the table went back to the collection";
@@ -367,6 +369,7 @@ TEST(NavegadorDaColecao, ColourRatingAndCommentAreSetFromTheListAndStored) {
     edicao.definirCor(m.faixa(1), 6);
     edicao.definirNota(m.faixa(1), 9);
     edicao.definirComentario(m.faixa(1), QStringLiteral("  pico às 2h "));
+    m.bib().esperarOBanco();
     const auto& guardada = m.banco->faixas.at(m.faixa(1)->chave);
     EXPECT_EQ(guardada.cor, 6);
     EXPECT_EQ(guardada.nota, 5) << "at most five stars";
