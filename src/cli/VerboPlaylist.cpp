@@ -309,6 +309,8 @@ int importarXml(const std::vector<std::string>& args, std::ostream& saida, std::
     const library::ResumoDoXml r = library::importarColecaoXml(*c.b, xml);
     for (const std::string& s : r.semArquivo)
         erros << "não encontrei o arquivo: " << s << "\n";
+    for (const std::string& s : r.recusadas)
+        erros << "ficou de fora: " << s << "\n";
     const FimDasAnalises fim = analisarComProgresso(*c.b, c.ui, erros);
     saida << r.novas << " músicas novas, " << r.atualizadas << " atualizadas, " << r.semArquivo.size()
           << " sem arquivo; " << r.listas << " playlists com " << r.entradas << " entradas novas; " << fim.prontas

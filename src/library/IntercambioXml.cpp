@@ -77,7 +77,14 @@ void aplicar(Faixa& f, const FaixaXml& x) {
 // The folder or playlist named `nome` under `pai`, made when missing (a node
 // of the other kind with that name leaves the name to it: the new one is "nome (2)").
 std::int64_t noDoImporte(Biblioteca& b, std::int64_t pai, const NoXml& n) {
-    const std::string nome = n.nome.empty() ? std::string("Sem nome") : n.nome;
+    std::string nome = n.nome.empty() ? std::string("Sem nome") : n.nome;
+    // A name past our limit is cut at a character's start, not refused.
+    if (nome.size() > kMaiorNome - 8) {
+        std::size_t corte = kMaiorNome - 8;
+        while (corte > 0 && (static_cast<unsigned char>(nome[corte]) & 0xC0) == 0x80)
+            --corte;
+        nome.resize(corte);
+    }
     for (const ListaDeReproducao* l : b.listas().filhos(pai))
         if (l->nome == nome && l->pasta == n.pasta) return l->id;
     const std::string livre = b.listas().nomeLivre(pai, nome);
@@ -93,7 +100,13 @@ struct Importe {
     void filhos(const NoXml& pasta, std::int64_t pai, int profundidade) {
         if (profundidade > kMaiorProfundidade) return;
         for (const NoXml& n : pasta.filhos) {
-            const std::int64_t id = noDoImporte(b, pai, n);
+            std::int64_t id = 0;
+            try {
+                id = noDoImporte(b, pai, n);
+            } catch (const ErroDeLista& e) {
+                resumo.recusadas.push_back("«" + n.nome + "»: " + e.what());
+                continue;
+            }
             if (n.pasta) {
                 filhos(n, id, profundidade + 1);
                 continue;

@@ -30,6 +30,7 @@ struct ResumoDoXml {
     std::vector<std::string> semArquivo;  // Locations with no file here (or none we may read)
     int listas = 0;                       // playlists created or filled
     int entradas = 0;                     // tracks put into playlists
+    std::vector<std::string> recusadas;   // folders or playlists left out, with why (too deep, say)
 };
 
 ResumoDoXml importarColecaoXml(Biblioteca& b, const ColecaoXml& c);
