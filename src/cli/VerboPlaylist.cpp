@@ -211,10 +211,7 @@ int exportarM3u8(Colecao& c, const Argumentos& a, std::ostream& saida, std::ostr
     }
     const library::M3u8 m = library::escreverM3u8(c.b->faixasDaLista(l->id));
     const std::string destino = a.posicionais.at(2);
-    std::ofstream o(destino, std::ios::binary | std::ios::trunc);
-    o << m.texto;
-    o.close();
-    if (!o) {
+    if (!gravarInteiro(destino, m.texto)) {
         erros << "playlist exportar-m3u8: não consegui gravar " << destino << "\n";
         return 1;
     }
@@ -329,20 +326,10 @@ int exportarXml(const std::vector<std::string>& args, std::ostream& saida, std::
     Colecao c;
     if (!abrir(c, a, false, "exportar-xml", erros)) return 1;
     const std::string texto = library::escreverColecaoXml(library::colecaoXmlDe(*c.b));
-    // Written beside and renamed: a failed write never leaves half a library where a whole one was.
     const std::filesystem::path destino = a.posicionais[0];
-    const std::filesystem::path temporario = destino.string() + ".gravando";
-    {
-        std::ofstream o(temporario, std::ios::binary | std::ios::trunc);
-        o << texto;
-        o.close();
-        std::error_code ec;
-        if (o) std::filesystem::rename(temporario, destino, ec);
-        if (!o || ec) {
-            std::filesystem::remove(temporario, ec);
-            erros << "exportar-xml: não consegui gravar " << destino.string() << "\n";
-            return 1;
-        }
+    if (!gravarInteiro(destino, texto)) {
+        erros << "exportar-xml: não consegui gravar " << destino.string() << "\n";
+        return 1;
     }
     saida << "Gravei " << c.b->faixas().size() << " músicas e " << c.b->listas().tamanho() << " playlists e pastas em "
           << destino.string() << ".\n";

@@ -16,6 +16,8 @@
 //
 // Thread rules: UI thread only (they work on the collection).
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,10 @@ struct ResumoDoXml {
 };
 
 ResumoDoXml importarColecaoXml(Biblioteca& b, const ColecaoXml& c);
+// The same without waiting: the files are read on the collection's import
+// worker (Biblioteca::adicionarSemEsperar), then `feito` gets the summary.
+void importarColecaoXmlSemEsperar(Biblioteca& b, std::shared_ptr<const ColecaoXml> c,
+                                  std::function<void(ResumoDoXml)> feito);
 ColecaoXml colecaoXmlDe(const Biblioteca& b);
 
 // The player colour (1…8) nearest to an RGB colour; 0 for none.

@@ -1,6 +1,7 @@
 #include "app/colecao/ArvoreDasListas.h"
 
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,10 +15,26 @@
 
 namespace zunda::app {
 
-ArvoreDasListas::ArvoreDasListas(library::Biblioteca& biblioteca, ModeloDaColecao& tabela, Ligacoes ligacoes,
-                                 QWidget* pai)
-    : QWidget(pai), biblioteca_(biblioteca), tabela_(tabela), ligacoes_(std::move(ligacoes)), modelo_(biblioteca) {
+ArvoreDasListas::ArvoreDasListas(library::Biblioteca& biblioteca, ModeloDaColecao& tabela, TrocaDeListas& troca,
+                                 Ligacoes ligacoes, QWidget* pai)
+    : QWidget(pai),
+      biblioteca_(biblioteca),
+      tabela_(tabela),
+      troca_(troca),
+      ligacoes_(std::move(ligacoes)),
+      modelo_(biblioteca) {
     setObjectName(QStringLiteral("listas"));
+    if (!ligacoes_.escolherArquivo) {
+        ligacoes_.escolherArquivo = [this](const QString& titulo, const QString& filtro) {
+            return QFileDialog::getOpenFileName(this, titulo, QString(), filtro);
+        };
+    }
+    if (!ligacoes_.ondeSalvar) {
+        ligacoes_.ondeSalvar = [this](const QString& titulo, const QString& sugestao, const QString& filtro) {
+            return QFileDialog::getSaveFileName(this, titulo, sugestao, filtro);
+        };
+    }
+    tokenTroca_ = troca_.on("mudou", [this] { avisar(QString::fromStdString(troca_.aviso)); });
     if (!ligacoes_.confirmar) {
         ligacoes_.confirmar = [this](const QString& pergunta) {
             return QMessageBox::question(this, QStringLiteral("Apagar"), pergunta) == QMessageBox::Yes;
@@ -77,6 +94,50 @@ ArvoreDasListas::ArvoreDasListas(library::Biblioteca& biblioteca, ModeloDaColeca
     });
     arvore_->expandAll();
     arvore_->setCurrentIndex(modelo_.indiceDe(0));
+}
+
+ArvoreDasListas::~ArvoreDasListas() {
+    troca_.off(tokenTroca_);
+}
+
+namespace {
+
+constexpr const char* kFiltroM3u8 = "Playlist M3U (*.m3u8 *.m3u)";
+constexpr const char* kFiltroXml = "Coleção em XML (*.xml)";
+
+std::filesystem::path caminho(const QString& s) {
+    return std::filesystem::path(s.toStdString());
+}
+
+}  // namespace
+
+void ArvoreDasListas::importarM3u8(std::int64_t id) {
+    const QString arquivo =
+        ligacoes_.escolherArquivo(QStringLiteral("Importar playlist M3U8"), QString::fromUtf8(kFiltroM3u8));
+    if (arquivo.isEmpty()) return;
+    const library::ListaDeReproducao* l = id ? biblioteca_.listas().porId(id) : nullptr;
+    troca_.importarM3u8(caminho(arquivo), !l ? 0 : l->pasta ? l->id : l->pai);
+}
+
+void ArvoreDasListas::exportarM3u8(std::int64_t id) {
+    const library::ListaDeReproducao* l = biblioteca_.listas().porId(id);
+    if (!l || l->pasta) return;
+    const QString destino =
+        ligacoes_.ondeSalvar(QStringLiteral("Exportar playlist M3U8"),
+                             QString::fromStdString(l->nome) + QStringLiteral(".m3u8"), QString::fromUtf8(kFiltroM3u8));
+    if (!destino.isEmpty()) troca_.exportarM3u8(id, caminho(destino));
+}
+
+void ArvoreDasListas::importarXml() {
+    const QString arquivo =
+        ligacoes_.escolherArquivo(QStringLiteral("Importar coleção em XML"), QString::fromUtf8(kFiltroXml));
+    if (!arquivo.isEmpty()) troca_.importarXml(caminho(arquivo));
+}
+
+void ArvoreDasListas::exportarXml() {
+    const QString destino = ligacoes_.ondeSalvar(QStringLiteral("Exportar coleção em XML"),
+                                                 QStringLiteral("colecao-zunda-dj.xml"), QString::fromUtf8(kFiltroXml));
+    if (!destino.isEmpty()) troca_.exportarXml(caminho(destino));
 }
 
 void ArvoreDasListas::avisar(const QString& texto) {
@@ -140,6 +201,12 @@ void ArvoreDasListas::contextMenuEvent(QContextMenuEvent* e) {
         menu.addAction(QStringLiteral("Renomear"), this, [this, i] { arvore_->edit(i); });
         menu.addAction(QStringLiteral("Apagar…"), this, [this, id] { apagar(id); });
     }
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Importar playlist M3U8…"), this, [this, id] { importarM3u8(id); });
+    const library::ListaDeReproducao* l = id ? biblioteca_.listas().porId(id) : nullptr;
+    if (l && !l->pasta) menu.addAction(QStringLiteral("Exportar como M3U8…"), this, [this, id] { exportarM3u8(id); });
+    menu.addAction(QStringLiteral("Importar coleção em XML (do rekordbox e outros)…"), this, [this] { importarXml(); });
+    menu.addAction(QStringLiteral("Exportar coleção em XML…"), this, [this] { exportarXml(); });
     menu.exec(e->globalPos());
 }
 

@@ -5,7 +5,8 @@
 // into it; a node dragged onto a folder, or between rows, moves there.
 // "+ Playlist" and "+ Pasta" create one where the selection is and open its
 // name for editing; the context menu renames or deletes (deleting asks first,
-// and never takes a track out of the collection).
+// and never takes a track out of the collection), and carries a playlist in
+// or out as M3U8 and the whole library as the collection XML.
 //
 // Thread rules: UI thread only.
 
@@ -14,6 +15,7 @@
 
 #include "app/colecao/ModeloDaColecao.h"
 #include "app/colecao/ModeloDasListas.h"
+#include "app/colecao/TrocaDeListas.h"
 
 class QLabel;
 class QTreeView;
@@ -26,11 +28,16 @@ public:
     struct Ligacoes {
         // Asks before a deletion ("Apagar «Sexta»?"); true to go on. A question box when not given.
         std::function<bool(const QString& pergunta)> confirmar;
+        // A file to open / where to save one ({title, suggested name, filter}); empty when cancelled.
+        // File dialogs when not given.
+        std::function<QString(const QString& titulo, const QString& filtro)> escolherArquivo;
+        std::function<QString(const QString& titulo, const QString& sugestao, const QString& filtro)> ondeSalvar;
     };
 
-    // Both outlive the widget.
-    ArvoreDasListas(library::Biblioteca& biblioteca, ModeloDaColecao& tabela, Ligacoes ligacoes = {},
-                    QWidget* pai = nullptr);
+    // All three outlive the widget.
+    ArvoreDasListas(library::Biblioteca& biblioteca, ModeloDaColecao& tabela, TrocaDeListas& troca,
+                    Ligacoes ligacoes = {}, QWidget* pai = nullptr);
+    ~ArvoreDasListas() override;
 
     ModeloDasListas& modelo() { return modelo_; }
     QTreeView* arvore() const { return arvore_; }
@@ -43,6 +50,11 @@ public:
     void apagar(std::int64_t id);
     // Shows the node in the table: a playlist, or the collection for anything else.
     void mostrar(std::int64_t id);
+    // The menu's file actions: the dialogs, then the exchange's work.
+    void importarM3u8(std::int64_t id);
+    void exportarM3u8(std::int64_t id);
+    void importarXml();
+    void exportarXml();
 
 protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
@@ -53,6 +65,8 @@ private:
 
     library::Biblioteca& biblioteca_;
     ModeloDaColecao& tabela_;
+    TrocaDeListas& troca_;
+    platform::EventSource::Token tokenTroca_ = 0;
     Ligacoes ligacoes_;
     ModeloDasListas modelo_;
     QTreeView* arvore_ = nullptr;

@@ -79,7 +79,7 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
     auto* lado = new QSplitter(Qt::Horizontal, lugar);
     lado->setObjectName(QStringLiteral("ladoDasListas"));
     lado->setChildrenCollapsible(false);
-    listas = new ArvoreDasListas(colecao.biblioteca, colecao.modelo, {ligacoes.confirmar}, lado);
+    listas = new ArvoreDasListas(colecao.biblioteca, colecao.modelo, colecao.troca, {ligacoes.confirmar}, lado);
     listas->setMinimumWidth(150);
     lista = new ListaDaColecao(colecao.modelo, colecao.biblioteca, colecao.carregador, lado);
     lado->addWidget(listas);

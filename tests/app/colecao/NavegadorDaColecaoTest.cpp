@@ -24,6 +24,7 @@
 #include "app/colecao/FaixaDeOnda.h"
 #include "app/colecao/ListaDaColecao.h"
 #include "app/colecao/SobreposicaoDeSoltar.h"
+#include "app/colecao/TrocaDeListas.h"
 #include "app/paineis/PainelSpotify.h"
 
 using zunda::app::DelegadoDaColecao;
@@ -392,4 +393,42 @@ TEST(NavegadorDaColecao, ASpotifyMatchIsKeptAsOnePlaylistSavedAgainOrNot) {
     const auto* festa = m.bib().listas().porCaminho("Spotify/Festa");
     ASSERT_NE(festa, nullptr);
     EXPECT_EQ(m.bib().faixasDaLista(festa->id).front(), m.faixa(1));
+}
+
+TEST(NavegadorDaColecao, APlaylistGoesOutAsM3u8AndTheLibraryAsXmlWithoutHoldingTheWindow) {
+    MesaDaColecao m;
+    m.abrir({m.registro("Um", "X"), m.registro("Dois", "Y")});
+    const std::int64_t id = m.bib().criarLista("Sexta");
+    m.bib().adicionarALista(id, {m.faixa(1), m.faixa(0)});
+    Janela j(m);
+    zunda::app::ArvoreDasListas& listas = *j.nav->listas;
+    zunda::app::TrocaDeListas& troca = m.colecao->troca;
+    const auto pronta = [&] { return troca.emAndamento == 0 && !troca.aviso.ends_with("…"); };
+
+    const std::filesystem::path m3u = m.dir.path() / "sexta.m3u8";
+    troca.exportarM3u8(id, m3u);
+    ASSERT_TRUE(MesaDaColecao::esperar(pronta));
+    EXPECT_EQ(listas.aviso()->text().toStdString(), "Gravei «Sexta» em " + m3u.string() + ".");
+    troca.importarM3u8(m3u, m.bib().pastaDoCaminho("Importadas"));
+    ASSERT_TRUE(MesaDaColecao::esperar(pronta));
+    const auto* volta = m.bib().listas().porCaminho("Importadas/sexta");
+    ASSERT_NE(volta, nullptr) << troca.aviso;
+    EXPECT_EQ(m.bib().faixasDaLista(volta->id), m.bib().faixasDaLista(id));
+
+    // The library out and in again: nothing new, the tree as it was.
+    const std::filesystem::path xml = m.dir.path() / "colecao.xml";
+    troca.exportarXml(xml);
+    ASSERT_TRUE(MesaDaColecao::esperar(pronta));
+    const std::size_t nos = m.bib().listas().tamanho();
+    troca.importarXml(xml);
+    ASSERT_TRUE(
+        MesaDaColecao::esperar([&] { return pronta() && troca.aviso.find("músicas novas") != std::string::npos; }));
+    EXPECT_TRUE(troca.aviso.starts_with("0 músicas novas, 2 atualizadas, 0 sem arquivo")) << troca.aviso;
+    EXPECT_EQ(m.bib().listas().tamanho(), nos);
+    EXPECT_EQ(m.bib().faixas().size(), 2u);
+
+    // A file that is no collection says so.
+    troca.importarXml(m3u);
+    ASSERT_TRUE(MesaDaColecao::esperar(pronta));
+    EXPECT_NE(troca.aviso.find("sexta.m3u8: o XML está quebrado"), std::string::npos) << troca.aviso;
 }
