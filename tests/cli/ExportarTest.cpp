@@ -194,6 +194,11 @@ TEST(CliExportar, ErrorsAndUsage) {
     Saida r = rodar({"exportar", "--banco", banco});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--destino"), std::string::npos);
+    for (const char* espera : {"-1", "3601", "logo", "nan"}) {
+        r = rodar({"exportar", "--destino", (dir.path() / "usb").string(), "--banco", banco, "--esperar", espera});
+        EXPECT_EQ(r.status, 2) << espera;
+        EXPECT_NE(r.err.find("--esperar é quantos segundos"), std::string::npos) << r.err;
+    }
 
     r = rodar({"exportar", "--destino", (dir.path() / "usb").string(), "--banco", banco});
     EXPECT_EQ(r.status, 1);
