@@ -181,7 +181,7 @@ int Biblioteca::restaurar() {
         largarBanco(danificado(e.what()));
         return 0;
     }
-    guardarCopiaSeFaltar();
+    if (!guardadas.empty()) guardarCopiaSeFaltar();
     return acolher(std::move(guardadas), std::move(listas));
 }
 
@@ -211,7 +211,7 @@ void Biblioteca::restaurarSemEsperar(std::function<void(int)> feito) {
                 restauro_.reset();  // the thread has nothing left but to end
                 int lidas = 0;
                 if (lido->erro.empty()) {
-                    guardarCopiaSeFaltar();
+                    if (!lido->guardadas.empty()) guardarCopiaSeFaltar();
                     lidas = acolher(std::move(lido->guardadas), std::move(lido->listas));
                 } else {
                     // As when read while waiting: a store whose tracks do not read back is let go.

@@ -67,8 +67,9 @@ public:
         // Opens the store in `banco`; required with `usarBanco`.
         AbrirArmazem abrirBanco;
         // Keeps a last good copy of the store's file when one is due; run once,
-        // on a thread of its own, after the stored tracks were read back whole.
-        // Without it no copy is kept.
+        // on a thread of its own, after the stored tracks were read back whole
+        // (not for an empty collection: it has nothing to keep, and its copy
+        // would be offered as the way back). Without it no copy is kept.
         std::function<void(const std::filesystem::path& banco)> guardarCopia;
         // The way back to that copy, named when the store is damaged; empty
         // when there is none.
