@@ -204,21 +204,29 @@ void ExportacaoDoPendrive::terminar(Estado e, std::string d, std::string texto,
     });
 }
 
-std::vector<std::shared_ptr<const analysis::OndasCdj>> ExportacaoDoPendrive::ondasNaUi(
+std::vector<std::shared_ptr<const analysis::OndasCdj>> ExportacaoDoPendrive::ondasDaColecao(
     std::vector<library::Faixa> faixas) {
     using Ondas = std::vector<std::shared_ptr<const analysis::OndasCdj>>;
     auto promessa = std::make_shared<std::promise<Ondas>>();
     auto futuro = promessa->get_future();
     std::weak_ptr<int> vivo = vivo_;
+    // The collection is asked on the UI thread and reads them on its store's
+    // thread; the last to arrive hands the batch over.
+    struct Juntando {
+        Ondas ondas;
+        std::size_t faltam = 0;
+    };
     ui_.post([this, vivo, promessa, faixas = std::move(faixas)] {
         if (vivo.expired()) return;
-        try {
-            Ondas r;
-            for (const library::Faixa& f : faixas)
-                r.push_back(biblioteca_.ondas(f));
-            promessa->set_value(std::move(r));
-        } catch (...) {
-            promessa->set_exception(std::current_exception());
+        auto j = std::make_shared<Juntando>();
+        j->ondas.resize(faixas.size());
+        j->faltam = faixas.size();
+        if (faixas.empty()) promessa->set_value({});
+        for (std::size_t i = 0; i < faixas.size(); ++i) {
+            biblioteca_.ondas(faixas[i], [j, promessa, i](std::shared_ptr<const analysis::OndasCdj> o) {
+                j->ondas[i] = std::move(o);
+                if (--j->faltam == 0) promessa->set_value(std::move(j->ondas));
+            });
         }
     });
     while (futuro.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
@@ -317,7 +325,7 @@ void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
     if (!mudaram.empty()) {
         postar([mudaram](ExportacaoDoPendrive& x) {
             std::vector<std::filesystem::path> p(mudaram.begin(), mudaram.end());
-            x.biblioteca_.adicionar(p);  // takes the new size and time and queues the analysis
+            x.biblioteca_.adicionarSemEsperar(p);  // takes the new size and time and queues the analysis
         });
     }
     if (atuais.empty()) {
@@ -337,7 +345,7 @@ void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
         std::vector<library::Faixa> faixas;
         for (std::size_t i : indices)
             faixas.push_back(t.faixas[i]);
-        return ondasNaUi(std::move(faixas));
+        return ondasDaColecao(std::move(faixas));
     };
     o.progresso = [this](int k, int n) {
         postar([k, n](ExportacaoDoPendrive& x) {

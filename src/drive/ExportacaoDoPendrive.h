@@ -126,7 +126,9 @@ private:
     struct Cancelado {};
     void trabalhar(std::shared_ptr<Trabalho> t);
     void gravarTudo(Trabalho& t);
-    std::vector<std::shared_ptr<const analysis::OndasCdj>> ondasNaUi(std::vector<library::Faixa> faixas);
+    // The export's worker: the batch's waveforms, asked of the collection on the
+    // UI thread and read on its store's thread; waits for them (or a cancel).
+    std::vector<std::shared_ptr<const analysis::OndasCdj>> ondasDaColecao(std::vector<library::Faixa> faixas);
     // Drops the tracks the players cannot play (unless `mesmoAssim`); false when
     // the drive itself stops the export (the end is posted then).
     bool conferirAparelhos(Trabalho& t, std::vector<std::string>& avisos, std::vector<std::string>& deFora,

@@ -513,7 +513,7 @@ TEST_F(Exportacao, ATrackWhoseStoredWaveformsAreDamagedIsLeftOutByName) {
     EXPECT_EQ(conferirPendrive(drive(), conteudoDe(drive() / "PIONEER/rekordbox/export.pdb")).consistentes, 2);
     // It was sent back to the analysis, which writes its waveforms anew.
     esperarFila(*biblioteca, ui);
-    EXPECT_TRUE(biblioteca->ondas(*biblioteca->faixas()[1]));
+    EXPECT_TRUE(biblioteca->ondasEsperando(*biblioteca->faixas()[1]));
 }
 
 // Another program's export on the drive is backed up and never removed, and
