@@ -183,6 +183,10 @@ TEST(CliExportar, NamedFilesLeftOutMakeItAFailureNamingThem) {
     const Saida r = rodar({"exportar", "--destino", usb.string(), "--banco", banco, (dir.path() / "boa.wav").string(),
                            (dir.path() / "quebrada.mp3").string()});
     EXPECT_EQ(r.status, 1) << r.err;
+    const std::size_t antes = r.err.find(
+        "exportar: antes de gravar: 1 de 2 músicas vão para o pendrive. Ficam de fora: quebrada.mp3 (erro: ");
+    EXPECT_NE(antes, std::string::npos) << r.err;
+    EXPECT_LT(antes, r.err.find("Gravando")) << r.err;
     EXPECT_NE(r.err.find("exportar: ficou de fora: quebrada.mp3 (erro: "), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("Lido de volta: 1 faixas"), std::string::npos) << r.out;
     EXPECT_TRUE(fs::exists(usb / "Contents/Sem artista/boa.wav"));
