@@ -71,7 +71,7 @@ TEST(MorteDaExportacao, KilledAtAnyMomentEveryDatabaseOnTheDriveDescribesItsFile
     // How long one whole export takes here: the kills fall anywhere inside one.
     const auto t0 = std::chrono::steady_clock::now();
     ASSERT_EQ(exportar(0)->esperar(), 0);
-    const auto duracao = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+    auto duracao = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
 
     int ultimaInteira = 0;  // the last export that finished
     int interrompidas = 0, consistentes = 0, copiasConferidas = 0;
@@ -79,7 +79,16 @@ TEST(MorteDaExportacao, KilledAtAnyMomentEveryDatabaseOnTheDriveDescribesItsFile
     for (int rodada = 1; rodada <= rodadas; ++rodada) {
         auto filho = exportar(rodada);
         const auto espera = std::uniform_int_distribution<long>(0, duracao.count() * 11 / 10)(rng);
+        const auto inicio = std::chrono::steady_clock::now();
         const bool aindaRodava = filho->lerPor(std::chrono::microseconds(espera));
+        if (!aindaRodava) {
+            // It finished before the kill: follow how long exports take now (they
+            // get shorter once the drive holds the music, longer when the machine is
+            // busy), so the kills keep falling inside one.
+            const auto levou =
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - inicio);
+            duracao = (duracao + levou) / 2;
+        }
         const int status = filho->matar();
         if (aindaRodava || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ++interrompidas;
 
@@ -92,14 +101,14 @@ TEST(MorteDaExportacao, KilledAtAnyMomentEveryDatabaseOnTheDriveDescribesItsFile
         if (nome == "Rodada " + std::to_string(rodada)) ultimaInteira = rodada;
 
         bool tudo = true;
-        const zt::ConsistenciaDoPendrive k = zt::conferirPendrive(usb, atual, fontes);
+        const zt::ConsistenciaDoPendrive k = zt::conferirPendrive(usb, zt::lerBytes(pdb), fontes);
         tudo = tudo && k.consistentes == k.faixas;
         EXPECT_EQ(k.consistentes, k.faixas) << "rodada " << rodada << ": " << ::testing::PrintToString(k.problemas);
         for (const auto& e : fs::directory_iterator(pdb.parent_path())) {
             if (!e.path().filename().string().starts_with("export.pdb.antes-zundadj-")) continue;
             const drive::ResumoPdb copia = drive::lerPdb(zt::lerBytes(e.path()));
             EXPECT_FALSE(copia.incompleto) << e.path();
-            const zt::ConsistenciaDoPendrive c = zt::conferirPendrive(usb, copia, fontes);
+            const zt::ConsistenciaDoPendrive c = zt::conferirPendrive(usb, zt::lerBytes(e.path()), fontes);
             tudo = tudo && c.consistentes == c.faixas;
             EXPECT_EQ(c.consistentes, c.faixas)
                 << "rodada " << rodada << ", " << e.path().filename() << ": " << ::testing::PrintToString(c.problemas);

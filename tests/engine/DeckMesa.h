@@ -71,7 +71,7 @@ struct Mesa {
                          std::vector<float> audio = {}) {
         d.pause();
         if (audio.empty()) audio.assign(static_cast<std::size_t>(frames), 0.25f);
-        d.loadAudio(faixa(std::move(audio)));
+        d.carregarAudio(faixa(std::move(audio)));
         auto t = std::make_shared<DeckTrack>();
         t->frames = frames;
         t->sr = 44100;
