@@ -61,7 +61,7 @@ TEST_F(BibliotecaTest, ImportTakesEachMusicFileOnceInTheGivenOrder) {
     const Faixa& f = *b.faixas()[0];
     EXPECT_EQ(f.id, 1);
     EXPECT_EQ(f.artista, "Artist");
-    EXPECT_EQ(f.titulo, "Title");
+    EXPECT_EQ(f.titulo, "Title - Extended Mix") << "the version stays, as on the deck";
     EXPECT_EQ(f.arquivo, "Artist - Title - Extended Mix.mp3");
     EXPECT_EQ(f.caminho, std::filesystem::absolute(a).string());
     EXPECT_EQ(f.estado, kAnalisando) << "the first of the queue starts at once";
@@ -114,7 +114,7 @@ TEST_F(BibliotecaTest, OneAnalysisAtATimeInQueueOrderWithItsEvents) {
     EXPECT_EQ(f.energia, 6);
     EXPECT_EQ(f.ms, 5);
     EXPECT_TRUE(f.temOndas);
-    const auto ondas = b.ondas(f);
+    const auto ondas = b.ondasEsperando(f);
     ASSERT_TRUE(ondas);
     EXPECT_EQ(ondas->detalhe.h.size(), 300u);
 }
@@ -285,7 +285,7 @@ TEST_F(BibliotecaTest, AChangedFileImportedAgainIsTheSameTrackWithItsCues) {
     Biblioteca b(ui, opcoes());
     EXPECT_EQ(b.restaurar(), 1) << "the row moved to the new key";
     EXPECT_EQ(b.faixas()[0]->hotCues.at(0).nome, "Meu");
-    EXPECT_TRUE(b.ondas(*b.faixas()[0]));
+    EXPECT_TRUE(b.ondasEsperando(*b.faixas()[0]));
     EXPECT_EQ(analise.vistos(), (std::vector<std::string>{"a.mp3", "a.mp3"}));
 }
 
@@ -315,7 +315,7 @@ TEST_F(BibliotecaTest, RestoreBringsBackOrderCuesAndAnalysisWithoutAnalysingAgai
     EXPECT_EQ(c.memoria.size(), 1u);
     EXPECT_FALSE(c.faltando);
     EXPECT_EQ(c.ondas, nullptr);
-    const auto ondas = b.ondas(c);
+    const auto ondas = b.ondasEsperando(c);
     ASSERT_TRUE(ondas);
     EXPECT_TRUE(mesmasOndas(*ondas, analise.padrao.resposta.ondas));
     EXPECT_EQ(b.faixas()[3]->estado, kNaFila);
@@ -409,7 +409,7 @@ TEST_F(BibliotecaTest, AnUnopenableDatabaseLeavesTheCollectionWorkingInMemory) {
         esperarFila(b, ui);
         EXPECT_EQ(b.faixas()[0]->estado, kPronta);
         EXPECT_FALSE(b.guardar(*b.faixas()[0]));
-        EXPECT_TRUE(b.ondas(*b.faixas()[0])) << "without a store the waveforms stay in memory";
+        EXPECT_TRUE(b.ondasEsperando(*b.faixas()[0])) << "without a store the waveforms stay in memory";
     }
     Biblioteca b(ui, opcoes());
     EXPECT_TRUE(b.aviso().empty());
@@ -485,7 +485,7 @@ TEST_F(BibliotecaTest, AMissingFileKeepsItsTrackAndIsRelinkedWhenItTurnsUp) {
         EXPECT_TRUE(f.faltando);
         EXPECT_EQ(f.estado, kPronta) << "its analysis and cues stay";
         EXPECT_EQ(f.hotCues.size(), 3u);
-        EXPECT_TRUE(b.ondas(f));
+        EXPECT_TRUE(b.ondasEsperando(f));
         const Faixa& nunca = *b.faixas()[1];
         EXPECT_TRUE(nunca.faltando);
         EXPECT_EQ(nunca.estado, "erro: não encontrei Nunca Analisada.mp3");
@@ -535,4 +535,73 @@ TEST_F(BibliotecaTest, AProcessKilledDuringAnAnalysisLosesNothingAlreadySaved) {
     esperarFila(b, ui);
     EXPECT_EQ(analise.vistos(), (std::vector<std::string>{"2.mp3", "3.mp3"}));
     EXPECT_EQ(b.prontas().size(), 3u);
+}
+
+namespace {
+
+std::vector<std::string> titulosDe(const std::vector<std::shared_ptr<Faixa>>& faixas) {
+    std::vector<std::string> r;
+    for (const auto& f : faixas)
+        r.push_back(f->titulo);
+    return r;
+}
+
+}  // namespace
+
+TEST_F(BibliotecaTest, PlaylistsFollowTheirTracksAndComeBackAfterARestart) {
+    const auto a = musica("a.mp3");
+    {
+        Biblioteca b(ui, opcoes());
+        int avisos = 0;
+        b.on("listas", [&] { ++avisos; });
+        b.adicionar({a, musica("b.mp3"), musica("c.mp3"), musica("d.mp3")});
+        esperarFila(b, ui);
+        const std::int64_t pista = b.criarLista("Pista", b.pastaDoCaminho("Sexta/Clube"));
+        const std::int64_t outra = b.criarLista("Outra");
+        const auto& fs = b.faixas();
+        EXPECT_EQ(b.adicionarALista(pista, {fs[2], fs[0], fs[1], fs[0]}), 3);
+        EXPECT_EQ(b.adicionarALista(outra, {fs[0], fs[3]}), 2);
+        b.reordenarLista(pista, {fs[1]}, 0);
+        EXPECT_EQ(titulosDe(b.faixasDaLista(pista)), (std::vector<std::string>{"b", "c", "a"}));
+        EXPECT_GE(avisos, 6);
+        EXPECT_EQ(b.pastaDoCaminho("Sexta/Clube"), b.listas().porId(pista)->pai) << "an existing path is reused";
+        EXPECT_THROW(b.pastaDoCaminho("Outra/X"), ErroDeLista) << "a playlist is no folder";
+
+        // A track out of the collection leaves its playlists; the playlists stay.
+        b.remover(fs[3]);
+        EXPECT_EQ(titulosDe(b.faixasDaLista(outra)), std::vector<std::string>{"a"});
+        EXPECT_EQ(b.faixas().size(), 3u);
+        // A playlist out of the tree takes no track with it.
+        b.apagarLista(outra);
+        EXPECT_EQ(b.faixas().size(), 3u);
+        EXPECT_TRUE(b.erroDoBanco().empty()) << b.erroDoBanco();
+    }
+    arquivoFalso(dir.path() / "musica", "a.mp3", "bytes com tags novas");  // a's key changes
+    {
+        Biblioteca b(ui, opcoes());
+        b.restaurar();
+        b.adicionar({a});
+        ASSERT_EQ(b.atualizadas.size(), 1u);
+        esperarFila(b, ui);
+    }
+    Biblioteca b(ui, opcoes());
+    bool lidas = false;
+    b.restaurarSemEsperar([&](int) { lidas = true; });
+    ASSERT_TRUE(esperarAte(ui, [&] { return lidas; }));
+    ASSERT_EQ(b.listas().tamanho(), 3u);
+    const ListaDeReproducao* pista = b.listas().porCaminho("Sexta/Clube/Pista");
+    ASSERT_NE(pista, nullptr);
+    EXPECT_EQ(titulosDe(b.faixasDaLista(pista->id)), (std::vector<std::string>{"b", "c", "a"}))
+        << "the changed file kept its place";
+    EXPECT_EQ(pista->faixas.back(), identificar(a)->chave);
+}
+
+TEST_F(BibliotecaTest, OnlyTracksOfTheCollectionGoIntoAPlaylist) {
+    Biblioteca b(ui, opcoes());
+    b.adicionar({musica("a.mp3")});
+    const auto fora = std::make_shared<Faixa>();
+    fora->chave = "x|1|1";
+    const std::int64_t id = b.criarLista("L");
+    EXPECT_EQ(b.adicionarALista(id, {fora, b.faixas()[0], nullptr}), 1);
+    EXPECT_EQ(b.listas().porId(id)->faixas, std::vector<std::string>{b.faixas()[0]->chave});
 }

@@ -133,7 +133,7 @@ void CarregadorDeFaixas::aplicar(Pedido& p) {
     }
 
     d.pause();
-    d.loadAudio(p.audio);
+    d.carregarAudio(p.audio);
 
     auto t = std::make_shared<engine::DeckTrack>();
     t->name = f.titulo;
@@ -213,13 +213,21 @@ const OndaDoDeck& CarregadorDeFaixas::onda(int n) const {
 
 void CarregadorDeFaixas::tirarFoto(int n, std::shared_ptr<library::Faixa> f) {
     OndaDoDeck& o = ondas_[static_cast<std::size_t>(n - 1)];
-    // The one read of the waveforms for this load: they may come from the store.
-    o.ondas = biblioteca_.ondas(*f);
+    o.ondas = f->ondas;  // in memory, or null until the store's thread has read them
     o.bpm = f->bpm;
     o.primeiroMs = f->primeiroMs;
     o.compassoMs = f->compasso();
     o.camelot = camelotDe(*f);
-    o.faixa = std::move(f);
+    o.faixa = f;
+    if (o.ondas || !f->temOndas) return;
+    // The one read of the waveforms for this load, off the UI thread; the
+    // strip shows them when they come, if the deck still holds the record.
+    const library::Faixa& faixa = *f;
+    biblioteca_.ondas(faixa, [this, vivo = vivo_, n, f = std::move(f)](std::shared_ptr<const library::OndasCdj> lidas) {
+        if (!*vivo || naMesa(n) != f || !lidas) return;
+        ondas_[static_cast<std::size_t>(n - 1)].ondas = std::move(lidas);
+        emit("ondas");
+    });
 }
 
 void CarregadorDeFaixas::escreverCues(int n) {
@@ -235,8 +243,10 @@ void CarregadorDeFaixas::escreverCues(int n) {
         library::HotCue h{slot + 1, ms(*pos), {}};
         for (const library::HotCue& antes : f->hotCues) {
             // Whole microseconds: a cue moved by exactly 60 ms must not pass for 59.999…
-            if (antes.hot == h.hot && std::llround(std::abs(antes.ms - h.ms) * 1000) < kMsDoMesmoNome * 1000)
+            if (antes.hot == h.hot && std::llround(std::abs(antes.ms - h.ms) * 1000) < kMsDoMesmoNome * 1000) {
                 h.nome = antes.nome;
+                h.cor = antes.cor;
+            }
         }
         novas.push_back(std::move(h));
     }

@@ -118,6 +118,7 @@ TEST(NavegadorDaColecao, TheLoadButtonsLoadAndTheCrossTakesTheTrackOutButLeavesT
     QTest::mouseClick(j.viewport(), Qt::LeftButton, {}, cruz);
     ASSERT_EQ(m.bib().faixas().size(), 2u);
     EXPECT_EQ(m.bib().porChave(dois->chave), nullptr);
+    m.bib().esperarOBanco();
     EXPECT_EQ(m.banco->faixas.count(dois->chave), 0u);
     EXPECT_TRUE(std::filesystem::exists(dois->caminho));
     EXPECT_EQ(j.modelo().selecionada(), 0);
