@@ -10,7 +10,9 @@ ReanaliseDaColecao::ReanaliseDaColecao(library::Biblioteca& biblioteca) : biblio
     token_ = biblioteca_.on("analisada", [this] { analisada(); });
 }
 
-ReanaliseDaColecao::~ReanaliseDaColecao() { biblioteca_.off(token_); }
+ReanaliseDaColecao::~ReanaliseDaColecao() {
+    biblioteca_.off(token_);
+}
 
 void ReanaliseDaColecao::reanalisar(const std::vector<std::shared_ptr<library::Faixa>>& faixas) {
     platform::exigirThreadDaUi();
@@ -21,8 +23,8 @@ void ReanaliseDaColecao::reanalisar(const std::vector<std::shared_ptr<library::F
     }
     for (const auto& f : faixas) {
         if (!f) continue;
-        const bool ja = std::any_of(antigas_.begin(), antigas_.end(),
-                                    [&](const Antiga& a) { return a.faixa == f && !a.feita; });
+        const bool ja =
+            std::any_of(antigas_.begin(), antigas_.end(), [&](const Antiga& a) { return a.faixa == f && !a.feita; });
         if (ja || !biblioteca_.porChave(f->chave)) continue;
         antigas_.push_back({f, f->bpm, f->primeiroMs, f->compasso()});
         biblioteca_.analisar(f);
