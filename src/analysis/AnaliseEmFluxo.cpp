@@ -166,20 +166,17 @@ public:
             for (Consumidor* c : {&ritmo_, &harmonia_, &medidor_})
                 c->esteira().abortar();
         };
-        ritmo_.iniciar(
-            [this, mono = std::vector<float>()](const Bloco& b) mutable {
+        // Each half of the analysis mixes its own mono from the shared block.
+        using Metade = void (AnaliseEmBlocos::*)(std::span<const float>);
+        auto comMono = [this](Metade metade) {
+            return [this, metade, mono = std::vector<float>()](const Bloco& b) mutable {
                 mono.resize(b.n);
                 b.mono(mono.data());
-                analise_->blocoDoRitmo(mono);
-            },
-            abortar);
-        harmonia_.iniciar(
-            [this, mono = std::vector<float>()](const Bloco& b) mutable {
-                mono.resize(b.n);
-                b.mono(mono.data());
-                analise_->blocoDaHarmonia(mono);
-            },
-            abortar);
+                ((*analise_).*metade)(mono);
+            };
+        };
+        ritmo_.iniciar(comMono(&AnaliseEmBlocos::blocoDoRitmo), abortar);
+        harmonia_.iniciar(comMono(&AnaliseEmBlocos::blocoDaHarmonia), abortar);
         medidor_.iniciar(
             [this](const Bloco& b) {
                 const float* c[2] = {b.amostras.data(), b.amostras.data() + (b.canais > 1 ? b.n : 0)};
