@@ -53,8 +53,8 @@ TEST(PainelComPonteiros, APointerTakenAtPressGetsItsMovesAndAlwaysEnds) {
     QTest::mouseRelease(&p, Qt::LeftButton, {}, dentro);
 
     EXPECT_EQ(p.visto, (std::vector<std::string>{"apertar 0 recusado", "apertar 0 shift", "mover 0", "apertar 1",
-                                                  "apertar 2 recusado", "mover 1", "soltar 1", "apertar 3",
-                                                  "cancelar 3", "cancelar 0"}));
+                                                 "apertar 2 recusado", "mover 1", "soltar 1", "apertar 3", "cancelar 3",
+                                                 "cancelar 0"}));
 }
 
 }  // namespace
