@@ -1,7 +1,6 @@
 #include "app/colecao/EdicaoNaLista.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QDrag>
 #include <QDropEvent>
 #include <QInputDialog>
@@ -127,21 +126,12 @@ bool EdicaoNaLista::eventFilter(QObject*, QEvent* e) {
             d->acceptProposedAction();
             return true;
         }
-        case QEvent::ContextMenu: {
-            const auto* c = static_cast<QContextMenuEvent*>(e);
-            menu(c->pos(), c->globalPos());
-            return true;
-        }
         default:
             return false;
     }
 }
 
-void EdicaoNaLista::menu(const QPoint& pos, const QPoint& global) {
-    const QModelIndex i = tabela_.indexAt(pos);
-    const std::shared_ptr<library::Faixa> f = i.isValid() ? modelo_.faixaDaLinha(i.row()) : nullptr;
-    if (!f) return;
-    QMenu menu(&tabela_);
+void EdicaoNaLista::acrescentarAoMenu(QMenu& menu, const std::shared_ptr<library::Faixa>& f) {
     QMenu* cores = menu.addMenu(QStringLiteral("Cor"));
     cores->addAction(QStringLiteral("Nenhuma"), this, [this, f] { definirCor(f, 0); });
     for (int c = 1; c <= static_cast<int>(std::size(library::kCoresDaFaixa)); ++c) {
@@ -175,7 +165,6 @@ void EdicaoNaLista::menu(const QPoint& pos, const QPoint& global) {
         menu.addAction(QStringLiteral("Tirar desta playlist"), this,
                        [this, f, id] { biblioteca_.tirarDaLista(id, {f}); });
     }
-    menu.exec(global);
 }
 
 }  // namespace zunda::app

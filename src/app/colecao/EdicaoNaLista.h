@@ -2,9 +2,9 @@
 // What the browser table does with the DJ's own marks and the playlists,
 // kept beside the table's own input: dragging a track out of the table (onto
 // a playlist of the tree), dropping it back to reorder the playlist shown,
-// and the row's context menu: colour, rating, comment, "Adicionar à
-// playlist" and "Tirar desta playlist". It watches the table's viewport, so
-// the table's clicks, loads and hover stay as they are.
+// and its part of the row's context menu: colour, rating, comment,
+// "Adicionar à playlist" and "Tirar desta playlist". It watches the table's
+// viewport, so the table's clicks, loads and hover stay as they are.
 //
 // Thread rules: UI thread only.
 
@@ -17,6 +17,7 @@
 
 #include "app/colecao/ModeloDaColecao.h"
 
+class QMenu;
 class QTableView;
 
 namespace zunda::app {
@@ -37,6 +38,8 @@ public:
     void definirCor(const std::shared_ptr<library::Faixa>& f, int cor);
     void definirNota(const std::shared_ptr<library::Faixa>& f, int nota);
     void definirComentario(const std::shared_ptr<library::Faixa>& f, const QString& texto);
+    // The row's menu entries for the track.
+    void acrescentarAoMenu(QMenu& menu, const std::shared_ptr<library::Faixa>& f);
     // A track dropped on row `linha` of the playlist shown (the row count: at its end).
     void soltarNaLista(const std::vector<std::shared_ptr<library::Faixa>>& faixas, int linha);
 
@@ -44,7 +47,6 @@ protected:
     bool eventFilter(QObject* alvo, QEvent* e) override;
 
 private:
-    void menu(const QPoint& pos, const QPoint& global);
     void arrastar(const std::shared_ptr<library::Faixa>& f);
 
     QTableView& tabela_;

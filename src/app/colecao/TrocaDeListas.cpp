@@ -61,8 +61,8 @@ void TrocaDeListas::importarM3u8(const std::filesystem::path& arquivo, std::int6
                     const std::int64_t id =
                         biblioteca_.criarLista(biblioteca_.listas().nomeLivre(dentro, arquivo.stem().string()), dentro);
                     const int postas = biblioteca_.adicionarALista(id, faixas);
-                    std::string texto = "Criei «" + biblioteca_.listas().caminho(id) + "» com " +
-                                        std::to_string(postas) + " música(s)";
+                    std::string texto =
+                        "Criei «" + biblioteca_.listas().caminho(id) + "» com " + std::to_string(postas) + " música(s)";
                     if (faixas.size() < pedidas)
                         texto += "; " + std::to_string(pedidas - faixas.size()) + " da lista não encontrei";
                     avisar(texto + ".");
@@ -110,9 +110,9 @@ void TrocaDeListas::importarXml(const std::filesystem::path& arquivo) {
             if (!xml) return avisar(erro);
             avisar("Trazendo " + std::to_string(xml->faixas.size()) + " músicas…");
             library::importarColecaoXmlSemEsperar(biblioteca_, xml, [this](library::ResumoDoXml r) {
-                avisar(std::to_string(r.novas) + " músicas novas, " + std::to_string(r.atualizadas) +
-                       " atualizadas, " + std::to_string(r.semArquivo.size()) + " sem arquivo aqui; " +
-                       std::to_string(r.listas) + " playlists. Onde o XML trazia grade e cues, eles ficaram.");
+                avisar(std::to_string(r.novas) + " músicas novas, " + std::to_string(r.atualizadas) + " atualizadas, " +
+                       std::to_string(r.semArquivo.size()) + " sem arquivo aqui; " + std::to_string(r.listas) +
+                       " playlists. Onde o XML trazia grade e cues, eles ficaram.");
             });
         };
     });
