@@ -17,6 +17,15 @@ namespace zunda::app {
 
 namespace {
 
+// A playlist deleted while its menu was open refuses the change; nothing else happens.
+template <typename F>
+void seAindaHouver(F&& mudar) {
+    try {
+        mudar();
+    } catch (const library::ErroDeLista&) {
+    }
+}
+
 QIcon amostra(std::uint32_t rgb) {
     QPixmap p(12, 12);
     p.fill(QColor(static_cast<QRgb>(rgb)));
@@ -74,8 +83,10 @@ void EdicaoNaLista::soltarNaLista(const std::vector<std::shared_ptr<library::Fai
         const bool nela = std::find(l->faixas.begin(), l->faixas.end(), f->chave) != l->faixas.end();
         (nela ? delas : novas).push_back(f);
     }
-    if (!delas.empty()) biblioteca_.reordenarLista(lista, delas, destino);
-    if (!novas.empty()) biblioteca_.adicionarALista(lista, novas, destino);
+    seAindaHouver([&] {
+        if (!delas.empty()) biblioteca_.reordenarLista(lista, delas, destino);
+        if (!novas.empty()) biblioteca_.adicionarALista(lista, novas, destino);
+    });
 }
 
 void EdicaoNaLista::arrastar(const std::shared_ptr<library::Faixa>& f) {
@@ -157,13 +168,13 @@ void EdicaoNaLista::acrescentarAoMenu(QMenu& menu, const std::shared_ptr<library
         if (l->pasta) continue;
         const std::int64_t id = l->id;
         para->addAction(QString::fromStdString(biblioteca_.listas().caminho(id)), this,
-                        [this, f, id] { biblioteca_.adicionarALista(id, {f}); });
+                        [this, f, id] { seAindaHouver([&] { biblioteca_.adicionarALista(id, {f}); }); });
     }
     para->setEnabled(!para->isEmpty());
     if (modelo_.lista() != 0) {
         const std::int64_t id = modelo_.lista();
         menu.addAction(QStringLiteral("Tirar desta playlist"), this,
-                       [this, f, id] { biblioteca_.tirarDaLista(id, {f}); });
+                       [this, f, id] { seAindaHouver([&] { biblioteca_.tirarDaLista(id, {f}); }); });
     }
 }
 
