@@ -20,6 +20,7 @@
 #include "app/colecao/ListaDaColecao.h"
 #include "app/colecao/SobreposicaoDeSoltar.h"
 #include "app/paineis/PainelPendrive.h"
+#include "platform/Texto.h"
 
 namespace zunda::app {
 
@@ -149,8 +150,21 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
             menu.exec(l->viewport()->mapToGlobal(pos));
         });
 
+    // Music files and folders go to the import; a playlist file (M3U8) or a
+    // library (the collection XML) dropped or chosen goes in as what it is.
     auto importar = [&colecao](std::vector<std::filesystem::path> caminhos) {
-        colecao.importacao.importar(std::move(caminhos));
+        std::vector<std::filesystem::path> musica;
+        for (auto& c : caminhos) {
+            const std::string ext = platform::minusculas(c.extension().string());
+            if (ext == ".m3u8" || ext == ".m3u") {
+                colecao.troca.importarM3u8(c);
+            } else if (ext == ".xml") {
+                colecao.troca.importarXml(c);
+            } else {
+                musica.push_back(std::move(c));
+            }
+        }
+        if (!musica.empty()) colecao.importacao.importar(std::move(musica));
     };
     QObject::connect(achar<QPushButton>(janela, "bImportar"), &QPushButton::clicked, lista,
                      [importar, escolher = ligacoes.escolherArquivos] { importar(escolher()); });

@@ -433,6 +433,17 @@ TEST(NavegadorDaColecao, APlaylistGoesOutAsM3u8AndTheLibraryAsXmlWithoutHoldingT
     EXPECT_EQ(m.bib().listas().tamanho(), nos);
     EXPECT_EQ(m.bib().faixas().size(), 2u);
 
+    // A playlist file dropped on the window comes in as a playlist, not as music.
+    QMimeData dados;
+    dados.setUrls({QUrl::fromLocalFile(QString::fromStdString(m3u.string()))});
+    QDragEnterEvent entrar(QPoint(300, 300), Qt::CopyAction, &dados, Qt::LeftButton, {});
+    QApplication::sendEvent(&j.janela, &entrar);
+    QDropEvent soltar(QPointF(300, 300), Qt::CopyAction, &dados, Qt::LeftButton, {});
+    QApplication::sendEvent(&j.janela, &soltar);
+    ASSERT_TRUE(MesaDaColecao::esperar([&] { return pronta() && m.bib().listas().porCaminho("sexta"); }));
+    EXPECT_EQ(m.bib().faixasDaLista(m.bib().listas().porCaminho("sexta")->id).size(), 2u);
+    EXPECT_EQ(m.bib().faixas().size(), 2u);
+
     // A file that is no collection says so.
     troca.importarXml(m3u);
     ASSERT_TRUE(MesaDaColecao::esperar(pronta));
