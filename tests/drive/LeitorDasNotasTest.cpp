@@ -121,6 +121,10 @@ TEST(LeitorDasNotas, ColourDetailUsesEachBandsRange) {
     EXPECT_GT(grave.r, 2 * grave.b);
     EXPECT_GT(agudo.b, 2 * agudo.r);
     EXPECT_GE(agudo.b * 7, 3) << "hats are bright, not the dark blue of a band scaled by the bass";
+    // Heights (0..31) follow loudness: the kick and bass stand above the hats,
+    // which still show.
+    EXPECT_GT(grave.fundo, 1.5 * agudo.fundo);
+    EXPECT_GT(agudo.fundo, 2);
 }
 
 // Hot cues with and without names and a loop, and a memory cue: every entry
