@@ -79,7 +79,7 @@ ExportacaoDoPendrive::~ExportacaoDoPendrive() {
     cancelar_ = true;
     if (trabalhador_.joinable()) trabalhador_.join();
     if (conferente_.joinable()) conferente_.join();
-    vivo_.reset();
+    vivo_.encerrar();
 }
 
 bool ExportacaoDoPendrive::conferirFaixas() {
@@ -185,9 +185,9 @@ bool ExportacaoDoPendrive::exportar(const std::filesystem::path& destino) {
 }
 
 void ExportacaoDoPendrive::postar(std::function<void(ExportacaoDoPendrive&)> mudanca) {
-    std::weak_ptr<int> vivo = vivo_;
+    const platform::Vivo::Sinal vivo = vivo_.sinal();
     ui_.post([this, vivo, mudanca = std::move(mudanca)] {
-        if (vivo.expired()) return;
+        if (!vivo) return;
         mudanca(*this);
         emit("mudou");
     });
@@ -209,7 +209,7 @@ std::vector<std::shared_ptr<const analysis::OndasCdj>> ExportacaoDoPendrive::ond
     using Ondas = std::vector<std::shared_ptr<const analysis::OndasCdj>>;
     auto promessa = std::make_shared<std::promise<Ondas>>();
     auto futuro = promessa->get_future();
-    std::weak_ptr<int> vivo = vivo_;
+    const platform::Vivo::Sinal vivo = vivo_.sinal();
     // The collection is asked on the UI thread and reads them on its store's
     // thread; the last to arrive hands the batch over.
     struct Juntando {
@@ -217,7 +217,7 @@ std::vector<std::shared_ptr<const analysis::OndasCdj>> ExportacaoDoPendrive::ond
         std::size_t faltam = 0;
     };
     ui_.post([this, vivo, promessa, faixas = std::move(faixas)] {
-        if (vivo.expired()) return;
+        if (!vivo) return;
         auto j = std::make_shared<Juntando>();
         j->ondas.resize(faixas.size());
         j->faltam = faixas.size();

@@ -47,6 +47,7 @@
 #include "platform/EventSource.h"
 #include "platform/KeyValueStore.h"
 #include "platform/SistemaDeArquivos.h"
+#include "platform/Vivo.h"
 
 namespace zunda::drive {
 
@@ -147,7 +148,7 @@ private:
     platform::KeyValueStore* preferencias_;
     std::function<std::chrono::system_clock::time_point()> agora_;
     std::chrono::milliseconds esperaPelaTrava_;
-    std::shared_ptr<int> vivo_ = std::make_shared<int>(0);
+    platform::Vivo vivo_;
     std::atomic<bool> cancelar_{false};
     std::thread trabalhador_;
     bool conferindo_ = false;  // UI thread
