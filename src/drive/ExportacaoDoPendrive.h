@@ -80,6 +80,9 @@ public:
 
     // The playlist's name goes to the name field (cut to 60 characters); the log empties.
     void selecionarPlaylist(const std::string& nome, std::vector<std::string> chaves);
+    // Chosen folders and playlists go as the drive's tree, with their tracks;
+    // an empty tree is the whole collection again. The log empties.
+    void selecionarPlaylists(std::vector<PlaylistParaExportar> arvore);
     // Back to the whole collection; the name field back to "Zunda DJ".
     void usarColecaoToda();
     // What the export would write and leave out now, and the summary saying it.
@@ -103,6 +106,10 @@ public:
     std::string nomeDaPlaylist = "Zunda DJ";  // the panel's field; empty exports "Zunda DJ"
     Aparelhos aparelhos = Aparelhos::nxs2;    // set through escolherAparelhos to remember it
     bool mesmoAssim = false;                  // write what the players cannot read, saying so
+    // Replace a database on the drive that cannot be kept beside ours (backed up
+    // all the same). Set after the export refused one (`precisaSubstituir`).
+    bool substituir = false;
+    bool precisaSubstituir = false;  // the last export stopped for that database, writing nothing
     Estado estado = Estado::parado;
     std::string destaque;  // shown in bold before the log ("Pendrive pronto.")
     std::string log;

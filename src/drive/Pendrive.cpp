@@ -1,5 +1,6 @@
 #include "drive/Pendrive.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <unordered_map>
@@ -112,7 +113,58 @@ void misturarCues(Misturador& m, const std::vector<CueAnlz>& cues) {
     }
 }
 
+// Whether a node holds any entry, itself or below it.
+bool temEntradas(const PlaylistDoPendrive& n, std::size_t faixas) {
+    if (!n.pasta) {
+        return std::any_of(n.faixas.begin(), n.faixas.end(), [&](std::size_t i) { return i < faixas; });
+    }
+    return std::any_of(n.filhos.begin(), n.filhos.end(), [&](const auto& f) { return temEntradas(f, faixas); });
+}
+
+// The tree's rows in order, each node before its children, ids from 1; entries
+// point at track ids (positions + 1).
+void plantarArvore(EntradaPdb& b, const std::vector<PlaylistDoPendrive>& nos, std::uint32_t pai, std::size_t faixas) {
+    std::uint32_t ordem = 0;
+    for (const PlaylistDoPendrive& n : nos) {
+        if (!temEntradas(n, faixas)) continue;
+        const auto id = static_cast<std::uint32_t>(b.playlists.size() + 1);
+        b.playlists.push_back({id, cortarUtf16(n.nome, kMaxTextoNoBanco), pai, ordem++, n.pasta});
+        if (n.pasta) {
+            plantarArvore(b, n.filhos, id, faixas);
+            continue;
+        }
+        std::uint32_t posicao = 0;
+        for (std::size_t i : n.faixas) {
+            if (i < faixas) b.entries.push_back({++posicao, static_cast<std::uint32_t>(i + 1), id});
+        }
+    }
+}
+
 }  // namespace
+
+void renumerarFaixas(EntradaPdb& b, const std::map<std::uint32_t, std::uint32_t>& ids) {
+    std::map<std::uint32_t, std::uint32_t> posicoes;  // playlist id -> entries so far
+    std::vector<ItemPdb> ficam;
+    ficam.reserve(b.entries.size());
+    for (const ItemPdb& e : b.entries) {
+        const auto novo = ids.find(e.trackId);
+        if (novo == ids.end()) continue;
+        ficam.push_back({++posicoes[e.playlistId], novo->second, e.playlistId});
+    }
+    b.entries = std::move(ficam);
+    // Emptied playlists, then the folders that hold nothing, until none is left.
+    for (bool tirou = true; tirou;) {
+        std::set<std::uint32_t> cheias;
+        for (const auto& [playlist, n] : posicoes)
+            cheias.insert(playlist);
+        for (const PlaylistPdb& p : b.playlists) {
+            if (p.parentId != 0) cheias.insert(p.parentId);
+        }
+        const std::size_t antes = b.playlists.size();
+        std::erase_if(b.playlists, [&](const PlaylistPdb& p) { return !cheias.count(p.id); });
+        tirou = b.playlists.size() != antes;
+    }
+}
 
 std::uint16_t tipoDeArquivo(const platform::FormatoDeAudio& f) {
     if (f.conteiner == "mp3") return TipoDeArquivo::mp3;
@@ -149,8 +201,16 @@ PlanoDoPendrive planejarPendrive(const std::vector<library::Faixa>& faixas, cons
     EntradaPdb& b = p.banco;
     b.data = o.data;
     b.aparelho = o.aparelho.empty() ? "Zunda DJ" : o.aparelho;
-    b.playlists.push_back({1, o.playlist.empty() ? "Zunda DJ" : o.playlist, 0, 0, false});
-    b.entries.reserve(faixas.size());
+    if (o.arvore.empty()) {
+        b.playlists.push_back({1, o.playlist.empty() ? "Zunda DJ" : o.playlist, 0, 0, false});
+        b.entries.reserve(faixas.size());
+        for (std::size_t i = 0; i < faixas.size(); ++i) {
+            const auto t = static_cast<std::uint32_t>(i + 1);
+            b.entries.push_back({t, t, 1});
+        }
+    } else {
+        plantarArvore(b, o.arvore, 0, faixas.size());
+    }
     p.faixas.reserve(faixas.size());
     for (std::size_t i = 0; i < faixas.size(); ++i) {
         const library::Faixa& f = faixas[i];
@@ -196,7 +256,6 @@ PlanoDoPendrive planejarPendrive(const std::vector<library::Faixa>& faixas, cons
         r.fileSize = tamanho;
         r.dateAdded = o.data;
         r.analyzeDate = o.data;
-        b.entries.push_back({t, t, 1});
     }
     b.artists = artistas.linhas();
     b.albums = std::move(albuns);

@@ -18,10 +18,31 @@
 
 namespace zunda::drive {
 
-struct SelecaoDeExportacao {
-    std::optional<std::string> playlist;  // the playlist's name; nothing = the whole collection
-    std::vector<std::string> chaves;      // its tracks in the collection (file keys)
+// A folder or playlist of the collection as the export takes it: a plain
+// description (names, children in order, entries as file keys), whatever keeps
+// the playlists.
+struct PlaylistParaExportar {
+    std::string nome;
+    bool pasta = false;
+    std::vector<PlaylistParaExportar> filhos;  // a folder's, in order
+    std::vector<std::string> chaves;           // a playlist's tracks, in order
 };
+
+struct SelecaoDeExportacao {
+    std::optional<std::string> playlist;  // the streaming playlist's name; nothing = the whole collection
+    std::vector<std::string> chaves;      // its tracks in the collection (file keys)
+    // Chosen folders and playlists: when any, they go as a tree, and their tracks.
+    std::vector<PlaylistParaExportar> arvore;
+};
+
+// The folders and playlists named by paths ("Pasta/Lista", a folder takes all
+// below it), each with the folders above it, in the tree's order. Paths that
+// name nothing go to `naoAchados`.
+std::vector<PlaylistParaExportar> escolherPlaylists(const std::vector<PlaylistParaExportar>& todas,
+                                                    const std::vector<std::string>& caminhos,
+                                                    std::vector<std::string>& naoAchados);
+// How many playlists (not folders) a tree holds.
+std::size_t contarPlaylists(const std::vector<PlaylistParaExportar>& arvore);
 
 // The selection's ready tracks, in order, each once.
 std::vector<std::shared_ptr<library::Faixa>> faixasParaExportar(const SelecaoDeExportacao& s,
@@ -41,9 +62,9 @@ PrevisaoDaExportacao preverExportacao(const SelecaoDeExportacao& s, const librar
                                       bool mesmoAssim, const std::set<std::string>& ilegiveis = {});
 
 // The panel's summary as plain text: "{n} de {total} músicas analisadas vão
-// para o pendrive." or "{n} músicas da playlist do Spotify {nome} vão para o
-// pendrive.", n counting only what will be written, followed by what stays off
-// and why (and what goes though it will not play).
+// para o pendrive.", "{n} músicas da playlist do Spotify {nome} vão para o
+// pendrive." or "{n} músicas de {k} playlists vão para o pendrive.", n counting only what will be written, followed by
+// what stays off and why (and what goes though it will not play).
 std::string resumoDaSelecao(const SelecaoDeExportacao& s, const library::Biblioteca& b, const PrevisaoDaExportacao& p,
                             Aparelhos a);
 // What follows the count in that summary; empty when every track goes and plays.

@@ -1,0 +1,206 @@
+// The drive's playlist tree, read through the published notes (PdbDasNotas.h):
+// folders and playlists in order, entries in playlist order, each track once;
+// a large tree read whole; rows carried as they were; the players' history
+// read back as playlists.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "FaixasDeTeste.h"
+#include "PdbDasNotas.h"
+#include "drive/HistoricoDoPendrive.h"
+#include "drive/Pdb.h"
+#include "drive/PdbFormato.h"
+#include "drive/Pendrive.h"
+#include "drive/StringDS.h"
+
+using namespace zunda::drive;
+using zunda::testing::faixaDeTeste;
+namespace notas = zunda::testing::notas;
+
+namespace {
+
+Bytes bancoDe(const std::vector<zunda::library::Faixa>& faixas, const OpcoesPendrive& o) {
+    for (ArquivoDoPendrive& a : montarPendrive(faixas, o)) {
+        if (a.tipo == ArquivoDoPendrive::Tipo::banco) return a.bytes;
+    }
+    return {};
+}
+
+PlaylistDoPendrive pasta(std::string nome, std::vector<PlaylistDoPendrive> filhos) {
+    return {std::move(nome), true, std::move(filhos), {}};
+}
+PlaylistDoPendrive lista(std::string nome, std::vector<std::size_t> faixas) {
+    return {std::move(nome), false, {}, std::move(faixas)};
+}
+
+// The tree as "{depth}{name}[{titles}]" lines, children after their parent in order.
+std::vector<std::string> comoTexto(const notas::Pdb& p) {
+    std::map<std::uint32_t, std::string> titulos;
+    for (const auto& f : p.faixas)
+        titulos[f.id] = f.titulo;
+    std::vector<std::string> r;
+    std::function<void(std::uint32_t, std::string)> descer = [&](std::uint32_t pai, std::string recuo) {
+        std::vector<notas::Pdb::No> filhos;
+        for (const auto& n : p.arvore)
+            if (n.pai == pai) filhos.push_back(n);
+        std::sort(filhos.begin(), filhos.end(), [](const auto& a, const auto& b) { return a.ordem < b.ordem; });
+        for (const auto& n : filhos) {
+            std::vector<notas::Pdb::Entrada> e;
+            for (const auto& x : p.entradas)
+                if (x.playlist == n.id) e.push_back(x);
+            std::sort(e.begin(), e.end(), [](const auto& a, const auto& b) { return a.indice < b.indice; });
+            std::string linha = recuo + n.nome + (n.pasta ? "/" : "[");
+            for (std::size_t i = 0; i < e.size(); ++i)
+                linha += (i ? "," : "") + titulos[e[i].faixa];
+            r.push_back(n.pasta ? linha : linha + "]");
+            descer(n.id, recuo + "  ");
+        }
+    };
+    descer(0, "");
+    return r;
+}
+
+}  // namespace
+
+// Folders nest, siblings keep their order, entries their playlist order (a
+// track may come back), every track is written once; a playlist without
+// entries and a folder holding nothing stay off.
+TEST(ArvoreNoPendrive, MirrorsTheChosenTreeInOrder) {
+    const std::vector<zunda::library::Faixa> faixas = {faixaDeTeste("Um", "Ana", "um.mp3"),
+                                                      faixaDeTeste("Dois", "Beto", "dois.mp3"),
+                                                      faixaDeTeste("Tres", "Caio", "tres.mp3")};
+    OpcoesPendrive o;
+    o.arvore = {pasta("Sexta", {lista("Abertura", {1, 0}), pasta("Pico", {lista("Hora 1", {2, 0, 2})}),
+                                lista("Vazia", {}), pasta("Nada", {lista("Nada também", {})})}),
+                lista("Solta", {2})};
+    const notas::Pdb p = notas::lerPdb(bancoDe(faixas, o));
+    EXPECT_EQ(comoTexto(p), (std::vector<std::string>{"Sexta/", "  Abertura[Dois,Um]", "  Pico/",
+                                                      "    Hora 1[Tres,Um,Tres]", "Solta[Tres]"}));
+    ASSERT_EQ(p.faixas.size(), 3u);
+    // Without a tree: one playlist with every track, as before.
+    EXPECT_EQ(comoTexto(notas::lerPdb(bancoDe(faixas, {.playlist = "Sexta"}))),
+              (std::vector<std::string>{"Sexta[Um,Dois,Tres]"}));
+}
+
+// Tracks that leave the plan take their entries with them; positions close
+// ranks and what is left empty goes.
+TEST(ArvoreNoPendrive, RenumberingDropsWhatLeft) {
+    EntradaPdb b;
+    b.playlists = {{1, "Pasta", 0, 0, true}, {2, "A", 1, 0, false}, {3, "B", 0, 1, false}};
+    b.entries = {{1, 1, 2}, {2, 2, 2}, {3, 3, 2}, {1, 2, 3}};
+    renumerarFaixas(b, {{1, 1}, {3, 2}});
+    EXPECT_EQ(b.entries, (std::vector<ItemPdb>{{1, 1, 2}, {2, 2, 2}}));
+    ASSERT_EQ(b.playlists.size(), 2u);
+    renumerarFaixas(b, {});
+    EXPECT_TRUE(b.playlists.empty()) << "the folder went with its last playlist";
+}
+
+// 2,000 tracks in 100 playlists under 10 folders: both readers read it whole,
+// every entry in its place.
+TEST(ArvoreNoPendrive, TwoThousandTracksInAHundredPlaylistsReadWhole) {
+    std::vector<zunda::library::Faixa> faixas;
+    for (int i = 0; i < 2000; ++i) {
+        auto f = faixaDeTeste("Faixa " + std::to_string(i) + " — versão estendida", "Artista " + std::to_string(i % 300),
+                              "faixa" + std::to_string(i) + ".mp3");
+        f.ondas = nullptr;
+        faixas.push_back(std::move(f));
+    }
+    OpcoesPendrive o;
+    std::size_t entradas = 0;
+    for (int p = 0; p < 10; ++p) {
+        PlaylistDoPendrive d = pasta("Pasta " + std::to_string(p), {});
+        for (int k = 0; k < 10; ++k) {
+            std::vector<std::size_t> e;
+            for (std::size_t i = 0; i < 60; ++i)
+                e.push_back((static_cast<std::size_t>(p * 10 + k) * 20 + i * 7) % 2000);
+            entradas += e.size();
+            d.filhos.push_back(lista("Lista " + std::to_string(k), std::move(e)));
+        }
+        o.arvore.push_back(std::move(d));
+    }
+    const Bytes b = bancoDe(faixas, o);
+    const notas::Pdb p = notas::lerPdb(b);
+    EXPECT_EQ(p.faixas.size(), 2000u);
+    EXPECT_EQ(p.arvore.size(), 110u);
+    ASSERT_EQ(p.entradas.size(), entradas);
+    // The 37th playlist (Pasta 3 / Lista 6): its entries, in order.
+    const auto lista36 = std::find_if(p.arvore.begin(), p.arvore.end(), [&](const auto& n) {
+        const auto pai = std::find_if(p.arvore.begin(), p.arvore.end(), [&](const auto& x) { return x.id == n.pai; });
+        return n.nome == "Lista 6" && pai != p.arvore.end() && pai->nome == "Pasta 3";
+    });
+    ASSERT_NE(lista36, p.arvore.end());
+    std::vector<std::uint32_t> achadas;
+    for (const auto& e : p.entradas)
+        if (e.playlist == lista36->id) achadas.push_back(e.faixa);
+    ASSERT_EQ(achadas.size(), 60u);
+    for (std::size_t i = 0; i < 60; ++i)
+        EXPECT_EQ(achadas[i], (36 * 20 + i * 7) % 2000 + 1) << i;
+    const ResumoPdb nosso = lerPdb(b);
+    EXPECT_FALSE(nosso.incompleto);
+    EXPECT_EQ(nosso.faixas.size(), 2000u);
+    EXPECT_EQ(nosso.playlists.size(), 110u);
+    EXPECT_EQ(nosso.itens.size(), entradas);
+    const LinhasDoPdb linhas = lerLinhasDoPdb(b);
+    EXPECT_TRUE(linhas.inteiras) << linhas.porque;
+    EXPECT_EQ(linhas.tabelas.at(0).size(), 2000u);
+}
+
+// Every row comes out as it went in, and a file with a damaged row or a broken
+// chain is not whole.
+TEST(LinhasDoPdb, RowsComeOutAsTheyWentInAndDamageIsNoticed) {
+    EntradaPdb e;
+    FaixaPdb f;
+    f.id = 4;
+    f.title = "Ação";
+    f.filePath = "/Contents/x.mp3";
+    e.tracks = {f};
+    e.playlists = {{3, "Lista", 0, 0, false}};
+    e.mantidas[9] = {Bytes{1, 2, 3, 4, 5, 6, 7, 8}};
+    e.mantidas[13] = {[] {
+        Bytes r{7, 0, 0, 0};
+        anexarStrDS(r, "/PIONEER/Artwork/00001/a123.jpg");  // 36 bytes: pages pad rows to 4
+        return r;
+    }()};
+    const Bytes b = montarPdb(e);
+    const LinhasDoPdb l = lerLinhasDoPdb(b);
+    ASSERT_TRUE(l.inteiras) << l.porque;
+    EXPECT_EQ(l.tabelas.at(9), e.mantidas[9]);
+    EXPECT_EQ(l.tabelas.at(13), e.mantidas[13]);
+    EXPECT_EQ(lerLinhasDoPdb(montarPdb({.mantidas = l.tabelas})).tabelas, l.tabelas) << "carried twice, unchanged";
+
+    struct Caso {
+        const char* nome;
+        std::function<void(Bytes&)> danificar;
+    };
+    // The track row is the first row of table 0's first data page (page 2).
+    const Caso casos[] = {
+        {"a title beyond its row", [](Bytes& x) { escreverU16LE(&x[2 * PAGINA + 0x28 + 0x5E + 2 * 17], 0x0FF0); }},
+        {"a chain past the end", [](Bytes& x) { x.resize(x.size() - PAGINA); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Bytes x = b;
+        c.danificar(x);
+        const LinhasDoPdb d = lerLinhasDoPdb(x);
+        EXPECT_FALSE(d.inteiras);
+        EXPECT_FALSE(d.porque.empty());
+    }
+}
+
+TEST(HistoricoDoPendrive, SessionsComeBackAsPlaylistsInPlayOrder) {
+    ResumoPdb r;
+    r.faixas = {{.id = 1, .title = "Um"}, {.id = 2, .title = "Dois"}, {.id = 3, .title = "Tres"}};
+    r.historicos = {{4, "2026-12-18"}, {5, "2026-12-19"}};
+    r.itensDeHistorico = {{3, 4, 2}, {1, 4, 1}, {9, 4, 3}, {2, 5, 1}, {3, 4, 4}};
+    const auto h = historicosDoPendrive(r);
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_EQ(h[0].nome, "Histórico 2026-12-18");
+    std::vector<std::string> titulos;
+    for (const FaixaLida& f : h[0].faixas)
+        titulos.push_back(f.title);
+    EXPECT_EQ(titulos, (std::vector<std::string>{"Um", "Tres", "Tres"})) << "the missing row 9 is left out";
+    ASSERT_EQ(h[1].faixas.size(), 1u);
+    EXPECT_EQ(h[1].faixas[0].title, "Dois");
+}
