@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kUso =
     "uso: zunda-cli exportar --destino PASTA [--banco ARQ] [--playlist NOME] [--aparelhos antigos|nxs2|3000] "
-    "[--mesmo-assim] [--json] [ARQUIVOS…]";
+    "[--mesmo-assim] [--substituir] [--json] [ARQUIVOS…]";
 
 // This thread is the UI thread: run posted jobs until `feito` holds.
 template <typename Condicao>
@@ -35,7 +35,8 @@ void rodarAte(platform::ManualDispatcher& ui, Condicao feito) {
 }  // namespace
 
 int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ostream& erros) {
-    const Argumentos a = lerArgumentos(args, {"destino", "banco", "playlist", "aparelhos"}, {"json", "mesmo-assim"});
+    const Argumentos a =
+        lerArgumentos(args, {"destino", "banco", "playlist", "aparelhos"}, {"json", "mesmo-assim", "substituir"});
     if (!a.erro.empty() || !a.opcao("destino")) {
         erros << "exportar: " << (a.erro.empty() ? "diga a pasta do pendrive com --destino" : a.erro) << "\n"
               << kUso << "\n";
@@ -84,6 +85,7 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     drive::ExportacaoDoPendrive exportacao(ui, biblioteca, opcoesDaExportacao);
     exportacao.aparelhos = *aparelhos;
     exportacao.mesmoAssim = a.tem("mesmo-assim");
+    exportacao.substituir = a.tem("substituir");
     const std::string playlist = a.opcao("playlist").value_or("Zunda DJ");
     // Named files that do not reach the drive make the whole command a failure.
     std::vector<std::string> deFora;
@@ -133,6 +135,7 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
         for (const std::string& f : deFora)
             erros << "exportar: ficou de fora: " << f << "\n";
         erros << "exportar: " << exportacao.log << "\n";
+        if (exportacao.precisaSubstituir) erros << "exportar: para substituir, rode de novo com --substituir\n";
         return 1;
     }
     deFora.insert(deFora.end(), exportacao.deFora.begin(), exportacao.deFora.end());

@@ -13,6 +13,7 @@
 #include "TempDir.h"
 #include "drive/Anlz.h"
 #include "drive/Pdb.h"
+#include "drive/StringDS.h"
 #include "platform/sistema/SistemaDeArquivosPosix.h"
 
 using namespace zunda::testing;
@@ -288,4 +289,66 @@ TEST(CliExportar, AnotherWriterOnTheDriveMakesItRefuse) {
     ::close(canal[1]);
     r = rodar({"exportar", "--banco", banco, "--destino", usb.string()});
     EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// ler-pdb shows the playlist tree, children in order under their folders, and
+// the history sessions the players added.
+TEST(CliLerPdb, ShowsThePlaylistTreeAndTheHistory) {
+    TempDir dir;
+    zunda::drive::EntradaPdb b;
+    for (std::uint32_t i = 1; i <= 3; ++i)
+        b.tracks.push_back({.id = i, .title = "Faixa " + std::to_string(i), .colorId = i, .rating = 5 - i});
+    b.playlists = {{2, "B", 1, 1, false}, {1, "Pasta", 0, 0, true}, {3, "A", 1, 0, false}, {4, "Solta", 0, 1, false}};
+    b.entries = {{2, 1, 3}, {1, 3, 3}, {1, 2, 2}};
+    zunda::drive::Bytes historico = {9, 0, 0, 0};
+    zunda::drive::anexarStrDS(historico, "2026-12-18");
+    b.mantidas[11] = {historico};
+    b.mantidas[12] = {{2, 0, 0, 0, 9, 0, 0, 0, 2, 0, 0, 0}, {3, 0, 0, 0, 9, 0, 0, 0, 1, 0, 0, 0}};
+    gravar(dir.path() / "export.pdb", zunda::drive::montarPdb(b));
+
+    Saida r = rodar({"ler-pdb", (dir.path() / "export.pdb").string(), "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    const auto& arvore = j["arvore"];
+    ASSERT_EQ(arvore.size(), 2u) << arvore;
+    EXPECT_EQ(arvore[0]["name"], "Pasta");
+    ASSERT_EQ(arvore[0]["filhos"].size(), 2u) << arvore;
+    EXPECT_EQ(arvore[0]["filhos"][0]["name"], "A");
+    EXPECT_EQ(arvore[0]["filhos"][0]["faixas"], (std::vector<int>{3, 1}));
+    EXPECT_EQ(arvore[0]["filhos"][1]["faixas"], (std::vector<int>{2}));
+    EXPECT_EQ(arvore[1]["name"], "Solta");
+    EXPECT_EQ(arvore[1]["faixas"].size(), 0u);
+    ASSERT_EQ(j["historicos"].size(), 1u);
+    EXPECT_EQ(j["historicos"][0]["nome"], "Histórico 2026-12-18");
+    EXPECT_EQ(j["historicos"][0]["faixas"], (std::vector<int>{3, 2}));
+    EXPECT_EQ(j["faixas"][1]["colorId"], 2);
+    EXPECT_EQ(j["faixas"][1]["rating"], 3);
+    EXPECT_EQ(j["cores"]["3"], "Orange");
+
+    r = rodar({"ler-pdb", (dir.path() / "export.pdb").string()});
+    EXPECT_NE(r.out.find("pasta 1 \"Pasta\"\n  playlist 3 \"A\": 2 faixas\n  playlist 2 \"B\": 1 faixa\nplaylist 4 "
+                         "\"Solta\": 0 faixas\nHistórico 2026-12-18: 2 faixas\n"),
+              std::string::npos)
+        << r.out;
+}
+
+// A database on the drive that does not read whole is replaced only when asked.
+TEST(CliExportar, ADatabaseThatDoesNotReadWholeIsReplacedOnlyWhenAsked) {
+    TempDir dir;
+    const std::string banco = (dir.path() / "banco.sqlite3").string();
+    const fs::path usb = dir.path() / "usb";
+    fs::create_directories(usb / "PIONEER/rekordbox");
+    gravar(usb / "PIONEER/rekordbox/export.pdb", std::vector<std::uint8_t>(5000, 0xAB));
+    gravar(dir.path() / "boa.wav", wav16({groove(120, 10, 44100)}, 44100));
+    std::vector<std::string> args = {"exportar", "--destino", usb.string(),
+                                     "--banco",  banco,       (dir.path() / "boa.wav").string()};
+    Saida r = rodar(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("não pode ser lido inteiro"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("rode de novo com --substituir"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(usb / "Contents"));
+    args.push_back("--substituir");
+    r = rodar(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("cópia de segurança guardada ao lado"), std::string::npos) << r.out;
 }

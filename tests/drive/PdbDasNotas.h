@@ -41,9 +41,10 @@ struct Pdb {
     std::vector<No> arvore;
     std::vector<Entrada> entradas;
     std::map<std::uint32_t, std::string> cores;
-    std::vector<No> historicos;           // id and name
+    std::vector<No> historicos;             // id and name
     std::vector<Entrada> itensDoHistorico;  // indice = play order, playlist = history playlist
-    std::map<std::uint32_t, std::vector<std::vector<std::uint8_t>>> linhas;  // type -> each row from its start to the page's end
+    std::map<std::uint32_t, std::vector<std::vector<std::uint8_t>>>
+        linhas;  // type -> each row from its start to the page's end
 };
 
 namespace detalhe {
@@ -83,12 +84,15 @@ inline std::string texto(const std::vector<std::uint8_t>& linha, std::size_t o) 
     if (k & 1) {
         const std::size_t n = (k >> 1) - 1;
         if (o + 1 + n > linha.size()) throw std::out_of_range("texto curto passa da linha");
-        s.assign(linha.begin() + static_cast<std::ptrdiff_t>(o + 1), linha.begin() + static_cast<std::ptrdiff_t>(o + 1 + n));
+        s.assign(linha.begin() + static_cast<std::ptrdiff_t>(o + 1),
+                 linha.begin() + static_cast<std::ptrdiff_t>(o + 1 + n));
         return s;
     }
     const std::size_t total = u16(linha, o + 1);
     if (total < 4 || o + total > linha.size()) throw std::out_of_range("texto longo passa da linha");
-    if (k == 0x40) return {linha.begin() + static_cast<std::ptrdiff_t>(o + 4), linha.begin() + static_cast<std::ptrdiff_t>(o + total)};
+    if (k == 0x40)
+        return {linha.begin() + static_cast<std::ptrdiff_t>(o + 4),
+                linha.begin() + static_cast<std::ptrdiff_t>(o + total)};
     if (k != 0x90) throw std::runtime_error("tipo de texto desconhecido");
     for (std::size_t i = o + 4; i + 1 < o + total; i += 2) {
         std::uint32_t c = u16(linha, i);

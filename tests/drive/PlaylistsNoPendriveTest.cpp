@@ -69,8 +69,8 @@ std::vector<std::string> comoTexto(const notas::Pdb& p) {
 // entries and a folder holding nothing stay off.
 TEST(ArvoreNoPendrive, MirrorsTheChosenTreeInOrder) {
     const std::vector<zunda::library::Faixa> faixas = {faixaDeTeste("Um", "Ana", "um.mp3"),
-                                                      faixaDeTeste("Dois", "Beto", "dois.mp3"),
-                                                      faixaDeTeste("Tres", "Caio", "tres.mp3")};
+                                                       faixaDeTeste("Dois", "Beto", "dois.mp3"),
+                                                       faixaDeTeste("Tres", "Caio", "tres.mp3")};
     OpcoesPendrive o;
     o.arvore = {pasta("Sexta", {lista("Abertura", {1, 0}), pasta("Pico", {lista("Hora 1", {2, 0, 2})}),
                                 lista("Vazia", {}), pasta("Nada", {lista("Nada também", {})})}),
@@ -102,8 +102,8 @@ TEST(ArvoreNoPendrive, RenumberingDropsWhatLeft) {
 TEST(ArvoreNoPendrive, TwoThousandTracksInAHundredPlaylistsReadWhole) {
     std::vector<zunda::library::Faixa> faixas;
     for (int i = 0; i < 2000; ++i) {
-        auto f = faixaDeTeste("Faixa " + std::to_string(i) + " — versão estendida", "Artista " + std::to_string(i % 300),
-                              "faixa" + std::to_string(i) + ".mp3");
+        auto f = faixaDeTeste("Faixa " + std::to_string(i) + " — versão estendida",
+                              "Artista " + std::to_string(i % 300), "faixa" + std::to_string(i) + ".mp3");
         f.ondas = nullptr;
         faixas.push_back(std::move(f));
     }
