@@ -272,7 +272,7 @@ int tocar(const std::vector<std::string>& args, std::ostream& saida, std::ostrea
         t->sr = taxa;
         t->duration = static_cast<double>(t->frames) / taxa;
         t->audio = audio;
-        deck.loadAudio(audio);
+        deck.carregarAudio(audio);
         deck.track = t;
         deck.setKeylock(keylock.has_value());
         if (keylock) deck.setKeylockQualidade(*keylock);

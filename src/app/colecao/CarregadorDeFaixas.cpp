@@ -133,7 +133,7 @@ void CarregadorDeFaixas::aplicar(Pedido& p) {
     }
 
     d.pause();
-    d.loadAudio(p.audio);
+    d.carregarAudio(p.audio);
 
     auto t = std::make_shared<engine::DeckTrack>();
     t->name = f.titulo;
