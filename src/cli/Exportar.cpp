@@ -3,6 +3,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <sstream>
 #include <thread>
 
 #include "cli/Argumentos.h"
@@ -10,6 +11,7 @@
 #include "cli/Plataforma.h"
 #include "cli/ResumoDoPendrive.h"
 #include "drive/ExportacaoDoPendrive.h"
+#include "drive/SelecaoDeExportacao.h"
 #include "library/Biblioteca.h"
 #include "library/Importacao.h"
 #include "platform/Dispatcher.h"
@@ -20,8 +22,8 @@ namespace zunda::cli {
 namespace {
 
 constexpr const char* kUso =
-    "uso: zunda-cli exportar --destino PASTA [--banco ARQ] [--playlist NOME] [--aparelhos antigos|nxs2|3000] "
-    "[--mesmo-assim] [--substituir] [--json] [ARQUIVOS…]";
+    "uso: zunda-cli exportar --destino PASTA [--banco ARQ] [--playlist NOME | --playlists \"PASTA/LISTA,OUTRA\" | "
+    "--todas-playlists] [--aparelhos antigos|nxs2|3000] [--mesmo-assim] [--substituir] [--json] [ARQUIVOS…]";
 
 // This thread is the UI thread: run posted jobs until `feito` holds.
 template <typename Condicao>
@@ -35,8 +37,8 @@ void rodarAte(platform::ManualDispatcher& ui, Condicao feito) {
 }  // namespace
 
 int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ostream& erros) {
-    const Argumentos a =
-        lerArgumentos(args, {"destino", "banco", "playlist", "aparelhos"}, {"json", "mesmo-assim", "substituir"});
+    const Argumentos a = lerArgumentos(args, {"destino", "banco", "playlist", "playlists", "aparelhos"},
+                                       {"json", "mesmo-assim", "substituir", "todas-playlists"});
     if (!a.erro.empty() || !a.opcao("destino")) {
         erros << "exportar: " << (a.erro.empty() ? "diga a pasta do pendrive com --destino" : a.erro) << "\n"
               << kUso << "\n";
@@ -45,6 +47,14 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     const std::optional<drive::Aparelhos> aparelhos = drive::aparelhosDoNome(a.opcao("aparelhos").value_or("nxs2"));
     if (!aparelhos) {
         erros << "exportar: --aparelhos é antigos (CDJ-2000NXS e anteriores), nxs2 (CDJ-2000NXS2) ou 3000 (CDJ-3000)\n"
+              << kUso << "\n";
+        return 2;
+    }
+    const bool arvore = a.opcao("playlists") || a.tem("todas-playlists");
+    if (arvore &&
+        (!a.posicionais.empty() || a.opcao("playlist") || (a.opcao("playlists") && a.tem("todas-playlists")))) {
+        erros << "exportar: --playlists ou --todas-playlists levam as playlists da coleção; não vão junto com "
+                 "arquivos, --playlist ou uma com a outra\n"
               << kUso << "\n";
         return 2;
     }
@@ -87,6 +97,25 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     exportacao.mesmoAssim = a.tem("mesmo-assim");
     exportacao.substituir = a.tem("substituir");
     const std::string playlist = a.opcao("playlist").value_or("Zunda DJ");
+    if (arvore) {
+        std::vector<drive::PlaylistParaExportar> escolhidas = drive::playlistsDaColecao(biblioteca.listas());
+        if (const auto nomes = a.opcao("playlists")) {
+            std::vector<std::string> caminhos, naoAchados;
+            std::stringstream lista(*nomes);
+            for (std::string c; std::getline(lista, c, ',');) {
+                if (!c.empty()) caminhos.push_back(c);
+            }
+            escolhidas = drive::escolherPlaylists(escolhidas, caminhos, naoAchados);
+            for (const std::string& c : naoAchados)
+                erros << "exportar: não há na coleção a playlist ou pasta \"" << c << "\"\n";
+            if (!naoAchados.empty()) return 1;
+        }
+        if (drive::contarPlaylists(escolhidas) == 0) {
+            erros << "exportar: a coleção não tem playlists para levar. Nada foi gravado.\n";
+            return 1;
+        }
+        exportacao.selecionarPlaylists(std::move(escolhidas));
+    }
     // Named files that do not reach the drive make the whole command a failure.
     std::vector<std::string> deFora;
     if (!arquivos.empty()) {

@@ -54,10 +54,12 @@ const std::vector<Verbo>& verbos() {
          "guardado ao lado",
          restaurarColecao},
         {"exportar",
-         "exportar --destino PASTA [--banco ARQ] [--playlist NOME] [--aparelhos antigos|nxs2|3000] [--mesmo-assim] "
-         "[--json] [ARQUIVOS…]",
-         "grava as músicas analisadas (ou só os ARQUIVOS) num pendrive para CDJ e confere o export.pdb; o que os "
-         "aparelhos escolhidos (nxs2 sem --aparelhos) não tocam fica de fora, salvo com --mesmo-assim",
+         "exportar --destino PASTA [--banco ARQ] [--playlist NOME | --playlists \"PASTA/LISTA,OUTRA\" | "
+         "--todas-playlists] [--aparelhos antigos|nxs2|3000] [--mesmo-assim] [--substituir] [--json] [ARQUIVOS…]",
+         "grava as músicas analisadas (ou só os ARQUIVOS, ou as playlists e pastas escolhidas, em árvore) num "
+         "pendrive para CDJ e confere o export.pdb; o export de outro programa que já esteja no pendrive continua "
+         "listado ao lado (--substituir o troca quando não dá para lê-lo inteiro); o que os aparelhos escolhidos "
+         "(nxs2 sem --aparelhos) não tocam fica de fora, salvo com --mesmo-assim",
          exportar},
         {"ler-pdb", "ler-pdb ARQUIVO [--json]", "mostra o que um export.pdb contém", lerPdbVerbo},
         {"ler-anlz", "ler-anlz ARQUIVO [--json]", "mostra as seções de um ANLZ0000.DAT ou .EXT", lerAnlzVerbo},

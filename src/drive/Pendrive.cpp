@@ -43,7 +43,10 @@ std::string extensaoMinuscula(const std::string& arquivo) {
     return ext;
 }
 
+// The DJ's own comment; without one, the key and the energy, which players show
+// in the comment column.
 std::string comentario(const library::Faixa& f) {
+    if (!f.comentario.empty()) return cortarUtf16(f.comentario, kMaxTextoNoBanco);
     const library::Tom* tom = f.tomConhecido();
     std::string c = tom ? tom->camelot : "";
     if (f.energia > 0) c += (c.empty() ? "" : " - ") + std::string("Energia ") + std::to_string(f.energia);
@@ -245,6 +248,10 @@ PlanoDoPendrive planejarPendrive(const std::vector<library::Faixa>& faixas, cons
         r.genreId = generos.id(cortarUtf16(f.genero, kMaxTextoNoBanco));
         r.keyId = tons.id(nomeDoTom(f));
         r.comment = comentario(f);
+        r.colorId = f.cor >= 1 && f.cor <= static_cast<int>(std::size(library::kCoresDaFaixa))
+                        ? static_cast<std::uint32_t>(f.cor)
+                        : 0;
+        r.rating = static_cast<std::uint32_t>(std::clamp(f.nota, 0, library::kMaiorNota));
         r.bpm = f.bpm;
         r.duration = f.duracao;
         r.sampleRate = f.sampleRate > 0 ? static_cast<std::uint32_t>(f.sampleRate) : 44100;

@@ -76,6 +76,21 @@ std::vector<PlaylistParaExportar> escolherPlaylists(const std::vector<PlaylistPa
     return podar(todas, "", inteiros, caminho);
 }
 
+namespace {
+
+std::vector<PlaylistParaExportar> galhos(const library::ArvoreDeListas& a, std::int64_t pai) {
+    std::vector<PlaylistParaExportar> r;
+    for (const library::ListaDeReproducao* l : a.filhos(pai))
+        r.push_back({l->nome, l->pasta, l->pasta ? galhos(a, l->id) : std::vector<PlaylistParaExportar>{}, l->faixas});
+    return r;
+}
+
+}  // namespace
+
+std::vector<PlaylistParaExportar> playlistsDaColecao(const library::ArvoreDeListas& arvore) {
+    return galhos(arvore, 0);
+}
+
 std::size_t contarPlaylists(const std::vector<PlaylistParaExportar>& arvore) {
     std::size_t n = 0;
     for (const PlaylistParaExportar& p : arvore)

@@ -41,6 +41,8 @@ struct SelecaoDeExportacao {
 std::vector<PlaylistParaExportar> escolherPlaylists(const std::vector<PlaylistParaExportar>& todas,
                                                     const std::vector<std::string>& caminhos,
                                                     std::vector<std::string>& naoAchados);
+// The collection's whole tree, as the export takes it.
+std::vector<PlaylistParaExportar> playlistsDaColecao(const library::ArvoreDeListas& arvore);
 // How many playlists (not folders) a tree holds.
 std::size_t contarPlaylists(const std::vector<PlaylistParaExportar>& arvore);
 

@@ -11,9 +11,12 @@
 #include "RodarCli.h"
 #include "Sinais.h"
 #include "TempDir.h"
+#include "cli/Plataforma.h"
 #include "drive/Anlz.h"
 #include "drive/Pdb.h"
 #include "drive/StringDS.h"
+#include "library/Biblioteca.h"
+#include "platform/Dispatcher.h"
 #include "platform/sistema/SistemaDeArquivosPosix.h"
 
 using namespace zunda::testing;
@@ -351,4 +354,71 @@ TEST(CliExportar, ADatabaseThatDoesNotReadWholeIsReplacedOnlyWhenAsked) {
     r = rodar(args);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("cópia de segurança guardada ao lado"), std::string::npos) << r.out;
+}
+
+// --playlists takes the named folders and playlists of the collection (with
+// the folders above them), --todas-playlists the whole tree; a name the
+// collection lacks stops it before anything is written.
+TEST(CliExportar, ChosenPlaylistsGoAsTheirTree) {
+    TempDir dir;
+    const std::string banco = (dir.path() / "banco.sqlite3").string();
+    const fs::path usb = dir.path() / "usb";
+    std::vector<std::string> importar = {"importar", "--banco", banco};
+    for (const char* nome : {"Ana - Um.wav", "Beto - Dois.wav", "Caio - Tres.wav"}) {
+        gravar(dir.path() / nome, wav16({groove(120, 6, 44100)}, 44100));
+        importar.push_back((dir.path() / nome).string());
+    }
+    ASSERT_EQ(rodar(importar).status, 0);
+    {
+        zunda::platform::ManualDispatcher ui;
+        zunda::library::Biblioteca b(ui, zunda::cli::opcoesDaColecao(banco));
+        b.restaurar();
+        auto faixa = [&](const char* titulo) {
+            for (const auto& f : b.faixas())
+                if (f->titulo == titulo) return f;
+            return std::shared_ptr<zunda::library::Faixa>();
+        };
+        const std::int64_t sexta = b.criarPasta("Sexta");
+        b.adicionarALista(b.criarLista("Abertura", sexta), {faixa("Tres"), faixa("Um")});
+        b.adicionarALista(b.criarLista("Fim", sexta), {faixa("Dois")});
+        b.adicionarALista(b.criarLista("Solta"), {faixa("Dois"), faixa("Tres")});
+        ASSERT_TRUE(b.erroDoBanco().empty()) << b.erroDoBanco();
+    }
+    auto arvore = [&](const Saida& r) {
+        const auto j = nlohmann::json::parse(r.out);
+        std::map<int, std::string> titulos;
+        for (const auto& f : j["lido"]["faixas"])
+            titulos[f["id"].get<int>()] = f["title"];
+        std::vector<std::string> linhas;
+        std::function<void(const nlohmann::json&, std::string)> descer = [&](const nlohmann::json& nos,
+                                                                             std::string recuo) {
+            for (const auto& n : nos) {
+                std::string l = recuo + n["name"].get<std::string>();
+                for (const auto& id : n.value("faixas", nlohmann::json::array()))
+                    l += " " + titulos[id.get<int>()];
+                linhas.push_back(l);
+                if (n["folder"].get<bool>()) descer(n["filhos"], recuo + "  ");
+            }
+        };
+        descer(j["lido"]["arvore"], "");
+        return linhas;
+    };
+    Saida r = rodar(
+        {"exportar", "--banco", banco, "--destino", usb.string(), "--playlists", "Sexta/Abertura,Solta", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(arvore(r), (std::vector<std::string>{"Sexta", "  Abertura Tres Um", "Solta Dois Tres"}));
+    EXPECT_EQ(nlohmann::json::parse(r.out)["lido"]["faixas"].size(), 3u) << "each track once";
+
+    r = rodar({"exportar", "--banco", banco, "--destino", usb.string(), "--todas-playlists", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(arvore(r), (std::vector<std::string>{"Sexta", "  Abertura Tres Um", "  Fim Dois", "Solta Dois Tres"}));
+
+    const std::vector<std::uint8_t> antes = lerBytes(usb / "PIONEER/rekordbox/export.pdb");
+    r = rodar({"exportar", "--banco", banco, "--destino", usb.string(), "--playlists", "Sexta/Nada"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("não há na coleção a playlist ou pasta \"Sexta/Nada\""), std::string::npos) << r.err;
+    EXPECT_EQ(lerBytes(usb / "PIONEER/rekordbox/export.pdb"), antes);
+    EXPECT_EQ(
+        rodar({"exportar", "--banco", banco, "--destino", usb.string(), "--todas-playlists", "--playlist", "X"}).status,
+        2);
 }

@@ -14,9 +14,9 @@
 #include "ConsistenciaDoPendrive.h"
 #include "FaixasDeTeste.h"
 #include "Hex.h"
-#include "PdbDasNotas.h"
 #include "PlataformaDeTeste.h"
 #include "SistemaComFalhas.h"
+#include "TabelasDasNotas.h"
 #include "drive/Anlz.h"
 #include "drive/ExportacaoDoPendrive.h"
 #include "drive/GravacaoDoPendrive.h"
@@ -586,7 +586,7 @@ Bytes linhaCrua(std::initializer_list<std::uint32_t> campos, const char* nome = 
 }
 
 // The tree as "{name}:{parent name}:{titles in order}" lines.
-std::set<std::string> arvoreLida(const notas::Pdb& p) {
+std::set<std::string> arvoreLida(const notas::Tabelas& p) {
     std::map<std::uint32_t, std::string> titulos, nomes;
     for (const auto& f : p.faixas)
         titulos[f.id] = f.titulo;
@@ -594,7 +594,7 @@ std::set<std::string> arvoreLida(const notas::Pdb& p) {
         nomes[n.id] = n.nome;
     std::set<std::string> r;
     for (const auto& n : p.arvore) {
-        std::vector<notas::Pdb::Entrada> e;
+        std::vector<notas::Tabelas::Entrada> e;
         for (const auto& x : p.entradas)
             if (x.playlist == n.id) e.push_back(x);
         std::sort(e.begin(), e.end(), [](const auto& a, const auto& b) { return a.indice < b.indice; });
@@ -642,7 +642,7 @@ TEST_F(Exportacao, AnotherProgramsExportIsStillListedBesideOurTree) {
     const Bytes banco = montarPdb({.aparelho = "rekordbox", .mantidas = linhas, .faixasMantidas = 2});
     std::ofstream(drive() / "PIONEER/rekordbox/export.pdb", std::ios::binary)
         .write(reinterpret_cast<const char*>(banco.data()), static_cast<std::streamsize>(banco.size()));
-    const notas::Pdb antes = notas::lerPdb(banco);
+    const notas::Tabelas antes = notas::lerTabelas(banco);
     const std::set<std::string> arvoreDeles = arvoreLida(antes);
     std::map<std::string, std::vector<std::uint8_t>> arquivosDeles;
     for (const std::string& a : arquivosEm(drive()))
@@ -674,7 +674,7 @@ TEST_F(Exportacao, AnotherProgramsExportIsStillListedBesideOurTree) {
             << e->log;
 
         const Bytes agoraNoPendrive = conteudoDe(drive() / "PIONEER/rekordbox/export.pdb");
-        const notas::Pdb p = notas::lerPdb(agoraNoPendrive);
+        const notas::Tabelas p = notas::lerTabelas(agoraNoPendrive);
         ASSERT_EQ(p.faixas.size(), 5u);
         std::set<std::uint32_t> ids;
         for (const auto& x : p.faixas)
@@ -717,7 +717,7 @@ TEST_F(Exportacao, AnotherProgramsExportIsStillListedBesideOurTree) {
                 EXPECT_EQ(conteudoDe(drive() / a), bytes) << a;
             }
         }
-        const ConsistenciaDoPendrive k = conferirPendrive(drive(), lerPdb(agoraNoPendrive));
+        const ConsistenciaDoPendrive k = conferirPendrive(drive(), agoraNoPendrive);
         EXPECT_EQ(k.consistentes, 5) << ::testing::PrintToString(k.problemas);
     }
     // Their database, as it was, is still beside it.

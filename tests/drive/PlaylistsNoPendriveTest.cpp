@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "FaixasDeTeste.h"
-#include "PdbDasNotas.h"
+#include "TabelasDasNotas.h"
 #include "drive/HistoricoDoPendrive.h"
 #include "drive/Pdb.h"
 #include "drive/PdbFormato.h"
@@ -36,18 +36,18 @@ PlaylistDoPendrive lista(std::string nome, std::vector<std::size_t> faixas) {
 }
 
 // The tree as "{depth}{name}[{titles}]" lines, children after their parent in order.
-std::vector<std::string> comoTexto(const notas::Pdb& p) {
+std::vector<std::string> comoTexto(const notas::Tabelas& p) {
     std::map<std::uint32_t, std::string> titulos;
     for (const auto& f : p.faixas)
         titulos[f.id] = f.titulo;
     std::vector<std::string> r;
     std::function<void(std::uint32_t, std::string)> descer = [&](std::uint32_t pai, std::string recuo) {
-        std::vector<notas::Pdb::No> filhos;
+        std::vector<notas::Tabelas::No> filhos;
         for (const auto& n : p.arvore)
             if (n.pai == pai) filhos.push_back(n);
         std::sort(filhos.begin(), filhos.end(), [](const auto& a, const auto& b) { return a.ordem < b.ordem; });
         for (const auto& n : filhos) {
-            std::vector<notas::Pdb::Entrada> e;
+            std::vector<notas::Tabelas::Entrada> e;
             for (const auto& x : p.entradas)
                 if (x.playlist == n.id) e.push_back(x);
             std::sort(e.begin(), e.end(), [](const auto& a, const auto& b) { return a.indice < b.indice; });
@@ -75,12 +75,12 @@ TEST(ArvoreNoPendrive, MirrorsTheChosenTreeInOrder) {
     o.arvore = {pasta("Sexta", {lista("Abertura", {1, 0}), pasta("Pico", {lista("Hora 1", {2, 0, 2})}),
                                 lista("Vazia", {}), pasta("Nada", {lista("Nada também", {})})}),
                 lista("Solta", {2})};
-    const notas::Pdb p = notas::lerPdb(bancoDe(faixas, o));
+    const notas::Tabelas p = notas::lerTabelas(bancoDe(faixas, o));
     EXPECT_EQ(comoTexto(p), (std::vector<std::string>{"Sexta/", "  Abertura[Dois,Um]", "  Pico/",
                                                       "    Hora 1[Tres,Um,Tres]", "Solta[Tres]"}));
     ASSERT_EQ(p.faixas.size(), 3u);
     // Without a tree: one playlist with every track, as before.
-    EXPECT_EQ(comoTexto(notas::lerPdb(bancoDe(faixas, {.playlist = "Sexta"}))),
+    EXPECT_EQ(comoTexto(notas::lerTabelas(bancoDe(faixas, {.playlist = "Sexta"}))),
               (std::vector<std::string>{"Sexta[Um,Dois,Tres]"}));
 }
 
@@ -121,7 +121,7 @@ TEST(ArvoreNoPendrive, TwoThousandTracksInAHundredPlaylistsReadWhole) {
         o.arvore.push_back(std::move(d));
     }
     const Bytes b = bancoDe(faixas, o);
-    const notas::Pdb p = notas::lerPdb(b);
+    const notas::Tabelas p = notas::lerTabelas(b);
     EXPECT_EQ(p.faixas.size(), 2000u);
     EXPECT_EQ(p.arvore.size(), 110u);
     ASSERT_EQ(p.entradas.size(), entradas);
@@ -203,4 +203,38 @@ TEST(HistoricoDoPendrive, SessionsComeBackAsPlaylistsInPlayOrder) {
     EXPECT_EQ(titulos, (std::vector<std::string>{"Um", "Tres", "Tres"})) << "the missing row 9 is left out";
     ASSERT_EQ(h[1].faixas.size(), 1u);
     EXPECT_EQ(h[1].faixas[0].title, "Dois");
+}
+
+// The DJ's colour, rating and comment reach the track row (a colour the
+// players do not know goes as none); without a comment, the key and energy.
+TEST(ArvoreNoPendrive, TheDjsMarksReachTheTrackRow) {
+    struct Caso {
+        int cor, nota;
+        std::string comentario;
+        int corLida, notaLida;
+        std::string comentarioLido;
+    };
+    const Caso casos[] = {
+        {3, 4, "pista cheia às 2h", 3, 4, "pista cheia às 2h"},
+        {9, 7, "", 0, 5, "8A - Energia 7"},
+        {0, 0, "", 0, 0, "8A - Energia 7"},
+    };
+    std::vector<zunda::library::Faixa> faixas;
+    for (const Caso& c : casos) {
+        auto f = faixaDeTeste("T" + std::to_string(faixas.size()), "A", "t" + std::to_string(faixas.size()) + ".mp3");
+        f.cor = c.cor;
+        f.nota = c.nota;
+        f.comentario = c.comentario;
+        faixas.push_back(f);
+    }
+    const notas::Tabelas p = notas::lerTabelas(bancoDe(faixas, {}));
+    ASSERT_EQ(p.faixas.size(), std::size(casos));
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p.faixas[i].cor, casos[i].corLida);
+        EXPECT_EQ(p.faixas[i].estrelas, casos[i].notaLida);
+        EXPECT_EQ(p.faixas[i].comentario, casos[i].comentarioLido);
+    }
+    EXPECT_EQ(p.cores.at(3), "Orange");
+    EXPECT_EQ(p.cores.size(), 8u);
 }

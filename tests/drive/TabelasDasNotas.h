@@ -1,14 +1,16 @@
 #pragma once
-// export.pdb read the way the published notes of the format describe it, with
-// nothing of the program's own reader or writer: its own offsets, its own
-// string decoding, its own page walk. Tests check what a player would list
-// through it, so a fault the writer and the program's reader share still shows.
+// Every table of export.pdb read the way the published notes of the format
+// describe it, with nothing of the program's own reader or writer (the string
+// decoding is PdbDasNotas.h's). Tests check what a player would list through
+// it, so a fault the writer and the program's reader share still shows.
 //
 // From the notes: page 0 holds the page size at 0x04, the table count at 0x08
 // and, from 0x1C, one 16-byte pointer per table (type, empty candidate, first
 // page, last page). A page: its index at 0x04, its type at 0x08, the next page
 // at 0x0C, num_rows_small (u8) at 0x18, page_flags at 0x1B (bit 0x40: not a data
-// page), num_rows_large (u16) at 0x22, the heap from 0x28; row groups of 16
+// page), num_rows_large (u16) at 0x22 (taken when larger and not 0x1FFF: the
+// older reading of the row count, where PdbDasNotas.h takes the newer 13-bit
+// one; a file must read whole both ways), the heap from 0x28; row groups of 16
 // from the page's end: present flags (u16) at -4, row offsets (u16, from the
 // heap) at -6, -8, …
 
@@ -19,9 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "PdbDasNotas.h"
+
 namespace zunda::testing::notas {
 
-struct Pdb {
+struct Tabelas {
     struct Faixa {
         std::uint32_t id = 0;
         std::uint8_t cor = 0;
@@ -47,76 +51,18 @@ struct Pdb {
         linhas;  // type -> each row from its start to the page's end
 };
 
-namespace detalhe {
-
-inline std::uint32_t u16(const std::vector<std::uint8_t>& b, std::size_t o) {
-    if (o + 2 > b.size()) throw std::out_of_range("u16 fora do arquivo");
-    return b[o] | (b[o + 1] << 8);
-}
-inline std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t o) {
-    return u16(b, o) | (u16(b, o + 2) << 16);
-}
-
-inline void utf8(std::string& s, std::uint32_t c) {
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | c >> 6);
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | c >> 12);
-        s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | c >> 18);
-        s += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// A DeviceSQL string: odd kind = short ASCII of (kind >> 1) - 1 bytes; 0x40 long
-// ASCII, 0x90 long UTF-16LE, both with a u16 length (header included) after the kind.
-inline std::string texto(const std::vector<std::uint8_t>& linha, std::size_t o) {
-    if (o >= linha.size()) throw std::out_of_range("texto fora da linha");
-    const std::uint8_t k = linha[o];
-    std::string s;
-    if (k & 1) {
-        const std::size_t n = (k >> 1) - 1;
-        if (o + 1 + n > linha.size()) throw std::out_of_range("texto curto passa da linha");
-        s.assign(linha.begin() + static_cast<std::ptrdiff_t>(o + 1),
-                 linha.begin() + static_cast<std::ptrdiff_t>(o + 1 + n));
-        return s;
-    }
-    const std::size_t total = u16(linha, o + 1);
-    if (total < 4 || o + total > linha.size()) throw std::out_of_range("texto longo passa da linha");
-    if (k == 0x40)
-        return {linha.begin() + static_cast<std::ptrdiff_t>(o + 4),
-                linha.begin() + static_cast<std::ptrdiff_t>(o + total)};
-    if (k != 0x90) throw std::runtime_error("tipo de texto desconhecido");
-    for (std::size_t i = o + 4; i + 1 < o + total; i += 2) {
-        std::uint32_t c = u16(linha, i);
-        if (c >= 0xD800 && c < 0xDC00 && i + 3 < o + total) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (u16(linha, i + 2) - 0xDC00);
-            i += 2;
-        }
-        utf8(s, c);
-    }
-    return s;
-}
-
-}  // namespace detalhe
-
 // Throws on anything it cannot read whole: a broken chain, a row or string
 // outside its page.
-inline Pdb lerPdb(const std::vector<std::uint8_t>& b) {
-    using detalhe::texto;
-    using detalhe::u16;
-    using detalhe::u32;
+inline Tabelas lerTabelas(const std::vector<std::uint8_t>& b) {
+    auto u16 = [](const std::vector<std::uint8_t>& x, std::size_t o) -> std::uint32_t { return pdb::u16le(x, o); };
+    auto u32 = [](const std::vector<std::uint8_t>& x, std::size_t o) { return pdb::u32le(x, o); };
+    auto texto = [](const std::vector<std::uint8_t>& linha, std::size_t o) {
+        return pdb::texto(linha, o, linha.size());
+    };
     const std::uint32_t pagina = u32(b, 4);
     const std::uint32_t tabelas = u32(b, 8);
     if (pagina < 512 || pagina > 65536) throw std::runtime_error("tamanho de página estranho");
-    Pdb r;
+    Tabelas r;
     for (std::uint32_t t = 0; t < tabelas; ++t) {
         const std::size_t ponteiro = 0x1C + 16 * std::size_t{t};
         const std::uint32_t tipo = u32(b, ponteiro), ultima = u32(b, ponteiro + 12);
