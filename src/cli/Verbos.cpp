@@ -5,6 +5,7 @@
 
 #include "cli/Exportar.h"
 #include "cli/Importar.h"
+#include "cli/ImportarHistorico.h"
 #include "cli/LerAnlz.h"
 #include "cli/LerPdb.h"
 #include "cli/Listar.h"
@@ -47,6 +48,10 @@ const std::vector<Verbo>& verbos() {
          "importa músicas (ou pastas) para a coleção e as analisa (--reanalisar: de novo, mesmo as que já estão)",
          importar},
         {"listar", "listar [--banco ARQ] [--json]", "mostra a coleção, na ordem de importação", listar},
+        {"importar-historico", "importar-historico PENDRIVE [--banco ARQ]",
+         "traz o histórico que os aparelhos gravaram no pendrive como playlists da coleção (\"Histórico …\", na "
+         "ordem em que as músicas tocaram)",
+         importarHistorico},
         {"remover", "remover [--banco ARQ] ARQUIVOS…",
          "tira músicas da coleção (com análise e cues); os arquivos de música ficam onde estão", remover},
         {"restaurar-colecao", "restaurar-colecao [--banco ARQ]",

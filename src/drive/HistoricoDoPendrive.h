@@ -3,12 +3,14 @@
 // (one per session, the tracks in the order they were played), offered back as
 // playlists named "Histórico {the player's name for it}".
 //
-// Thread rules: any thread (pure functions over their arguments).
+// Thread rules: historicosDoPendrive any thread (a pure function);
+// chavesDoHistorico UI thread (it reads the collection).
 
 #include <string>
 #include <vector>
 
 #include "drive/Pdb.h"
+#include "library/Biblioteca.h"
 
 namespace zunda::drive {
 
@@ -19,5 +21,10 @@ struct HistoricoDoPendrive {
 
 // In the order the database lists them.
 std::vector<HistoricoDoPendrive> historicosDoPendrive(const ResumoPdb& r);
+
+// The collection's tracks a history played, in play order, each row matched by
+// its title and music file size, else by its file name as the export writes
+// it (a " (2)" the drive added aside). `semPar` counts the rows nothing matches.
+std::vector<std::string> chavesDoHistorico(const HistoricoDoPendrive& h, const library::Biblioteca& b, int& semPar);
 
 }  // namespace zunda::drive

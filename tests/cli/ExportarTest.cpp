@@ -422,3 +422,42 @@ TEST(CliExportar, ChosenPlaylistsGoAsTheirTree) {
         rodar({"exportar", "--banco", banco, "--destino", usb.string(), "--todas-playlists", "--playlist", "X"}).status,
         2);
 }
+
+// After the gig: the players' history on the drive becomes playlists of the
+// collection, in play order, once.
+TEST(CliImportarHistorico, TheDrivesHistoryBecomesAPlaylist) {
+    TempDir dir;
+    const std::string banco = (dir.path() / "banco.sqlite3").string();
+    const fs::path usb = dir.path() / "usb";
+    std::vector<std::string> args = {"exportar", "--banco", banco, "--destino", usb.string()};
+    for (const char* nome : {"Ana - Um.wav", "Beto - Dois.wav"}) {
+        gravar(dir.path() / nome, wav16({groove(120, 6, 44100)}, 44100));
+        args.push_back((dir.path() / nome).string());
+    }
+    ASSERT_EQ(rodar(args).status, 0);
+    EXPECT_NE(rodar({"importar-historico", usb.string(), "--banco", banco}).out.find("não tem histórico"),
+              std::string::npos);
+
+    const fs::path pdb = usb / "PIONEER/rekordbox/export.pdb";
+    zunda::drive::LinhasBrutas linhas = zunda::drive::lerLinhasDoPdb(lerBytes(pdb)).tabelas;
+    zunda::drive::Bytes sessao = {5, 0, 0, 0};
+    zunda::drive::anexarStrDS(sessao, "2026-12-18");
+    linhas[11] = {sessao};
+    linhas[12] = {{2, 0, 0, 0, 5, 0, 0, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 5, 0, 0, 0, 2, 0, 0, 0}};
+    gravar(pdb, zunda::drive::montarPdb({.mantidas = linhas, .faixasMantidas = 2}));
+
+    Saida r = rodar({"importar-historico", usb.string(), "--banco", banco});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Histórico 2026-12-18: 2 música(s).\n");
+    r = rodar({"importar-historico", usb.string(), "--banco", banco});
+    EXPECT_EQ(r.out, "Histórico 2026-12-18: já está na coleção.\n") << r.err;
+
+    zunda::platform::ManualDispatcher ui;
+    zunda::library::Biblioteca b(ui, zunda::cli::opcoesDaColecao(banco));
+    b.restaurar();
+    ASSERT_EQ(b.listas().filhos(0).size(), 1u);
+    std::vector<std::string> titulos;
+    for (const auto& f : b.faixasDaLista(b.listas().filhos(0)[0]->id))
+        titulos.push_back(f->titulo);
+    EXPECT_EQ(titulos, (std::vector<std::string>{"Dois", "Um"}));
+}

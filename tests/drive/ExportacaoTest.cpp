@@ -20,6 +20,7 @@
 #include "drive/Anlz.h"
 #include "drive/ExportacaoDoPendrive.h"
 #include "drive/GravacaoDoPendrive.h"
+#include "drive/HistoricoDoPendrive.h"
 #include "drive/ImpressaoDigital.h"
 #include "drive/StringDS.h"
 #include "library/AmbienteDaBiblioteca.h"
@@ -725,6 +726,54 @@ TEST_F(Exportacao, AnotherProgramsExportIsStillListedBesideOurTree) {
     for (const fs::path& c : copiasEm(drive()))
         comoEra += conteudoDe(c) == banco;
     EXPECT_EQ(comoEra, 1);
+}
+
+// The players add a session's history to the drive's database; the next
+// export keeps it, still naming the same songs, and it comes back as the
+// collection's tracks in play order.
+TEST_F(Exportacao, ThePlayersHistorySurvivesTheNextExportAndComesBack) {
+    auto e = fluxo();
+    ASSERT_TRUE(e->exportar(drive()));
+    esperar(*e);
+    ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+    const fs::path pdb = drive() / "PIONEER/rekordbox/export.pdb";
+    std::map<std::uint32_t, std::string> titulos;
+    for (const FaixaLida& f : e->lido->faixas)
+        titulos[f.id] = f.title;
+    // What a player writes after the gig: tracks 3 then 1 in one session.
+    LinhasBrutas linhas = lerLinhasDoPdb(conteudoDe(pdb)).tabelas;
+    linhas[11] = {linhaCrua({1}, "2026-12-18")};
+    linhas[12] = {linhaCrua({3, 1, 1}), linhaCrua({1, 1, 2})};
+    const auto faixas = static_cast<std::uint32_t>(linhas[0].size());
+    const Bytes comHistorico = montarPdb({.mantidas = linhas, .faixasMantidas = faixas});
+    std::ofstream(pdb, std::ios::binary)
+        .write(reinterpret_cast<const char*>(comHistorico.data()), static_cast<std::streamsize>(comHistorico.size()));
+
+    importar({"Dora - Cinco.mp3"});
+    agora += std::chrono::seconds(10);
+    ASSERT_TRUE(e->exportar(drive()));
+    esperar(*e);
+    ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+    const notas::Tabelas p = notas::lerTabelas(conteudoDe(pdb));
+    EXPECT_EQ(p.faixas.size(), 4u) << "our rows once, the history kept beside them";
+    ASSERT_EQ(p.itensDoHistorico.size(), 2u);
+    std::map<std::uint32_t, std::string> agoraSao;
+    for (const auto& f : p.faixas)
+        agoraSao[f.id] = f.titulo;
+    EXPECT_EQ(agoraSao[p.itensDoHistorico[0].faixa], titulos[3]);
+    EXPECT_EQ(agoraSao[p.itensDoHistorico[1].faixa], titulos[1]);
+
+    const std::vector<HistoricoDoPendrive> h = historicosDoPendrive(lerPdb(conteudoDe(pdb)));
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_EQ(h[0].nome, "Histórico 2026-12-18");
+    int semPar = -1;
+    std::vector<std::string> esperadas;
+    for (const std::string& t : {titulos[3], titulos[1]}) {
+        for (const auto& f : biblioteca->faixas())
+            if (f->titulo == t) esperadas.push_back(f->chave);
+    }
+    EXPECT_EQ(chavesDoHistorico(h[0], *biblioteca, semPar), esperadas);
+    EXPECT_EQ(semPar, 0);
 }
 
 // A stopped export leaves files no database names and, maybe, a temporary
