@@ -27,7 +27,8 @@ int importarHistorico(const std::vector<std::string>& args, std::ostream& saida,
               << kUso << "\n";
         return 2;
     }
-    const std::filesystem::path banco = std::filesystem::path(a.posicionais.front()) / std::string(drive::kCaminhoDoBanco).substr(1);
+    const std::filesystem::path banco =
+        std::filesystem::path(a.posicionais.front()) / std::string(drive::kCaminhoDoBanco).substr(1);
     drive::ResumoPdb lido;
     try {
         platform::SistemaDeArquivosPosix fs;

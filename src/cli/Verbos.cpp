@@ -16,6 +16,7 @@
 #include "cli/VerboBench.h"
 #include "cli/VerboMapa.h"
 #include "cli/VerboMidi.h"
+#include "cli/VerboPlaylist.h"
 #include "cli/VerboSpotify.h"
 #include "cli/VerboTocar.h"
 #include "platform/Version.h"
@@ -60,12 +61,17 @@ const std::vector<Verbo>& verbos() {
          restaurarColecao},
         {"exportar",
          "exportar --destino PASTA [--banco ARQ] [--playlist NOME | --playlists \"PASTA/LISTA,OUTRA\" | "
-         "--todas-playlists] [--aparelhos antigos|nxs2|3000] [--mesmo-assim] [--substituir] [--json] [ARQUIVOS…]",
+         "--todas-playlists] [--aparelhos antigos|nxs2|3000] [--mesmo-assim] [--substituir] [--esperar SEGUNDOS] "
+         "[--json] [ARQUIVOS…]",
          "grava as músicas analisadas (ou só os ARQUIVOS, ou as playlists e pastas escolhidas, em árvore) num "
          "pendrive para CDJ e confere o export.pdb; o export de outro programa que já esteja no pendrive continua "
          "listado ao lado (--substituir o troca quando não dá para lê-lo inteiro); o que os aparelhos escolhidos "
-         "(nxs2 sem --aparelhos) não tocam fica de fora, salvo com --mesmo-assim",
+         "(nxs2 sem --aparelhos) não tocam fica de fora, salvo com --mesmo-assim; se outro programa estiver "
+         "gravando o mesmo pendrive, espera até SEGUNDOS (3 sem --esperar) e desiste",
          exportar},
+        verboPlaylist(),
+        verboImportarXml(),
+        verboExportarXml(),
         {"ler-pdb", "ler-pdb ARQUIVO [--json]", "mostra o que um export.pdb contém", lerPdbVerbo},
         {"ler-anlz", "ler-anlz ARQUIVO [--json]", "mostra as seções de um ANLZ0000.DAT ou .EXT", lerAnlzVerbo},
         verboSpotify(),

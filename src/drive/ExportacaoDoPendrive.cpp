@@ -96,7 +96,8 @@ ExportacaoDoPendrive::ExportacaoDoPendrive(platform::Dispatcher& ui, library::Bi
       fs_(opcoes.fs ? *opcoes.fs : throw std::invalid_argument("ExportacaoDoPendrive: sem sistema de arquivos")),
       decodificador_(std::move(opcoes.decodificador)),
       preferencias_(opcoes.preferencias),
-      agora_(opcoes.agora ? std::move(opcoes.agora) : [] { return std::chrono::system_clock::now(); }) {
+      agora_(opcoes.agora ? std::move(opcoes.agora) : [] { return std::chrono::system_clock::now(); }),
+      esperaPelaTrava_(opcoes.esperaPelaTrava) {
     if (preferencias_) {
         if (const auto lembrados = preferencias_->get(kChaveDosAparelhos)) {
             if (const auto a = aparelhosDoNome(*lembrados)) aparelhos = *a;
@@ -381,6 +382,7 @@ void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
         });
     };
     o.cancelado = [this] { return cancelar_.load(); };
+    o.esperaPelaTrava = esperaPelaTrava_;
     o.substituir = t.substituir;
     if (!t.arvore.empty()) {
         std::map<std::string, std::size_t> posicoes;
