@@ -8,6 +8,12 @@
 //   or more (beyond FAT32) ends the export before anything is written.
 // - The drive is written as one transaction (GravacaoDoPendrive): whatever stops
 //   it, the drive's export.pdb and its backups describe files that are there.
+//   Another program's export on it stays listed beside ours; one whose database
+//   cannot be read whole stops the export (`precisaSubstituir`) until the user
+//   chooses to replace it (`substituir`).
+// - Chosen folders and playlists go as the drive's tree, their entries in
+//   playlist order, each track written once; a track that stays off leaves its
+//   playlists, and a playlist left empty stays off.
 // - Music is copied in blocks; the analysis files are built one track at a
 //   time, fetching the waveforms from the collection on the UI thread a batch
 //   at a time (they may live only in the store), so memory stays bounded

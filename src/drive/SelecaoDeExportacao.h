@@ -1,6 +1,7 @@
 #pragma once
-// What goes to the drive: the whole collection (the default) or the tracks of
-// one streaming-service playlist, as matched against the collection; and,
+// What goes to the drive: the whole collection (the default), chosen folders
+// and playlists as their tree, or the tracks of one streaming-service
+// playlist, as matched against the collection; and,
 // before anything is written, which of those the chosen players cannot play
 // and so stay off the drive (CompatibilidadeDosAparelhos.h), so the summary
 // counts only what will really be written.
