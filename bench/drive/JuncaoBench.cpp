@@ -69,7 +69,8 @@ void BM_JuntarAoExportDeOutroPrograma(benchmark::State& estado) {
     std::size_t bytes = 0;
     for (auto _ : estado) {
         std::string porque;
-        const auto j = drive::prepararJuncao(deles, [](const std::string&) { return false; }, porque);
+        const auto j = drive::prepararJuncao(
+            deles, [](const std::string&) { return false; }, porque);
         drive::PlanoDoPendrive p = plano;
         for (std::size_t i = 0; i < p.faixas.size(); ++i)
             drive::definirMusica(p.faixas[i], "/Contents/Nosso/" + std::to_string(i) + ".mp3");

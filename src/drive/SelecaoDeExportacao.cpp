@@ -145,11 +145,12 @@ std::string resumoDaSelecao(const SelecaoDeExportacao& s, const library::Bibliot
                             Aparelhos a) {
     const std::string n = std::to_string(p.vao.size());
     const std::size_t k = contarPlaylists(s.arvore);
-    std::string r =
-        !s.arvore.empty()
-            ? n + " músicas de " + std::to_string(k) + (k == 1 ? " playlist" : " playlists") + " vão para o pendrive."
-        : s.playlist ? n + " músicas da playlist do Spotify " + *s.playlist + " vão para o pendrive."
-                     : n + " de " + std::to_string(b.faixas().size()) + " músicas analisadas vão para o pendrive.";
+    std::string r = !s.arvore.empty() ? n + (p.vao.size() == 1 ? " música de " : " músicas de ") + std::to_string(k) +
+                                            (k == 1 ? " playlist" : " playlists") +
+                                            (p.vao.size() == 1 ? " vai para o pendrive." : " vão para o pendrive.")
+                    : s.playlist
+                        ? n + " músicas da playlist do Spotify " + *s.playlist + " vão para o pendrive."
+                        : n + " de " + std::to_string(b.faixas().size()) + " músicas analisadas vão para o pendrive.";
     const std::string fica = resumoDoQueFica(p, a);
     return fica.empty() ? r : r + " " + fica;
 }

@@ -66,8 +66,8 @@ PrevisaoDaExportacao preverExportacao(const SelecaoDeExportacao& s, const librar
 
 // The panel's summary as plain text: "{n} de {total} músicas analisadas vão
 // para o pendrive.", "{n} músicas da playlist do Spotify {nome} vão para o
-// pendrive." or "{n} músicas de {k} playlists vão para o pendrive.", n counting only what will be written, followed by
-// what stays off and why (and what goes though it will not play).
+// pendrive." or "{n} músicas de {k} playlists vão para o pendrive." (in the singular for one), n counting only what
+// will be written, followed by what stays off and why (and what goes though it will not play).
 std::string resumoDaSelecao(const SelecaoDeExportacao& s, const library::Biblioteca& b, const PrevisaoDaExportacao& p,
                             Aparelhos a);
 // What follows the count in that summary; empty when every track goes and plays.

@@ -295,7 +295,7 @@ TEST(PainelPendrive, TheChoiceOfWhatGoesFollowsThePlaylistTree) {
         const char* item;
         const char* resumo;
     };
-    for (const Caso& c : {Caso{"Sexta/", "1 músicas de 1 playlist vão para o pendrive."},
+    for (const Caso& c : {Caso{"Sexta/", "1 música de 1 playlist vai para o pendrive."},
                           Caso{"Todas as playlists, em pastas", "2 músicas de 2 playlists vão para o pendrive."},
                           Caso{"A coleção toda", "2 de 3 músicas analisadas vão para o pendrive."}}) {
         escolha->setCurrentIndex(escolha->findText(QString::fromUtf8(c.item)));
