@@ -13,6 +13,9 @@ using namespace pdb;
 
 namespace {
 
+// Far above any real export's ids, and far below where ours would wrap.
+constexpr std::uint32_t kMaiorIdMantido = 0x7FFFFFFF;
+
 constexpr auto num(TABELA t) {
     return static_cast<std::uint32_t>(t);
 }
@@ -73,7 +76,9 @@ std::optional<JuncaoDoPendrive> prepararJuncao(std::span<const std::uint8_t> ban
     }
     JuncaoDoPendrive j;
     auto& t = linhas.tabelas;
+    bool grande = false;  // an id so large that ours, counted on from it, could come round to theirs
     auto maior = [&](TABELA tab, std::uint32_t id) {
+        grande = grande || id > kMaiorIdMantido;
         std::uint32_t& p = j.proximoId[num(tab)];
         p = std::max({p, id + 1, 1u});
     };
@@ -143,6 +148,10 @@ std::optional<JuncaoDoPendrive> prepararJuncao(std::span<const std::uint8_t> ban
     }
     j.playlistsMantidas = static_cast<std::uint32_t>(t[num(TABELA::playlists)].size());
 
+    if (grande) {
+        porque = "tem linhas com números grandes demais";
+        return std::nullopt;
+    }
     t.erase(num(TABELA::propriedades));  // ours, with the new count
     for (auto it = t.begin(); it != t.end();) {
         it = it->second.empty() ? t.erase(it) : std::next(it);

@@ -16,7 +16,8 @@
 //   same music path keeps its old id, so the history still names it.
 // - Our top-level folders and playlists come after theirs.
 // - A file that does not read whole is never merged (a row of it could be
-//   lost): the caller says so and lets the user replace it.
+//   lost), nor one whose ids are so large that ours could come round to
+//   theirs: the caller says so and lets the user replace it.
 //
 // Thread rules: any thread (pure functions over their arguments).
 

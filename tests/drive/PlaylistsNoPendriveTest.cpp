@@ -10,6 +10,7 @@
 #include "FaixasDeTeste.h"
 #include "TabelasDasNotas.h"
 #include "drive/HistoricoDoPendrive.h"
+#include "drive/JuncaoDoPendrive.h"
 #include "drive/Pdb.h"
 #include "drive/PdbFormato.h"
 #include "drive/Pendrive.h"
@@ -237,4 +238,74 @@ TEST(ArvoreNoPendrive, TheDjsMarksReachTheTrackRow) {
     }
     EXPECT_EQ(p.cores.at(3), "Orange");
     EXPECT_EQ(p.cores.size(), 8u);
+}
+
+// What stays of a database on the drive: every row but ours (tracks whose
+// analysis file is ours, playlists of only our tracks, folders of only ours,
+// names only ours used); a file that is not whole, or whose ids leave no room
+// above them, is not joined.
+TEST(JuncaoDoPendrive, KeepsTheirRowsAndDropsOurs) {
+    auto faixa = [](std::uint32_t id, std::uint32_t artista, const char* dono) {
+        FaixaPdb f;
+        f.id = id;
+        f.artistId = artista;
+        f.title = std::string(dono) + " " + std::to_string(id);
+        f.filePath = "/Contents/" + f.title + ".mp3";
+        f.analyzePath = std::string("/PIONEER/USBANLZ/") + dono + std::to_string(id) + "/ANLZ0000.DAT";
+        return f;
+    };
+    EntradaPdb velho;
+    velho.tracks = {faixa(1, 1, "deles"), faixa(2, 2, "nosso"), faixa(3, 1, "nosso")};
+    velho.artists = {{1, "Comum"}, {2, "Só nosso"}, {3, "Ninguém"}};
+    velho.playlists = {{1, "Nossa", 0, 0, false},
+                       {2, "Mista", 0, 1, false},
+                       {3, "Pasta nossa", 0, 2, true},
+                       {4, "Nossa 2", 3, 0, false},
+                       {5, "Vazia deles", 0, 3, false}};
+    velho.entries = {{1, 2, 1}, {2, 3, 1}, {1, 1, 2}, {2, 2, 2}, {1, 3, 4}};
+    const auto nosso = [](const std::string& c) { return c.find("nosso") != std::string::npos; };
+    std::string porque;
+    const auto j = prepararJuncao(montarPdb(velho), nosso, porque);
+    ASSERT_TRUE(j) << porque;
+    EXPECT_EQ(j->faixasMantidas, 1u);
+    EXPECT_EQ(j->playlistsMantidas, 2u);
+    EXPECT_EQ(j->proximoId.at(0), 4u);
+    EXPECT_EQ(j->idsNossos.size(), 2u);
+    EXPECT_EQ(j->ordemNaRaiz, 4u);
+    const ResumoPdb r = lerPdb(montarPdb({.mantidas = j->mantidas, .faixasMantidas = j->faixasMantidas}));
+    ASSERT_EQ(r.faixas.size(), 1u);
+    EXPECT_EQ(r.faixas[0].title, "deles 1");
+    EXPECT_EQ(r.artistas, (std::map<std::uint32_t, std::string>{{1, "Comum"}, {3, "Ninguém"}}));
+    std::vector<std::string> playlists;
+    for (const PlaylistLida& p : r.playlists)
+        playlists.push_back(p.name);
+    EXPECT_EQ(playlists, (std::vector<std::string>{"Mista", "Vazia deles"}));
+    EXPECT_EQ(r.itens, (std::vector<ItemPdb>{{1, 1, 2}, {2, 2, 2}}));
+
+    struct Caso {
+        const char* nome;
+        std::function<void(EntradaPdb&)> mudar;
+        std::function<void(Bytes&)> danificar;
+        const char* porque;
+    };
+    const Caso casos[] = {
+        {"an id near the top", [](EntradaPdb& e) { e.tracks[0].id = 0xFFFFFFF0; }, [](Bytes&) {},
+         "números grandes demais"},
+        {"a broken chain", [](EntradaPdb&) {}, [](Bytes& b) { b.resize(b.size() - PAGINA); }, "danificado"},
+        {"not a page file", [](EntradaPdb&) {}, [](Bytes& b) { b.resize(10); }, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EntradaPdb e = velho;
+        c.mudar(e);
+        Bytes b = montarPdb(e);
+        c.danificar(b);
+        std::string motivo;
+        try {
+            EXPECT_FALSE(prepararJuncao(b, nosso, motivo));
+            EXPECT_NE(motivo.find(c.porque), std::string::npos) << motivo;
+        } catch (const ErroDePdb&) {
+            EXPECT_STREQ(c.porque, "");
+        }
+    }
 }
