@@ -155,6 +155,7 @@ void ExportacaoDoPendrive::guardarFormato(const std::string& chave, const platfo
 }
 
 void ExportacaoDoPendrive::selecionarPlaylist(const std::string& nome, std::vector<std::string> chaves) {
+    selecao = {};  // one playlist instead of a chosen tree
     selecao.playlist = nome;
     selecao.chaves = std::move(chaves);
     nomeDaPlaylist = cortarUtf16(nome, kMaxNomeDaPlaylist);

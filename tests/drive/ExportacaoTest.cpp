@@ -302,6 +302,7 @@ TEST_F(Exportacao, PlaylistSelection) {
     auto e = fluxo();
     const auto& faixas = biblioteca->faixas();
     const std::string nome = "Noite de sexta no galpão com os amigos da faculdade e convidados especiais";
+    e->selecionarPlaylists({{"Antes", false, {}, {faixas[1]->chave}}});  // replaced by the playlist below
     e->selecionarPlaylist(nome, {faixas[2]->chave, faixas[0]->chave, faixas[2]->chave, "não está na coleção"});
     EXPECT_EQ(e->nomeDaPlaylist, nome.substr(0, 61)) << "60 characters, one of them two bytes";
     EXPECT_EQ(e->resumo(), "2 músicas da playlist do Spotify " + nome + " vão para o pendrive.");
