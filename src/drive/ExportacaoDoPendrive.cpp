@@ -50,6 +50,18 @@ std::int64_t segundos(std::chrono::system_clock::time_point t) {
     return std::chrono::floor<std::chrono::seconds>(t.time_since_epoch()).count();
 }
 
+// The tree's playlists that hold no track that goes ("Pasta/Lista"); the drive leaves them off.
+void playlistsVazias(const std::vector<PlaylistDoPendrive>& nos, const std::string& acima,
+                     std::vector<std::string>& vazias) {
+    for (const PlaylistDoPendrive& n : nos) {
+        const std::string caminho = acima.empty() ? n.nome : acima + "/" + n.nome;
+        if (n.pasta)
+            playlistsVazias(n.filhos, caminho, vazias);
+        else if (n.faixas.empty())
+            vazias.push_back(caminho);
+    }
+}
+
 }  // namespace
 
 std::string dataUtc(std::chrono::system_clock::time_point t) {
@@ -391,6 +403,8 @@ void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
             posicoes.emplace(t.faixas[i].chave, i);
         t.opcoes.arvore = arvoreDoPendrive(t.arvore, posicoes);
     }
+    std::vector<std::string> vazias;
+    playlistsVazias(t.opcoes.arvore, "", vazias);
     GravacaoDoPendrive::Resultado r;
     try {
         r = GravacaoDoPendrive(std::move(o)).gravar(planejarPendrive(t.faixas, t.opcoes));
@@ -414,6 +428,8 @@ void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
     for (const std::string& a : avisos)
         texto += a + " ";
     if (!deFora.empty()) texto += "Ficaram de fora: " + juntar(deFora) + ". ";
+    if (!vazias.empty())
+        texto += "Sem nenhuma música que fosse, ficaram fora do pendrive as playlists " + juntar(vazias) + ". ";
     if (!mesmoAssimLista.empty())
         texto += "Gravadas mesmo assim, mas não tocam no " + std::string(descricaoDosAparelhos(t.aparelhos)) + ": " +
                  juntar(mesmoAssimLista) + ". ";

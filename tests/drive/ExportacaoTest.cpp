@@ -652,13 +652,14 @@ TEST_F(Exportacao, AnotherProgramsExportIsStillListedBesideOurTree) {
 
     const auto& f = biblioteca->faixas();
     auto e = fluxo();
-    e->selecionarPlaylists(
-        {{"Festa",
-          true,
-          {{"Abertura", false, {}, {f[0]->chave, f[1]->chave}}, {"Pico", false, {}, {f[2]->chave, f[0]->chave}}},
-          {}},
-         {"Solta", false, {}, {f[1]->chave}}});
-    EXPECT_EQ(e->resumo(), "3 músicas de 3 playlists vão para o pendrive.");
+    e->selecionarPlaylists({{"Festa",
+                             true,
+                             {{"Abertura", false, {}, {f[0]->chave, f[1]->chave}},
+                              {"Pico", false, {}, {f[2]->chave, f[0]->chave}},
+                              {"Vazia", false, {}, {"não está na coleção"}}},
+                             {}},
+                            {"Solta", false, {}, {f[1]->chave}}});
+    EXPECT_EQ(e->resumo(), "3 músicas de 4 playlists vão para o pendrive.");
     std::map<std::string, std::uint32_t> idsDaPrimeira;
     for (int vez = 0; vez < 2; ++vez) {
         SCOPED_TRACE(vez == 0 ? "first export" : "second export");
@@ -670,6 +671,9 @@ TEST_F(Exportacao, AnotherProgramsExportIsStillListedBesideOurTree) {
         ASSERT_TRUE(e->exportar(drive()));
         esperar(*e);
         ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+        EXPECT_NE(e->log.find("Sem nenhuma música que fosse, ficaram fora do pendrive as playlists Festa/Vazia."),
+                  std::string::npos)
+            << e->log;
         EXPECT_NE(e->log.find("Lido de volta: 3 faixas, 3 playlists em 1 pasta. O export que já estava no pendrive "
                               "continua lá: 2 faixas e 3 playlists e pastas."),
                   std::string::npos)
