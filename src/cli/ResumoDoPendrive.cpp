@@ -57,14 +57,16 @@ std::vector<std::uint32_t> faixasDaPlaylist(const drive::ResumoPdb& r, std::uint
 }
 
 // Walks the tree from the root, parents before children; a row whose parent is
-// missing or that sits in a loop is not reached (the flat list still has it).
+// missing, that sits in a loop or deeper than any export nests (a hostile
+// file's chain must not exhaust the stack) is not reached (the flat list still
+// has it).
 template <typename Visitar>
 void percorrerArvore(const drive::ResumoPdb& r, Visitar visitar) {
     const auto filhos = filhosPorPai(r);
     std::set<std::uint32_t> vistos;
     std::function<void(std::uint32_t, int)> descer = [&](std::uint32_t pai, int nivel) {
         const auto it = filhos.find(pai);
-        if (it == filhos.end()) return;
+        if (it == filhos.end() || nivel > 256) return;
         for (const drive::PlaylistLida* p : it->second) {
             if (!vistos.insert(p->id).second) continue;
             visitar(*p, nivel);

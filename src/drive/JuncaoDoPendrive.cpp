@@ -49,19 +49,28 @@ struct Arvore {
     std::set<std::uint32_t> pastas;
 };
 
-// Whether a folder or playlist and all below it are ours (`visto` breaks loops).
+// Folders deeper than this are taken for theirs: no export nests so far, and a
+// hostile drive's chain of folders must not exhaust the stack.
+constexpr int kMaiorProfundidade = 256;
+
+// Whether a folder or playlist and all below it are ours. Each node is
+// answered once (`respostas`); a node met again on its own way down (a loop)
+// is not ours.
 bool arvoreNossa(const Arvore& a, std::uint32_t id, const std::set<std::uint32_t>& nossas,
-                 std::set<std::uint32_t>& visto) {
-    if (!visto.insert(id).second) return false;
+                 std::map<std::uint32_t, bool>& respostas, int profundidade = 0) {
+    if (const auto r = respostas.find(id); r != respostas.end()) return r->second;
+    if (profundidade > kMaiorProfundidade) return false;
+    respostas[id] = false;  // while it is being answered
+    bool minha = false;
     if (!a.pastas.count(id)) {
         const auto it = a.faixas.find(id);
-        return it != a.faixas.end() && !it->second.empty() &&
-               std::all_of(it->second.begin(), it->second.end(), [&](std::uint32_t t) { return nossas.count(t); });
+        minha = it != a.faixas.end() && !it->second.empty() &&
+                std::all_of(it->second.begin(), it->second.end(), [&](std::uint32_t t) { return nossas.count(t); });
+    } else if (const auto it = a.filhos.find(id); it != a.filhos.end() && !it->second.empty()) {
+        minha = std::all_of(it->second.begin(), it->second.end(),
+                            [&](std::uint32_t f) { return arvoreNossa(a, f, nossas, respostas, profundidade + 1); });
     }
-    const auto it = a.filhos.find(id);
-    return it != a.filhos.end() && !it->second.empty() &&
-           std::all_of(it->second.begin(), it->second.end(),
-                       [&](std::uint32_t f) { return arvoreNossa(a, f, nossas, visto); });
+    return respostas[id] = minha;
 }
 
 }  // namespace
@@ -134,10 +143,10 @@ std::optional<JuncaoDoPendrive> prepararJuncao(std::span<const std::uint8_t> ban
     for (const Bytes& linha : t[num(TABELA::playlist_itens)])
         a.faixas[lerU32LE(&linha[8])].push_back(lerU32LE(&linha[4]));
     std::set<std::uint32_t> playlistsNossas;
+    std::map<std::uint32_t, bool> respostas;
     for (const Bytes& linha : t[num(TABELA::playlists)]) {
         const std::uint32_t id = lerU32LE(&linha[12]);
-        std::set<std::uint32_t> visto;
-        if (arvoreNossa(a, id, nossas, visto)) playlistsNossas.insert(id);
+        if (arvoreNossa(a, id, nossas, respostas)) playlistsNossas.insert(id);
     }
     std::erase_if(t[num(TABELA::playlists)],
                   [&](const Bytes& linha) { return playlistsNossas.count(lerU32LE(&linha[12])); });

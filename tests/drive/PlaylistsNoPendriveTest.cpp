@@ -309,3 +309,25 @@ TEST(JuncaoDoPendrive, KeepsTheirRowsAndDropsOurs) {
         }
     }
 }
+
+// A hostile drive's chain of 100,000 nested folders around one of our
+// playlists: joined without running out of stack; beyond the few hundred
+// levels any export nests, the folders are kept as theirs.
+TEST(JuncaoDoPendrive, AChainOfFoldersTooDeepIsTheirs) {
+    EntradaPdb e;
+    FaixaPdb f;
+    f.id = 1;
+    f.analyzePath = "/PIONEER/USBANLZ/nosso/ANLZ0000.DAT";
+    e.tracks = {f};
+    constexpr std::uint32_t kPastas = 100000;
+    for (std::uint32_t i = 1; i <= kPastas; ++i)
+        e.playlists.push_back({i, "P", i - 1, 0, true});
+    e.playlists.push_back({kPastas + 1, "Lista", kPastas, 0, false});
+    e.entries = {{1, 1, kPastas + 1}};
+    std::string porque;
+    const auto j = prepararJuncao(
+        montarPdb(e), [](const std::string&) { return true; }, porque);
+    ASSERT_TRUE(j) << porque;
+    EXPECT_LE(j->playlistsMantidas, kPastas);
+    EXPECT_GE(j->playlistsMantidas, kPastas - 300);
+}
