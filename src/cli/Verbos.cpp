@@ -55,9 +55,9 @@ const std::vector<Verbo>& verbos() {
          importarHistorico},
         {"remover", "remover [--banco ARQ] ARQUIVOS…",
          "tira músicas da coleção (com análise e cues); os arquivos de música ficam onde estão", remover},
-        {"restaurar-colecao", "restaurar-colecao [--banco ARQ]",
-         "põe de volta a última cópia boa da coleção quando o banco está danificado; o banco danificado fica "
-         "guardado ao lado",
+        {"restaurar-colecao", "restaurar-colecao [--banco ARQ] [--mesmo-assim]",
+         "põe de volta a última cópia boa da coleção quando o banco está danificado (com --mesmo-assim, também "
+         "quando não está); o banco que sai fica guardado ao lado",
          restaurarColecao},
         {"exportar",
          "exportar --destino PASTA [--banco ARQ] [--playlist NOME | --playlists \"PASTA/LISTA,OUTRA\" | "

@@ -96,3 +96,27 @@ TEST(AnaliseEmBlocos, TheKeyIsTheChordThePhrasesStartOn) {
         EXPECT_TRUE(r.tom.menor) << c.bpm << ": read as " << r.tom.nome;
     }
 }
+
+// The grid on every beat, first minute to last, on recorded drums: their
+// strongest rise wanders from beat to beat (a slow attack, a bass note landing
+// with it), which tilted the fitted tempo by a hundredth (126.99 for 127).
+TEST(AnaliseEmBlocos, TheGridSitsOnEveryRecordedBeat) {
+    if (!zunda::testing::BancoDeSons::doSistema()) GTEST_FAIL() << "no GM sound font here (timgm6mb-soundfont)";
+    for (const double bpm : {127.0, 125.0}) {
+        zunda::testing::DescricaoDaFaixa d;
+        d.genero = zunda::testing::Genero::House;
+        d.bpm = bpm;
+        d.gravados = true;
+        d.semente = 5;
+        zunda::testing::VerdadeDaFaixa v;
+        const auto x = zunda::testing::gerarFaixa(d, kSr, v);
+        const RespostaAnalise r = emBlocos(x, x.size(), 4096);
+        ASSERT_NEAR(r.bpm, bpm, 0.005);
+        const double periodo = 60 / r.bpm, primeiro = r.primeiroMs / 1000;
+        int dentro = 0;
+        for (double t : v.batidas)
+            if (std::abs(std::remainder(t - primeiro, periodo)) <= 0.005) ++dentro;
+        EXPECT_GE(dentro, static_cast<int>(0.95 * static_cast<double>(v.batidas.size())))
+            << bpm << ": " << dentro << " of " << v.batidas.size() << " beats within 5 ms";
+    }
+}

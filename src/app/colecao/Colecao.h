@@ -18,6 +18,7 @@
 #include "app/colecao/ColecaoDaControladora.h"
 #include "app/colecao/ImportacaoDeArquivos.h"
 #include "app/colecao/ModeloDaColecao.h"
+#include "app/colecao/ReanaliseDaColecao.h"
 #include "drive/ExportacaoDoPendrive.h"
 #include "library/Biblioteca.h"
 #include "platform/KeyValueStore.h"
@@ -46,6 +47,7 @@ public:
     library::Biblioteca biblioteca;
     CarregadorDeFaixas carregador;
     ImportacaoDeArquivos importacao;
+    ReanaliseDaColecao reanalise;
     drive::ExportacaoDoPendrive exportacao;
     ModeloDaColecao modelo;
     ColecaoDaControladora controlavel;

@@ -54,6 +54,7 @@ private:
     unsigned long tokenImportacao_ = 0;
     unsigned long tokenAviso_ = 0;
     unsigned long tokenBiblioteca_ = 0;
+    unsigned long tokenReanalise_ = 0;
 };
 
 }  // namespace zunda::app

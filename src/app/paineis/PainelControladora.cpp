@@ -29,13 +29,6 @@ QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-QLabel* rotulo(const QString& texto, const char* classe, QWidget* pai) {
-    auto* l = new QLabel(texto, pai);
-    l->setWordWrap(true);
-    if (classe) adicionarClasse(l, classe);
-    return l;
-}
-
 QLabel* titulo(const QString& texto, QWidget* pai) {
     auto* l = new QLabel(QStringLiteral("<b>%1</b>").arg(texto.toHtmlEscaped()), pai);
     l->setContentsMargins(0, 8, 0, 0);
@@ -51,13 +44,6 @@ QComboBox* seletor(const char* id, QWidget* pai) {
     return c;
 }
 
-QPushButton* botao(const char* id, const QString& texto, QWidget* pai) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(id);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
 // Reads and imports a mapping file; on the file worker.
 void lerMapa(const QString& arquivo, std::optional<controller::MapaImportado>& mapa, QString& erro) {
     QFile f(arquivo);
@@ -66,9 +52,17 @@ void lerMapa(const QString& arquivo, std::optional<controller::MapaImportado>& m
         return;
     }
     try {
-        // Refused by its size before it is read.
+        // Refused by its size before it is read, and never read past the largest
+        // mapping whatever the size says (a device, a FIFO or /dev/zero says 0).
         controller::conferirTamanhoDoMapa(static_cast<std::uintmax_t>(std::max<qint64>(0, f.size())));
-        const QByteArray texto = f.readAll();
+        constexpr auto kLimite = static_cast<qint64>(controller::kMaxBytesDoMapa) + 1;
+        QByteArray texto;
+        while (texto.size() < kLimite) {
+            const QByteArray bloco = f.read(kLimite - texto.size());
+            if (bloco.isEmpty()) break;
+            texto += bloco;
+        }
+        controller::conferirTamanhoDoMapa(static_cast<std::uintmax_t>(texto.size()));
         mapa = controller::importarMapa(QFileInfo(arquivo).fileName().toStdString(), texto.toStdString());
     } catch (const controller::ErroDeMapa& e) {
         erro = QString::fromUtf8(e.what());

@@ -22,13 +22,6 @@ QString esc(const std::string& s) {
     return QString::fromStdString(s).toHtmlEscaped();
 }
 
-QLabel* rotulo(const QString& texto, const char* classe, QWidget* pai) {
-    auto* l = new QLabel(texto, pai);
-    l->setWordWrap(true);
-    if (classe) adicionarClasse(l, classe);
-    return l;
-}
-
 }  // namespace
 
 PainelPendrive::PainelPendrive(drive::ExportacaoDoPendrive& fluxo, library::Biblioteca& biblioteca, Ligacoes ligacoes,
@@ -197,9 +190,10 @@ void PainelPendrive::escolher(int indice) {
 
 void PainelPendrive::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    // Formats the records do not know yet are looked up now, so the summary can
-    // name what the players will not play before the button is pressed.
-    fluxo_.conferirFormatos();
+    // The files are looked at now (changed since the analysis? a format the
+    // records do not know yet?), so the summary can name what stays off before
+    // the button is pressed.
+    fluxo_.conferirFaixas();
     pintarPendrive();
 }
 
