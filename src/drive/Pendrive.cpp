@@ -69,7 +69,7 @@ EntradaAnlz entradaAnlz(const library::Faixa& f, std::uint64_t tamanho, bool tem
     for (const library::HotCue& c : f.hotCues)
         e.hotCues.push_back({c.hot, c.ms, 0, 0, c.nome});
     for (const library::MemoriaCue& c : f.memoria)
-        e.memoria.push_back({0, c.ms, 0, 0, {}});
+        e.memoria.push_back({0, c.ms, 0, 0, c.nome});
     if (temMusica && extensaoMinuscula(f.arquivo) == "mp3") {
         // A byte-position index: the player seeks to a fraction of the file.
         std::vector<std::uint32_t> vbr(400);

@@ -24,6 +24,7 @@
 #include "drive/ImpressaoDigital.h"
 #include "drive/StringDS.h"
 #include "library/AmbienteDaBiblioteca.h"
+#include "library/IntercambioXml.h"
 #include "platform/sistema/SistemaDeArquivosPosix.h"
 
 using namespace zunda::drive;
@@ -788,6 +789,61 @@ TEST_F(Exportacao, ThePlayersHistorySurvivesTheNextExportAndComesBack) {
     }
     EXPECT_EQ(chavesDoHistorico(h[0], *biblioteca, semPar), esperadas);
     EXPECT_EQ(semPar, 0);
+}
+
+// A DJ's library brought in from the collection XML (nested folders, a grid,
+// named coloured cues) goes to the stick as the file has it: the tree and its
+// entries in order, the hot and memory cues and the grid in the analysis
+// files, read by the notes' readers.
+TEST_F(Exportacao, ALibraryFromTheCollectionXmlReachesTheStickAsTheFileHasIt) {
+    namespace lib = zunda::library;
+    lib::ColecaoXml x;
+    const auto& f = biblioteca->faixas();
+    for (std::size_t i = 0; i < 3; ++i) {
+        lib::FaixaXml t;
+        t.id = std::to_string(10 + i);
+        t.caminho = f[i]->caminho;
+        t.local = lib::localizacaoDoCaminho(t.caminho);
+        t.nome = "Do XML " + std::to_string(i);
+        t.tempos = {{0.25, 123.0 + static_cast<double>(i), "4/4", 1}};
+        t.marcas = {{"Drop", 0, 30.0, std::nullopt, 0, 0xFF0000}, {"Entrada", 0, 1.0, std::nullopt, -1, std::nullopt}};
+        x.faixas.push_back(t);
+    }
+    x.raiz = {true,
+              "ROOT",
+              {{true, "Clube", {{false, "Abertura", {}, {"12", "10"}}, {false, "Pico", {}, {"11"}}}, {}},
+               {false, "Solta", {}, {"10"}}},
+              {}};
+    lib::importarColecaoXml(*biblioteca, x);
+    esperarFila(*biblioteca, ui);
+
+    auto e = fluxo();
+    e->selecionarPlaylists(playlistsDaColecao(biblioteca->listas()));
+    ASSERT_TRUE(e->exportar(drive()));
+    esperar(*e);
+    ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+    const Bytes pdb = conteudoDe(drive() / "PIONEER/rekordbox/export.pdb");
+    EXPECT_EQ(arvoreLida(notas::lerTabelas(pdb)),
+              (std::set<std::string>{"Clube/::", "Abertura:Clube:Do XML 2,Do XML 0,", "Pico:Clube:Do XML 1,",
+                                     "Solta::Do XML 0,"}));
+    const auto faixas = notas::faixasDoPdb(pdb);
+    ASSERT_EQ(faixas.size(), 3u);
+    for (const auto& t : faixas) {
+        SCOPED_TRACE(t.titulo);
+        const double bpm = 123.0 + (t.titulo.back() - '0');
+        EXPECT_DOUBLE_EQ(t.bpm, bpm);
+        const std::string base = t.analise.substr(1, t.analise.size() - 4);
+        EXPECT_DOUBLE_EQ(notas::identidade(conteudoDe(drive() / (base + "DAT"))).bpm.value_or(0), bpm);
+        const auto cues = notas::cuesEstendidos(conteudoDe(drive() / (base + "EXT")));
+        ASSERT_EQ(cues.size(), 2u);
+        EXPECT_EQ(cues[0].lista, 1u);
+        EXPECT_EQ(cues[0].hot, 1u);
+        EXPECT_EQ(cues[0].ms, 30000u);
+        EXPECT_EQ(cues[0].nome, u"Drop");
+        EXPECT_EQ(cues[1].lista, 0u);
+        EXPECT_EQ(cues[1].ms, 1000u);
+        EXPECT_EQ(cues[1].nome, u"Entrada");
+    }
 }
 
 // A stopped export leaves files no database names and, maybe, a temporary
