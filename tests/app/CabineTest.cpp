@@ -71,8 +71,8 @@ TEST(Cabine, EachDeviceStartsAsTheBoothNeedsIt) {
 TEST(Cabine, DecksReachTheMasterThroughChannelsOneAndTwoOnly) {
     CabineDeTeste t;
     Cabine& c = t.cabine;
-    EXPECT_EQ(c.som.faixas[2]->fonte.pull, nullptr);
-    EXPECT_EQ(c.som.faixas[3]->fonte.pull, nullptr);
+    EXPECT_EQ(c.som.faixaDoCanal(3)->fonte.pull, nullptr);
+    EXPECT_EQ(c.som.faixaDoCanal(4)->fonte.pull, nullptr);
     CabineDeTeste::carregar(c.A, testing::seno(440, 3, 44100, 0.3));
     CabineDeTeste::carregar(c.B, testing::seno(1000, 3, 44100, 0.3));
     t.tocar(0.2);

@@ -235,7 +235,7 @@ TEST_F(PainelControladoraTest, AChannelFaderMessageMovesTheDrawnFaderAndItsGain)
     const double v = 4096.0 / 16383;
     EXPECT_DOUBLE_EQ(std::get<double>(c.cabine.djm.valor("fader", 1)), v);
     c.tocar(0.1);
-    EXPECT_NEAR(c.cabine.som.faixas[0]->ch->fader.gain.value(), engine::djm::ganhoFader(v, 1), 1e-4);
+    EXPECT_NEAR(c.cabine.som.faixaDoCanal(1)->ch->fader.gain.value(), engine::djm::ganhoFader(v, 1), 1e-4);
 
     // Drawn: the cap's white line crosses the rail at its new place, not the old one.
     djm->desenhar();
