@@ -35,11 +35,14 @@
 //   has flags 0xFFFF, a last group of k rows 2^k - 1.
 //
 // A page closes before a row of rounded length s when it already holds k rows
-// and 0x28 + used + s + 36 * (k / 16 + 1) > PAGINA.
+// and 0x28 + used + s + 36 * (k / 16 + 1) > PAGINA, or when it holds 255: the
+// published notes read the row count from the byte at 0x18 alone, so a page of
+// short rows (playlist entries) holding more would lose rows to such readers.
 //
 // Row layouts are written next to their builders in PdbEscritor.cpp.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -112,6 +115,7 @@ inline constexpr std::uint32_t kLinhas = 0x20;
 inline constexpr std::uint32_t kHeap = 0x28;
 inline constexpr std::uint32_t kGrupo = 36;
 inline constexpr std::uint32_t kLinhasPorGrupo = 16;
+inline constexpr std::size_t kMaxLinhasPorPagina = 255;
 
 // File header fields.
 inline constexpr std::uint32_t kTamanhoDaPagina = 0x04;
@@ -158,6 +162,16 @@ inline constexpr std::uint32_t kId = 0x00, kId2 = 0x04, kNome = 0x08;
 namespace playlist {
 inline constexpr std::uint32_t kPai = 0x00, kOrdem = 0x08, kId = 0x0C, kPasta = 0x10, kNome = 0x14;
 }
+// Colour row: u32 0, u8 id, u16 id (at 5), u8 0, the name at 8.
+namespace cor {
+inline constexpr std::uint32_t kId8 = 0x04, kId = 0x05, kNome = 0x08;
+}
+// History rows (another program's; we only read them): a playlist is u32 id
+// and the name at 4; an entry is u32 track id, u32 playlist id, u32 play order.
+namespace historico {
+inline constexpr std::uint32_t kId = 0x00, kNome = 0x04;
+inline constexpr std::uint32_t kFaixaDoItem = 0x00, kPlaylistDoItem = 0x04, kOrdemDoItem = 0x08, kTamanhoDoItem = 0x0C;
+}  // namespace historico
 // Playlist entry row: u32 index, u32 track id, u32 playlist id.
 namespace item {
 inline constexpr std::uint32_t kIndice = 0x00, kFaixa = 0x04, kPlaylist = 0x08, kTamanho = 0x0C;

@@ -78,8 +78,9 @@ public:
         // Opens the store in `banco`; required with `usarBanco`.
         AbrirArmazem abrirBanco;
         // Keeps a last good copy of the store's file when one is due; run once,
-        // on a thread of its own, after the stored tracks were read back whole.
-        // Without it no copy is kept.
+        // on a thread of its own, after the stored tracks were read back whole
+        // (not for an empty collection: it has nothing to keep, and its copy
+        // would be offered as the way back). Without it no copy is kept.
         std::function<void(const std::filesystem::path& banco)> guardarCopia;
         // The way back to that copy, named when the store is damaged; empty
         // when there is none.
@@ -171,6 +172,9 @@ public:
     std::int64_t criarLista(const std::string& nome, std::int64_t pai = 0, int posicao = -1);
     // The folder at "Pasta/Sub" (empty: the top, 0), made with whatever of it is missing.
     std::int64_t pastaDoCaminho(const std::string& caminho);
+    // The playlist `nome` in the folder at `pasta`, made with whatever of it is
+    // missing (saving the same selection again finds the same playlist).
+    std::int64_t listaDoCaminho(const std::string& pasta, const std::string& nome);
     void renomearLista(std::int64_t id, const std::string& nome);
     void moverLista(std::int64_t id, std::int64_t pai, int posicao = -1);
     // The folder or playlist and everything under it; no track leaves the collection.
