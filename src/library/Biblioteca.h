@@ -58,6 +58,7 @@
 #include "platform/Dispatcher.h"
 #include "platform/Etiquetas.h"
 #include "platform/EventSource.h"
+#include "platform/Vivo.h"
 
 namespace zunda::library {
 
@@ -77,8 +78,9 @@ public:
         // Opens the store in `banco`; required with `usarBanco`.
         AbrirArmazem abrirBanco;
         // Keeps a last good copy of the store's file when one is due; run once,
-        // on a thread of its own, after the stored tracks were read back whole.
-        // Without it no copy is kept.
+        // on a thread of its own, after the stored tracks were read back whole
+        // (not for an empty collection: it has nothing to keep, and its copy
+        // would be offered as the way back). Without it no copy is kept.
         std::function<void(const std::filesystem::path& banco)> guardarCopia;
         // The way back to that copy, named when the store is damaged; empty
         // when there is none.
@@ -256,7 +258,7 @@ private:
     std::filesystem::path arquivoDoBanco_;
     std::unique_ptr<TrabalhadorDaBiblioteca> trabalhador_;
     // Results posted to the UI thread check this first, so none reaches a destroyed collection.
-    std::shared_ptr<int> vivo_ = std::make_shared<int>(0);
+    platform::Vivo vivo_;
     bool restaurando_ = false;
     std::function<void(const std::filesystem::path&)> guardarCopia_;
     std::function<std::string(const std::filesystem::path&)> comoVoltarACopia_;

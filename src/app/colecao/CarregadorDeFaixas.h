@@ -40,6 +40,7 @@
 #include "platform/Dispatcher.h"
 #include "platform/EventSource.h"
 #include "platform/FilaDeTrabalho.h"
+#include "platform/Vivo.h"
 
 namespace zunda::app {
 
@@ -124,7 +125,7 @@ private:
     platform::EventSource::Token analisada_ = 0;
     bool ganhoAutomatico_ = false;
     double referenciaLufs_ = 0;
-    std::shared_ptr<bool> vivo_ = std::make_shared<bool>(true);
+    platform::Vivo vivo_;
     engine::DeckDecoder decodificador_;
     platform::FilaDeTrabalho<Picos> picos_{[this](Picos& t) { lerPicos(t); }};
 };
