@@ -27,14 +27,10 @@ AnaliseEmBlocos::AnaliseEmBlocos(double sr, std::size_t quadrosPrevistos)
 
 void AnaliseEmBlocos::blocoDoRitmo(std::span<const float> mono) {
     if (segunda_) return;
-    // One loop for every analyser of the half: their filters are separate
-    // dependency chains that the processor overlaps, where one loop each would
-    // wait on each in turn.
-    for (float v : mono) {
-        ataques_.amostra(v);
-        energia_.amostra(v);
-        nivel_.amostra(v);
-    }
+    // A loop each, each with its filters' state in registers.
+    ataques_.amostras(mono);
+    energia_.amostras(mono);
+    nivel_.amostras(mono);
     quadros_ += mono.size();
 }
 
