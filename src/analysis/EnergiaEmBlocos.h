@@ -21,18 +21,8 @@ public:
     // `quadrosPrevistos` only sizes the arrays (0: unknown).
     explicit EnergiaEmBlocos(double sr, std::size_t quadrosPrevistos = 0);
 
-    // The next sample. Inline: the collection's analysis runs it in one loop with the other analysers.
-    void amostra(float x) {
-        if (bl_ == 0) return;
-        const double v = x;
-        hp_ += a_ * (v - hp_);
-        lp_ += ag_ * (v - lp_);
-        const double h = v - hp_;
-        s_ += v * v;
-        sa_ += h * h;
-        sg_ += lp_ * lp_;
-        if (++k_ == bl_) fecharBloco();
-    }
+    // The next sample.
+    void amostra(float x) { amostras(std::span(&x, 1)); }
     // The same, a block at a time with the filters' state in locals (in
     // members it would go through memory on every sample).
     void amostras(std::span<const float> x) {
