@@ -246,7 +246,7 @@ TempoRecord tempoDosAtaques(const Ataques& ataques) {
     const double kMeio = std::round((meio - g.fase) / periodoExato);
     const double noMeio = g.fase + kMeio * periodoExato;
     double inicio = noMeio - std::floor(noMeio / periodoGrade) * periodoGrade;
-    r.firstBeat = faseNoAtaque(fino, Ataques::kHopFino, sr, r.bpm, inicio);
+    r.firstBeat = faseNoAtaque(fino, Ataques::kHopFino, sr, r.bpm, inicio, ataques.graves(), kHop);
     return r;
 }
 

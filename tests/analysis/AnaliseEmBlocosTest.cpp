@@ -123,17 +123,22 @@ TEST(AnaliseEmBlocos, TheGridSitsOnEveryRecordedBeat) {
     }
 }
 
-// A breakbeat's kick falls off the beat twice a bar (steps 0, 6 and 10) and
-// only its snare keeps to the beats: the grid goes on the snare's beats, not
-// half a beat off on the kicks.
-TEST(AnaliseEmBlocos, ABreakbeatsGridSitsOnTheSnaresBeats) {
+// The grid on the beats the drums mark, within 5 ms of 95 % of them. A
+// breakbeat's kick falls off the beat twice a bar (steps 0, 6 and 10) and only
+// its snare keeps to the beats: the grid goes on the snare's beats, not half a
+// beat off on the kicks. A trap 808 plays on one beat in four under hats and
+// claps with attacks of their own: the grid goes on the kick's attack.
+TEST(AnaliseEmBlocos, TheGridSitsOnTheBeatsTheDrumsMark) {
+    using zunda::testing::Genero;
     struct Caso {
+        Genero genero;
         double bpm;
         std::uint32_t semente;
     };
-    for (const Caso c : {Caso{131, 3267}, Caso{136, 4078}}) {
+    for (const Caso c :
+         {Caso{Genero::Breaks, 131, 3267}, Caso{Genero::Breaks, 136, 4078}, Caso{Genero::Trap, 145, 191}}) {
         zunda::testing::DescricaoDaFaixa d;
-        d.genero = zunda::testing::Genero::Breaks;
+        d.genero = c.genero;
         d.bpm = c.bpm;
         d.semente = c.semente;
         zunda::testing::VerdadeDaFaixa v;
@@ -145,6 +150,7 @@ TEST(AnaliseEmBlocos, ABreakbeatsGridSitsOnTheSnaresBeats) {
         for (double t : v.batidas)
             if (std::abs(std::remainder(t - primeiro, periodo)) <= 0.005) ++dentro;
         EXPECT_GE(dentro, static_cast<int>(0.95 * static_cast<double>(v.batidas.size())))
-            << c.bpm << ": " << dentro << " of " << v.batidas.size() << " beats within 5 ms";
+            << c.bpm << ": " << dentro << " of " << v.batidas.size() << " beats within 5 ms; off by "
+            << std::remainder(v.batidas[v.batidas.size() / 2] - primeiro, periodo) * 1000 << " ms";
     }
 }
