@@ -1,13 +1,16 @@
 #include "app/JanelaPrincipal.h"
 
+#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
+#include <QScreen>
 #include <QShortcut>
+#include <QSplitter>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -34,8 +37,12 @@ void removerClasse(QWidget* w, const char* classe) {
 
 namespace {
 
-// The browser keeps this much of the page for its list, whatever the booth takes.
-constexpr int kAlturaMinimaDoNavegador = 320;
+// The browser keeps at least its top row and a few rows of the list; the
+// booth at least the strips and a panel small but whole.
+constexpr int kAlturaMinimaDoNavegador = 150;
+constexpr int kAlturaMinimaDoPalco = 300;
+// The browser's share of the height at the first start.
+constexpr double kParteDoNavegador = 0.36;
 
 QLabel* rotulo(const QString& texto, const char* classe, QWidget* pai) {
     auto* l = new QLabel(texto, pai);
@@ -67,7 +74,7 @@ QWidget* coluna(const char* id, const QString& nome, const QString& sub, const c
     area->setObjectName(id);
     area->setAttribute(Qt::WA_StyledBackground);
     adicionarClasse(area, "coluna");
-    area->setMinimumHeight(360);
+    area->setMinimumHeight(120);
     v->addWidget(area, 1);
     *lugar = area;
     return c;
@@ -78,7 +85,8 @@ QWidget* coluna(const char* id, const QString& nome, const QString& sub, const c
 JanelaPrincipal::JanelaPrincipal(bool mudo, QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Zunda DJ"));
     resize(1500, 960);
-    setMinimumSize(1100, 700);
+    // Every control stays reachable down to 1280 × 720 and below (the booth scales).
+    setMinimumSize(960, 600);
     setStyleSheet(folhaDeEstilo());
 
     auto* raiz = new QWidget(this);
@@ -87,25 +95,27 @@ JanelaPrincipal::JanelaPrincipal(bool mudo, QWidget* parent) : QMainWindow(paren
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     v->addWidget(montarTopo());
-    // Below the sticky header the page scrolls: the booth is as tall as its
-    // panels are wide, and the browser keeps room for its list.
-    auto* pagina = new QScrollArea(raiz);
-    pagina->setObjectName("pagina");
-    pagina->setFrameShape(QFrame::NoFrame);
-    pagina->setWidgetResizable(true);
-    pagina->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    pagina->viewport()->setAutoFillBackground(false);
-    auto* conteudo = new QWidget(pagina);
-    conteudo->setObjectName("conteudo");
-    conteudo->setAttribute(Qt::WA_StyledBackground);
-    auto* vc = new QVBoxLayout(conteudo);
+    // Below the header one splitter: the strips and the booth above, the
+    // browser below; the DJ drags the handle (remembered by the program) and
+    // the booth scales to the room it is given, so nothing scrolls but the list.
+    divisao_ = new QSplitter(Qt::Vertical, raiz);
+    divisao_->setObjectName("divisao");
+    divisao_->setChildrenCollapsible(false);
+    divisao_->setHandleWidth(8);
+    auto* palco = new QWidget(divisao_);
+    palco->setObjectName("conteudo");
+    palco->setAttribute(Qt::WA_StyledBackground);
+    auto* vc = new QVBoxLayout(palco);
     vc->setContentsMargins(0, 0, 0, 0);
     vc->setSpacing(0);
     vc->addWidget(montarOndas());
-    vc->addWidget(montarCabine());
-    vc->addWidget(montarNavegador(), 1);
-    pagina->setWidget(conteudo);
-    v->addWidget(pagina, 1);
+    vc->addWidget(montarCabine(), 1);
+    palco->setMinimumHeight(kAlturaMinimaDoPalco);
+    divisao_->addWidget(palco);
+    divisao_->addWidget(montarNavegador());
+    divisao_->setStretchFactor(0, 1);
+    divisao_->setStretchFactor(1, 0);
+    v->addWidget(divisao_, 1);
     setCentralWidget(raiz);
 
     painelControladora_ = montarPainel("painelControladora", QStringLiteral("Controladora"));
@@ -126,6 +136,58 @@ JanelaPrincipal::JanelaPrincipal(bool mudo, QWidget* parent) : QMainWindow(paren
 void JanelaPrincipal::usarTamanho(QSize tamanho) {
     setMinimumSize(minimumSize().boundedTo(tamanho));
     resize(tamanho);
+    dividirPelaAltura();
+}
+
+QSize JanelaPrincipal::tamanhoQueCabe(QSize desejado, QSize minimo, QRect tela) {
+    if (tela.isEmpty()) return desejado;
+    // A window frame and a panel or dock take some of the screen.
+    const QSize livre = (tela.size() - QSize(16, 48)).expandedTo(QSize(320, 240));
+    return desejado.boundedTo(livre).expandedTo(minimo.boundedTo(livre));
+}
+
+void JanelaPrincipal::caberNaTela() {
+    const QScreen* tela = screen();
+    if (!tela) return;
+    const QRect area = tela->availableGeometry();
+    const QSize tamanho = tamanhoQueCabe(size(), minimumSize(), area);
+    setMinimumSize(minimumSize().boundedTo(tamanho));
+    resize(tamanho);
+    dividirPelaAltura();
+}
+
+void JanelaPrincipal::dividirPelaAltura() {
+    const int total = std::max(1, height() - 60);
+    const int navegador = std::max(kAlturaMinimaDoNavegador, static_cast<int>(total * kParteDoNavegador));
+    divisao_->setSizes({total - navegador, navegador});
+}
+
+void JanelaPrincipal::alternarNavegadorInteiro() {
+    QWidget* palco = divisao_->widget(0);
+    palco->setVisible(!palco->isVisible());
+    Q_EMIT navegadorInteiroMudou(!palco->isVisible());
+}
+
+bool JanelaPrincipal::navegadorInteiro() const {
+    return divisao_->widget(0)->isHidden();
+}
+
+void JanelaPrincipal::closeEvent(QCloseEvent* e) {
+    const QString motivo = motivoParaPerguntarAoFechar ? motivoParaPerguntarAoFechar() : QString();
+    if (motivo.isEmpty()) {
+        e->accept();
+        return;
+    }
+    const bool fechar = confirmarFechar ? confirmarFechar(motivo)
+                                        : QMessageBox::question(this, QStringLiteral("Fechar o Zunda DJ"),
+                                                                motivo + QStringLiteral(" Fechar agora para a música."),
+                                                                QMessageBox::Close | QMessageBox::Cancel,
+                                                                QMessageBox::Cancel) == QMessageBox::Close;
+    if (fechar) {
+        e->accept();
+    } else {
+        e->ignore();
+    }
 }
 
 void JanelaPrincipal::resizeEvent(QResizeEvent* e) {
@@ -243,7 +305,6 @@ QWidget* JanelaPrincipal::montarCabine() {
     auto* fora = new QHBoxLayout(cabine);
     fora->setContentsMargins(12, 12, 12, 12);
     auto* dentro = new QWidget(cabine);
-    dentro->setMaximumWidth(1180);
     cabine_ = new QBoxLayout(QBoxLayout::LeftToRight, dentro);
     cabine_->setContentsMargins(0, 0, 0, 0);
     cabine_->setSpacing(14);
@@ -253,9 +314,7 @@ QWidget* JanelaPrincipal::montarCabine() {
     cabine_->addWidget(colunas_[0], 32);
     cabine_->addWidget(colunas_[1], 31);
     cabine_->addWidget(colunas_[2], 32);
-    fora->addStretch(1);
-    fora->addWidget(dentro, 100);
-    fora->addStretch(1);
+    fora->addWidget(dentro, 1);
     return cabine;
 }
 
@@ -279,8 +338,9 @@ QWidget* JanelaPrincipal::montarNavegador() {
     busca->setPlaceholderText(QStringLiteral("Buscar título ou artista"));
     busca->setFixedWidth(260);
     linha->addWidget(busca);
-    auto* dica = rotulo(QStringLiteral("Duplo clique carrega no CDJ 1 (Shift: CDJ 2). Tom em Camelot e energia de 1 a "
-                                       "10 (Zunda Key). Mix: nota de 0 a 100 para tocar depois do que está no deck."),
+    auto* dica = rotulo(QStringLiteral("Duplo clique carrega no CDJ parado; as teclas 1 e 2 carregam a selecionada "
+                                       "(F1: todos os atalhos). Tom em Camelot e energia de 1 a 10 (Zunda Key). "
+                                       "Mix: nota de 0 a 100 para tocar depois do que está no deck."),
                         "dica", nav);
     dica->setWordWrap(true);
     linha->addWidget(dica, 1);

@@ -82,11 +82,35 @@ std::optional<NXS2::Alvo> NXS2::alvoEm(Ponto p) const {
     return std::nullopt;
 }
 
+std::optional<NXS2::Alvo> NXS2::alvoDoPonteiro(const Ponteiro& p) const {
+    if (auto alvo = alvoEm(p.ponto())) return alvo;
+    const double meio = kMeioAlvoMinimoPx / std::max(p.pxPorUnidade, 1e-9);
+    const Controle* melhor = nullptr;
+    double menor = 0;
+    for (const Controle& c : nxs2::CONTROLES()) {
+        // Knobs are dragged from where they are drawn; PLAY and CUE are large,
+        // and CUE's release is judged on its own shape.
+        if (c.tipo == nxs2::Tipo::knob || c.id == "play" || c.id == "cue") continue;
+        const Ponto m = c.centro();
+        // The control's own extent, grown to the minimum target on each side.
+        const double rx = std::max(meio, c.circular ? c.circulo.r : (c.caixa.x1 - c.caixa.x0) / 2);
+        const double ry = std::max(meio, c.circular ? c.circulo.r : (c.caixa.y1 - c.caixa.y0) / 2);
+        if (std::abs(p.x - m.x) > rx || std::abs(p.y - m.y) > ry) continue;
+        const double d = distancia(p.ponto(), m);
+        if (!melhor || d < menor) {
+            melhor = &c;
+            menor = d;
+        }
+    }
+    if (!melhor) return std::nullopt;
+    return Alvo{melhor->id, melhor};
+}
+
 void NXS2::pointerDown(const Ponteiro& p) {
     if (opcoes_.travado) return;
     pointerCancel(p.id);  // a press whose release never came
     Gesto g;
-    const auto alvo = alvoEm(p.ponto());
+    const auto alvo = alvoDoPonteiro(p);
     if (!alvo) {
         g.tipo = Tipo::vazio;
         gestos_[p.id] = g;
@@ -157,7 +181,7 @@ void NXS2::pointerUp(const Ponteiro& p) {
             break;
         case Tipo::botao: {
             // A click: pressed and released on the same part.
-            const auto alvo = alvoEm(p.ponto());
+            const auto alvo = alvoDoPonteiro(p);
             if (alvo && alvo->linha == g.linha) clique(*alvo, p.shift);
             break;
         }

@@ -63,6 +63,10 @@ inline constexpr double kPiscaMs = 250;
 inline constexpr double kCueProximo = 50;
 // A click within this many screen pixels of TIME MODE on empty case is for it.
 inline constexpr double kAlcanceTimeModePx = 22;
+// A press this close (in screen pixels, half of a 24 px target) to a small
+// control's centre, on empty case, is for it: no target is smaller than 24 px
+// on screen, whatever the panel's scale.
+inline constexpr double kMeioAlvoMinimoPx = 12;
 // Pixels of vertical drag for a knob's full travel.
 inline constexpr double kPxKnobPlayer = 120;
 
@@ -138,6 +142,8 @@ private:
     };
 
     std::optional<Alvo> alvoEm(Ponto p) const;
+    // alvoEm, or else the nearest small control whose 24 px target holds the pointer.
+    std::optional<Alvo> alvoDoPonteiro(const Ponteiro& p) const;
     void clique(const Alvo& alvo, bool shift);
     void tempoPeloPonteiro(double y);
     void mudarKnob(std::string_view id, double valor);

@@ -330,6 +330,12 @@ bool Biblioteca::guardar(Faixa& f) {
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): by value, `f` may be a reference into the list
 void Biblioteca::remover(std::shared_ptr<Faixa> f) {
+    if (!naColecao(f.get())) return;
+    esconder(f);
+    esquecer(f);
+}
+
+void Biblioteca::esconder(const std::shared_ptr<Faixa>& f) {
     platform::exigirThreadDaUi();
     const auto it = std::find(faixas_.begin(), faixas_.end(), f);
     if (it == faixas_.end()) return;
@@ -339,14 +345,30 @@ void Biblioteca::remover(std::shared_ptr<Faixa> f) {
     // not stored (it would bring the deleted row back).
     std::erase(fila_, f);
     renumerar();
-    if (banco_) {
-        try {
-            banco_->remover(f->chave);
-        } catch (const std::exception& e) {
-            erroDoBanco_ = e.what();
-        }
-    }
     emit("mudou");
+}
+
+bool Biblioteca::devolver(const std::shared_ptr<Faixa>& f) {
+    platform::exigirThreadDaUi();
+    if (!f || porChave_.count(f->chave) > 0) return false;
+    const auto depois =
+        std::find_if(faixas_.begin(), faixas_.end(), [&](const auto& g) { return g->ordem > f->ordem; });
+    faixas_.insert(depois, f);
+    porChave_.emplace(f->chave, f);
+    renumerar();
+    if (!f->pronta() && !f->comErro()) analisar(f);
+    emit("mudou");
+    return true;
+}
+
+void Biblioteca::esquecer(const std::shared_ptr<Faixa>& f) {
+    platform::exigirThreadDaUi();
+    if (!f || !banco_ || porChave_.count(f->chave) > 0) return;
+    try {
+        banco_->remover(f->chave);
+    } catch (const std::exception& e) {
+        erroDoBanco_ = e.what();
+    }
 }
 
 std::shared_ptr<Faixa> Biblioteca::porCaminho(const std::string& caminho) const {

@@ -112,6 +112,16 @@ public:
 
     // Takes the track out of the list and the store; the music file stays.
     void remover(std::shared_ptr<Faixa> f);
+    // Removal that can be taken back: the track leaves the list (and the
+    // analysis queue) but its stored row, cues and waveforms stay until
+    // esquecer(). A program that stops before that finds it again at the next
+    // start, which loses nothing.
+    void esconder(const std::shared_ptr<Faixa>& f);
+    // Puts a hidden track back in its place (by import order). False when a
+    // track of the same key came back meanwhile (imported again).
+    bool devolver(const std::shared_ptr<Faixa>& f);
+    // Deletes a hidden track's stored row, unless the same key is in the list again.
+    void esquecer(const std::shared_ptr<Faixa>& f);
 
     // Queues a new analysis of a track in the collection. Hand-set hot cues survive it.
     void analisar(const std::shared_ptr<Faixa>& f);

@@ -20,7 +20,21 @@ TEST(JanelaPrincipal, WindowTitleAndSizes) {
     JanelaPrincipal j(false);
     EXPECT_EQ(j.windowTitle(), "Zunda DJ");
     EXPECT_EQ(j.size(), QSize(1500, 960));
-    EXPECT_EQ(j.minimumSize(), QSize(1100, 700));
+    EXPECT_EQ(j.minimumSize(), QSize(960, 600));
+}
+
+TEST(JanelaPrincipal, TheWindowNeverOpensLargerThanItsScreen) {
+    struct Caso {
+        QSize tela, esperado;
+    };
+    // The screen's free area in logical pixels: 1920 × 1080 at scale 2 is 960 × 540.
+    for (const Caso& c : {Caso{{1920, 1080}, {1500, 960}}, Caso{{1366, 768}, {1350, 720}},
+                          Caso{{1280, 720}, {1264, 672}}, Caso{{960, 540}, {944, 492}}}) {
+        const QSize t = JanelaPrincipal::tamanhoQueCabe({1500, 960}, {960, 600}, QRect(QPoint(0, 0), c.tela));
+        EXPECT_EQ(t, c.esperado) << c.tela.width() << "x" << c.tela.height();
+        EXPECT_LE(t.width(), c.tela.width());
+        EXPECT_LE(t.height(), c.tela.height());
+    }
 }
 
 TEST(JanelaPrincipal, HeaderPillsAndButtonsCarryTheirIdsAndTexts) {

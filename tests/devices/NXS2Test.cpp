@@ -49,6 +49,24 @@ TEST_F(NXS2Test, NothingReachesTheDeckAtConstruction) {
     EXPECT_DOUBLE_EQ(p->capaY(), 997);
 }
 
+TEST_F(NXS2Test, ASmallControlTakesPressesWithinA24PixelTargetAtAnyScale) {
+    auto p = criar(99);
+    // MASTER TEMPO: a dome of radius 12 at (900, 773). At 0.4 px per unit it
+    // is under 10 px on screen; 12 px from its centre is 30 units.
+    struct Caso {
+        double px, dx, dy;
+        bool alcanca;
+    };
+    for (const Caso c : {Caso{0.4, 0, 28, true}, Caso{0.4, 28, 0, true}, Caso{0.4, 0, 34, false},
+                         Caso{1.0, 0, 11.5, true}, Caso{1.0, 0, 13, false}, Caso{2.0, 0, 11, true}}) {
+        deck.tomar();
+        clicar(*p, 900 + c.dx, 773 + c.dy, false, c.px);
+        const Chamadas chamadas = deck.tomar();
+        const bool alcancou = !chamadas.empty() && chamadas.front().rfind("setKeylock", 0) == 0;
+        EXPECT_EQ(alcancou, c.alcanca) << c.px << " px/unidade, " << c.dx << "," << c.dy;
+    }
+}
+
 TEST_F(NXS2Test, TempoSliderTopCentreAndWide) {
     auto p = criar(99);
     p->pointerDown(em(900, 850));  // the top of the travel is −max

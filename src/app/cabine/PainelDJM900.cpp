@@ -48,6 +48,11 @@ QSize PainelDJM900::sizeHint() const {
     return {kLarguraSugerida, heightForWidth(kLarguraSugerida)};
 }
 
+QSize PainelDJM900::minimumSizeHint() const {
+    // Small: a short booth pane scales the mixer down to its height.
+    return {120, 120};
+}
+
 PainelDJM900::Geometria PainelDJM900::geometria() const {
     const std::string& vista = mixer_.vista();
     const bool topo = vista != "traseira", traseira = vista != "topo";

@@ -51,6 +51,7 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int largura) const override;
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -42,7 +42,8 @@ QSize PainelNXS2::sizeHint() const {
 }
 
 QSize PainelNXS2::minimumSizeHint() const {
-    return {240, heightForWidth(240)};
+    // Small: a short booth pane scales the panel down to its height.
+    return {120, heightForWidth(120)};
 }
 
 void PainelNXS2::definirFundo(const QColor& c) {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/Estilo.h"
@@ -20,6 +21,9 @@
 namespace zunda::app {
 
 namespace {
+
+// A removal's or an undo's words stay this long above the table.
+constexpr int kMsDoAvisoRecente = 6000;
 
 // What the chooser shows: the extensions the collection takes.
 const char* const kFiltroDeMusica = "Música (*.mp3 *.wav *.aif *.aiff *.m4a *.aac *.flac *.ogg)";
@@ -72,7 +76,7 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
     adicionarClasse(aviso, "aviso");
     aviso->hide();
     v->addWidget(aviso);
-    lista = new ListaDaColecao(colecao.modelo, colecao.biblioteca, colecao.carregador, lugar);
+    lista = new ListaDaColecao(colecao, ligacoes.confirmar, lugar);
     v->addWidget(lista, 1);
     colecao.controlavel.mostrar = [l = lista] { l->mostrarSelecionada(); };
 
@@ -92,10 +96,13 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
     QObject::connect(busca, &QLineEdit::textChanged, &modelo,
                      [&modelo](const QString& texto) { modelo.definirFiltro(texto); });
 
-    // Notices: the import's progress while it runs, else the loader's last
-    // word, else a store that could not be opened.
-    auto avisar = [&colecao, a = aviso] {
+    // Notices: the import's progress while it runs, else what was just taken
+    // away or brought back (for a few seconds), else the loader's last word,
+    // else a store that could not be opened.
+    auto recente = std::make_shared<std::string>();
+    auto avisar = [&colecao, a = aviso, recente] {
         std::string texto8 = colecao.importacao.progresso();
+        if (texto8.empty()) texto8 = *recente;
         if (texto8.empty()) texto8 = colecao.carregador.aviso;
         if (texto8.empty()) texto8 = colecao.biblioteca.aviso();
         if (texto8.empty() && colecao.biblioteca.restaurando()) texto8 = "Lendo a coleção...";
@@ -104,8 +111,21 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
         a->setVisible(!texto.isEmpty());
     };
     tokenImportacao_ = colecao.importacao.on("mudou", avisar);
-    tokenAviso_ = colecao.carregador.on("aviso", avisar);
+    // The latest word wins: a loader's notice replaces a recent removal's.
+    tokenAviso_ = colecao.carregador.on("aviso", [avisar, recente] {
+        recente->clear();
+        avisar();
+    });
     tokenBiblioteca_ = colecao.biblioteca.on("mudou", avisar);
+    tokenDesfazer_ = colecao.desfazer.on("mudou", [&colecao, avisar, recente, a = aviso] {
+        *recente = colecao.desfazer.aviso();
+        avisar();
+        QTimer::singleShot(kMsDoAvisoRecente, a, [avisar, recente, texto = *recente] {
+            if (*recente != texto) return;  // a newer one shows
+            recente->clear();
+            avisar();
+        });
+    });
     avisar();
 
     auto importar = [&colecao](std::vector<std::filesystem::path> caminhos) {
@@ -139,6 +159,7 @@ NavegadorDaColecao::~NavegadorDaColecao() {
     colecao_.importacao.off(tokenImportacao_);
     colecao_.carregador.off(tokenAviso_);
     colecao_.biblioteca.off(tokenBiblioteca_);
+    colecao_.desfazer.off(tokenDesfazer_);
 }
 
 }  // namespace zunda::app

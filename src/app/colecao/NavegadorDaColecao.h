@@ -33,6 +33,8 @@ public:
         std::function<std::vector<std::filesystem::path>()> escolherArquivos;
         // The drive's folder dialog ("Escolha o pendrive"); empty when cancelled.
         std::function<QString()> escolherPasta;
+        // Asks before the session's first removal from the collection; a dialog when not given.
+        std::function<bool(const QString& pergunta)> confirmar;
     };
 
     // The widgets belong to the window; `colecao` and `cabine` outlive them.
@@ -54,6 +56,7 @@ private:
     unsigned long tokenImportacao_ = 0;
     unsigned long tokenAviso_ = 0;
     unsigned long tokenBiblioteca_ = 0;
+    unsigned long tokenDesfazer_ = 0;
 };
 
 }  // namespace zunda::app

@@ -47,4 +47,12 @@ void Deck::hotCue(int i, bool shift) {
     }
 }
 
+void Deck::devolverHotCue(int i, double p) {
+    if (!track || i < 0 || i >= kHotCues) return;
+    auto& slot = hotCues[static_cast<std::size_t>(i)];
+    if (slot) return;  // filled again meanwhile: that one stays
+    slot = p;
+    emit("cue");
+}
+
 }  // namespace zunda::engine

@@ -34,6 +34,12 @@ struct Janela {
         zunda::app::NavegadorDaColecao::Ligacoes l;
         l.escolherArquivos = [this] { return escolhidos; };
         l.escolherPasta = [] { return QString(); };
+        l.confirmar = [this](const QString&) {
+            ++perguntas;
+            const bool r = respostas.empty() ? false : respostas.front();
+            if (!respostas.empty()) respostas.erase(respostas.begin());
+            return r;
+        };
         nav = std::make_unique<zunda::app::NavegadorDaColecao>(janela, *m.colecao, m.booth.cabine, laco, l);
         janela.resize(1500, 960);
         janela.show();
@@ -54,6 +60,8 @@ struct Janela {
     zunda::app::JanelaPrincipal janela{true};
     zunda::app::LacoDeQuadros laco{&janela};
     std::vector<std::filesystem::path> escolhidos;
+    int perguntas = 0;
+    std::vector<bool> respostas;  // what the removal's question gets, in order
     std::unique_ptr<zunda::app::NavegadorDaColecao> nav;
 };
 
@@ -79,9 +87,9 @@ TEST(NavegadorDaColecao, TheTableHasItsColumnsAndThePillCountsTheCollection) {
     EXPECT_TRUE(lista->findChildren<QPushButton*>().isEmpty());
 }
 
-TEST(NavegadorDaColecao, ADoubleClickLoadsOntoDeckOneAndWithShiftOntoDeckTwo) {
+TEST(NavegadorDaColecao, ADoubleClickLoadsOntoTheDeckThatIsNotPlaying) {
     MesaDaColecao m;
-    m.abrir({m.registro("Um", "X"), m.registro("Dois", "Y")});
+    m.abrir({m.registro("Um", "X"), m.registro("Dois", "Y"), m.registro("Três", "Z")});
     Janela j(m);
     auto& c = m.booth.cabine;
     QTest::mouseDClick(j.viewport(), Qt::LeftButton, {}, j.celula(1, ModeloDaColecao::cTitulo));
@@ -90,16 +98,58 @@ TEST(NavegadorDaColecao, ADoubleClickLoadsOntoDeckOneAndWithShiftOntoDeckTwo) {
     EXPECT_EQ(j.modelo().selecionada(), 1);
     EXPECT_EQ(c.B.track, nullptr);
 
-    QTest::mouseDClick(j.viewport(), Qt::LeftButton, Qt::ShiftModifier, j.celula(0, ModeloDaColecao::cArtista));
+    // Deck 1 on air: the next one goes to deck 2.
+    c.A.play();
+    QTest::mouseDClick(j.viewport(), Qt::LeftButton, {}, j.celula(0, ModeloDaColecao::cArtista));
     ASSERT_TRUE(MesaDaColecao::esperar([&] { return c.B.track != nullptr; }));
     EXPECT_EQ(c.B.track->name, "Um");
+    EXPECT_EQ(c.A.track->name, "Dois");
+    EXPECT_TRUE(c.A.playing);
     EXPECT_EQ(m.carregador().ultimoCarregado(), 2);
     // The deck badges: row 0 on deck 2, row 1 on deck 1.
     EXPECT_EQ(j.modelo().index(0, 1).data(ModeloDaColecao::papelDecks).toInt(), 2);
     EXPECT_EQ(j.modelo().index(1, 1).data(ModeloDaColecao::papelDecks).toInt(), 1);
 }
 
-TEST(NavegadorDaColecao, TheLoadButtonsLoadAndTheCrossTakesTheTrackOutButLeavesTheFile) {
+TEST(NavegadorDaColecao, APlayingDeckRefusesALoadWithAFlashAndANoticeUnlessShiftOrTheSettingAllows) {
+    MesaDaColecao m;
+    m.abrir({m.registro("No ar", "X"), m.registro("Próxima", "Y"), m.registro("Outra", "Z")});
+    Janela j(m);
+    auto& c = m.booth.cabine;
+    ASSERT_EQ(m.carregar(1, 0), "");
+    c.A.play();
+    auto* aviso = achar<QLabel>(j.janela, "avisoColecao");
+    struct Caso {
+        const char* nome;
+        int linha;
+        Qt::KeyboardModifiers mods;
+        bool permitir;
+        const char* fica;
+    };
+    for (const Caso& k :
+         {Caso{"clique", 1, {}, false, "No ar"}, Caso{"Shift força", 1, Qt::ShiftModifier, false, "Próxima"},
+          Caso{"ajuste permite", 2, {}, true, "Outra"}}) {
+        SCOPED_TRACE(k.nome);
+        m.carregador().permitirEmDeckTocando(k.permitir);
+        c.A.play();
+        const int antes = m.carregador().pendentes();
+        QTest::mouseClick(j.viewport(), Qt::LeftButton, k.mods, j.botao(k.linha, DelegadoDaColecao::botao1));
+        ASSERT_TRUE(MesaDaColecao::esperar([&] { return m.carregador().pendentes() == antes; }));
+        EXPECT_EQ(c.A.track->name, k.fica);
+        const bool recusou = std::string(k.fica) == "No ar";
+        EXPECT_EQ(c.A.playing, recusou) << "a load that goes through stops the deck";
+        EXPECT_EQ(j.nav->lista->linhaPiscando(), recusou ? k.linha : -1);
+        if (recusou) {
+            EXPECT_TRUE(aviso->isVisible());
+            EXPECT_TRUE(aviso->text().startsWith("CDJ 1 está tocando: \"Próxima\" não foi carregada"))
+                << aviso->text().toStdString();
+        }
+        // The flash ends by itself.
+        EXPECT_TRUE(MesaDaColecao::esperar([&] { return j.nav->lista->linhaPiscando() == -1; }));
+    }
+}
+
+TEST(NavegadorDaColecao, TheLoadButtonsLoadAndTheCrossAsksOnceTakesTheTrackOutAndCanBeUndone) {
     MesaDaColecao m;
     m.abrir({m.registro("Um", "X"), m.registro("Dois", "Y"), m.registro("Três", "Z")});
     Janela j(m);
@@ -109,17 +159,46 @@ TEST(NavegadorDaColecao, TheLoadButtonsLoadAndTheCrossTakesTheTrackOutButLeavesT
     EXPECT_EQ(c.B.track->name, "Três");
     EXPECT_EQ(j.modelo().selecionada(), 2);
 
+    // Every button is a target of at least 24 px, and "×" stays well away from "2".
+    const QRect celula = j.nav->lista->visualRect(j.modelo().index(1, ModeloDaColecao::cCarregar));
+    for (int b = 0; b < DelegadoDaColecao::kBotoes; ++b) {
+        const QRect alvo = DelegadoDaColecao::alvoDaCarga(celula, static_cast<DelegadoDaColecao::Botao>(b));
+        EXPECT_GE(alvo.width(), 24);
+        EXPECT_GE(alvo.height(), 24);
+    }
+    EXPECT_GE(DelegadoDaColecao::botaoDaCarga(celula, DelegadoDaColecao::botaoTirar).left() -
+                  DelegadoDaColecao::botaoDaCarga(celula, DelegadoDaColecao::botao2).right(),
+              24);
+
     const QPoint cruz = j.botao(1, DelegadoDaColecao::botaoTirar);
-    EXPECT_EQ(j.nav->lista->dicaEm(cruz), "Tirar da coleção (o arquivo no Mac fica)");
-    EXPECT_EQ(j.nav->lista->dicaEm(j.botao(1, DelegadoDaColecao::botao1)), "");
+    EXPECT_TRUE(j.nav->lista->dicaEm(cruz).startsWith("Tirar da coleção (o arquivo no computador fica"));
     const auto dois = m.faixa(1);
+    // Said no: nothing happens.
+    j.respostas = {false};
+    QTest::mouseClick(j.viewport(), Qt::LeftButton, {}, cruz);
+    EXPECT_EQ(m.bib().faixas().size(), 3u);
+    EXPECT_EQ(j.perguntas, 1);
+    j.respostas = {true};
     QTest::mouseClick(j.viewport(), Qt::LeftButton, {}, cruz);
     ASSERT_EQ(m.bib().faixas().size(), 2u);
     EXPECT_EQ(m.bib().porChave(dois->chave), nullptr);
-    EXPECT_EQ(m.banco->faixas.count(dois->chave), 0u);
     EXPECT_TRUE(std::filesystem::exists(dois->caminho));
     EXPECT_EQ(j.modelo().selecionada(), 0);
     EXPECT_EQ(achar<QLabel>(j.janela, "pBib")->text(), "2 músicas · 2 analisadas");
+    EXPECT_TRUE(achar<QLabel>(j.janela, "avisoColecao")->text().contains("Ctrl+Z"));
+    // The second removal of the session does not ask.
+    QTest::mouseClick(j.viewport(), Qt::LeftButton, {}, j.botao(0, DelegadoDaColecao::botaoTirar));
+    EXPECT_EQ(j.perguntas, 2);
+    ASSERT_EQ(m.bib().faixas().size(), 1u);
+
+    // Undone last first: both come back in their places, with their cues.
+    ASSERT_TRUE(m.colecao->desfazer.desfazer());
+    ASSERT_TRUE(m.colecao->desfazer.desfazer());
+    EXPECT_FALSE(m.colecao->desfazer.desfazer());
+    ASSERT_EQ(m.bib().faixas().size(), 3u);
+    EXPECT_EQ(m.faixa(1), dois);
+    EXPECT_EQ(m.faixa(1)->hotCues.size(), 1u);
+    EXPECT_EQ(j.modelo().index(1, ModeloDaColecao::cTitulo).data().toString(), "Dois");
     // A plain click elsewhere selects.
     QTest::mouseClick(j.viewport(), Qt::LeftButton, {}, j.celula(1, ModeloDaColecao::cBpm));
     EXPECT_EQ(j.modelo().selecionada(), 1);
