@@ -50,6 +50,31 @@ void esperar(library::Biblioteca& b, platform::ManualDispatcher& ui) {
 
 }  // namespace
 
+FimDasAnalises analisarComProgresso(library::Biblioteca& b, platform::ManualDispatcher& ui, std::ostream& erros) {
+    const int total = b.pendentes();
+    int feitas = 0;
+    FimDasAnalises fim;
+    const auto ouvinte = b.on("analisada", [&] {
+        const library::Faixa& f = *b.ultimaAnalisada;
+        erros << "[" << ++feitas << "/" << total << "] " << f.arquivo << ": ";
+        if (f.pronta()) {
+            ++fim.prontas;
+            erros << (f.bpm > 0 ? bpm(f.bpm) + " BPM" : "sem andamento");
+            if (const library::Tom* tom = f.tomConhecido()) erros << " · " << tom->camelot;
+            if (f.energia > 0) erros << " · energia " << f.energia;
+            erros << "\n";
+        } else {
+            ++fim.comErro;
+            erros << f.estado << "\n";
+        }
+        erros.flush();
+    });
+    if (total > 0) erros << "analisando " << total << (total == 1 ? " música…\n" : " músicas…\n");
+    esperar(b, ui);
+    b.off(ouvinte);
+    return fim;
+}
+
 int importar(const std::vector<std::string>& args, std::ostream& saida, std::ostream& erros) {
     const Argumentos a = lerArgumentos(args, {"banco", "trabalhadores"}, {"reanalisar"});
     if (!a.erro.empty()) {
@@ -125,25 +150,8 @@ int importar(const std::vector<std::string>& args, std::ostream& saida, std::ost
         antigas.push_back({f, f->bpm, f->primeiroMs, f->compasso()});
         b.analisar(f);
     }
-    const int total = b.pendentes();
-    int feitas = 0, prontas = 0, comErro = 0;
-    b.on("analisada", [&] {
-        const library::Faixa& f = *b.ultimaAnalisada;
-        erros << "[" << ++feitas << "/" << total << "] " << f.arquivo << ": ";
-        if (f.pronta()) {
-            ++prontas;
-            erros << (f.bpm > 0 ? bpm(f.bpm) + " BPM" : "sem andamento");
-            if (const library::Tom* tom = f.tomConhecido()) erros << " · " << tom->camelot;
-            if (f.energia > 0) erros << " · energia " << f.energia;
-            erros << "\n";
-        } else {
-            ++comErro;
-            erros << f.estado << "\n";
-        }
-        erros.flush();
-    });
-    if (total > 0) erros << "analisando " << total << (total == 1 ? " música…\n" : " músicas…\n");
-    esperar(b, ui);
+    const FimDasAnalises fim = analisarComProgresso(b, ui, erros);
+    const int prontas = fim.prontas, comErro = fim.comErro;
 
     saida << novas.size() << (novas.size() == 1 ? " música nova" : " músicas novas") << ", " << prontas
           << " analisadas, " << comErro << " com erro";

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <future>
 #include <stdexcept>
+#include <utility>
 
 #include "drive/GravacaoDoPendrive.h"
 #include "drive/Utf16.h"
@@ -20,6 +21,14 @@ std::string juntar(const std::vector<std::string>& itens) {
     for (const std::string& i : itens)
         r += (r.empty() ? "" : ", ") + i;
     return r;
+}
+
+// A file whose size or time is not what its record took at the analysis; any
+// thread. A record that kept neither is not judged.
+bool mudouDepoisDaAnalise(const std::string& caminho, std::int64_t tamanho, std::int64_t modificadoMs) {
+    if (tamanho <= 0 || modificadoMs <= 0) return false;
+    const std::optional<library::Identidade> id = library::identificar(caminho);
+    return id && (id->tamanho != tamanho || id->modificadoMs != modificadoMs);
 }
 
 std::int64_t segundos(std::chrono::system_clock::time_point t) {
@@ -50,7 +59,8 @@ ExportacaoDoPendrive::ExportacaoDoPendrive(platform::Dispatcher& ui, library::Bi
       fs_(opcoes.fs ? *opcoes.fs : throw std::invalid_argument("ExportacaoDoPendrive: sem sistema de arquivos")),
       decodificador_(std::move(opcoes.decodificador)),
       preferencias_(opcoes.preferencias),
-      agora_(opcoes.agora ? std::move(opcoes.agora) : [] { return std::chrono::system_clock::now(); }) {
+      agora_(opcoes.agora ? std::move(opcoes.agora) : [] { return std::chrono::system_clock::now(); }),
+      esperaPelaTrava_(opcoes.esperaPelaTrava) {
     if (preferencias_) {
         if (const auto lembrados = preferencias_->get(kChaveDosAparelhos)) {
             if (const auto a = aparelhosDoNome(*lembrados)) aparelhos = *a;
@@ -72,26 +82,43 @@ ExportacaoDoPendrive::~ExportacaoDoPendrive() {
     vivo_.reset();
 }
 
-bool ExportacaoDoPendrive::conferirFormatos() {
-    if (conferindo_ || !decodificador_) return false;
-    std::vector<std::pair<std::string, std::string>> faixas;  // key, path
+bool ExportacaoDoPendrive::conferirFaixas() {
+    if (conferindo_) {
+        deNovo_ = true;  // the files may have changed since this one started
+        return false;
+    }
+    struct Exame {
+        std::string chave, caminho;
+        std::int64_t tamanho, modificadoMs;
+        bool semFormato;
+    };
+    std::vector<Exame> faixas;
     for (const auto& f : faixasParaExportar(selecao, biblioteca_)) {
-        if (f->formato.conteiner.empty() && !ilegiveis_.count(f->chave)) faixas.emplace_back(f->chave, f->caminho);
+        const bool semFormato = decodificador_ && f->formato.conteiner.empty() && !exame_.ilegiveis.count(f->chave);
+        faixas.push_back({f->chave, f->caminho, f->tamanho, f->modificadoMs, semFormato});
     }
     if (faixas.empty()) return false;
     if (conferente_.joinable()) conferente_.join();  // the last one, already over
     conferindo_ = true;
     conferente_ = std::thread([this, faixas = std::move(faixas)] {
-        for (const auto& [chave, caminho] : faixas) {
+        for (const Exame& f : faixas) {
             if (cancelar_) return;
-            const platform::FormatoDeAudio formato = decodificador_->examinar(caminho);
+            if (mudouDepoisDaAnalise(f.caminho, f.tamanho, f.modificadoMs)) {
+                postar([chave = f.chave](ExportacaoDoPendrive& x) { x.exame_.mudaram.insert(chave); });
+                continue;
+            }
+            if (!f.semFormato) continue;
+            const platform::FormatoDeAudio formato = decodificador_->examinar(f.caminho);
             if (formato.conteiner.empty()) {
-                postar([chave](ExportacaoDoPendrive& x) { x.ilegiveis_.insert(chave); });
+                postar([chave = f.chave](ExportacaoDoPendrive& x) { x.exame_.ilegiveis.insert(chave); });
             } else {
-                guardarFormato(chave, formato);
+                guardarFormato(f.chave, formato);
             }
         }
-        postar([](ExportacaoDoPendrive& x) { x.conferindo_ = false; });
+        postar([](ExportacaoDoPendrive& x) {
+            x.conferindo_ = false;
+            if (std::exchange(x.deNovo_, false)) x.conferirFaixas();
+        });
     });
     return true;
 }
@@ -279,13 +306,10 @@ void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
                          "Nada foi gravado.");
             return;
         }
-        if (f.tamanho > 0 && f.modificadoMs > 0) {
-            const std::optional<library::Identidade> id = library::identificar(f.caminho);
-            if (id && (id->tamanho != f.tamanho || id->modificadoMs != f.modificadoMs)) {
-                deFora.push_back(f.arquivo + " (o arquivo mudou depois da análise; vai ser analisada de novo)");
-                mudaram.push_back(f.caminho);
-                continue;
-            }
+        if (mudouDepoisDaAnalise(f.caminho, f.tamanho, f.modificadoMs)) {
+            deFora.push_back(f.arquivo + " (" + kMudouDepoisDaAnalise + ")");
+            mudaram.push_back(f.caminho);
+            continue;
         }
         f.tamanho = static_cast<std::int64_t>(tamanho);
         atuais.push_back(std::move(f));
@@ -323,6 +347,7 @@ void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
         });
     };
     o.cancelado = [this] { return cancelar_.load(); };
+    o.esperaPelaTrava = esperaPelaTrava_;
     GravacaoDoPendrive::Resultado r;
     try {
         r = GravacaoDoPendrive(std::move(o)).gravar(planejarPendrive(t.faixas, t.opcoes));

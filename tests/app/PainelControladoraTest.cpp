@@ -339,6 +339,11 @@ TEST_F(PainelControladoraTest, ImportingScriptsOnlyGivesAnEmptyMappingAndTheNoti
     esperar([this] { return aviso().startsWith("Mapa .tsi"); });
     EXPECT_EQ(aviso().toStdString(), controller::kTsi);
     EXPECT_EQ(ctrl().todos().size(), 4u);
+    // A file whose size says nothing and never ends is read up to the limit, then refused.
+    abrir = QStringLiteral("/dev/zero");
+    clicar<QPushButton>("bImportarMapa");
+    esperar([this] { return aviso().contains("um mapa de controladora tem menos de 4 MB"); });
+    EXPECT_EQ(ctrl().todos().size(), 4u);
 }
 
 TEST_F(PainelControladoraTest, ExportingALearnedMappingProposesItsCleanNameAndWritesItIndented) {

@@ -55,6 +55,18 @@ TEST(CliRestaurarColecao, ADamagedCollectionNamesItsCopyAndComesBackFromIt) {
     EXPECT_NE(lerBytes(copia), copiaVazia) << "a day-old copy was not renewed";
     const std::vector<std::uint8_t> copiaBoa = lerBytes(copia);
 
+    // A database that is not damaged is not replaced: what changed since the
+    // copy would go aside with it. Nothing moves, nothing is left behind.
+    const std::vector<std::uint8_t> bom = lerBytes(banco);
+    const auto entradas = [&] { return std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()); };
+    const auto antes = entradas();
+    Saida recusa = rodar({"restaurar-colecao", "--banco", banco.string()});
+    EXPECT_EQ(recusa.status, 1);
+    EXPECT_NE(recusa.err.find("não está danificado; nada foi mudado"), std::string::npos) << recusa.err;
+    EXPECT_NE(recusa.err.find("--mesmo-assim"), std::string::npos) << recusa.err;
+    EXPECT_EQ(lerBytes(banco), bom);
+    EXPECT_EQ(entradas(), antes);
+
     danificar(banco);
     const std::vector<std::uint8_t> danificado = lerBytes(banco);
     // However old the copy, a damaged database never replaces it.
@@ -92,6 +104,11 @@ TEST(CliRestaurarColecao, ADamagedCollectionNamesItsCopyAndComesBackFromIt) {
     EXPECT_NE(r.out.find("A"), std::string::npos);
     EXPECT_NE(r.out.find("Um"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Dois"), std::string::npos) << r.out;
+
+    // Asked for all the same, a sound database goes aside under a name that says so.
+    r = rodar({"restaurar-colecao", "--banco", banco.string(), "--mesmo-assim"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(banco.string() + ".antes-de-restaurar-"), std::string::npos) << r.out;
 }
 
 TEST(CliRestaurarColecao, WithoutAGoodCopyNothingMoves) {

@@ -138,7 +138,7 @@ void CarregadorDeFaixas::aplicar(Pedido& p) {
     // It may have started while the file was decoding.
     if (recusar(p)) return;
     d.pause();
-    d.loadAudio(p.audio);
+    d.carregarAudio(p.audio);
 
     auto t = std::make_shared<engine::DeckTrack>();
     t->name = f.titulo;
@@ -250,8 +250,10 @@ void CarregadorDeFaixas::escreverCues(int n) {
         library::HotCue h{slot + 1, ms(*pos), {}};
         for (const library::HotCue& antes : f->hotCues) {
             // Whole microseconds: a cue moved by exactly 60 ms must not pass for 59.999…
-            if (antes.hot == h.hot && std::llround(std::abs(antes.ms - h.ms) * 1000) < kMsDoMesmoNome * 1000)
+            if (antes.hot == h.hot && std::llround(std::abs(antes.ms - h.ms) * 1000) < kMsDoMesmoNome * 1000) {
                 h.nome = antes.nome;
+                h.cor = antes.cor;
+            }
         }
         novas.push_back(std::move(h));
     }

@@ -27,7 +27,7 @@ Deck::Deck(AudioContext& context, std::string deckLetter, platform::Clock& clock
 Deck::~Deck() {
     *alive_ = false;
     clock_.cancel(poll_);
-    stopWatchdog();
+    pararVigia();
 }
 
 // ---- Derived values.
@@ -81,12 +81,12 @@ void Deck::send(DeckCommand message) {
 void Deck::receberRelatorios() {
     platform::exigirThreadDaUi();
     while (auto r = node.takeReport()) {
-        if (r->type == DeckReport::Type::Pos) onReport(*r);
+        if (r->type == DeckReport::Type::Pos) tratarRelatorio(*r);
         // A released track is simply dropped here, off the audio thread.
     }
 }
 
-void Deck::onReport(const DeckReport& r) {
+void Deck::tratarRelatorio(const DeckReport& r) {
     if (r.seq >= seq) {
         pos = r.pos;
         posAt = r.t;
@@ -99,7 +99,7 @@ void Deck::onReport(const DeckReport& r) {
 
 // ---- Loading.
 
-void Deck::loadAudio(TrackPtr audio) {
+void Deck::carregarAudio(TrackPtr audio) {
     platform::exigirThreadDaUi();
     auto c = DeckCommand::of(DeckCommand::Type::Load);
     c.track = std::move(audio);
@@ -110,12 +110,12 @@ void Deck::load(const std::filesystem::path& file, analysis::TrackAnalyzer& anal
                 std::function<void(const std::string& erro)> done) {
     platform::exigirThreadDaUi();
     decoder_.decode(file, [this, file, &analyzer, done = std::move(done)](DeckDecoder::Result result) {
-        onLoaded(file, std::move(result), analyzer, done);
+        aoDecodificar(file, std::move(result), analyzer, done);
     });
 }
 
-void Deck::onLoaded(const std::filesystem::path& file, DeckDecoder::Result result, analysis::TrackAnalyzer& analyzer,
-                    const std::function<void(const std::string&)>& done) {
+void Deck::aoDecodificar(const std::filesystem::path& file, DeckDecoder::Result result,
+                         analysis::TrackAnalyzer& analyzer, const std::function<void(const std::string&)>& done) {
     platform::exigirThreadDaUi();
     if (!result.erro.empty()) {
         if (done) done(result.erro);
@@ -130,7 +130,7 @@ void Deck::onLoaded(const std::filesystem::path& file, DeckDecoder::Result resul
     t->sr = result.sr;
     t->duration = static_cast<double>(t->frames) / result.sr;
     t->audio = result.audio;
-    loadAudio(std::move(result.audio));
+    carregarAudio(std::move(result.audio));
 
     track = t;
     pos = 0;

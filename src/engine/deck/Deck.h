@@ -106,7 +106,7 @@ public:
     void load(const std::filesystem::path& file, analysis::TrackAnalyzer& analyzer,
               std::function<void(const std::string& erro)> done = {});
     // Hands decoded audio to the processor (a load command, not numbered).
-    void loadAudio(TrackPtr audio);
+    void carregarAudio(TrackPtr audio);
     // Numbers the command and posts it to the processor.
     void send(DeckCommand message);
 
@@ -150,12 +150,12 @@ public:
     void receberRelatorios();
 
 private:
-    void onReport(const DeckReport& r);
-    void onLoaded(const std::filesystem::path& file, DeckDecoder::Result result, analysis::TrackAnalyzer& analyzer,
-                  const std::function<void(const std::string&)>& done);
-    void sendRate();
-    void sendLoop();  // the loop as it stands
-    void stopWatchdog();
+    void tratarRelatorio(const DeckReport& r);
+    void aoDecodificar(const std::filesystem::path& file, DeckDecoder::Result result, analysis::TrackAnalyzer& analyzer,
+                       const std::function<void(const std::string&)>& done);
+    void enviarVelocidade();
+    void enviarLoop();  // the loop as it stands
+    void pararVigia();
 
     platform::Clock& clock_;
     platform::Dispatcher& dispatcher_;
