@@ -18,8 +18,8 @@ namespace zunda::app {
 class Desfazer : public platform::EventSource {
 public:
     struct Passo {
-        std::string texto;                // what came back, as the notice says it ("“Strobe” voltou para a coleção")
-        std::function<void()> voltar;     // undoes the step
+        std::string texto;             // what came back, as the notice says it ("“Strobe” voltou para a coleção")
+        std::function<void()> voltar;  // undoes the step
         std::function<void()> finalizar;  // may be empty: the loss made final
     };
 

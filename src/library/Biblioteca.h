@@ -120,7 +120,8 @@ public:
     // Takes the track out of the list and the store; the music file stays.
     void remover(std::shared_ptr<Faixa> f);
     // Removal that can be taken back: the track leaves the list (and the
-    // analysis queue) but its stored row, cues and waveforms stay until
+    // analysis queue) but its stored row, cues, waveforms and places in
+    // playlists stay until
     // esquecer(). A program that stops before that finds it again at the next
     // start, which loses nothing.
     void esconder(const std::shared_ptr<Faixa>& f);

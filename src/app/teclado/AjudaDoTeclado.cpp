@@ -24,8 +24,8 @@ QString nomeDaTecla(const QKeySequence& k) {
 }
 
 bool soModificador(int k) {
-    return k == Qt::Key_Shift || k == Qt::Key_Control || k == Qt::Key_Alt || k == Qt::Key_Meta ||
-           k == Qt::Key_AltGr || k == Qt::Key_unknown;
+    return k == Qt::Key_Shift || k == Qt::Key_Control || k == Qt::Key_Alt || k == Qt::Key_Meta || k == Qt::Key_AltGr ||
+           k == Qt::Key_unknown;
 }
 
 }  // namespace

@@ -90,8 +90,8 @@ void MapaDeTeclas::restaurar() {
 QString MapaDeTeclas::texto(QKeyCombination tecla) {
     // Keypad Enter is Return to the DJ; the keypad flag never reaches the map.
     QKeyCombination t = semShiftDeSimbolo(tecla);
-    Qt::KeyboardModifiers mods = t.keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
-                                                           Qt::AltModifier | Qt::MetaModifier);
+    Qt::KeyboardModifiers mods =
+        t.keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     Qt::Key k = t.key() == Qt::Key_Enter ? Qt::Key_Return : t.key();
     return QKeySequence(QKeyCombination(mods, k)).toString(QKeySequence::PortableText);
 }

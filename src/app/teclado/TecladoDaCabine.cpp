@@ -69,7 +69,8 @@ bool TecladoDaCabine::eventFilter(QObject* alvo, QEvent* e) {
         if (k->isAutoRepeat() || !seguradas_.erase(k->key())) return false;
         // The release of a held action: the key as it was pressed, Shift or not.
         std::string id = mapa_.acaoDe(k->keyCombination());
-        if (id.empty()) id = mapa_.acaoDe(QKeyCombination(k->modifiers() ^ Qt::ShiftModifier, static_cast<Qt::Key>(k->key())));
+        if (id.empty())
+            id = mapa_.acaoDe(QKeyCombination(k->modifiers() ^ Qt::ShiftModifier, static_cast<Qt::Key>(k->key())));
         if (!id.empty()) tocar(id, 0, shift);
         return true;
     }
@@ -77,7 +78,8 @@ bool TecladoDaCabine::eventFilter(QObject* alvo, QEvent* e) {
     std::string id = mapa_.acaoDe(k->keyCombination());
     // Shift with a hot cue's key deletes it (the controller's "apagarcue").
     if (id.empty() && shift) {
-        const std::string semShift = mapa_.acaoDe(QKeyCombination(k->modifiers() & ~Qt::ShiftModifier, static_cast<Qt::Key>(k->key())));
+        const std::string semShift =
+            mapa_.acaoDe(QKeyCombination(k->modifiers() & ~Qt::ShiftModifier, static_cast<Qt::Key>(k->key())));
         if (semShift.find(".hotcue") != std::string::npos || semShift.rfind("lib.carregar", 0) == 0) id = semShift;
     }
     const bool texto = editandoTexto(QApplication::focusWidget());

@@ -17,9 +17,8 @@
 
 namespace zunda::app {
 
-TeclasDaJanela::TeclasDaJanela(JanelaPrincipal& janela, Cabine& cabine, Colecao& colecao,
-                               NavegadorDaColecao& navegador, const controller::TabelaDeAcoes& tabela,
-                               platform::KeyValueStore& ajustes)
+TeclasDaJanela::TeclasDaJanela(JanelaPrincipal& janela, Cabine& cabine, Colecao& colecao, NavegadorDaColecao& navegador,
+                               const controller::TabelaDeAcoes& tabela, platform::KeyValueStore& ajustes)
     : mapa_(MapaDeTeclas::ler(ajustes)) {
     CarregadorDeFaixas& carregador = colecao.carregador;
     carregador.permitirEmDeckTocando(ajustes.get(CarregadorDeFaixas::kChaveEmDeckTocando).value_or("0") == "1");
@@ -30,8 +29,7 @@ TeclasDaJanela::TeclasDaJanela(JanelaPrincipal& janela, Cabine& cabine, Colecao&
         const bool emDeckTocando = ajuda_->emDeckTocando()->isChecked();
         carregador.permitirEmDeckTocando(emDeckTocando);
         // Not stored (a full disk): it holds until the program closes.
-        if (!mapa_.gravar(ajustes) ||
-            !ajustes.set(CarregadorDeFaixas::kChaveEmDeckTocando, emDeckTocando ? "1" : "0"))
+        if (!mapa_.gravar(ajustes) || !ajustes.set(CarregadorDeFaixas::kChaveEmDeckTocando, emDeckTocando ? "1" : "0"))
             std::fprintf(stderr, "zunda-dj: não consegui guardar as teclas: %s\n", ajustes.lastError().c_str());
     };
 

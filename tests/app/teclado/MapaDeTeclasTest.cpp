@@ -24,16 +24,15 @@ TEST(MapaDeTeclas, TheDefaultKeysPlayTheirActionsAndNoKeyPlaysTwo) {
         QKeyCombination tecla;
         const char* acao;
     };
-    for (const Caso& c : {Caso{k(Qt::Key_D), "deck1.play"}, Caso{k(Qt::Key_F), "deck1.cue"},
-                          Caso{k(Qt::Key_L), "deck2.play"}, Caso{k(Qt::Key_K), "deck2.cue"},
-                          Caso{k(Qt::Key_1), "lib.carregar1"}, Caso{k(Qt::Key_2), "lib.carregar2"},
-                          Caso{k(Qt::Key_Return), "lista.carregar1"}, Caso{k(Qt::Key_Enter), "lista.carregar1"},
-                          Caso{k(Qt::Key_Return, Qt::ShiftModifier), "lista.carregar2"},
-                          Caso{k(Qt::Key_Comma), "deck2.loopout"}, Caso{k(Qt::Key_Down), "lista.abaixo"},
-                          Caso{k(Qt::Key_F, Qt::ControlModifier), "janela.buscar"},
-                          Caso{k(Qt::Key_Q, Qt::ControlModifier), "janela.sair"},
-                          Caso{k(Qt::Key_Z, Qt::ControlModifier), "janela.desfazer"}, Caso{k(Qt::Key_F1), "janela.ajuda"},
-                          Caso{k(Qt::Key_D, Qt::ShiftModifier), ""}, Caso{k(Qt::Key_F12), ""}}) {
+    for (const Caso& c :
+         {Caso{k(Qt::Key_D), "deck1.play"}, Caso{k(Qt::Key_F), "deck1.cue"}, Caso{k(Qt::Key_L), "deck2.play"},
+          Caso{k(Qt::Key_K), "deck2.cue"}, Caso{k(Qt::Key_1), "lib.carregar1"}, Caso{k(Qt::Key_2), "lib.carregar2"},
+          Caso{k(Qt::Key_Return), "lista.carregar1"}, Caso{k(Qt::Key_Enter), "lista.carregar1"},
+          Caso{k(Qt::Key_Return, Qt::ShiftModifier), "lista.carregar2"}, Caso{k(Qt::Key_Comma), "deck2.loopout"},
+          Caso{k(Qt::Key_Down), "lista.abaixo"}, Caso{k(Qt::Key_F, Qt::ControlModifier), "janela.buscar"},
+          Caso{k(Qt::Key_Q, Qt::ControlModifier), "janela.sair"},
+          Caso{k(Qt::Key_Z, Qt::ControlModifier), "janela.desfazer"}, Caso{k(Qt::Key_F1), "janela.ajuda"},
+          Caso{k(Qt::Key_D, Qt::ShiftModifier), ""}, Caso{k(Qt::Key_F12), ""}}) {
         EXPECT_EQ(m.acaoDe(c.tecla), c.acao) << MapaDeTeclas::texto(c.tecla).toStdString();
     }
     std::set<QString> usadas;
