@@ -121,9 +121,8 @@ public:
     void remover(std::shared_ptr<Faixa> f);
     // Removal that can be taken back: the track leaves the list (and the
     // analysis queue) but its stored row, cues, waveforms and places in
-    // playlists stay until
-    // esquecer(). A program that stops before that finds it again at the next
-    // start, which loses nothing.
+    // playlists stay until esquecer(). A program that stops before that finds
+    // it again at the next start, which loses nothing.
     void esconder(const std::shared_ptr<Faixa>& f);
     // Puts a hidden track back in its place (by import order). False when a
     // track of the same key came back meanwhile (imported again).
