@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
 #include "Achar.h"
+#include "app/Estilo.h"
 
 using zunda::app::JanelaPrincipal;
 
@@ -103,4 +107,17 @@ TEST(JanelaPrincipal, SidePanelsStartHiddenAndOneShowsAtATime) {
     EXPECT_EQ(fechar->toolTip(), "Fechar");
     QTest::mouseClick(fechar, Qt::LeftButton);
     EXPECT_FALSE(spo->isVisible());
+}
+
+TEST(JanelaPrincipal, QtsOwnDialogsSpeakPortugueseAndAreDark) {
+    ASSERT_TRUE(zunda::app::aplicarAparencia())
+        << "qt6-translations-l10n is installed by scripts/instalar-dependencias";
+    QMessageBox caixa;
+    caixa.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(caixa.button(QMessageBox::Cancel)->text(), "Cancelar");
+    EXPECT_EQ(caixa.button(QMessageBox::Yes)->text().remove('&'), "Sim");
+    QFileDialog dialogo;
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    EXPECT_LT(dialogo.palette().color(QPalette::Window).lightness(), 60) << "dark like the window";
+    EXPECT_GT(dialogo.palette().color(QPalette::WindowText).lightness(), 180);
 }

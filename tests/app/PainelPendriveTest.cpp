@@ -112,6 +112,9 @@ TEST(PainelPendrive, AnExportIntoAFolderEndsReadBackAndTheNameFieldNamesThePlayl
     ASSERT_TRUE(MesaDaColecao::esperar([&] { return !m.colecao->exportacao.gravando(); }));
     ASSERT_EQ(m.colecao->exportacao.estado, ExportacaoDoPendrive::Estado::pronto) << m.colecao->exportacao.log;
     EXPECT_TRUE(p.log().startsWith("<b>Pendrive pronto.</b> ")) << p.log().toStdString();
+    // Styled as the success it is, not as a warning.
+    const QString classe = achar<QLabel>(*p.painel, "pdLog")->property("classe").toString();
+    EXPECT_TRUE(classe.contains("ok") && !classe.contains("aviso")) << classe.toStdString();
     EXPECT_TRUE(p.log().contains("Lido de volta: 2 faixas, playlist &quot;Sexta &lt;3&quot;")) << p.log().toStdString();
     EXPECT_FALSE(achar<QProgressBar>(*p.painel, "pdProgresso")->isVisible());
     EXPECT_TRUE(std::filesystem::exists(destino / "PIONEER" / "rekordbox" / "export.pdb"));

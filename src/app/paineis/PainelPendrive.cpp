@@ -180,6 +180,15 @@ void PainelPendrive::pintarPendrive(std::optional<QString> msg) {
     if (!recusa_.isEmpty()) texto += QStringLiteral("<br>") + recusa_.toHtmlEscaped();
     log_->setText(texto);
     log_->setVisible(!texto.isEmpty());
+    // A finished export reads as a success, a failure as a warning.
+    const bool pronto = !mensagem_ && fluxo_.estado == drive::ExportacaoDoPendrive::Estado::pronto && recusa_.isEmpty();
+    if (pronto) {
+        removerClasse(log_, "aviso");
+        adicionarClasse(log_, "ok");
+    } else {
+        removerClasse(log_, "ok");
+        adicionarClasse(log_, "aviso");
+    }
 
     {
         const QSignalBlocker calado(aparelhos_);
