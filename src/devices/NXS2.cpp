@@ -261,12 +261,7 @@ void NXS2::clique(const Alvo& alvo, bool shift) {
         deck_.setSlip(novo);
         avisar("slip", novo ? 1 : 0);
     } else if (id == "beatsync") {
-        if (opcoes_.outro) {
-            deck_.syncTo(*opcoes_.outro);
-            // Shown, not applied again: applying would end the sync.
-            tempoPct = deck_.tempo();
-            mostrarTempo();
-        }
+        sincronizar();
         avisar("beatsync");
     } else if (id == "master") {
         const bool novo = !deck_.isMaster();
@@ -274,6 +269,19 @@ void NXS2::clique(const Alvo& alvo, bool shift) {
         avisar("master", novo ? 1 : 0);
     }
     // The rest are drawn and open in their phase but have no action.
+}
+
+void NXS2::sincronizar() {
+    if (!opcoes_.outro) return;
+    deck_.syncTo(*opcoes_.outro);
+    if (!deck_.synced()) {
+        recusaDoSyncMs_ = clock_.now();
+        return;
+    }
+    recusaDoSyncMs_.reset();
+    // Shown, not applied again: applying would end the sync.
+    tempoPct = deck_.tempo();
+    mostrarTempo();
 }
 
 void NXS2::avisar(const std::string& controle, std::optional<double> valor) {
@@ -339,6 +347,14 @@ void NXS2::desenhar() {
         l.quantize = deck_.quantize();
         l.slip = deck_.slip();
         l.beatsync = deck_.synced();
+        if (recusaDoSyncMs_) {
+            const double desde = clock_.now() - *recusaDoSyncMs_;
+            if (desde < kRecusaDoSyncMs) {
+                l.beatsync = static_cast<long long>(std::floor(desde / kPiscaDaRecusaMs)) % 2 == 0;
+            } else {
+                recusaDoSyncMs_.reset();
+            }
+        }
         l.master = deck_.isMaster();
         l.loopin = l.loopout = l.reloop = deck_.loopActive();
     }

@@ -59,6 +59,10 @@ struct LampadasNXS2 {
 
 // Lamps blink on even 250 ms intervals of the clock.
 inline constexpr double kPiscaMs = 250;
+// A refused BEAT SYNC (no grid on either deck, a tempo out of the fader's
+// range) blinks its plate this long, 100 ms on, 100 ms off.
+inline constexpr double kRecusaDoSyncMs = 900;
+inline constexpr double kPiscaDaRecusaMs = 100;
 // CUE lights steadily within this many frames of the cue point.
 inline constexpr double kCueProximo = 50;
 // A click within this many screen pixels of TIME MODE on empty case is for it.
@@ -84,6 +88,10 @@ public:
 
     // Once per display frame: lamps, screen and jog.
     void desenhar();
+
+    // BEAT SYNC as its plate does it: onto the other deck, the new tempo
+    // shown; refused, the plate blinks.
+    void sincronizar();
 
     // Tempo, as the controller and the slider use it.
     void setTempo(double pct);
@@ -172,6 +180,7 @@ private:
     double ultimoQuadroMs_;
     TelaNXS2 tela_;
     EstadoDoJog jogEstado_;
+    std::optional<double> recusaDoSyncMs_;  // when the last BEAT SYNC was refused
 };
 
 }  // namespace zunda::devices

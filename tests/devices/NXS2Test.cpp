@@ -246,6 +246,37 @@ TEST_F(NXS2Test, ButtonsOfPhase11) {
     EXPECT_EQ(avisos, (std::vector<std::string>{"beatsync"}));
 }
 
+TEST_F(NXS2Test, SyncAndMasterPlatesLightAsTheDeckAndARefusedSyncBlinksItsPlate) {
+    DeckFalso outro;
+    auto p = criar(99, false, &outro);
+    const auto& linhas = nxs2::CONTROLES();
+    const auto placa = [&](std::string_view id) {
+        for (const auto& l : linhas)
+            if (l.id == id) return &l;
+        return &linhas.front();
+    };
+    // Refused (no grid): off, on, off... for a short while, then dark again.
+    deck.recusarSync_ = true;
+    clicar(*p, 870, 628);
+    std::vector<bool> acesa;
+    double agora = 0;
+    for (double ms : {0.0, 50.0, 150.0, 250.0, 350.0, 1000.0}) {
+        relogio.advance(ms - agora);
+        agora = ms;
+        p->desenhar();
+        acesa.push_back(p->lampadaAcesa(*placa("beatsync")));
+    }
+    EXPECT_EQ(acesa, (std::vector<bool>{true, true, false, true, false, false}));
+    EXPECT_EQ(p->tela().tempoPct, "+0.00") << "a refused sync leaves the tempo";
+    // Accepted: lit while synced. MASTER lit while it is the master.
+    deck.recusarSync_ = false;
+    clicar(*p, 870, 628);
+    clicar(*p, 930, 628);
+    p->desenhar();
+    EXPECT_TRUE(p->lampadaAcesa(*placa("beatsync")));
+    EXPECT_TRUE(p->lampadaAcesa(*placa("master")));
+}
+
 TEST_F(NXS2Test, BeatSyncWithoutAnotherDeckOnlyNotifies) {
     auto p = criar(11);
     clicar(*p, 870, 628);

@@ -19,10 +19,8 @@ using djm::Tipo;
 namespace {
 
 constexpr double kMargemDaTela = 1.6;
-// At least this much (mm) between a line's two fields, and the narrowest the
-// left one gets (percent of its width) before it shrinks.
+// At least this much (mm) between a line's two fields.
 constexpr double kEntreCampos = 1.2;
-constexpr int kLarguraMinima = 70;
 constexpr double kGlowPulsoMax = 2;  // mm at the middle of a pulse
 
 double numero(const devices::DJM900& m, const djm::Entrada& e) {
@@ -129,20 +127,17 @@ LinhaDaTela arrumarLinhaDaTela(const devices::TelaFx& tela, int linha) {
     l.y = djm::yDaLinhaDaTela(linha);
     l.fonteDir = fonteDoMixer(dir.tamanho * djm::kLargura, {.negrito = dir.negrito, .mono = dir.mono});
     const double wDir = larguraDoTexto(l.textoDir, l.fonteDir);
-    // A long left field ("REVERB", "+50%") narrows, then shrinks, rather
-    // than run into the right one.
-    EstiloDoTexto letraEsq{.negrito = esq.negrito, .mono = esq.mono};
+    // A long left field ("REVERB", "+50%") shrinks rather than run into the
+    // right one. Only the size: a condensed width is not in every font, and
+    // Qt measures a stretch it then does not draw.
+    const EstiloDoTexto letraEsq{.negrito = esq.negrito, .mono = esq.mono};
     double tamEsq = esq.tamanho * djm::kLargura;
     const double cabe = largura - wDir - kEntreCampos;
-    const double wEsq = larguraDoTexto(l.textoEsq, fonteDoMixer(tamEsq, letraEsq));
-    if (wEsq > cabe && wEsq > 0) {
-        letraEsq.largura = std::max(kLarguraMinima, static_cast<int>(std::floor(100 * cabe / wEsq)));
-        // Font sizes are whole pixels: shrink until it measures as fitting.
-        for (int i = 0; i < 6; ++i) {
-            const double w = larguraDoTexto(l.textoEsq, fonteDoMixer(tamEsq, letraEsq));
-            if (w <= cabe) break;
-            tamEsq *= std::max(0.3, 0.97 * cabe / w);
-        }
+    // Font sizes are whole pixels: shrink until it measures as fitting.
+    for (int i = 0; i < 6; ++i) {
+        const double w = larguraDoTexto(l.textoEsq, fonteDoMixer(tamEsq, letraEsq));
+        if (w <= cabe) break;
+        tamEsq *= std::max(0.3, 0.97 * cabe / w);
     }
     l.fonteEsq = fonteDoMixer(tamEsq, letraEsq);
     l.x0 = djm::kTelaFx.x0 + kMargemDaTela;

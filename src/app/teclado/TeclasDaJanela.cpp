@@ -37,7 +37,7 @@ TeclasDaJanela::TeclasDaJanela(JanelaPrincipal& janela, Cabine& cabine, Colecao&
     for (int n = 1; n <= 2; ++n) {
         const std::string d = "deck" + std::to_string(n) + ".";
         // The controls a controller has too: the same action by the same name.
-        for (const char* nome : {"play", "cue", "sync", "loopin", "loopout", "reloop"}) {
+        for (const char* nome : {"play", "cue", "loopin", "loopout", "reloop"}) {
             t.ligar(d + nome, [&tabela, acao = d + nome](double v, bool) { tabela.executar(acao, v); });
         }
         for (int k = 1; k <= 4; ++k) {
@@ -48,6 +48,8 @@ TeclasDaJanela::TeclasDaJanela(JanelaPrincipal& janela, Cabine& cabine, Colecao&
         }
         devices::NXS2& cdj = *cabine.decks(n)->painel;
         engine::Deck& deck = *cabine.decks(n)->deck;
+        // SYNC as its plate: a refusal blinks it.
+        t.ligar(d + "sync", [&cdj](double, bool) { cdj.sincronizar(); });
         t.ligar(d + "tempo-", [&cdj](double, bool) { cdj.passoTempo(-1); });
         t.ligar(d + "tempo+", [&cdj](double, bool) { cdj.passoTempo(1); });
         t.ligar(d + "empurrar-", [&deck](double v, bool) { deck.bend(v > 0 ? -kEmpurrao : 0); });
