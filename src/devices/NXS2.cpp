@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace zunda::devices {
 
@@ -269,6 +271,50 @@ void NXS2::clique(const Alvo& alvo, bool shift) {
         avisar("master", novo ? 1 : 0);
     }
     // The rest are drawn and open in their phase but have no action.
+}
+
+std::string NXS2::dicaEm(const Ponteiro& p) const {
+    const auto alvo = alvoDoPonteiro(p);
+    if (!alvo) return {};
+    const std::string_view id = alvo->id;
+    const auto simNao = [](bool v) { return std::string(v ? "ligado" : "desligado"); };
+    const auto pct = [](double v) { return std::to_string(static_cast<int>(std::lround(v * 100))) + " %"; };
+    if (id == "play") return std::string("PLAY/PAUSE: ") + (deck_.playing() ? "tocando" : "parado");
+    if (id == "cue") return "CUE (segure para ouvir do ponto de cue)";
+    if (id == "tempo") return "TEMPO " + tela_.tempoPct + " % (faixa " + tela_.range + ")";
+    if (id == "jog") return std::string("Prato (JOG), modo ") + (modoJog_ == ModoJog::vinyl ? "VINYL" : "CDJ");
+    if (id == "mastertempo") return "MASTER TEMPO: " + simNao(deck_.keylock());
+    if (id == "temporeset") return "TEMPO RESET: " + simNao(reset_);
+    if (id == "quantize") return "QUANTIZE: " + simNao(deck_.quantize());
+    if (id == "slip") return "SLIP: " + simNao(deck_.slip());
+    if (id == "beatsync") return std::string("BEAT SYNC: ") + (deck_.synced() ? "sincronizado" : "não sincronizado");
+    if (id == "master") return "MASTER: " + simNao(deck_.isMaster());
+    if (id == "range") return "TEMPO RANGE: " + std::string(range().nome);
+    if (id == "timemode") return std::string("TIME MODE: ") + (restante_ ? "tempo restante" : "tempo decorrido");
+    if (id == "loopin" || id == "loopout" || id == "reloop") {
+        const char* nome = id == "loopin" ? "LOOP IN" : id == "loopout" ? "LOOP OUT" : "RELOOP/EXIT";
+        return std::string(nome) + ": loop " + (deck_.loopActive() ? "ligado" : "desligado");
+    }
+    if (id == "hotcue") {
+        const int k = indiceDoPad(alvo->linha);
+        const auto cues = deck_.hotCues();
+        const std::string nome = std::string("HOT CUE ") + static_cast<char>('A' + k);
+        if (k < 0 || k >= static_cast<int>(cues.size()) || !cues[static_cast<std::size_t>(k)])
+            return nome + ": vazio (aperte para marcar)";
+        const auto faixa = deck_.track();
+        const double s = *cues[static_cast<std::size_t>(k)] / (faixa ? faixa->sr : 44100);
+        char buf[48];
+        std::snprintf(buf, sizeof buf, ": em %d:%04.1f (Shift apaga)", static_cast<int>(s) / 60, std::fmod(s, 60));
+        return nome + buf;
+    }
+    if (alvo->linha && alvo->linha->tipo == nxs2::Tipo::knob) {
+        std::string nome(alvo->linha->rotulo.empty() ? id : alvo->linha->rotulo);
+        std::replace(nome.begin(), nome.end(), '\n', ' ');
+        return nome + ": " + pct(valorKnob(id));
+    }
+    std::string nome(alvo->linha && !alvo->linha->rotulo.empty() ? alvo->linha->rotulo : id);
+    std::replace(nome.begin(), nome.end(), '\n', ' ');
+    return nome;
 }
 
 void NXS2::sincronizar() {

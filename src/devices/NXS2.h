@@ -108,6 +108,10 @@ public:
     // The screen's title field (`nx-faixa`).
     void definirTitulo(std::string titulo) { tela_.titulo = std::move(titulo); }
 
+    // The tooltip of what lies under a pointer: the control's name and its
+    // value now ("MASTER TEMPO: ligado", "TEMPO +1.20 % (±10)"); empty over bare case.
+    std::string dicaEm(const Ponteiro& p) const;
+
     // State for the painters.
     const Fases& fases() const { return fases_; }
     // The look of a control id now (the pulse runs from construction).

@@ -67,6 +67,19 @@ TEST_F(NXS2Test, ASmallControlTakesPressesWithinA24PixelTargetAtAnyScale) {
     }
 }
 
+TEST_F(NXS2Test, TheTooltipNamesTheControlAndItsValue) {
+    auto p = criar(99);
+    struct Caso {
+        double x, y;
+        const char* dica;
+    };
+    clicar(*p, 900, 773);  // MASTER TEMPO on
+    for (const Caso& c : {Caso{900, 773, "MASTER TEMPO: ligado"}, Caso{870, 628, "BEAT SYNC: não sincronizado"},
+                          Caso{900, 997, "TEMPO +0.00 % (faixa ±10)"}, Caso{5, 5, ""}}) {
+        EXPECT_EQ(p->dicaEm(em(c.x, c.y)), c.dica) << c.x << "," << c.y;
+    }
+}
+
 TEST_F(NXS2Test, TempoSliderTopCentreAndWide) {
     auto p = criar(99);
     p->pointerDown(em(900, 850));  // the top of the travel is −max

@@ -1,7 +1,9 @@
 #include "app/cabine/PainelDJM900.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QTouchEvent>
 #include <functional>
 
@@ -285,6 +287,18 @@ void PainelDJM900::hideEvent(QHideEvent*) {
 
 bool PainelDJM900::event(QEvent* e) {
     switch (e->type()) {
+        case QEvent::ToolTip: {
+            const auto* ajuda = static_cast<QHelpEvent*>(e);
+            const Geometria g = geometria();
+            std::string dica;
+            if (g.topo.contains(ajuda->pos())) {
+                const devices::Ponteiro p = devices::paraOPainel(ajuda->pos().x(), ajuda->pos().y(),
+                                                                 retanguloNaTela(g.topo), djm::kLargura, djm::kAltura);
+                dica = mixer_.dicaEm(p.ponto());
+            }
+            mostrarDica(this, *ajuda, dica);
+            return true;
+        }
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd: {

@@ -1,9 +1,11 @@
 #include "app/cabine/PainelNXS2.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <QTouchEvent>
 #include <algorithm>
 #include <cmath>
@@ -233,6 +235,11 @@ void PainelNXS2::mouseReleaseEvent(QMouseEvent* e) {
 
 bool PainelNXS2::event(QEvent* e) {
     switch (e->type()) {
+        case QEvent::ToolTip: {
+            const auto* ajuda = static_cast<QHelpEvent*>(e);
+            mostrarDica(this, *ajuda, m_.dicaEm(ponteiro(ajuda->pos(), {}, 0)));
+            return true;
+        }
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd: {
