@@ -13,6 +13,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/Estilo.h"
 #include "app/paineis/PainelControladora.h"
@@ -39,8 +40,10 @@ namespace {
 
 // The browser keeps at least its top row and a few rows of the list; the
 // booth at least the strips and a panel small but whole.
-constexpr int kAlturaMinimaDoNavegador = 150;
-constexpr int kAlturaMinimaDoPalco = 300;
+constexpr int kAlturaMinimaDoNavegador = 120;
+constexpr int kAlturaMinimaDoPalco = 200;
+constexpr int kAlturaDaFaixa = 84;
+constexpr int kAlturaMinimaDaFaixa = 48;
 // The browser's share of the height at the first start.
 constexpr double kParteDoNavegador = 0.36;
 
@@ -74,7 +77,7 @@ QWidget* coluna(const char* id, const QString& nome, const QString& sub, const c
     area->setObjectName(id);
     area->setAttribute(Qt::WA_StyledBackground);
     adicionarClasse(area, "coluna");
-    area->setMinimumHeight(120);
+    area->setMinimumHeight(80);
     v->addWidget(area, 1);
     *lugar = area;
     return c;
@@ -172,6 +175,12 @@ bool JanelaPrincipal::navegadorInteiro() const {
     return divisao_->widget(0)->isHidden();
 }
 
+bool JanelaPrincipal::event(QEvent* e) {
+    // A pill's new words may no longer fit the header's one row.
+    if (e->type() == QEvent::LayoutRequest && topo_) aplicarLargura(width());
+    return QMainWindow::event(e);
+}
+
 void JanelaPrincipal::closeEvent(QCloseEvent* e) {
     const QString motivo = motivoParaPerguntarAoFechar ? motivoParaPerguntarAoFechar() : QString();
     if (motivo.isEmpty()) {
@@ -193,14 +202,26 @@ void JanelaPrincipal::closeEvent(QCloseEvent* e) {
 void JanelaPrincipal::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
     aplicarLargura(e->size().width());
+    // The strips give the booth some of their height on a short screen: 84 px
+    // from 960 px up, down to 48.
+    const int faixa = std::clamp(e->size().height() * kAlturaDaFaixa / 960, kAlturaMinimaDaFaixa, kAlturaDaFaixa);
+    for (const char* id : {"onda1", "onda2"}) {
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(id)); w && w->height() != faixa) w->setFixedHeight(faixa);
+    }
     if (QFrame* aberto = painelAberto()) posicionarPainel(aberto);
 }
 
 void JanelaPrincipal::aplicarLargura(int largura) {
+    // The header takes two rows whenever its pills and buttons do not fit in
+    // one: a pill is never cut mid-word.
+    int precisa = topo_->contentsMargins().left() + topo_->contentsMargins().right() + topo_->spacing();
+    for (int i = 0; i < topo_->count(); ++i)
+        if (QWidget* w = topo_->itemAt(i)->widget()) precisa += w->sizeHint().width();
+    const bool duasLinhas = largura < kLarguraEstreita || largura < precisa;
+    topo_->setDirection(duasLinhas ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     const bool estreita = largura < kLarguraEstreita;
     if (estreita == estreita_) return;
     estreita_ = estreita;
-    topo_->setDirection(estreita ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     for (QWidget* c : colunas_)
         cabine_->removeWidget(c);
     cabine_->setDirection(estreita ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
@@ -250,6 +271,8 @@ QWidget* JanelaPrincipal::montarTopo() {
     auto pilula = [&](const char* id, const QString& texto) {
         auto* p = rotulo(texto, "pil", esquerda);
         p->setObjectName(id);
+        // As wide as its words, whatever they become.
+        p->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
         h->addWidget(p);
         return p;
     };
@@ -293,7 +316,7 @@ QWidget* JanelaPrincipal::montarOndas() {
         auto* faixa = new QWidget(ondas);
         faixa->setObjectName(id);
         faixa->setAttribute(Qt::WA_StyledBackground);
-        faixa->setFixedHeight(84);
+        faixa->setFixedHeight(kAlturaDaFaixa);
         v->addWidget(faixa);
     }
     return ondas;

@@ -114,6 +114,7 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     QWidget* montarTopo();

@@ -52,7 +52,7 @@ QSize PainelDJM900::sizeHint() const {
 
 QSize PainelDJM900::minimumSizeHint() const {
     // Small: a short booth pane scales the mixer down to its height.
-    return {120, 120};
+    return {60, 60};
 }
 
 PainelDJM900::Geometria PainelDJM900::geometria() const {

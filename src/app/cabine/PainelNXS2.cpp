@@ -45,7 +45,7 @@ QSize PainelNXS2::sizeHint() const {
 
 QSize PainelNXS2::minimumSizeHint() const {
     // Small: a short booth pane scales the panel down to its height.
-    return {120, heightForWidth(120)};
+    return {60, heightForWidth(60)};
 }
 
 void PainelNXS2::definirFundo(const QColor& c) {
