@@ -26,20 +26,6 @@ std::string bpm(double v) {
 }
 
 // Music files of a folder and its subfolders, in name order.
-std::vector<std::filesystem::path> daPasta(const std::filesystem::path& pasta) {
-    std::vector<std::filesystem::path> r;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(
-             pasta, std::filesystem::directory_options::skip_permission_denied, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_regular_file(ec) && library::extensaoAceita(it->path().filename().string())) {
-            r.push_back(it->path());
-        }
-    }
-    std::sort(r.begin(), r.end());
-    return r;
-}
-
 // Runs the UI side on this thread until the analysis queue is empty.
 void esperar(library::Biblioteca& b, platform::ManualDispatcher& ui) {
     while (b.pendentes() > 0) {
@@ -111,7 +97,7 @@ int importar(const std::vector<std::string>& args, std::ostream& saida, std::ost
         const std::filesystem::path p(nome);
         std::error_code ec;
         if (std::filesystem::is_directory(p, ec)) {
-            const auto achados = daPasta(p);
+            const auto achados = library::musicasEm(p);
             if (achados.empty()) erros << "nenhuma música em " << nome << "\n";
             arquivos.insert(arquivos.end(), achados.begin(), achados.end());
         } else if (!std::filesystem::exists(p, ec)) {
@@ -165,6 +151,7 @@ int importar(const std::vector<std::string>& args, std::ostream& saida, std::ost
               << (mudaram == 1 ? " grade mudou" : " grades mudaram")
               << " (os cues de cada uma ficaram onde estavam).\n";
     }
+    b.esperarOBanco();
     if (!b.erroDoBanco().empty()) {
         erros << "importar: não gravei no banco da coleção: " << b.erroDoBanco() << "\n";
         return 1;

@@ -17,6 +17,7 @@
 #include "platform/Decodificador.h"
 #include "platform/Dispatcher.h"
 #include "platform/FilaDeTrabalho.h"
+#include "platform/Vivo.h"
 
 namespace zunda::library {
 
@@ -27,6 +28,8 @@ struct AnaliseDoArquivo {
     platform::FormatoDeAudio formato;  // what the decoder found the file to be
     analysis::RespostaAnalise resposta;
     int ms = 0;  // how long the analysis took (with the decoding it runs beside)
+    // On failure: the file is no longer there (looked at on the worker).
+    bool faltando = false;
 };
 
 // The whole job for one file: decoded block by block and analysed as it
@@ -64,7 +67,7 @@ private:
     Analise analise_;
     // Results posted to the UI thread check this first, so none reaches a
     // destroyed owner.
-    std::shared_ptr<int> vivo_ = std::make_shared<int>(0);
+    platform::Vivo vivo_;
     platform::FilaDeTrabalho<Trabalho> fila_;
 };
 

@@ -1,9 +1,5 @@
 #include "app/cabine/Desenho.h"
 
-#include <QHelpEvent>
-#include <QToolTip>
-#include <QWidget>
-
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPaintDevice>
@@ -376,14 +372,6 @@ void Sprites::desenhar(QPainter& p, const std::string& chave, const QRectF& caix
     p.drawPixmap(it->second.origem, it->second.pixmap);
     p.setOpacity(opacidadeAntes);
     p.setTransform(antes);
-}
-
-void mostrarDica(QWidget* painel, const QHelpEvent& ajuda, const std::string& dica) {
-    if (dica.empty()) {
-        QToolTip::hideText();
-        return;
-    }
-    QToolTip::showText(ajuda.globalPos(), QString::fromStdString(dica), painel);
 }
 
 }  // namespace zunda::app

@@ -30,9 +30,6 @@
 class QPainter;
 class QString;
 
-class QHelpEvent;
-class QWidget;
-
 namespace zunda::app {
 
 // "#rrggbb" (or "#rgb") as a colour with `alfa` opacity; black when unreadable.
@@ -162,9 +159,5 @@ private:
     QTransform transformacao_;
     qreal dpr_ = 0;
 };
-
-// A panel's tooltip: the model's words for the control under the pointer,
-// hidden over bare case (empty `dica`).
-void mostrarDica(QWidget* painel, const QHelpEvent& ajuda, const std::string& dica);
 
 }  // namespace zunda::app

@@ -20,6 +20,7 @@
 #include "app/colecao/ColecaoDaControladora.h"
 #include "app/colecao/ImportacaoDeArquivos.h"
 #include "app/colecao/ModeloDaColecao.h"
+#include "app/colecao/ReanaliseDaColecao.h"
 #include "app/colecao/VigiaDeHotCues.h"
 #include "drive/ExportacaoDoPendrive.h"
 #include "library/Biblioteca.h"
@@ -52,6 +53,7 @@ public:
     library::Biblioteca biblioteca;
     CarregadorDeFaixas carregador;
     ImportacaoDeArquivos importacao;
+    ReanaliseDaColecao reanalise;
     drive::ExportacaoDoPendrive exportacao;
     ModeloDaColecao modelo;
     ColecaoDaControladora controlavel;

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
@@ -96,12 +97,13 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
     QObject::connect(busca, &QLineEdit::textChanged, &modelo,
                      [&modelo](const QString& texto) { modelo.definirFiltro(texto); });
 
-    // Notices: the import's progress while it runs, else what was just taken
-    // away or brought back (for a few seconds), else the loader's last word,
-    // else a store that could not be opened.
+    // Notices: the import's or a new analysis's progress while it runs, else
+    // what was just taken away or brought back (for a few seconds), else the
+    // loader's last word, else a store that could not be opened.
     auto recente = std::make_shared<std::string>();
     auto avisar = [&colecao, a = aviso, recente] {
         std::string texto8 = colecao.importacao.progresso();
+        if (texto8.empty()) texto8 = colecao.reanalise.progresso();
         if (texto8.empty()) texto8 = *recente;
         if (texto8.empty()) texto8 = colecao.carregador.aviso;
         if (texto8.empty()) texto8 = colecao.biblioteca.aviso();
@@ -126,7 +128,25 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
             avisar();
         });
     });
+    tokenReanalise_ = colecao.reanalise.on("mudou", avisar);
     avisar();
+
+    // The list's menu: the track under the pointer, or the whole collection,
+    // analysed again with today's detectors (the cues stay where they are).
+    lista->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(lista, &QWidget::customContextMenuRequested, lista, [&colecao, l = lista](const QPoint& pos) {
+        const QModelIndex i = l->indexAt(pos);
+        const auto faixa = i.isValid() ? colecao.modelo.faixaDaLinha(i.row()) : nullptr;
+        QMenu menu(l);
+        if (faixa)
+            QObject::connect(menu.addAction(QStringLiteral("Analisar esta música de novo")), &QAction::triggered, l,
+                             [&colecao, faixa] { colecao.reanalise.reanalisar({faixa}); });
+        QAction* todas = menu.addAction(QStringLiteral("Analisar a coleção toda de novo"));
+        todas->setEnabled(!colecao.biblioteca.faixas().empty());
+        QObject::connect(todas, &QAction::triggered, l,
+                         [&colecao] { colecao.reanalise.reanalisar(colecao.biblioteca.faixas()); });
+        menu.exec(l->viewport()->mapToGlobal(pos));
+    });
 
     auto importar = [&colecao](std::vector<std::filesystem::path> caminhos) {
         colecao.importacao.importar(std::move(caminhos));
@@ -160,6 +180,7 @@ NavegadorDaColecao::~NavegadorDaColecao() {
     colecao_.carregador.off(tokenAviso_);
     colecao_.biblioteca.off(tokenBiblioteca_);
     colecao_.desfazer.off(tokenDesfazer_);
+    colecao_.reanalise.off(tokenReanalise_);
 }
 
 }  // namespace zunda::app

@@ -57,6 +57,7 @@ private:
     unsigned long tokenAviso_ = 0;
     unsigned long tokenBiblioteca_ = 0;
     unsigned long tokenDesfazer_ = 0;
+    unsigned long tokenReanalise_ = 0;
 };
 
 }  // namespace zunda::app

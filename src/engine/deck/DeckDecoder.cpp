@@ -8,10 +8,10 @@
 namespace zunda::engine {
 
 DeckDecoder::DeckDecoder(platform::Dispatcher& dispatcher, const platform::Decodificador& decodificador)
-    : dispatcher_(dispatcher), decodificador_(decodificador), alive_(std::make_shared<bool>(true)) {}
+    : dispatcher_(dispatcher), decodificador_(decodificador) {}
 
 DeckDecoder::~DeckDecoder() {
-    *alive_ = false;
+    vivo_.encerrar();
 }
 
 void DeckDecoder::decode(std::filesystem::path file, Done done) {
@@ -44,8 +44,8 @@ DeckDecoder::Result DeckDecoder::prepare(const std::filesystem::path& file) cons
 void DeckDecoder::run(Job& job) {
     auto result = std::make_shared<Result>(prepare(job.file));
     // The flag is read on the UI thread, where the destructor also runs.
-    dispatcher_.post([alive = alive_, done = std::move(job.done), result] {
-        if (*alive) done(std::move(*result));
+    dispatcher_.post([vivo = vivo_.sinal(), done = std::move(job.done), result] {
+        if (vivo) done(std::move(*result));
     });
 }
 

@@ -5,12 +5,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <optional>
 #include <thread>
 
 #include "MesaDaColecao.h"
 #include "app/AlvosDaControladora.h"
 #include "controller/DeckDoMotor.h"
 #include "controller/TabelaDeAcoes.h"
+#include "engine/djm/LeisDjm.h"
 
 using zunda::testing::MesaDaColecao;
 
@@ -58,6 +61,34 @@ TEST(CarregadorDeFaixas, ALoadLeavesTheDeckPausedAtTheFirstBeatWithTheRecordsGri
     EXPECT_EQ(m.booth.cabine.cdj1.tela().titulo, "Strobe · 8A");
     EXPECT_EQ(m.carregador().naMesa(1), m.faixa(0));
     EXPECT_EQ(m.carregador().ultimoCarregado(), 1);
+}
+
+// The automatic gain acts on the mixer's TRIM knob, where the DJ sees it; a
+// record not measured yet, or the setting off, leaves the knob as it was.
+TEST(CarregadorDeFaixas, ALoadSetsTheTrimFromTheRecordsLoudnessWhenTheAutomaticGainIsOn) {
+    struct Caso {
+        bool ligado;
+        std::optional<double> loudness;
+        double trimDb;  // where the knob ends, in dB
+    };
+    const double antes = 0.3;
+    const double antesDb = 20 * std::log10(zunda::engine::djm::ganhoTrim(antes));
+    const Caso casos[] = {
+        {true, -20, 9}, {true, -8, -3}, {true, -11, 0}, {true, std::nullopt, antesDb}, {false, -20, antesDb}};
+    for (const Caso& c : casos) {
+        MesaDaColecao m;
+        auto f = m.registro("Faixa", "", 126, "8A");
+        f.loudness = c.loudness;
+        m.abrir({f});
+        m.carregador().definirGanhoAutomatico(c.ligado, -11);
+        m.booth.cabine.djm.definir("trim", antes, 2);
+        const double outro = std::get<double>(m.booth.cabine.djm.valor("trim", 1));
+        ASSERT_EQ(m.carregar(2, 0), "");
+        const double trim = std::get<double>(m.booth.cabine.djm.valor("trim", 2));
+        EXPECT_NEAR(20 * std::log10(zunda::engine::djm::ganhoTrim(trim)), c.trimDb, 0.05)
+            << c.ligado << " " << c.loudness.value_or(0);
+        EXPECT_EQ(std::get<double>(m.booth.cabine.djm.valor("trim", 1)), outro) << "the other channel stays";
+    }
 }
 
 TEST(CarregadorDeFaixas, ARecordWithoutTempoGetsA120BpmGridThatIsNotAnalysed) {
@@ -145,7 +176,8 @@ TEST(CarregadorDeFaixas, HotCuesGoBackIntoTheRecordKeepingANameWithin60Ms) {
     EXPECT_NEAR(r.hotCues[2].ms, 3500, 1e-6);
     EXPECT_EQ(r.hotCues[2].nome, "");
     EXPECT_EQ(r.cuesAuto, std::optional<bool>(false));
-    // Stored each time.
+    // Stored each time (on the store's thread).
+    m.bib().esperarOBanco();
     EXPECT_EQ(m.banco->gravacoes, gravacoes + 2);
     EXPECT_EQ(m.banco->faixas.at(r.chave).hotCues.size(), 3u);
 }
@@ -167,6 +199,7 @@ TEST(CarregadorDeFaixas, SettingTheCuePointWritesOneMemoryCueAndMarksTheCuesAsSe
     // The hot cues are unchanged, only marked.
     ASSERT_EQ(r.hotCues.size(), 1u);
     EXPECT_EQ(r.hotCues[0].nome, "Intro");
+    m.bib().esperarOBanco();
     EXPECT_EQ(m.banco->faixas.at(r.chave).memoria.size(), 1u);
 }
 
@@ -178,6 +211,7 @@ TEST(CarregadorDeFaixas, ADeckHoldingAnotherTrackWritesNothingBack) {
     zunda::testing::CabineDeTeste::carregar(m.booth.cabine.A, std::vector<float>(44100, 0.1f));
     const int gravacoes = m.banco->gravacoes;
     m.booth.cabine.A.setCueHere();
+    m.bib().esperarOBanco();
     EXPECT_EQ(m.banco->gravacoes, gravacoes);
     EXPECT_EQ(m.carregador().naMesa(1), nullptr);
     EXPECT_EQ(m.carregador().onda(1).faixa, nullptr);

@@ -193,6 +193,7 @@ struct MesaDaColecao {
             feito = true;
         });
         esperar([&] { return feito; });
+        bib().esperarOBanco();  // the strip's waveforms come from the store's thread
         return erro;
     }
 };
