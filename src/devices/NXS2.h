@@ -67,10 +67,6 @@ inline constexpr double kPiscaDaRecusaMs = 100;
 inline constexpr double kCueProximo = 50;
 // A click within this many screen pixels of TIME MODE on empty case is for it.
 inline constexpr double kAlcanceTimeModePx = 22;
-// A press this close (in screen pixels, half of a 24 px target) to a small
-// control's centre, on empty case, is for it: no target is smaller than 24 px
-// on screen, whatever the panel's scale.
-inline constexpr double kMeioAlvoMinimoPx = 12;
 // Pixels of vertical drag for a knob's full travel.
 inline constexpr double kPxKnobPlayer = 120;
 
