@@ -10,7 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/JanelaPrincipal.h"
+#include "app/Estilo.h"
 #include "app/teclado/TecladoDaCabine.h"
 
 namespace zunda::app {
