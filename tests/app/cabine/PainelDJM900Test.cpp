@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointingDevice>
 #include <QTest>
 #include <cmath>
@@ -15,6 +16,7 @@
 
 #include "app/cabine/Desenho.h"
 #include "app/cabine/FrenteDJM900.h"
+#include "app/cabine/PartesDJM900.h"
 #include "devices/DesenhoDJM900.h"
 #include "engine/MixerTestKit.h"
 #include "engine/djm/SomDjm.h"
@@ -320,6 +322,19 @@ TEST(TelaDoBeatFx, NoLineOfTheScreenRunsItsTwoFieldsIntoEachOther) {
                     << l.textoEsq.toStdString() << "\" runs into \"" << l.textoDir.toStdString() << "\"";
             }
         }
+    }
+}
+
+TEST(SerigrafiaDoMixer, LabelsGrowToStayReadableWhenTheMixerIsDrawnSmall) {
+    QImage img(10, 10, QImage::Format_ARGB32);
+    struct Caso {
+        double pxPorMm, mm, esperado;
+    };
+    // At least kLetraMinimaPx on screen, never past twice the printed size, never smaller.
+    for (const Caso& c : {Caso{1.15, 2.2, 4.4}, Caso{2.0, 2.2, kLetraMinimaPx / 2.0}, Caso{4.0, 2.2, 2.2}}) {
+        QPainter p(&img);
+        p.scale(c.pxPorMm, c.pxPorMm);
+        EXPECT_NEAR(tamanhoLegivel(p, c.mm, 2), c.esperado, 1e-9) << c.pxPorMm;
     }
 }
 
