@@ -385,19 +385,21 @@ bool Biblioteca::guardarVarias(const std::vector<Faixa*>& faixas) {
     copias->reserve(faixas.size());
     for (const Faixa* f : faixas)
         copias->push_back(*f);
+    auto criadas = std::make_shared<std::vector<std::string>>();
     banco_->enviar(
-        [copias](ArmazemDeFaixas& b) {
+        [copias, criadas](ArmazemDeFaixas& b) {
             std::vector<const Faixa*> ps;
             ps.reserve(copias->size());
             for (const Faixa& f : *copias)
                 ps.push_back(&f);
-            b.guardar(std::span<const Faixa* const>(ps.data(), ps.size()));
+            *criadas = b.guardar(std::span<const Faixa* const>(ps.data(), ps.size()));
         },
-        [this, copias](const std::string& erro) {
+        [this, copias, criadas](const std::string& erro) {
             if (!erro.empty()) {
                 falhouNoBanco(erro);
                 return;
             }
+            criadasNoBanco_.insert(criadas->begin(), criadas->end());
             // Stored waveforms leave memory; ondas() reads them back when needed.
             // Not those of a record analysed again meanwhile: they are not stored yet.
             for (const Faixa& c : *copias) {

@@ -46,6 +46,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "library/ArmazemDeFaixas.h"
@@ -143,6 +144,11 @@ public:
     // their results are taken in (erroDoBanco, waveforms leaving memory).
     // For the command line, tests and benchmarks; the window never calls it.
     void esperarOBanco();
+    // Whether a write of this collection created the track's row in the store.
+    // Not when another program importing the same file at once created it
+    // first: an import then reports only the tracks it really added. Known
+    // once the write's reply is in (after esperarOBanco, say).
+    bool criouNoBanco(const std::string& chave) const { return criadasNoBanco_.count(chave) > 0; }
 
     // Takes the track out of the list and the store; the music file stays.
     void remover(std::shared_ptr<Faixa> f);
@@ -249,6 +255,7 @@ private:
     std::string aviso_;
     std::string falhaDoBanco_;
     std::string erroDoBanco_;
+    std::unordered_set<std::string> criadasNoBanco_;  // keys whose rows our writes created
     std::vector<std::shared_ptr<Faixa>> faixas_;
     std::unordered_map<std::string, std::shared_ptr<Faixa>> porChave_;  // the same tracks by key
     ArvoreDeListas listas_;

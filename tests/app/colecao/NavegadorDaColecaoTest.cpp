@@ -424,7 +424,18 @@ TEST(NavegadorDaColecao, APlaylistGoesOutAsM3u8AndTheLibraryAsXmlWithoutHoldingT
     // The library out and in again: nothing new, the tree as it was.
     const std::filesystem::path xml = m.dir.path() / "colecao.xml";
     troca.exportarXml(xml);
+    // The file holds the collection as it was when asked, whatever changes while the worker writes.
+    const std::string titulo = m.faixa(0)->titulo;
+    m.faixa(0)->titulo = "Mudou depois";
     ASSERT_TRUE(MesaDaColecao::esperar(pronta));
+    EXPECT_EQ(troca.aviso, "Gravei 2 músicas e as playlists em " + xml.string() + ".");
+    {
+        const std::vector<std::uint8_t> bytes = zunda::testing::lerBytes(xml);
+        const std::string texto(bytes.begin(), bytes.end());
+        EXPECT_NE(texto.find("Name=\"" + titulo + "\""), std::string::npos);
+        EXPECT_EQ(texto.find("Mudou depois"), std::string::npos);
+    }
+    m.faixa(0)->titulo = titulo;
     const std::size_t nos = m.bib().listas().tamanho();
     troca.importarXml(xml);
     ASSERT_TRUE(
