@@ -30,6 +30,7 @@
 #include "app/paineis/PainelSpotify.h"
 #include "app/paineis/ServicosDoSpotify.h"
 #include "app/teclado/TeclasDaJanela.h"
+#include "devices/NXS2.h"
 #include "engine/AjustesDeSom.h"
 #include "engine/AudioContext.h"
 #include "engine/SaidaDeSom.h"
@@ -189,6 +190,7 @@ void Programa::iniciar(const OpcoesDeInicio& opcoes, Plataforma& plataforma) {
         p.janela->caberNaTela();
     }
     p.laco = std::make_unique<LacoDeQuadros>(p.janela.get());
+    p.laco->seguirOPisca(p.relogio, devices::kPiscaMs);
 
     // The audio context at 44,100 Hz and its output in 2-channel mode: the
     // sound card, or the null device with --mudo or when no card opens (not an
@@ -281,6 +283,9 @@ void Programa::iniciar(const OpcoesDeInicio& opcoes, Plataforma& plataforma) {
     PainelSpotify::Ligacoes ligacoes;
     ligacoes.colecao = [c = p.colecao.get()] { return c->biblioteca.faixas(); };
     ligacoes.abrirLink = [](const QString& url) { abrirLink(url); };
+    ligacoes.guardarComoPlaylist = [c = p.colecao.get()](const PlaylistParaOPendrive& lista) {
+        return guardarComoPlaylist(c->biblioteca, lista);
+    };
     ligacoes.escolherOndeSalvar = [janela](const QString& sugestao) {
         return salvarEmDownloads(janela, QStringLiteral("Salvar a lista do que falta"), sugestao,
                                  QStringLiteral("CSV (*.csv)"));
@@ -322,7 +327,7 @@ void Programa::iniciar(const OpcoesDeInicio& opcoes, Plataforma& plataforma) {
 
     // Closing while a deck is on air asks first.
     janela->motivoParaPerguntarAoFechar = [&p] {
-        const bool a = p.cabine->A.playing, b = p.cabine->B.playing;
+        const bool a = p.cabine->A.playing(), b = p.cabine->B.playing();
         if (a && b) return QStringLiteral("Os dois CDJs estão tocando.");
         if (a || b) return QStringLiteral("O CDJ %1 está tocando.").arg(a ? 1 : 2);
         return QString();
@@ -380,9 +385,25 @@ void Programa::atenderLinhaDeComando(const OpcoesDeInicio& opcoes) {
             });
         });
     };
-    p.quandoRestaurada([carregarDecks, capturar] {
+    // Work under the window, for the frame benchmark: an import of a folder
+    // and, while there is something ready, one export after another.
+    auto trabalhar = [&p, opcoes] {
+        Colecao& c = *p.colecao;
+        if (opcoes.importar) c.importacao.importar({std::filesystem::path(*opcoes.importar)});
+        if (!opcoes.exportar) return;
+        auto* vez = new QTimer(p.janela.get());
+        QObject::connect(vez, &QTimer::timeout, [&c, destino = std::filesystem::path(*opcoes.exportar)] {
+            if (c.exportacao.gravando() || c.biblioteca.prontas().empty()) return;
+            c.exportacao.usarColecaoToda();
+            c.exportacao.mesmoAssim = true;  // a bench folder is no FAT32 stick
+            c.exportacao.exportar(destino);
+        });
+        vez->start(1000);
+    };
+    p.quandoRestaurada([carregarDecks, capturar, trabalhar] {
         carregarDecks();
         capturar();
+        trabalhar();
     });
     if (opcoes.medirQuadros) p.laco->medirEm(*opcoes.medirQuadros);
     if (opcoes.sairApos) {

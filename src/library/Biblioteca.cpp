@@ -385,19 +385,21 @@ bool Biblioteca::guardarVarias(const std::vector<Faixa*>& faixas) {
     copias->reserve(faixas.size());
     for (const Faixa* f : faixas)
         copias->push_back(*f);
+    auto criadas = std::make_shared<std::vector<std::string>>();
     banco_->enviar(
-        [copias](ArmazemDeFaixas& b) {
+        [copias, criadas](ArmazemDeFaixas& b) {
             std::vector<const Faixa*> ps;
             ps.reserve(copias->size());
             for (const Faixa& f : *copias)
                 ps.push_back(&f);
-            b.guardar(std::span<const Faixa* const>(ps.data(), ps.size()));
+            *criadas = b.guardar(std::span<const Faixa* const>(ps.data(), ps.size()));
         },
-        [this, copias](const std::string& erro) {
+        [this, copias, criadas](const std::string& erro) {
             if (!erro.empty()) {
                 falhouNoBanco(erro);
                 return;
             }
+            criadasNoBanco_.insert(criadas->begin(), criadas->end());
             // Stored waveforms leave memory; ondas() reads them back when needed.
             // Not those of a record analysed again meanwhile: they are not stored yet.
             for (const Faixa& c : *copias) {
@@ -422,21 +424,18 @@ void Biblioteca::esperarOBanco() {
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): by value, `f` may be a reference into the list
 void Biblioteca::remover(std::shared_ptr<Faixa> f) {
+    platform::exigirThreadDaUi();
     if (!naColecao(f.get())) return;
-    esconder(f);
-    esquecer(f);
+    tirarDaLista(f);
+    const bool emListas = apagarDoBanco(f);
+    emit("mudou");
+    if (emListas) emit("listas");
 }
 
 void Biblioteca::esconder(const std::shared_ptr<Faixa>& f) {
     platform::exigirThreadDaUi();
-    const auto it = std::find(faixas_.begin(), faixas_.end(), f);
-    if (it == faixas_.end()) return;
-    faixas_.erase(it);
-    porChave_.erase(f->chave);
-    // A queued analysis of it is dropped when its turn comes; a running one is
-    // not stored (it would bring the deleted row back).
-    std::erase(fila_, f);
-    renumerar();
+    if (!f || !naColecao(f.get())) return;
+    tirarDaLista(f);
     emit("mudou");
 }
 
@@ -456,6 +455,21 @@ bool Biblioteca::devolver(const std::shared_ptr<Faixa>& f) {
 void Biblioteca::esquecer(const std::shared_ptr<Faixa>& f) {
     platform::exigirThreadDaUi();
     if (!f || porChave_.count(f->chave) > 0) return;
+    if (apagarDoBanco(f)) emit("listas");
+}
+
+void Biblioteca::tirarDaLista(const std::shared_ptr<Faixa>& f) {
+    const auto it = std::find(faixas_.begin(), faixas_.end(), f);
+    if (it == faixas_.end()) return;
+    faixas_.erase(it);
+    porChave_.erase(f->chave);
+    // A queued analysis of it is dropped when its turn comes; a running one is
+    // not stored (it would bring the deleted row back).
+    std::erase(fila_, f);
+    renumerar();
+}
+
+bool Biblioteca::apagarDoBanco(const std::shared_ptr<Faixa>& f) {
     // The playlists keep a hidden track until now; the store drops their entries with the row.
     const bool emListas = !listas_.comFaixa(f->chave).empty();
     listas_.esquecerFaixa(f->chave);
@@ -465,7 +479,7 @@ void Biblioteca::esquecer(const std::shared_ptr<Faixa>& f) {
                            if (!erro.empty()) falhouNoBanco(erro);
                        });
     }
-    if (emListas) emit("listas");
+    return emListas;
 }
 
 std::shared_ptr<Faixa> Biblioteca::porCaminho(const std::string& caminho) const {
@@ -669,6 +683,17 @@ std::int64_t Biblioteca::pastaDoCaminho(const std::string& caminho) {
         pai = achada ? achada->id : criarPasta(nome, pai);
     }
     return pai;
+}
+
+std::int64_t Biblioteca::listaDoCaminho(const std::string& pasta, const std::string& nome) {
+    platform::exigirThreadDaUi();
+    const std::int64_t pai = pastaDoCaminho(pasta);
+    for (const ListaDeReproducao* l : listas_.filhos(pai)) {
+        if (l->nome != nome) continue;
+        if (l->pasta) throw ErroDeLista("«" + nome + "» é uma pasta, não uma playlist");
+        return l->id;
+    }
+    return criarLista(nome, pai);
 }
 
 void Biblioteca::renomearLista(std::int64_t id, const std::string& nome) {

@@ -46,6 +46,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "library/ArmazemDeFaixas.h"
@@ -143,6 +144,11 @@ public:
     // their results are taken in (erroDoBanco, waveforms leaving memory).
     // For the command line, tests and benchmarks; the window never calls it.
     void esperarOBanco();
+    // Whether a write of this collection created the track's row in the store.
+    // Not when another program importing the same file at once created it
+    // first: an import then reports only the tracks it really added. Known
+    // once the write's reply is in (after esperarOBanco, say).
+    bool criouNoBanco(const std::string& chave) const { return criadasNoBanco_.count(chave) > 0; }
 
     // Takes the track out of the list and the store; the music file stays.
     void remover(std::shared_ptr<Faixa> f);
@@ -182,6 +188,9 @@ public:
     std::int64_t criarLista(const std::string& nome, std::int64_t pai = 0, int posicao = -1);
     // The folder at "Pasta/Sub" (empty: the top, 0), made with whatever of it is missing.
     std::int64_t pastaDoCaminho(const std::string& caminho);
+    // The playlist `nome` in the folder at `pasta`, made with whatever of it is
+    // missing (saving the same selection again finds the same playlist).
+    std::int64_t listaDoCaminho(const std::string& pasta, const std::string& nome);
     void renomearLista(std::int64_t id, const std::string& nome);
     void moverLista(std::int64_t id, std::int64_t pai, int posicao = -1);
     // The folder or playlist and everything under it; no track leaves the collection.
@@ -243,6 +252,10 @@ private:
     void guardarCopiaSeFaltar();
     std::string danificado(const std::string& erro) const;
     std::shared_ptr<Faixa> porCaminho(const std::string& caminho) const;
+    // Out of the list and the analysis queue, without an event.
+    void tirarDaLista(const std::shared_ptr<Faixa>& f);
+    // Out of the playlists and the store; true when it was in a playlist.
+    bool apagarDoBanco(const std::shared_ptr<Faixa>& f);
     // The track's file changed: new key, size and time, tags read again; the
     // store moves the row to the new key.
     void mudouOArquivo(Faixa& f, const Identidade& id, const std::optional<platform::Etiquetas>& tags);
@@ -256,6 +269,7 @@ private:
     std::string aviso_;
     std::string falhaDoBanco_;
     std::string erroDoBanco_;
+    std::unordered_set<std::string> criadasNoBanco_;  // keys whose rows our writes created
     std::vector<std::shared_ptr<Faixa>> faixas_;
     std::unordered_map<std::string, std::shared_ptr<Faixa>> porChave_;  // the same tracks by key
     ArvoreDeListas listas_;

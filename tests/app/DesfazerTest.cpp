@@ -16,9 +16,10 @@ TEST(Desfazer, UndoesTheLastStepFirstAndMakesTheRestFinalAtTheEnd) {
         EXPECT_FALSE(d.desfazer());
         EXPECT_EQ(d.aviso(), "Nada para desfazer.");
         for (const char* nome : {"A", "B", "C"}) {
-            d.registrar({std::string(nome) + " de volta", [&feito, nome] { feito.push_back(std::string("volta ") + nome); },
-                         [&feito, nome] { feito.push_back(std::string("final ") + nome); }},
-                        std::string(nome) + " saiu");
+            d.registrar(
+                {std::string(nome) + " de volta", [&feito, nome] { feito.push_back(std::string("volta ") + nome); },
+                 [&feito, nome] { feito.push_back(std::string("final ") + nome); }},
+                std::string(nome) + " saiu");
         }
         EXPECT_EQ(d.aviso(), "C saiu");
         ASSERT_TRUE(d.desfazer());

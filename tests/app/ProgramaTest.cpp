@@ -168,7 +168,7 @@ TEST(Programa, StartsWholeWithTheHooksPublishedAndTheCollectionReadAfterTheWindo
                 g.carregar && g.montarPendrive && g.lerPdb && g.ctx);
     EXPECT_EQ(g.ctx->sampleRate(), 44100);
     EXPECT_NE(g.A, g.B);
-    EXPECT_EQ(g.A->range, 16);
+    EXPECT_EQ(g.A->range(), 16);
     EXPECT_TRUE(t.janela().isVisible());
     EXPECT_TRUE(t.programa->laco().rodando()) << "the frame loop runs once start-up ends";
 
@@ -186,10 +186,10 @@ TEST(Programa, StartsWholeWithTheHooksPublishedAndTheCollectionReadAfterTheWindo
     g.carregar(2, g.bib->faixas()[0], [&](const std::string& e) { erro = e; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return erro.has_value(); }, 10000));
     EXPECT_EQ(*erro, "");
-    ASSERT_TRUE(g.B->track);
-    EXPECT_EQ(g.B->track->name, "Strobe");
-    EXPECT_DOUBLE_EQ(g.B->track->bpm, 128);
-    EXPECT_FALSE(g.A->track);
+    ASSERT_TRUE(g.B->track());
+    EXPECT_EQ(g.B->track()->name, "Strobe");
+    EXPECT_DOUBLE_EQ(g.B->track()->bpm, 128);
+    EXPECT_FALSE(g.A->track());
 
     // A native program has no sound to unlock: the bubble never shows, not even after a click.
     auto* ligar = achar<QPushButton>(t.janela(), "ligar");
@@ -288,26 +288,26 @@ TEST(Programa, DAndLStartTheDecksFromAnyWidgetButTheSearchBoxTypesThem) {
         QWidget* w = achar<QWidget>(t.janela(), id);
         w->setFocus();
         QTest::keyClick(w, Qt::Key_D);
-        EXPECT_TRUE(g.A->playing);
+        EXPECT_TRUE(g.A->playing());
         QTest::keyClick(w, Qt::Key_L);
-        EXPECT_TRUE(g.B->playing);
+        EXPECT_TRUE(g.B->playing());
         QTest::keyClick(w, Qt::Key_D);
         QTest::keyClick(w, Qt::Key_L);
-        EXPECT_FALSE(g.A->playing);
-        EXPECT_FALSE(g.B->playing);
+        EXPECT_FALSE(g.A->playing());
+        EXPECT_FALSE(g.B->playing());
     }
     // Ctrl+F goes to the search box; there D and L are letters.
     QTest::keyClick(achar<QWidget>(t.janela(), "lista"), Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(busca->hasFocus());
     QTest::keyClicks(busca, "dl");
     EXPECT_EQ(busca->text(), "dl");
-    EXPECT_FALSE(g.A->playing);
-    EXPECT_FALSE(g.B->playing);
+    EXPECT_FALSE(g.A->playing());
+    EXPECT_FALSE(g.B->playing());
     // Esc leaves the box and the keys play again.
     QTest::keyClick(busca, Qt::Key_Escape);
     EXPECT_FALSE(busca->hasFocus());
     QTest::keyClick(t.janela().centralWidget(), Qt::Key_L);
-    EXPECT_TRUE(g.B->playing);
+    EXPECT_TRUE(g.B->playing());
 
     // Closing while a deck plays asks; Cancel keeps the window, Close closes it.
     int perguntas = 0;
@@ -343,13 +343,13 @@ TEST(Programa, CtrlZBringsBackATrackTakenOutWithTheDeleteKey) {
 
     // A hot cue deleted with Shift on its key comes back the same way.
     t.carregarOsDois();
-    ASSERT_TRUE(g.A->hotCues[1].has_value());
-    const double onde = *g.A->hotCues[1];
+    ASSERT_TRUE(g.A->hotCues()[1].has_value());
+    const double onde = *g.A->hotCues()[1];
     QTest::keyClick(lista, Qt::Key_W, Qt::ShiftModifier);
-    EXPECT_FALSE(g.A->hotCues[1].has_value());
+    EXPECT_FALSE(g.A->hotCues()[1].has_value());
     QTest::keyClick(lista, Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_TRUE(g.A->hotCues[1].has_value());
-    EXPECT_DOUBLE_EQ(*g.A->hotCues[1], onde);
+    ASSERT_TRUE(g.A->hotCues()[1].has_value());
+    EXPECT_DOUBLE_EQ(*g.A->hotCues()[1], onde);
     EXPECT_EQ(g.bib->faixas()[0]->hotCues.size(), 1u) << "back in the record too";
 }
 
@@ -389,9 +389,9 @@ TEST(Programa, TheSplitterAndAChangedKeyAreRememberedAcrossRestarts) {
     EXPECT_NEAR(divisao()->sizes()[1], navegadorDepois, 2);
     t.carregarOsDois();
     QTest::keyClick(t.janela().centralWidget(), Qt::Key_D);
-    EXPECT_FALSE(t.g().A->playing) << "D is no longer PLAY";
+    EXPECT_FALSE(t.g().A->playing()) << "D is no longer PLAY";
     QTest::keyClick(t.janela().centralWidget(), Qt::Key_Y);
-    EXPECT_TRUE(t.g().A->playing);
+    EXPECT_TRUE(t.g().A->playing());
 }
 
 TEST(Programa, AStepThatFailsSaysWhy) {

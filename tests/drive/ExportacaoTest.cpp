@@ -735,6 +735,17 @@ TEST_F(Exportacao, AnotherProgramsExportIsStillListedBesideOurTree) {
         }
         const ConsistenciaDoPendrive k = conferirPendrive(drive(), agoraNoPendrive);
         EXPECT_EQ(k.consistentes, 5) << ::testing::PrintToString(k.problemas);
+        // Our artist-less track shares their "Sem artista": the artist menu lists it once.
+        const ResumoPdb r = lerPdb(agoraNoPendrive);
+        EXPECT_EQ(std::count_if(r.artistas.begin(), r.artistas.end(),
+                                [](const auto& a) { return a.second == "Sem artista"; }),
+                  1);
+        for (const FaixaLida& x : r.faixas) {
+            EXPECT_TRUE(r.artistas.count(x.artistId)) << x.title << " names artist " << x.artistId;
+            if (x.title == f[2]->titulo) {
+                EXPECT_EQ(x.artistId, r.faixas[0].artistId);
+            }
+        }
     }
     // Their database, as it was, is still beside it.
     int comoEra = 0;
@@ -806,7 +817,7 @@ TEST_F(Exportacao, ALibraryFromTheCollectionXmlReachesTheStickAsTheFileHasIt) {
         t.local = lib::localizacaoDoCaminho(t.caminho);
         t.nome = "Do XML " + std::to_string(i);
         t.tempos = {{0.25, 123.0 + static_cast<double>(i), "4/4", 1}};
-        t.marcas = {{"Drop", 0, 30.0, std::nullopt, 0, 0xFF0000}, {"Entrada", 0, 1.0, std::nullopt, -1, std::nullopt}};
+        t.marcas = {{"Drop", 0, 30.0, std::nullopt, 0, 0xFF0000}, {"Entrada", 0, 1.0, std::nullopt, -1, 0x25FDE9}};
         x.faixas.push_back(t);
     }
     x.raiz = {true,
@@ -840,9 +851,12 @@ TEST_F(Exportacao, ALibraryFromTheCollectionXmlReachesTheStickAsTheFileHasIt) {
         EXPECT_EQ(cues[0].hot, 1u);
         EXPECT_EQ(cues[0].ms, 30000u);
         EXPECT_EQ(cues[0].nome, u"Drop");
+        EXPECT_EQ(cues[0].corDoHotCue, (std::array<std::uint8_t, 4>{2, 0xFF, 0, 0}));  // red
         EXPECT_EQ(cues[1].lista, 0u);
         EXPECT_EQ(cues[1].ms, 1000u);
         EXPECT_EQ(cues[1].nome, u"Entrada");
+        EXPECT_EQ(cues[1].corDaMemoria, 6);  // aqua, the colour table's row
+        EXPECT_EQ(cues[1].corDoHotCue, (std::array<std::uint8_t, 4>{}));
     }
 }
 

@@ -128,6 +128,19 @@ TEST_F(ColecaoXmlTest, ImportKeepsTheFilesGridAndCuesOverOurAnalysisAndMergesThe
                                                "Por local: Ação & Reação"};
     EXPECT_EQ(arvore(b), esperada);
 
+    // A tree deeper than ours is cut where it stops fitting, with the reason.
+    std::string fundo = "<DJ_PLAYLISTS><PLAYLISTS><NODE Type=\"0\" Name=\"ROOT\">";
+    for (int i = 0; i < kMaisFundo + 2; ++i)
+        fundo += "<NODE Type=\"0\" Name=\"" + std::string(i == 0 ? 300 : 1, 'n') + "\">";
+    for (int i = 0; i < kMaisFundo + 3; ++i)
+        fundo += "</NODE>";
+    fundo += "</PLAYLISTS></DJ_PLAYLISTS>";
+    Biblioteca funda(ui, opcoes("fundo.sqlite3"));
+    const ResumoDoXml cortado = importarColecaoXml(funda, lerColecaoXml(fundo));
+    EXPECT_EQ(funda.listas().tamanho(), static_cast<std::size_t>(kMaisFundo));
+    ASSERT_EQ(cortado.recusadas.size(), 1u);
+    EXPECT_NE(cortado.recusadas[0].find("níveis"), std::string::npos);
+
     // Importing the same file again changes nothing.
     const ResumoDoXml de_novo = importarColecaoXml(b, lerColecaoXml(biblioteca(musica)));
     EXPECT_EQ(de_novo.novas, 0);
@@ -137,6 +150,7 @@ TEST_F(ColecaoXmlTest, ImportKeepsTheFilesGridAndCuesOverOurAnalysisAndMergesThe
 }
 
 TEST_F(ColecaoXmlTest, ExportedAndImportedAgainGivesTheSameCollection) {
+    analise.padrao.resposta.loudness = -9.4;  // the automatic gain's figure travels too
     std::string primeira;
     std::vector<std::string> arvoreAntes;
     {
@@ -150,6 +164,7 @@ TEST_F(ColecaoXmlTest, ExportedAndImportedAgainGivesTheSameCollection) {
         primeira = escreverColecaoXml(colecaoXmlDe(b));
         arvoreAntes = arvore(b);
     }
+    EXPECT_NE(primeira.find(R"(Loudness="-9.4")"), std::string::npos) << primeira;
     Biblioteca c(ui, opcoes("c.sqlite3"));
     const ResumoDoXml r = importarColecaoXml(c, lerColecaoXml(primeira));
     EXPECT_EQ(r.novas, 2);
@@ -215,7 +230,7 @@ TEST(ColecaoXml, HostileOrBrokenFilesAreRefusedOrReadWithoutHarm) {
     }
     // Nonsense numbers read as nothing rather than as garbage.
     const ColecaoXml c = lerColecaoXml(R"(<DJ_PLAYLISTS><COLLECTION>
-        <TRACK TrackID="1" AverageBpm="nan" Rating="99999" Colour="0xZZ" Location="file://localhost/x.mp3">
+        <TRACK TrackID="1" AverageBpm="nan" Rating="99999" Colour="0xZZ" Loudness="12" Location="file://localhost/x.mp3">
           <TEMPO Inizio="1" Bpm="-5" Battito="3"/><TEMPO Inizio="1" Bpm="inf"/>
           <POSITION_MARK Start="-1" Num="0"/><POSITION_MARK Start="abc" Num="2"/>
         </TRACK></COLLECTION></DJ_PLAYLISTS>)");
@@ -223,6 +238,7 @@ TEST(ColecaoXml, HostileOrBrokenFilesAreRefusedOrReadWithoutHarm) {
     EXPECT_EQ(c.faixas[0].bpmMedio, 0);
     EXPECT_EQ(c.faixas[0].nota, 5);
     EXPECT_FALSE(c.faixas[0].cor);
+    EXPECT_FALSE(c.faixas[0].loudness);
     EXPECT_TRUE(c.faixas[0].tempos.empty());
     EXPECT_TRUE(c.faixas[0].marcas.empty());
 }

@@ -27,6 +27,7 @@ Colecao::Colecao(platform::Dispatcher& ui, Cabine& cabine, const platform::Decod
     : biblioteca(ui, opcoes),
       carregador(cabine, biblioteca, ui, decodificador),
       importacao(biblioteca, ui),
+      troca(biblioteca, ui),
       reanalise(biblioteca),
       exportacao(ui, biblioteca, opcoesDaExportacao(fs, opcoes.decodificador, preferencias)),
       modelo(biblioteca, carregador),

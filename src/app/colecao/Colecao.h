@@ -21,6 +21,7 @@
 #include "app/colecao/ImportacaoDeArquivos.h"
 #include "app/colecao/ModeloDaColecao.h"
 #include "app/colecao/ReanaliseDaColecao.h"
+#include "app/colecao/TrocaDeListas.h"
 #include "app/colecao/VigiaDeHotCues.h"
 #include "drive/ExportacaoDoPendrive.h"
 #include "library/Biblioteca.h"
@@ -53,6 +54,7 @@ public:
     library::Biblioteca biblioteca;
     CarregadorDeFaixas carregador;
     ImportacaoDeArquivos importacao;
+    TrocaDeListas troca;  // M3U8 playlists and the collection XML, in and out
     ReanaliseDaColecao reanalise;
     drive::ExportacaoDoPendrive exportacao;
     ModeloDaColecao modelo;

@@ -26,16 +26,16 @@ QuadroDaOnda FaixaDeOnda::quadro() const {
     q.cor = cor_;
     const OndaDoDeck& o = carregador_.onda(n_);
     q.temRegistro = o.faixa != nullptr;
-    if (!q.temRegistro || !o.ondas || !deck_.track) return q;
-    const double sr = deck_.track->sr;
+    if (!q.temRegistro || !o.ondas || !deck_.track()) return q;
+    const double sr = deck_.track()->sr;
     q.ondas = o.ondas.get();
     q.s = deck_.livePos() / sr;
-    q.duracao = deck_.track->duration;
+    q.duracao = deck_.track()->duration;
     q.bpm = o.bpm;
     q.primeiroMs = o.primeiroMs;
     q.compassoMs = o.compassoMs;
     for (std::size_t i = 0; i < q.cues.size(); ++i)
-        if (deck_.hotCues[i]) q.cues[i] = *deck_.hotCues[i] / sr;
+        if (deck_.hotCues()[i]) q.cues[i] = *deck_.hotCues()[i] / sr;
     q.rotulo = QString::fromStdString(o.faixa->titulo) + QStringLiteral("  ") + QString::number(deck_.bpm(), 'f', 2) +
                QStringLiteral(" BPM  ") + QString::fromStdString(o.camelot);
     return q;

@@ -200,7 +200,7 @@ void ListaDaColecao::mouseDoubleClickEvent(QMouseEvent* e) {
     modelo_.selecionar(modelo_.indiceDaLinha(i.row()));
     // Onto a deck that is not on air; with both playing, deck 1 refuses it (Shift forces).
     const Cabine& c = colecao_.carregador.cabine();
-    const int deck = c.A.playing && !c.B.playing ? 2 : 1;
+    const int deck = c.A.playing() && !c.B.playing() ? 2 : 1;
     carregador_.carregar(deck, f, {}, e->modifiers().testFlag(Qt::ShiftModifier));
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <unordered_map>
 
 #include "library/Harmonia.h"
 
@@ -29,6 +30,9 @@ ModeloDaColecao::ModeloDaColecao(library::Biblioteca& biblioteca, CarregadorDeFa
         buscaSuja_ = true;
         pintarLista();
     }));
+    tokensBib_.push_back(biblioteca_.on("listas", [this] {
+        if (lista_ != 0) pintarLista();
+    }));
     for (const char* evento : {"carregou", "cues"})
         tokensCarga_.push_back(carregador_.on(evento, [this] { pintarLista(); }));
     pintarLista();
@@ -43,6 +47,11 @@ ModeloDaColecao::~ModeloDaColecao() {
 
 void ModeloDaColecao::definirFiltro(const QString& texto) {
     filtro_ = texto.toLower();
+    pintarLista();
+}
+
+void ModeloDaColecao::mostrarLista(std::int64_t id) {
+    lista_ = id;
     pintarLista();
 }
 
@@ -70,11 +79,28 @@ void ModeloDaColecao::pintarLista() {
 
     beginResetModel();
     linhas_.clear();
+    lugares_.clear();
     prontas_ = 0;
-    for (std::size_t i = 0; i < faixas.size(); ++i) {
+    for (std::size_t i = 0; i < faixas.size(); ++i)
         if (faixas[i]->pronta()) ++prontas_;
-        if (!filtro_.isEmpty() && !busca_[i].contains(filtro_)) continue;
-        linhas_.push_back(static_cast<int>(i));
+    const library::ListaDeReproducao* lista = lista_ ? biblioteca_.listas().porId(lista_) : nullptr;
+    if (!lista || lista->pasta) lista_ = 0;
+    std::vector<int> fonte;
+    if (lista_ != 0) {
+        std::unordered_map<const library::Faixa*, int> indice;
+        for (std::size_t i = 0; i < faixas.size(); ++i)
+            indice.emplace(faixas[i].get(), static_cast<int>(i));
+        for (const auto& f : biblioteca_.faixasDaLista(lista_))
+            fonte.push_back(indice.at(f.get()));
+    } else {
+        fonte.resize(faixas.size());
+        std::iota(fonte.begin(), fonte.end(), 0);
+    }
+    for (std::size_t n = 0; n < fonte.size(); ++n) {
+        const int i = fonte[n];
+        if (!filtro_.isEmpty() && !busca_[static_cast<std::size_t>(i)].contains(filtro_)) continue;
+        linhas_.push_back(i);
+        if (lista_ != 0) lugares_.push_back(static_cast<int>(n) + 1);
     }
     notas_.clear();
     if (porMix_ && ref_) {
@@ -83,9 +109,18 @@ void ModeloDaColecao::pintarLista() {
         for (int i : linhas_)
             nota[static_cast<std::size_t>(i)] =
                 library::notaDeMix(ref_.get(), faixas[static_cast<std::size_t>(i)].get());
-        std::stable_sort(linhas_.begin(), linhas_.end(), [&](int a, int b) {
-            return nota[static_cast<std::size_t>(a)] > nota[static_cast<std::size_t>(b)];
+        std::vector<std::size_t> ordem(linhas_.size());
+        std::iota(ordem.begin(), ordem.end(), 0);
+        std::stable_sort(ordem.begin(), ordem.end(), [&](std::size_t a, std::size_t b) {
+            return nota[static_cast<std::size_t>(linhas_[a])] > nota[static_cast<std::size_t>(linhas_[b])];
         });
+        std::vector<int> linhas, lugares;
+        for (const std::size_t o : ordem) {
+            linhas.push_back(linhas_[o]);
+            if (!lugares_.empty()) lugares.push_back(lugares_[o]);
+        }
+        linhas_ = std::move(linhas);
+        lugares_ = std::move(lugares);
     }
     endResetModel();
     Q_EMIT pintada();
@@ -106,6 +141,11 @@ std::shared_ptr<library::Faixa> ModeloDaColecao::faixaDaLinha(int linha) const {
     const auto& faixas = biblioteca_.faixas();
     if (i < 0 || i >= static_cast<int>(faixas.size())) return nullptr;
     return faixas[static_cast<std::size_t>(i)];
+}
+
+int ModeloDaColecao::lugarDaLinha(int linha) const {
+    if (linha < 0 || linha >= static_cast<int>(lugares_.size())) return -1;
+    return lugares_[static_cast<std::size_t>(linha)] - 1;
 }
 
 QString ModeloDaColecao::textoDoMix() const {
@@ -162,7 +202,8 @@ QVariant ModeloDaColecao::data(const QModelIndex& indice, int papel) const {
     if (!indice.isValid()) return {};
     if (linhas_.empty()) {
         if (papel == papelVazia) return true;
-        if (papel == Qt::DisplayRole && indice.column() == 0) return QString::fromUtf8(kTextoVazio);
+        if (papel == Qt::DisplayRole && indice.column() == 0)
+            return QString::fromUtf8(lista_ != 0 && filtro_.isEmpty() ? kTextoDaListaVazia : kTextoVazio);
         return {};
     }
     const auto f = faixaDaLinha(indice.row());
@@ -190,9 +231,15 @@ QVariant ModeloDaColecao::data(const QModelIndex& indice, int papel) const {
             return library::notaDeMix(ref_.get(), f.get());
         case papelPronta:
             return f->pronta();
+        case papelCor:
+            if (f->cor < 1 || f->cor > static_cast<int>(std::size(library::kCoresDaFaixa))) return {};
+            return QColor(static_cast<QRgb>(library::kCoresDaFaixa[f->cor - 1].rgb));
+        case papelNota:
+            return f->nota;
         case Qt::ToolTipRole:
             if (coluna == cAnalise && !f->pronta()) return qs(f->estado);
-            if (coluna == cTitulo || coluna == cArtista) return qs(f->caminho);
+            if (coluna == cTitulo || coluna == cArtista)
+                return f->comentario.empty() ? qs(f->caminho) : qs(f->comentario + "\n" + f->caminho);
             if (coluna == cEnergia && f->energia > 0) return textoDaEnergia();
             if (coluna == cBpm && f->tempoVaria)
                 return QStringLiteral("Tempo varia (desvio de %1 BPM): a grade segue o andamento médio.")
@@ -205,7 +252,7 @@ QVariant ModeloDaColecao::data(const QModelIndex& indice, int papel) const {
     }
     switch (coluna) {
         case cNumero:
-            return f->id;
+            return lugares_.empty() ? f->id : lugares_[static_cast<std::size_t>(indice.row())];
         case cTitulo:
             return qs(f->titulo);
         case cArtista:

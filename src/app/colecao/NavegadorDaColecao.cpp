@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -13,11 +14,14 @@
 #include "app/JanelaPrincipal.h"
 #include "app/cabine/Cabine.h"
 #include "app/cabine/LacoDeQuadros.h"
+#include "app/colecao/ArvoreDasListas.h"
 #include "app/colecao/Colecao.h"
+#include "app/colecao/EdicaoNaLista.h"
 #include "app/colecao/FaixaDeOnda.h"
 #include "app/colecao/ListaDaColecao.h"
 #include "app/colecao/SobreposicaoDeSoltar.h"
 #include "app/paineis/PainelPendrive.h"
+#include "platform/Texto.h"
 
 namespace zunda::app {
 
@@ -77,8 +81,19 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
     adicionarClasse(aviso, "aviso");
     aviso->hide();
     v->addWidget(aviso);
-    lista = new ListaDaColecao(colecao, ligacoes.confirmar, lugar);
-    v->addWidget(lista, 1);
+    // The playlist tree on the left, the table taking the rest.
+    auto* lado = new QSplitter(Qt::Horizontal, lugar);
+    lado->setObjectName(QStringLiteral("ladoDasListas"));
+    lado->setChildrenCollapsible(false);
+    listas = new ArvoreDasListas(colecao.biblioteca, colecao.modelo, colecao.troca, {ligacoes.confirmar}, lado);
+    listas->setMinimumWidth(150);
+    lista = new ListaDaColecao(colecao, ligacoes.confirmar, lado);
+    lado->addWidget(listas);
+    lado->addWidget(lista);
+    lado->setStretchFactor(1, 1);
+    lado->setSizes({200, 1000});
+    v->addWidget(lado, 1);
+    edicao = new EdicaoNaLista(*lista, colecao.modelo, colecao.biblioteca);
     colecao.controlavel.mostrar = [l = lista] { l->mostrarSelecionada(); };
 
     auto* bMix = achar<QPushButton>(janela, "bMix");
@@ -131,25 +146,45 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
     tokenReanalise_ = colecao.reanalise.on("mudou", avisar);
     avisar();
 
-    // The list's menu: the track under the pointer, or the whole collection,
-    // analysed again with today's detectors (the cues stay where they are).
+    // The list's menu: the track's colour, rating, comment and playlists; the
+    // track under the pointer, or the whole collection, analysed again with
+    // today's detectors (the cues stay where they are).
     lista->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(lista, &QWidget::customContextMenuRequested, lista, [&colecao, l = lista](const QPoint& pos) {
-        const QModelIndex i = l->indexAt(pos);
-        const auto faixa = i.isValid() ? colecao.modelo.faixaDaLinha(i.row()) : nullptr;
-        QMenu menu(l);
-        if (faixa)
-            QObject::connect(menu.addAction(QStringLiteral("Analisar esta música de novo")), &QAction::triggered, l,
-                             [&colecao, faixa] { colecao.reanalise.reanalisar({faixa}); });
-        QAction* todas = menu.addAction(QStringLiteral("Analisar a coleção toda de novo"));
-        todas->setEnabled(!colecao.biblioteca.faixas().empty());
-        QObject::connect(todas, &QAction::triggered, l,
-                         [&colecao] { colecao.reanalise.reanalisar(colecao.biblioteca.faixas()); });
-        menu.exec(l->viewport()->mapToGlobal(pos));
-    });
+    QObject::connect(
+        lista, &QWidget::customContextMenuRequested, lista, [&colecao, l = lista, e = edicao](const QPoint& pos) {
+            const QModelIndex i = l->indexAt(pos);
+            const auto faixa = i.isValid() ? colecao.modelo.faixaDaLinha(i.row()) : nullptr;
+            QMenu menu(l);
+            // The DJ's marks and the playlists first, then the analysis.
+            if (faixa) {
+                e->acrescentarAoMenu(menu, faixa);
+                menu.addSeparator();
+            }
+            if (faixa)
+                QObject::connect(menu.addAction(QStringLiteral("Analisar esta música de novo")), &QAction::triggered, l,
+                                 [&colecao, faixa] { colecao.reanalise.reanalisar({faixa}); });
+            QAction* todas = menu.addAction(QStringLiteral("Analisar a coleção toda de novo"));
+            todas->setEnabled(!colecao.biblioteca.faixas().empty());
+            QObject::connect(todas, &QAction::triggered, l,
+                             [&colecao] { colecao.reanalise.reanalisar(colecao.biblioteca.faixas()); });
+            menu.exec(l->viewport()->mapToGlobal(pos));
+        });
 
+    // Music files and folders go to the import; a playlist file (M3U8) or a
+    // library (the collection XML) dropped or chosen goes in as what it is.
     auto importar = [&colecao](std::vector<std::filesystem::path> caminhos) {
-        colecao.importacao.importar(std::move(caminhos));
+        std::vector<std::filesystem::path> musica;
+        for (auto& c : caminhos) {
+            const std::string ext = platform::minusculas(c.extension().string());
+            if (ext == ".m3u8" || ext == ".m3u") {
+                colecao.troca.importarM3u8(c);
+            } else if (ext == ".xml") {
+                colecao.troca.importarXml(c);
+            } else {
+                musica.push_back(std::move(c));
+            }
+        }
+        if (!musica.empty()) colecao.importacao.importar(std::move(musica));
     };
     QObject::connect(achar<QPushButton>(janela, "bImportar"), &QPushButton::clicked, lista,
                      [importar, escolher = ligacoes.escolherArquivos] { importar(escolher()); });

@@ -24,23 +24,23 @@ VigiaDeHotCues::~VigiaDeHotCues() {
 
 void VigiaDeHotCues::fotografar(int n) {
     const engine::Deck& d = *cabine_.decks(n)->deck;
-    vistos_[static_cast<std::size_t>(n - 1)] = {d.track, d.hotCues};
+    vistos_[static_cast<std::size_t>(n - 1)] = {d.track(), d.hotCues()};
 }
 
 void VigiaDeHotCues::mudou(int n) {
     engine::Deck& d = *cabine_.decks(n)->deck;
     Visto& visto = vistos_[static_cast<std::size_t>(n - 1)];
     // A track that came another way than the loader: nothing to compare with yet.
-    if (visto.faixa.lock() == d.track && d.track) {
+    if (visto.faixa.lock() == d.track() && d.track()) {
         for (int k = 0; k < engine::Deck::kHotCues; ++k) {
             const auto antes = visto.cues[static_cast<std::size_t>(k)];
-            if (!antes || d.hotCues[static_cast<std::size_t>(k)]) continue;
-            std::weak_ptr<engine::DeckTrack> faixa = d.track;
+            if (!antes || d.hotCues()[static_cast<std::size_t>(k)]) continue;
+            std::weak_ptr<engine::DeckTrack> faixa = d.track();
             const std::string qual =
                 "hot cue " + std::string(1, static_cast<char>('A' + k)) + " do CDJ " + std::to_string(n);
             desfazer_.registrar({qual + " de volta",
                                  [&d, faixa, k, pos = *antes] {
-                                     if (faixa.lock() == d.track) d.devolverHotCue(k, pos);
+                                     if (faixa.lock() == d.track()) d.devolverHotCue(k, pos);
                                  },
                                  {}},
                                 "Apagou o " + qual + ". Ctrl+Z traz de volta.");

@@ -204,7 +204,7 @@ ResultadoCarregamento benchCarregamento(Deck& deck, const platform::Decodificado
             r.erro = *carregou;
             return r;
         }
-        if (deck.track && deck.track->analyzed && carregou) {
+        if (deck.track() && deck.track()->analyzed && carregou) {
             r.analisou = true;
             break;
         }

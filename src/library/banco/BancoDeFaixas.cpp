@@ -233,17 +233,24 @@ void BancoDeFaixas::migrar() {
         throw DatabaseError("o banco " + db_.file().string() +
                             " é de uma versão mais antiga e não pode ser atualizado numa pasta só de leitura");
     }
-    for (; versao < kVersao; ++versao) {
+    // Another program may open the same new file at once (two imports started
+    // together): each step reads the version inside its own write transaction,
+    // so a step the other already took is never run twice.
+    while (versao < kVersao) {
         db_.transaction([&] {
+            versao = db_.userVersion();
+            if (versao >= kVersao) return;
             migracoes()[versao](db_);
-            db_.setUserVersion(versao + 1);
+            db_.setUserVersion(++versao);
         });
     }
 }
 
-void BancoDeFaixas::guardar(std::span<const Faixa* const> faixas) {
+std::vector<std::string> BancoDeFaixas::guardar(std::span<const Faixa* const> faixas) {
     dono_.exigir();
-    db_.transaction([&] { escrever(faixas); });
+    std::vector<std::string> criadas;
+    db_.transaction([&] { criadas = escrever(faixas); });
+    return criadas;
 }
 
 void BancoDeFaixas::substituir(const std::string& antiga, const Faixa& f) {
@@ -283,7 +290,8 @@ const std::string kOrdemLivre =
 
 }  // namespace
 
-void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
+std::vector<std::string> BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
+    std::vector<std::string> criadas;
     // "analisando" leaves the stored state as it was: the next start then
     // re-queues what never finished.
     const std::string sql = std::string("INSERT INTO faixas (") + kColunas + ") VALUES (?1, " + kOrdemLivre +
@@ -312,7 +320,13 @@ void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
         Statement linha = db_.prepare(sql);
         Statement poeOndas = db_.prepare("INSERT OR REPLACE INTO ondas (chave, dados) VALUES (?, ?)");
         Statement tiraOndas = db_.prepare("DELETE FROM ondas WHERE chave = ?");
+        // Every transaction here is BEGIN IMMEDIATE: no other connection writes
+        // between this look and the row's write, so "not there" means ours creates it.
+        Statement existe = db_.prepare("SELECT 1 FROM faixas WHERE chave = ?");
         for (const Faixa* f : faixas) {
+            existe.bind(1, f->chave);
+            if (!existe.step()) criadas.push_back(f->chave);
+            existe.reset();
             const Gravacao comoGravar = gravacao(f->estado);
             linha.bind(1, f->chave)
                 .bind(2, static_cast<std::int64_t>(f->ordem))
@@ -382,6 +396,7 @@ void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
             }
         }
     }
+    return criadas;
 }
 
 void BancoDeFaixas::apagar(const std::string& chave) {
