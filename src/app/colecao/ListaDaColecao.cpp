@@ -66,7 +66,8 @@ ListaDaColecao::ListaDaColecao(Colecao& colecao, Confirmar confirmar, QWidget* p
     setShowGrid(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A narrow window scrolls the table sideways rather than cut the load buttons off.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
