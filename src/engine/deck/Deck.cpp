@@ -99,11 +99,71 @@ void Deck::onReport(const DeckReport& r) {
 
 // ---- Loading.
 
-void Deck::loadAudio(TrackPtr audio) {
+void Deck::loadAudio(TrackPtr audio, bool partial) {
     platform::exigirThreadDaUi();
     auto c = DeckCommand::of(DeckCommand::Type::Load);
     c.track = std::move(audio);
+    c.partial = partial;
     node.post(std::move(c));  // not numbered: it changes no state the Deck mirrors by number
+}
+
+void Deck::growAudio(TrackPtr audio, bool partial) {
+    platform::exigirThreadDaUi();
+    auto c = DeckCommand::of(DeckCommand::Type::Grow);
+    c.track = std::move(audio);
+    c.partial = partial;
+    node.post(std::move(c));
+}
+
+// The track goes on the deck: the processor's load stops the platter at frame 0.
+void Deck::take(std::shared_ptr<DeckTrack> t, TrackPtr audio, bool partial) {
+    t->audio = audio;
+    loadAudio(std::move(audio), partial);
+    track = std::move(t);
+    pos = 0;
+    posAt = ctx.currentTime();
+    curRate = 0;
+    cuePoint = 0;
+    hotCues.fill(std::nullopt);
+    loop.active = false;
+    adjust = LoopAdjust::None;
+    playing = false;
+    emit("load");
+}
+
+void Deck::loadKnown(const std::filesystem::path& file, std::shared_ptr<DeckTrack> t,
+                     std::function<void(const std::string& erro)> tocavel,
+                     std::function<void(const std::string& erro)> completa) {
+    platform::exigirThreadDaUi();
+    auto comecou = std::make_shared<bool>(false);
+    auto inteiro = std::make_shared<bool>(false);  // the start was the whole file
+    std::weak_ptr<DeckTrack> nossa = t;
+    decoder_.decodeEmFluxo(
+        file,
+        [this, t, tocavel, comecou, inteiro](DeckDecoder::Inicio i) {
+            *comecou = true;
+            *inteiro = i.completo;
+            t->sr = i.sr;
+            t->frames = static_cast<std::int64_t>(std::max(i.audio->length(), i.completo ? 0 : i.quadrosPrevistos));
+            t->duration = static_cast<double>(t->frames) / i.sr;
+            take(t, std::move(i.audio), !i.completo);
+            if (tocavel) tocavel("");
+        },
+        [this, nossa, tocavel, completa, comecou, inteiro](DeckDecoder::Result r) {
+            if (!*comecou) {
+                if (tocavel) tocavel(r.erro.empty() ? "o arquivo não tem áudio" : r.erro);
+                return;
+            }
+            const auto ainda = nossa.lock();
+            if (!ainda || ainda != track || !r.audio) return;  // another track came meanwhile
+            if (!*inteiro) {
+                ainda->frames = static_cast<std::int64_t>(r.audio->length());
+                ainda->duration = static_cast<double>(ainda->frames) / r.sr;
+                ainda->audio = r.audio;
+                growAudio(std::move(r.audio));
+            }
+            if (completa) completa(r.erro);
+        });
 }
 
 void Deck::load(const std::filesystem::path& file, analysis::TrackAnalyzer& analyzer,
@@ -129,19 +189,7 @@ void Deck::onLoaded(const std::filesystem::path& file, DeckDecoder::Result resul
     t->frames = static_cast<std::int64_t>(result.audio->length());
     t->sr = result.sr;
     t->duration = static_cast<double>(t->frames) / result.sr;
-    t->audio = result.audio;
-    loadAudio(std::move(result.audio));
-
-    track = t;
-    pos = 0;
-    posAt = ctx.currentTime();
-    curRate = 0;  // the processor's load stops the platter
-    cuePoint = 0;
-    hotCues.fill(std::nullopt);
-    loop.active = false;
-    adjust = LoopAdjust::None;
-    playing = false;
-    emit("load");
+    take(t, std::move(result.audio), false);
 
     std::weak_ptr<bool> alive = alive_;
     std::weak_ptr<DeckTrack> loaded = t;

@@ -105,8 +105,22 @@ public:
     // cause; on failure nothing on the deck changes.
     void load(const std::filesystem::path& file, analysis::TrackAnalyzer& analyzer,
               std::function<void(const std::string& erro)> done = {});
-    // Hands decoded audio to the processor (a load command, not numbered).
-    void loadAudio(TrackPtr audio);
+    // Loads a file whose grid is known already (a collection record) so that
+    // it plays at once: the deck takes the first seconds the decoder hands
+    // over and the rest of the file follows behind the playhead. `t` brings
+    // the record's fields (name, artist, bpm, firstBeat, analyzed, faixa);
+    // its length, rate and audio are set here. `tocavel` gets "" once the deck
+    // holds the track, or the error (nothing on the deck changed); `completa`
+    // runs once the whole file is on the deck, with "" or the error that cut
+    // its end (not when another load came meanwhile).
+    void loadKnown(const std::filesystem::path& file, std::shared_ptr<DeckTrack> t,
+                   std::function<void(const std::string& erro)> tocavel,
+                   std::function<void(const std::string& erro)> completa = {});
+    // Hands decoded audio to the processor (a load command, not numbered);
+    // `partial`: more of the same file follows through growAudio.
+    void loadAudio(TrackPtr audio, bool partial = false);
+    // More of the partial track on the processor, the playhead untouched.
+    void growAudio(TrackPtr audio, bool partial = false);
     // Numbers the command and posts it to the processor.
     void send(DeckCommand message);
 
@@ -151,6 +165,7 @@ private:
     void onReport(const DeckReport& r);
     void onLoaded(const std::filesystem::path& file, DeckDecoder::Result result, analysis::TrackAnalyzer& analyzer,
                   const std::function<void(const std::string&)>& done);
+    void take(std::shared_ptr<DeckTrack> t, TrackPtr audio, bool partial);
     void sendRate();
     void sendLoop();  // the loop as it stands
     void stopWatchdog();
