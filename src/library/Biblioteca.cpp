@@ -55,7 +55,7 @@ void nomear(Faixa& f, const std::optional<platform::Etiquetas>& tags) {
     }
 }
 
-// Takes a successful analysis into the record; hand-set hot cues stay.
+// Takes a successful analysis into the record; hand-set hot cues and grids stay.
 void aplicar(Faixa& f, AnaliseDoArquivo&& r) {
     analysis::RespostaAnalise& a = r.resposta;
     f.duracao = r.duracao;
@@ -63,12 +63,15 @@ void aplicar(Faixa& f, AnaliseDoArquivo&& r) {
         f.formato = r.formato;
         f.sampleRate = r.formato.taxa;
     }
-    f.bpm = a.bpm;
-    f.primeiroMs = a.primeiroMs;
-    // Bar 1 never lies before the grid's first line (an analysis without one says 0).
-    f.compassoMs = std::max(a.compassoMs, a.primeiroMs);
-    f.tempoVaria = a.tempoVaria;
-    f.variacaoBpm = a.variacaoBpm;
+    // A grid the DJ fixed or locked stays, as hand-set hot cues do.
+    if (!f.gradeEditada && !f.gradeTravada) {
+        f.bpm = a.bpm;
+        f.primeiroMs = a.primeiroMs;
+        // Bar 1 never lies before the grid's first line (an analysis without one says 0).
+        f.compassoMs = std::max(a.compassoMs, a.primeiroMs);
+        f.tempoVaria = a.tempoVaria;
+        f.variacaoBpm = a.variacaoBpm;
+    }
     f.tom = a.tom.confianca > 0 ? std::optional<Tom>(a.tom) : std::nullopt;
     f.ondas = std::make_shared<const OndasCdj>(std::move(a.ondas));
     f.temOndas = true;
@@ -326,6 +329,17 @@ bool Biblioteca::guardar(Faixa& f) {
     // A record that left the list (still held by a deck, say) must not come back into the store.
     if (!naColecao(&f)) return false;
     return guardarVarias({&f});
+}
+
+bool Biblioteca::editarGrade(const std::shared_ptr<Faixa>& f, const std::function<bool(Faixa&)>& edicao) {
+    platform::exigirThreadDaUi();
+    if (!f || !naColecao(f.get()) || !f->pronta()) return false;
+    Faixa nova = *f;
+    if (!edicao(nova)) return false;
+    *f = std::move(nova);
+    guardar(*f);  // a failed write is said by erroDoBanco; the edit stands for the session
+    emit("mudou");
+    return true;
 }
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): by value, `f` may be a reference into the list

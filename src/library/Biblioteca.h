@@ -110,6 +110,11 @@ public:
     // collection, or a failed write (`erroDoBanco` says why).
     bool guardar(Faixa& f);
 
+    // Applies a grid edit (EdicaoDaGrade.h) to a track of the collection and
+    // stores it; emits "mudou". False when the edit refused or the track is
+    // not in the collection (nothing changes then).
+    bool editarGrade(const std::shared_ptr<Faixa>& f, const std::function<bool(Faixa&)>& edicao);
+
     // Takes the track out of the list and the store; the music file stays.
     void remover(std::shared_ptr<Faixa> f);
 

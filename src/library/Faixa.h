@@ -79,8 +79,10 @@ struct Faixa {
     // Beat 1 of the first bar at or after the music's start: bars, phrases and
     // the drive's beat numbers count from it. Unknown (an older record): the first beat.
     std::optional<double> compassoMs;
-    bool tempoVaria = false;  // a live band's drifting tempo: the grid is its average
-    double variacaoBpm = 0;   // how far the local tempo strays (standard deviation)
+    bool gradeEditada = false;  // the DJ fixed the grid by hand: a new analysis keeps it
+    bool gradeTravada = false;  // locked: no edit moves it (see EdicaoDaGrade.h)
+    bool tempoVaria = false;    // a live band's drifting tempo: the grid is its average
+    double variacaoBpm = 0;     // how far the local tempo strays (standard deviation)
     std::optional<Tom> tom;
     double duracao = 0;           // seconds of decoded audio
     std::vector<HotCue> hotCues;  // at most 8

@@ -40,6 +40,8 @@ Faixa completa(const std::string& chave, std::int64_t ordem) {
     f.compassoMs = 123.456789 + 3 * 60000 / 127.99;
     f.tempoVaria = true;
     f.variacaoBpm = 1.25;
+    f.gradeEditada = true;
+    f.gradeTravada = true;
     f.tom = Tom{"F#m", 6, true, "11A", 0.375};
     f.duracao = 301.25;
     f.hotCues = {{1, 123.456789, "Intro"}, {3, 60'000.5, ""}};
@@ -84,6 +86,8 @@ void esperarIgual(const Faixa& a, const Faixa& b) {
     EXPECT_EQ(a.compassoMs, b.compassoMs);
     EXPECT_EQ(a.tempoVaria, b.tempoVaria);
     EXPECT_EQ(a.variacaoBpm, b.variacaoBpm);
+    EXPECT_EQ(a.gradeEditada, b.gradeEditada);
+    EXPECT_EQ(a.gradeTravada, b.gradeTravada);
     EXPECT_EQ(a.tom, b.tom);
     EXPECT_EQ(a.duracao, b.duracao);
     ASSERT_EQ(a.hotCues.size(), b.hotCues.size());
@@ -294,7 +298,7 @@ TEST(BancoDeFaixas, SchemaIsVersionedAndSharesTheFileWithTheSettings) {
     {
         Database db(arquivo);
         for (const char* c : {"conteiner", "codec", "bits", "ano", "numero_da_faixa", "loudness", "compasso_ms",
-                              "tempo_varia", "variacao_bpm"})
+                              "tempo_varia", "variacao_bpm", "grade"})
             db.exec(std::string("ALTER TABLE faixas DROP COLUMN ") + c);
         db.setUserVersion(1);
     }
@@ -310,6 +314,7 @@ TEST(BancoDeFaixas, SchemaIsVersionedAndSharesTheFileWithTheSettings) {
         EXPECT_FALSE(lidas[0].compassoMs) << "bar 1 unknown: the first beat";
         EXPECT_EQ(lidas[0].compasso(), lidas[0].primeiroMs);
         EXPECT_FALSE(lidas[0].tempoVaria);
+        EXPECT_FALSE(lidas[0].gradeEditada || lidas[0].gradeTravada) << "the analysis's grid";
     }
 
     Database(arquivo).setUserVersion(BancoDeFaixas::kVersao + 1);

@@ -259,6 +259,32 @@ void CarregadorDeFaixas::escreverCues(int n) {
     emit("cues");
 }
 
+void CarregadorDeFaixas::gradeMudou(const std::shared_ptr<library::Faixa>& f) {
+    for (int n = 1; n <= 2; ++n) {
+        if (!f || naMesa(n) != f) continue;
+        engine::Deck& d = *cabine_.decks(n)->deck;
+        OndaDoDeck& o = ondas_[static_cast<std::size_t>(n - 1)];
+        o.bpm = f->bpm;
+        o.primeiroMs = f->primeiroMs;
+        o.compassoMs = f->compasso();
+        d.track->bpm = f->bpm > 0 ? f->bpm : kBpmSemAnalise;
+        d.track->firstBeat = f->primeiroMs / 1000 * d.track->sr;
+        d.track->analyzed = f->bpm > 0;
+        d.applyTempo();
+        emit("ondas");
+        if (!d.track->audio) continue;
+        auto p = std::make_shared<Pedido>();
+        p->n = n;
+        p->faixa = f;
+        p->audio = d.track->audio;
+        p->sr = d.track->sr;
+        p->bpm = d.track->bpm;
+        p->primeiro = d.track->firstBeat;
+        p->adotar = d.track;
+        picos_.enviar({std::move(p), {}});
+    }
+}
+
 void CarregadorDeFaixas::adotarAnalise() {
     const std::shared_ptr<library::Faixa> f = biblioteca_.ultimaAnalisada;
     if (!f) return;

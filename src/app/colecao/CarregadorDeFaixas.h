@@ -88,6 +88,10 @@ public:
     // The strip's snapshot for deck `n` (an empty one when the deck holds no record).
     const OndaDoDeck& onda(int n) const;
 
+    // The record's grid changed (an edit by hand): every deck holding it takes
+    // the new grid at once, keeping its playhead, and its screen's peaks follow.
+    void gradeMudou(const std::shared_ptr<library::Faixa>& f);
+
     // Loads asked for and not finished.
     int pendentes() const { return pendentes_; }
     // The last notice (a file gone or not decoded); the next load that works empties it.

@@ -26,6 +26,7 @@ Colecao::Colecao(platform::Dispatcher& ui, Cabine& cabine, const platform::Decod
                  platform::KeyValueStore* preferencias)
     : biblioteca(ui, opcoes),
       carregador(cabine, biblioteca, ui, decodificador),
+      grade(cabine, biblioteca, carregador),
       importacao(biblioteca, ui),
       exportacao(ui, biblioteca, opcoesDaExportacao(fs, opcoes.decodificador, preferencias)),
       modelo(biblioteca, carregador),

@@ -16,6 +16,7 @@
 #include "app/cabine/Cabine.h"
 #include "app/colecao/CarregadorDeFaixas.h"
 #include "app/colecao/ColecaoDaControladora.h"
+#include "app/colecao/FerramentasDaGrade.h"
 #include "app/colecao/ImportacaoDeArquivos.h"
 #include "app/colecao/ModeloDaColecao.h"
 #include "drive/ExportacaoDoPendrive.h"
@@ -45,6 +46,7 @@ public:
 
     library::Biblioteca biblioteca;
     CarregadorDeFaixas carregador;
+    FerramentasDaGrade grade;
     ImportacaoDeArquivos importacao;
     drive::ExportacaoDoPendrive exportacao;
     ModeloDaColecao modelo;

@@ -1,5 +1,6 @@
 #include "app/colecao/ListaDaColecao.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -109,6 +110,20 @@ void ListaDaColecao::mouseDoubleClickEvent(QMouseEvent* e) {
     if (!f) return;
     modelo_.selecionar(modelo_.indiceDaLinha(i.row()));
     carregador_.carregar(e->modifiers().testFlag(Qt::ShiftModifier) ? 2 : 1, f);
+}
+
+std::unique_ptr<QMenu> ListaDaColecao::menuEm(const QPoint& pos) {
+    const QModelIndex i = indexAt(pos);
+    const std::shared_ptr<library::Faixa> f = i.isValid() && menuDaLinha ? modelo_.faixaDaLinha(i.row()) : nullptr;
+    if (!f) return nullptr;
+    modelo_.selecionar(modelo_.indiceDaLinha(i.row()));
+    auto menu = std::make_unique<QMenu>(this);
+    menuDaLinha(*menu, f);
+    return menu;
+}
+
+void ListaDaColecao::contextMenuEvent(QContextMenuEvent* e) {
+    if (auto menu = menuEm(viewport()->mapFrom(this, e->pos()))) menu->exec(e->globalPos());
 }
 
 bool ListaDaColecao::viewportEvent(QEvent* e) {

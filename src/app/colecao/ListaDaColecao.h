@@ -7,7 +7,10 @@
 //
 // Thread rules: UI thread only.
 
+#include <QMenu>
 #include <QTableView>
+#include <functional>
+#include <memory>
 
 #include "app/colecao/CarregadorDeFaixas.h"
 #include "app/colecao/DelegadoDaColecao.h"
@@ -30,10 +33,18 @@ public:
     // The tooltip at a viewport point: the load cell's "×" has one of its own.
     QString dicaEm(const QPoint& pos) const;
 
+    // Fills the menu a right click opens on a track's row (the grid tools,
+    // the track's details); no menu when not set.
+    std::function<void(QMenu& menu, const std::shared_ptr<library::Faixa>& f)> menuDaLinha;
+    // The menu a right click at a viewport point would open (for tests, and
+    // the context menu itself); null off the rows.
+    std::unique_ptr<QMenu> menuEm(const QPoint& pos);
+
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool viewportEvent(QEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     // The load button under a point, or kBotoes.

@@ -1,8 +1,10 @@
 #include "app/colecao/NavegadorDaColecao.h"
 
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -11,6 +13,7 @@
 #include "app/JanelaPrincipal.h"
 #include "app/cabine/Cabine.h"
 #include "app/cabine/LacoDeQuadros.h"
+#include "app/colecao/BarraDaGrade.h"
 #include "app/colecao/Colecao.h"
 #include "app/colecao/FaixaDeOnda.h"
 #include "app/colecao/ListaDaColecao.h"
@@ -31,13 +34,43 @@ T* achar(QWidget& janela, const char* id) {
     return w;
 }
 
-// A strip fills its place in the window (#onda1, #onda2).
+// A strip fills its place in the window (#onda1, #onda2), its grid tools at its right.
 FaixaDeOnda* montarOnda(QWidget* lugar, engine::Deck& deck, Colecao& colecao, int n, const char* cor) {
     auto* onda = new FaixaDeOnda(deck, colecao.carregador, n, QColor(QString::fromLatin1(cor)), lugar);
-    auto* v = new QVBoxLayout(lugar);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(onda);
+    auto* h = new QHBoxLayout(lugar);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    h->addWidget(onda, 1);
+    h->addWidget(new BarraDaGrade(colecao.grade, colecao.carregador, colecao.biblioteca, n, lugar));
     return onda;
+}
+
+// The grid tools of a row's record, as the strips have them (tap tempo needs
+// the music playing: it stays on the strips).
+void menuDaGrade(QMenu& menu, FerramentasDaGrade& grade, const std::shared_ptr<library::Faixa>& f) {
+    auto* g = menu.addMenu(QStringLiteral("Grade"));
+    g->setObjectName(QStringLiteral("menuGrade"));
+    const bool pronta = f->pronta() && f->bpm > 0;
+    const QString ms = QString::number(FerramentasDaGrade::kAjusteMs, 'f', 0);
+    auto acao = [&](const QString& texto, std::function<bool(library::Faixa&)> edicao) {
+        QAction* a = g->addAction(texto, g, [&grade, f, edicao = std::move(edicao)] { grade.editar(f, edicao); });
+        a->setEnabled(pronta && !f->gradeTravada);
+    };
+    acao(QStringLiteral("Dobrar o andamento (×2)"), library::dobrarTempo);
+    acao(QStringLiteral("Metade do andamento (÷2)"), library::metadeDoTempo);
+    acao(QStringLiteral("Compasso 1 uma batida antes"),
+         [](library::Faixa& r) { return library::moverCompasso(r, -1); });
+    acao(QStringLiteral("Compasso 1 uma batida depois"),
+         [](library::Faixa& r) { return library::moverCompasso(r, 1); });
+    acao(QStringLiteral("Grade %1 ms antes").arg(ms),
+         [](library::Faixa& r) { return library::deslocarGrade(r, -FerramentasDaGrade::kAjusteMs); });
+    acao(QStringLiteral("Grade %1 ms depois").arg(ms),
+         [](library::Faixa& r) { return library::deslocarGrade(r, FerramentasDaGrade::kAjusteMs); });
+    g->addSeparator();
+    QAction* trava = g->addAction(QStringLiteral("Grade travada"), g, [&grade, f] { grade.alternarTravaDe(f); });
+    trava->setCheckable(true);
+    trava->setChecked(f->gradeTravada);
+    trava->setEnabled(pronta);
 }
 
 }  // namespace
@@ -75,6 +108,9 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
     lista = new ListaDaColecao(colecao.modelo, colecao.biblioteca, colecao.carregador, lugar);
     v->addWidget(lista, 1);
     colecao.controlavel.mostrar = [l = lista] { l->mostrarSelecionada(); };
+    lista->menuDaLinha = [&colecao](QMenu& menu, const std::shared_ptr<library::Faixa>& f) {
+        menuDaGrade(menu, colecao.grade, f);
+    };
 
     auto* bMix = achar<QPushButton>(janela, "bMix");
     auto* busca = achar<QLineEdit>(janela, "busca");
@@ -96,6 +132,7 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
     // word, else a store that could not be opened.
     auto avisar = [&colecao, a = aviso] {
         std::string texto8 = colecao.importacao.progresso();
+        if (texto8.empty()) texto8 = colecao.grade.aviso;
         if (texto8.empty()) texto8 = colecao.carregador.aviso;
         if (texto8.empty()) texto8 = colecao.biblioteca.aviso();
         if (texto8.empty() && colecao.biblioteca.restaurando()) texto8 = "Lendo a coleção...";
@@ -105,6 +142,7 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
     };
     tokenImportacao_ = colecao.importacao.on("mudou", avisar);
     tokenAviso_ = colecao.carregador.on("aviso", avisar);
+    tokenGrade_ = colecao.grade.on("aviso", avisar);
     tokenBiblioteca_ = colecao.biblioteca.on("mudou", avisar);
     avisar();
 
@@ -138,6 +176,7 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
 NavegadorDaColecao::~NavegadorDaColecao() {
     colecao_.importacao.off(tokenImportacao_);
     colecao_.carregador.off(tokenAviso_);
+    colecao_.grade.off(tokenGrade_);
     colecao_.biblioteca.off(tokenBiblioteca_);
 }
 

@@ -53,6 +53,7 @@ private:
     Colecao& colecao_;
     unsigned long tokenImportacao_ = 0;
     unsigned long tokenAviso_ = 0;
+    unsigned long tokenGrade_ = 0;
     unsigned long tokenBiblioteca_ = 0;
 };
 

@@ -83,9 +83,17 @@ void criarV4(Database& db) {
     )sql");
 }
 
+// Version 5: a grid fixed by hand (bit 0) or locked (bit 1); older records: the analysis's.
+void criarV5(Database& db) {
+    db.exec("ALTER TABLE faixas ADD COLUMN grade INTEGER NOT NULL DEFAULT 0;");
+}
+
+constexpr std::int64_t kGradeEditada = 1;
+constexpr std::int64_t kGradeTravada = 2;
+
 // Step i takes the schema from version i to i + 1.
 const std::vector<std::function<void(Database&)>>& migracoes() {
-    static const std::vector<std::function<void(Database&)>> passos = {criarV1, criarV2, criarV3, criarV4};
+    static const std::vector<std::function<void(Database&)>> passos = {criarV1, criarV2, criarV3, criarV4, criarV5};
     return passos;
 }
 
@@ -141,7 +149,7 @@ constexpr const char* kColunas =
     "chave, ordem, caminho, arquivo, tamanho, modificado_ms, titulo, artista, album, genero, bitrate, "
     "sample_rate, estado, bpm, primeiro_ms, tom_nome, tom_tonica, tom_menor, tom_camelot, tom_confianca, "
     "duracao, hot_cues, memoria, cues_auto, energia, secoes, ms, conteiner, codec, bits, ano, numero_da_faixa, "
-    "loudness, compasso_ms, tempo_varia, variacao_bpm";
+    "loudness, compasso_ms, tempo_varia, variacao_bpm, grade";
 
 }  // namespace
 
@@ -212,26 +220,27 @@ const std::string kOrdemLivre =
 void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
     // "analisando" leaves the stored state as it was: the next start then
     // re-queues what never finished.
-    const std::string sql = std::string("INSERT INTO faixas (") + kColunas + ") VALUES (?1, " + kOrdemLivre +
-                            ", ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
-                            "?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?29, ?30, ?31, ?32, ?33, ?34, ?35, ?36, "
-                            "?37) "
-                            "ON CONFLICT (chave) DO UPDATE SET caminho = excluded.caminho, "
-                            "arquivo = excluded.arquivo, tamanho = excluded.tamanho, "
-                            "modificado_ms = excluded.modificado_ms, titulo = excluded.titulo, "
-                            "artista = excluded.artista, album = excluded.album, genero = excluded.genero, "
-                            "bitrate = excluded.bitrate, sample_rate = excluded.sample_rate, "
-                            "estado = CASE WHEN ?28 = 1 OR (?28 = 2 AND faixas.estado = 'pronta') "
-                            "THEN faixas.estado ELSE excluded.estado END, "
-                            "bpm = excluded.bpm, primeiro_ms = excluded.primeiro_ms, tom_nome = excluded.tom_nome, "
-                            "tom_tonica = excluded.tom_tonica, tom_menor = excluded.tom_menor, "
-                            "tom_camelot = excluded.tom_camelot, tom_confianca = excluded.tom_confianca, "
-                            "duracao = excluded.duracao, hot_cues = excluded.hot_cues, memoria = excluded.memoria, "
-                            "cues_auto = excluded.cues_auto, energia = excluded.energia, secoes = excluded.secoes, "
-                            "ms = excluded.ms, conteiner = excluded.conteiner, codec = excluded.codec, "
-                            "bits = excluded.bits, ano = excluded.ano, numero_da_faixa = excluded.numero_da_faixa, "
-                            "loudness = excluded.loudness, compasso_ms = excluded.compasso_ms, "
-                            "tempo_varia = excluded.tempo_varia, variacao_bpm = excluded.variacao_bpm";
+    const std::string sql =
+        std::string("INSERT INTO faixas (") + kColunas + ") VALUES (?1, " + kOrdemLivre +
+        ", ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
+        "?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?29, ?30, ?31, ?32, ?33, ?34, ?35, ?36, "
+        "?37, ?38) "
+        "ON CONFLICT (chave) DO UPDATE SET caminho = excluded.caminho, "
+        "arquivo = excluded.arquivo, tamanho = excluded.tamanho, "
+        "modificado_ms = excluded.modificado_ms, titulo = excluded.titulo, "
+        "artista = excluded.artista, album = excluded.album, genero = excluded.genero, "
+        "bitrate = excluded.bitrate, sample_rate = excluded.sample_rate, "
+        "estado = CASE WHEN ?28 = 1 OR (?28 = 2 AND faixas.estado = 'pronta') "
+        "THEN faixas.estado ELSE excluded.estado END, "
+        "bpm = excluded.bpm, primeiro_ms = excluded.primeiro_ms, tom_nome = excluded.tom_nome, "
+        "tom_tonica = excluded.tom_tonica, tom_menor = excluded.tom_menor, "
+        "tom_camelot = excluded.tom_camelot, tom_confianca = excluded.tom_confianca, "
+        "duracao = excluded.duracao, hot_cues = excluded.hot_cues, memoria = excluded.memoria, "
+        "cues_auto = excluded.cues_auto, energia = excluded.energia, secoes = excluded.secoes, "
+        "ms = excluded.ms, conteiner = excluded.conteiner, codec = excluded.codec, "
+        "bits = excluded.bits, ano = excluded.ano, numero_da_faixa = excluded.numero_da_faixa, "
+        "loudness = excluded.loudness, compasso_ms = excluded.compasso_ms, "
+        "tempo_varia = excluded.tempo_varia, variacao_bpm = excluded.variacao_bpm, grade = excluded.grade";
     {
         Statement linha = db_.prepare(sql);
         Statement poeOndas = db_.prepare("INSERT OR REPLACE INTO ondas (chave, dados) VALUES (?, ?)");
@@ -279,7 +288,8 @@ void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
                 .bind(32, static_cast<std::int64_t>(f->ano))
                 .bind(33, static_cast<std::int64_t>(f->numeroDaFaixa))
                 .bind(36, static_cast<std::int64_t>(f->tempoVaria ? 1 : 0))
-                .bind(37, f->variacaoBpm);
+                .bind(37, f->variacaoBpm)
+                .bind(38, (f->gradeEditada ? kGradeEditada : 0) | (f->gradeTravada ? kGradeTravada : 0));
             if (f->loudness) {
                 linha.bind(34, *f->loudness);
             } else {
@@ -369,7 +379,9 @@ std::vector<Faixa> BancoDeFaixas::lerTodas() {
         if (!st.isNull(33)) f.compassoMs = st.real(33);
         f.tempoVaria = st.integer(34) != 0;
         f.variacaoBpm = st.real(35);
-        f.temOndas = st.integer(36) != 0;
+        f.gradeEditada = (st.integer(36) & kGradeEditada) != 0;
+        f.gradeTravada = (st.integer(36) & kGradeTravada) != 0;
+        f.temOndas = st.integer(37) != 0;
         todas.push_back(std::move(f));
     }
     return todas;

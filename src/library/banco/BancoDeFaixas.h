@@ -32,7 +32,7 @@ namespace zunda::library {
 
 class BancoDeFaixas final : public ArmazemDeFaixas {
 public:
-    static constexpr int kVersao = 4;
+    static constexpr int kVersao = 5;
 
     // Opens (creating when missing) and migrates. Throws platform::DatabaseError
     // with a Portuguese reason when the file cannot be used.
