@@ -63,12 +63,14 @@ void aplicar(Faixa& f, AnaliseDoArquivo&& r) {
         f.formato = r.formato;
         f.sampleRate = r.formato.taxa;
     }
-    f.bpm = a.bpm;
-    f.primeiroMs = a.primeiroMs;
-    // Bar 1 never lies before the grid's first line (an analysis without one says 0).
-    f.compassoMs = std::max(a.compassoMs, a.primeiroMs);
-    f.tempoVaria = a.tempoVaria;
-    f.variacaoBpm = a.variacaoBpm;
+    if (!f.gradeFixa) {
+        f.bpm = a.bpm;
+        f.primeiroMs = a.primeiroMs;
+        // Bar 1 never lies before the grid's first line (an analysis without one says 0).
+        f.compassoMs = std::max(a.compassoMs, a.primeiroMs);
+        f.tempoVaria = a.tempoVaria;
+        f.variacaoBpm = a.variacaoBpm;
+    }
     f.tom = a.tom.confianca > 0 ? std::optional<Tom>(a.tom) : std::nullopt;
     f.ondas = std::make_shared<const OndasCdj>(std::move(a.ondas));
     f.temOndas = true;

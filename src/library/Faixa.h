@@ -31,15 +31,20 @@ using Secao = analysis::Secao;        // ms, nome
 
 // ---- Cues.
 
-// A hot cue: pad `hot` 1…8 (A…H), position in ms, section name or empty.
+// A hot cue: pad `hot` 1…8 (A…H), position in ms, section name or empty, and
+// the colour a DJ gave it (0xRRGGBB; none: the pad's own colour).
 struct HotCue {
     int hot = 1;
     double ms = 0;
     std::string nome;
+    std::optional<std::uint32_t> cor;
 };
 
+// A memory cue, with the name and colour another program may have given it.
 struct MemoriaCue {
     double ms = 0;
+    std::string nome;
+    std::optional<std::uint32_t> cor;
 };
 
 // The track colours the players know, by `cor` - 1 (the stick's colour table
@@ -96,7 +101,10 @@ struct Faixa {
     // the drive's beat numbers count from it. Unknown (an older record): the first beat.
     std::optional<double> compassoMs;
     bool tempoVaria = false;  // a live band's drifting tempo: the grid is its average
-    double variacaoBpm = 0;   // how far the local tempo strays (standard deviation)
+    // The grid was set by the DJ or came with an imported library: a later
+    // analysis keeps bpm, first beat, bar 1 and tempoVaria as they are.
+    bool gradeFixa = false;
+    double variacaoBpm = 0;  // how far the local tempo strays (standard deviation)
     std::optional<Tom> tom;
     double duracao = 0;           // seconds of decoded audio
     std::vector<HotCue> hotCues;  // at most 8

@@ -42,8 +42,9 @@ Faixa completa(const std::string& chave, std::int64_t ordem) {
     f.variacaoBpm = 1.25;
     f.tom = Tom{"F#m", 6, true, "11A", 0.375};
     f.duracao = 301.25;
-    f.hotCues = {{1, 123.456789, "Intro"}, {3, 60'000.5, ""}};
-    f.memoria = {{123.456789}};
+    f.hotCues = {{1, 123.456789, "Intro", 0x25FDE9}, {3, 60'000.5, "", std::nullopt}};
+    f.memoria = {{123.456789, "", std::nullopt}, {200'000.25, "Saída", 0xFF007F}};
+    f.gradeFixa = true;
     f.cuesAuto = false;
     f.energia = 7;
     f.secoes = {{123.456789, "Intro"}, {15'123.4, "Drop"}};
@@ -94,10 +95,15 @@ void esperarIgual(const Faixa& a, const Faixa& b) {
         EXPECT_EQ(a.hotCues[i].hot, b.hotCues[i].hot);
         EXPECT_EQ(a.hotCues[i].ms, b.hotCues[i].ms);
         EXPECT_EQ(a.hotCues[i].nome, b.hotCues[i].nome);
+        EXPECT_EQ(a.hotCues[i].cor, b.hotCues[i].cor);
     }
     ASSERT_EQ(a.memoria.size(), b.memoria.size());
-    for (std::size_t i = 0; i < a.memoria.size(); ++i)
+    for (std::size_t i = 0; i < a.memoria.size(); ++i) {
         EXPECT_EQ(a.memoria[i].ms, b.memoria[i].ms);
+        EXPECT_EQ(a.memoria[i].nome, b.memoria[i].nome);
+        EXPECT_EQ(a.memoria[i].cor, b.memoria[i].cor);
+    }
+    EXPECT_EQ(a.gradeFixa, b.gradeFixa);
     EXPECT_EQ(a.cuesAuto, b.cuesAuto);
     EXPECT_EQ(a.energia, b.energia);
     EXPECT_EQ(a.secoes, b.secoes);
@@ -300,7 +306,7 @@ TEST(BancoDeFaixas, SchemaIsVersionedAndSharesTheFileWithTheSettings) {
     {
         Database db(arquivo);
         for (const char* c : {"conteiner", "codec", "bits", "ano", "numero_da_faixa", "loudness", "compasso_ms",
-                              "tempo_varia", "variacao_bpm", "cor", "nota", "comentario"})
+                              "tempo_varia", "variacao_bpm", "cor", "nota", "comentario", "grade_fixa"})
             db.exec(std::string("ALTER TABLE faixas DROP COLUMN ") + c);
         db.exec("DROP TABLE entradas; DROP TABLE listas;");
         db.setUserVersion(1);
@@ -320,6 +326,7 @@ TEST(BancoDeFaixas, SchemaIsVersionedAndSharesTheFileWithTheSettings) {
         EXPECT_EQ(lidas[0].cor, 0);
         EXPECT_EQ(lidas[0].nota, 0);
         EXPECT_TRUE(lidas[0].comentario.empty());
+        EXPECT_FALSE(lidas[0].gradeFixa);
         EXPECT_TRUE(banco.lerListas().empty());
         // The new tables work in the migrated file.
         ArvoreDeListas arvore;
@@ -345,7 +352,7 @@ TEST(BancoDeFaixas, DamagedCueListsReadAsEmptyInsteadOfFailingTheRestore) {
     ASSERT_EQ(lidas.size(), 1u);
     EXPECT_TRUE(lidas[0].hotCues.empty());
     EXPECT_TRUE(lidas[0].secoes.empty());
-    EXPECT_EQ(lidas[0].memoria.size(), 1u);
+    EXPECT_EQ(lidas[0].memoria.size(), 2u) << "an undamaged list next to it stays";
     EXPECT_FALSE(banco.lerOndas("a"));
 }
 

@@ -235,8 +235,10 @@ void CarregadorDeFaixas::escreverCues(int n) {
         library::HotCue h{slot + 1, ms(*pos), {}};
         for (const library::HotCue& antes : f->hotCues) {
             // Whole microseconds: a cue moved by exactly 60 ms must not pass for 59.999…
-            if (antes.hot == h.hot && std::llround(std::abs(antes.ms - h.ms) * 1000) < kMsDoMesmoNome * 1000)
+            if (antes.hot == h.hot && std::llround(std::abs(antes.ms - h.ms) * 1000) < kMsDoMesmoNome * 1000) {
                 h.nome = antes.nome;
+                h.cor = antes.cor;
+            }
         }
         novas.push_back(std::move(h));
     }

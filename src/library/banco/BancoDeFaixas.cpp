@@ -116,24 +116,47 @@ void criarV6(Database& db) {
     )sql");
 }
 
+// Version 7: a grid the analysis keeps (set by hand or imported).
+void criarV7(Database& db) {
+    db.exec("ALTER TABLE faixas ADD COLUMN grade_fixa INTEGER NOT NULL DEFAULT 0;");
+}
+
 // Step i takes the schema from version i to i + 1.
 const std::vector<std::function<void(Database&)>>& migracoes() {
-    static const std::vector<std::function<void(Database&)>> passos = {criarV1, criarV2, criarV3,
-                                                                       criarV4, criarV5, criarV6};
+    static const std::vector<std::function<void(Database&)>> passos = {criarV1, criarV2, criarV3, criarV4,
+                                                                       criarV5, criarV6, criarV7};
     return passos;
+}
+
+// A cue's colour is written only when it has one: older programs read the list as before.
+void comCor(json& o, const std::optional<std::uint32_t>& cor) {
+    if (cor) o["cor"] = *cor;
+}
+
+std::optional<std::uint32_t> corDe(const json& o) {
+    const auto it = o.find("cor");
+    if (it == o.end() || !it->is_number_unsigned()) return std::nullopt;
+    return static_cast<std::uint32_t>(it->get<std::uint64_t>() & 0xFFFFFF);
 }
 
 std::string hotCuesJson(const std::vector<HotCue>& cues) {
     json a = json::array();
-    for (const HotCue& c : cues)
-        a.push_back({{"hot", c.hot}, {"ms", c.ms}, {"nome", c.nome}});
+    for (const HotCue& c : cues) {
+        json o = {{"hot", c.hot}, {"ms", c.ms}, {"nome", c.nome}};
+        comCor(o, c.cor);
+        a.push_back(std::move(o));
+    }
     return a.dump();
 }
 
 std::string memoriaJson(const std::vector<MemoriaCue>& cues) {
     json a = json::array();
-    for (const MemoriaCue& c : cues)
-        a.push_back({{"ms", c.ms}});
+    for (const MemoriaCue& c : cues) {
+        json o = {{"ms", c.ms}};
+        if (!c.nome.empty()) o["nome"] = c.nome;
+        comCor(o, c.cor);
+        a.push_back(std::move(o));
+    }
     return a.dump();
 }
 
@@ -175,7 +198,7 @@ constexpr const char* kColunas =
     "chave, ordem, caminho, arquivo, tamanho, modificado_ms, titulo, artista, album, genero, bitrate, "
     "sample_rate, estado, bpm, primeiro_ms, tom_nome, tom_tonica, tom_menor, tom_camelot, tom_confianca, "
     "duracao, hot_cues, memoria, cues_auto, energia, secoes, ms, conteiner, codec, bits, ano, numero_da_faixa, "
-    "loudness, compasso_ms, tempo_varia, variacao_bpm, cor, nota, comentario";
+    "loudness, compasso_ms, tempo_varia, variacao_bpm, cor, nota, comentario, grade_fixa";
 
 }  // namespace
 
@@ -266,7 +289,7 @@ void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
     const std::string sql = std::string("INSERT INTO faixas (") + kColunas + ") VALUES (?1, " + kOrdemLivre +
                             ", ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
                             "?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?29, ?30, ?31, ?32, ?33, ?34, ?35, ?36, "
-                            "?37, ?38, ?39, ?40) "
+                            "?37, ?38, ?39, ?40, ?41) "
                             "ON CONFLICT (chave) DO UPDATE SET caminho = excluded.caminho, "
                             "arquivo = excluded.arquivo, tamanho = excluded.tamanho, "
                             "modificado_ms = excluded.modificado_ms, titulo = excluded.titulo, "
@@ -283,7 +306,8 @@ void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
                             "bits = excluded.bits, ano = excluded.ano, numero_da_faixa = excluded.numero_da_faixa, "
                             "loudness = excluded.loudness, compasso_ms = excluded.compasso_ms, "
                             "tempo_varia = excluded.tempo_varia, variacao_bpm = excluded.variacao_bpm, "
-                            "cor = excluded.cor, nota = excluded.nota, comentario = excluded.comentario";
+                            "cor = excluded.cor, nota = excluded.nota, comentario = excluded.comentario, "
+                            "grade_fixa = excluded.grade_fixa";
     {
         Statement linha = db_.prepare(sql);
         Statement poeOndas = db_.prepare("INSERT OR REPLACE INTO ondas (chave, dados) VALUES (?, ?)");
@@ -334,7 +358,8 @@ void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
                 .bind(37, f->variacaoBpm)
                 .bind(38, static_cast<std::int64_t>(f->cor))
                 .bind(39, static_cast<std::int64_t>(f->nota))
-                .bind(40, f->comentario);
+                .bind(40, f->comentario)
+                .bind(41, static_cast<std::int64_t>(f->gradeFixa ? 1 : 0));
             if (f->loudness) {
                 linha.bind(34, *f->loudness);
             } else {
@@ -405,10 +430,13 @@ std::vector<Faixa> BancoDeFaixas::lerTodas() {
         }
         f.duracao = st.real(20);
         for (const json& c : lista(st.text(21))) {
-            f.hotCues.push_back({campo(c, "hot", 1), campo(c, "ms", 0.0), campo(c, "nome", std::string())});
+            f.hotCues.push_back({campo(c, "hot", 1), campo(c, "ms", 0.0), campo(c, "nome", std::string()),
+                                 c.is_object() ? corDe(c) : std::nullopt});
         }
-        for (const json& c : lista(st.text(22)))
-            f.memoria.push_back({campo(c, "ms", 0.0)});
+        for (const json& c : lista(st.text(22))) {
+            f.memoria.push_back(
+                {campo(c, "ms", 0.0), campo(c, "nome", std::string()), c.is_object() ? corDe(c) : std::nullopt});
+        }
         if (!st.isNull(23)) f.cuesAuto = st.integer(23) != 0;
         f.energia = static_cast<int>(st.integer(24));
         for (const json& s : lista(st.text(25))) {
@@ -428,7 +456,8 @@ std::vector<Faixa> BancoDeFaixas::lerTodas() {
         f.cor = static_cast<int>(st.integer(36));
         f.nota = static_cast<int>(st.integer(37));
         f.comentario = st.text(38);
-        f.temOndas = st.integer(39) != 0;
+        f.gradeFixa = st.integer(39) != 0;
+        f.temOndas = st.integer(40) != 0;
         todas.push_back(std::move(f));
     }
     return todas;

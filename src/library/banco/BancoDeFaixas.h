@@ -34,7 +34,7 @@ namespace zunda::library {
 
 class BancoDeFaixas final : public ArmazemDeFaixas {
 public:
-    static constexpr int kVersao = 6;
+    static constexpr int kVersao = 7;
 
     // Opens (creating when missing) and migrates. Throws platform::DatabaseError
     // with a Portuguese reason when the file cannot be used.
