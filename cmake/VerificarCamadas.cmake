@@ -58,9 +58,10 @@ set(LIB_libarchive_PODE "platform/libarchive")
 # update manifest, the store's cue column, the Web API's answers, the CLI's output).
 set(LIB_nlohmann_RE "^nlohmann/")
 set(LIB_nlohmann_PODE "analysis;library;library/banco;controller;spotify;atualizacao;cli;app")
-# XML: the controller's mapping importers.
+# XML: the controller's mapping importers and the collection XML other DJ
+# software exchanges (the collection's own format, like its JSON columns).
 set(LIB_pugixml_RE "^pugixml\\.hpp$")
-set(LIB_pugixml_PODE "controller")
+set(LIB_pugixml_PODE "controller;library")
 # The FFT under the engine's convolution.
 set(LIB_kissfft_RE "^(kiss_fft|kissfft/)")
 set(LIB_kissfft_PODE "engine")

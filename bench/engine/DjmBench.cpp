@@ -32,7 +32,7 @@ void tocarEmLoop(Deck& d) {
     t->frames = static_cast<std::int64_t>(groove()->length());
     t->bpm = 120;
     t->analyzed = true;
-    d.loadAudio(groove());
+    d.carregarAudio(groove());
     d.track = t;
     d.play();
     d.setLoop(kSampleRate, kSampleRate * 30);

@@ -10,7 +10,7 @@
 #include <numbers>
 #include <random>
 
-#include "engine/Analyser.h"
+#include "engine/AnalyserNode.h"
 #include "engine/Biquad.h"
 #include "engine/BufferPlayer.h"
 #include "engine/ChannelMerger.h"
@@ -166,7 +166,7 @@ BENCHMARK(BM_Compressor);
 
 void BM_Analyser(benchmark::State& state) {
     AudioContext ctx;
-    Analyser a(ctx, 2048);
+    AnalyserNode a(ctx, 2048);
     AudioBlock in = entrada();
     porQuantum(state, ctx, [&] { a.process(in); });
 }

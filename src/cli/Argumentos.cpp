@@ -1,5 +1,7 @@
 #include "cli/Argumentos.h"
 
+#include <cmath>
+
 namespace zunda::cli {
 
 std::optional<std::string> Argumentos::opcao(const std::string& nome) const {
@@ -37,6 +39,17 @@ Argumentos lerArgumentos(const std::vector<std::string>& palavras, const std::se
         }
     }
     return a;
+}
+
+std::optional<double> numeroDoArgumento(const std::string& s) {
+    try {
+        std::size_t usados = 0;
+        const double v = std::stod(s, &usados);
+        if (usados != s.size() || !std::isfinite(v)) return std::nullopt;
+        return v;
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace zunda::cli

@@ -25,4 +25,7 @@ struct Argumentos {
 Argumentos lerArgumentos(const std::vector<std::string>& palavras, const std::set<std::string>& comValor,
                          const std::set<std::string>& marcasAceitas);
 
+// A whole word read as a finite number ("1.5"); nothing for anything else.
+std::optional<double> numeroDoArgumento(const std::string& s);
+
 }  // namespace zunda::cli

@@ -21,7 +21,10 @@ namespace {
 
 constexpr const char* kUso =
     "uso: zunda-cli exportar --destino PASTA [--banco ARQ] [--playlist NOME] [--aparelhos antigos|nxs2|3000] "
-    "[--mesmo-assim] [--json] [ARQUIVOS…]";
+    "[--mesmo-assim] [--esperar SEGUNDOS] [--json] [ARQUIVOS…]";
+
+// How long another program writing the drive may keep it before we refuse.
+constexpr double kEsperaPadrao = 3, kMaxEspera = 3600;
 
 // This thread is the UI thread: run posted jobs until `feito` holds.
 template <typename Condicao>
@@ -35,7 +38,8 @@ void rodarAte(platform::ManualDispatcher& ui, Condicao feito) {
 }  // namespace
 
 int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ostream& erros) {
-    const Argumentos a = lerArgumentos(args, {"destino", "banco", "playlist", "aparelhos"}, {"json", "mesmo-assim"});
+    const Argumentos a =
+        lerArgumentos(args, {"destino", "banco", "playlist", "aparelhos", "esperar"}, {"json", "mesmo-assim"});
     if (!a.erro.empty() || !a.opcao("destino")) {
         erros << "exportar: " << (a.erro.empty() ? "diga a pasta do pendrive com --destino" : a.erro) << "\n"
               << kUso << "\n";
@@ -44,6 +48,14 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     const std::optional<drive::Aparelhos> aparelhos = drive::aparelhosDoNome(a.opcao("aparelhos").value_or("nxs2"));
     if (!aparelhos) {
         erros << "exportar: --aparelhos é antigos (CDJ-2000NXS e anteriores), nxs2 (CDJ-2000NXS2) ou 3000 (CDJ-3000)\n"
+              << kUso << "\n";
+        return 2;
+    }
+    const std::optional<double> espera =
+        a.opcao("esperar") ? numeroDoArgumento(*a.opcao("esperar")) : std::optional<double>(kEsperaPadrao);
+    if (!espera || *espera < 0 || *espera > kMaxEspera) {
+        erros << "exportar: --esperar é quantos segundos esperar por outro programa que esteja gravando o pendrive, "
+                 "de 0 a 3600\n"
               << kUso << "\n";
         return 2;
     }
@@ -81,6 +93,7 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     drive::ExportacaoDoPendrive::Opcoes opcoesDaExportacao;
     opcoesDaExportacao.fs = &fs;
     opcoesDaExportacao.decodificador = opcoes.decodificador;
+    opcoesDaExportacao.esperaPelaTrava = std::chrono::milliseconds(static_cast<long>(*espera * 1000));
     drive::ExportacaoDoPendrive exportacao(ui, biblioteca, opcoesDaExportacao);
     exportacao.aparelhos = *aparelhos;
     exportacao.mesmoAssim = a.tem("mesmo-assim");

@@ -51,17 +51,6 @@ namespace {
 
 constexpr double kMaxSegundos = 4.0 * 3600;
 
-std::optional<double> numero(const std::string& s) {
-    try {
-        std::size_t usados = 0;
-        const double v = std::stod(s, &usados);
-        if (usados != s.size() || !std::isfinite(v)) return std::nullopt;
-        return v;
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
 // The master as 16-bit stereo PCM; the header's sizes are written at the end.
 class SaidaWav {
 public:
@@ -176,7 +165,7 @@ int tocar(const std::vector<std::string>& args, std::ostream& saida, std::ostrea
             return uso(erros, "placa inválida: " + *placa + " (auto, alsa, pulse ou jack)");
         opcoesDaPlaca.interface = *placa == "auto" ? "" : *placa;
         if (auto p = a.opcao("periodo")) {
-            const auto v = numero(*p);
+            const auto v = numeroDoArgumento(*p);
             if (!v || *v < 64 || *v > 1024 || *v != std::floor(*v))
                 return uso(erros, "período inválido: " + *p + " (de 64 a 1024 quadros)");
             opcoesDaPlaca.periodo = static_cast<int>(*v);
@@ -185,7 +174,7 @@ int tocar(const std::vector<std::string>& args, std::ostream& saida, std::ostrea
 
     double tempo = 0;
     if (auto t = a.opcao("tempo")) {
-        const auto v = numero(*t);
+        const auto v = numeroDoArgumento(*t);
         if (!v || *v < -100 || *v > 100) return uso(erros, "tempo inválido: " + *t + " (de -100 a 100, em %)");
         tempo = *v;
     }
@@ -201,7 +190,7 @@ int tocar(const std::vector<std::string>& args, std::ostream& saida, std::ostrea
     }
     std::optional<double> segundos;
     if (auto s = a.opcao("segundos")) {
-        segundos = numero(*s);
+        segundos = numeroDoArgumento(*s);
         if (!segundos || *segundos <= 0 || *segundos > kMaxSegundos)
             return uso(erros, "segundos inválidos: " + *s + " (mais de 0, até 4 horas)");
     }
@@ -211,7 +200,7 @@ int tocar(const std::vector<std::string>& args, std::ostream& saida, std::ostrea
     // The engine's own rate, unless a sound server runs at another (JACK at 48 kHz).
     double taxa = engine::kSampleRate;
     if (auto t = a.opcao("taxa")) {
-        const auto v = numero(*t);
+        const auto v = numeroDoArgumento(*t);
         if (!v || (*v != 44100 && *v != 48000)) return uso(erros, "taxa inválida: " + *t + " (44100 ou 48000)");
         taxa = *v;
     }
@@ -272,7 +261,7 @@ int tocar(const std::vector<std::string>& args, std::ostream& saida, std::ostrea
         t->sr = taxa;
         t->duration = static_cast<double>(t->frames) / taxa;
         t->audio = audio;
-        deck.loadAudio(audio);
+        deck.carregarAudio(audio);
         deck.track = t;
         deck.setKeylock(keylock.has_value());
         if (keylock) deck.setKeylockQualidade(*keylock);

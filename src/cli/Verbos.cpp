@@ -55,9 +55,10 @@ const std::vector<Verbo>& verbos() {
          restaurarColecao},
         {"exportar",
          "exportar --destino PASTA [--banco ARQ] [--playlist NOME] [--aparelhos antigos|nxs2|3000] [--mesmo-assim] "
-         "[--json] [ARQUIVOS…]",
+         "[--esperar SEGUNDOS] [--json] [ARQUIVOS…]",
          "grava as músicas analisadas (ou só os ARQUIVOS) num pendrive para CDJ e confere o export.pdb; o que os "
-         "aparelhos escolhidos (nxs2 sem --aparelhos) não tocam fica de fora, salvo com --mesmo-assim",
+         "aparelhos escolhidos (nxs2 sem --aparelhos) não tocam fica de fora, salvo com --mesmo-assim; se outro "
+         "programa estiver gravando o mesmo pendrive, espera até SEGUNDOS (3 sem --esperar) e desiste",
          exportar},
         {"ler-pdb", "ler-pdb ARQUIVO [--json]", "mostra o que um export.pdb contém", lerPdbVerbo},
         {"ler-anlz", "ler-anlz ARQUIVO [--json]", "mostra as seções de um ANLZ0000.DAT ou .EXT", lerAnlzVerbo},

@@ -50,7 +50,8 @@ ExportacaoDoPendrive::ExportacaoDoPendrive(platform::Dispatcher& ui, library::Bi
       fs_(opcoes.fs ? *opcoes.fs : throw std::invalid_argument("ExportacaoDoPendrive: sem sistema de arquivos")),
       decodificador_(std::move(opcoes.decodificador)),
       preferencias_(opcoes.preferencias),
-      agora_(opcoes.agora ? std::move(opcoes.agora) : [] { return std::chrono::system_clock::now(); }) {
+      agora_(opcoes.agora ? std::move(opcoes.agora) : [] { return std::chrono::system_clock::now(); }),
+      esperaPelaTrava_(opcoes.esperaPelaTrava) {
     if (preferencias_) {
         if (const auto lembrados = preferencias_->get(kChaveDosAparelhos)) {
             if (const auto a = aparelhosDoNome(*lembrados)) aparelhos = *a;
@@ -323,6 +324,7 @@ void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
         });
     };
     o.cancelado = [this] { return cancelar_.load(); };
+    o.esperaPelaTrava = esperaPelaTrava_;
     GravacaoDoPendrive::Resultado r;
     try {
         r = GravacaoDoPendrive(std::move(o)).gravar(planejarPendrive(t.faixas, t.opcoes));

@@ -65,6 +65,9 @@ public:
         std::shared_ptr<const platform::Decodificador> decodificador;
         // Where the choice of players is remembered ("rezodiz.pendrive.aparelhos"); optional.
         platform::KeyValueStore* preferencias = nullptr;
+        // How long an export waits for another program writing the same drive
+        // before it refuses (kOutroGravando).
+        std::chrono::milliseconds esperaPelaTrava{3000};
     };
     enum class Estado { parado, gravando, pronto, falhou };
 
@@ -138,6 +141,7 @@ private:
     std::shared_ptr<const platform::Decodificador> decodificador_;
     platform::KeyValueStore* preferencias_;
     std::function<std::chrono::system_clock::time_point()> agora_;
+    std::chrono::milliseconds esperaPelaTrava_;
     std::shared_ptr<int> vivo_ = std::make_shared<int>(0);
     std::atomic<bool> cancelar_{false};
     std::thread trabalhador_;

@@ -26,7 +26,7 @@
 // - On the audio thread: no allocation, lock, free, log or I/O. Anything heavy
 //   is built on the UI thread and handed over (Handoff).
 
-#include "engine/Analyser.h"
+#include "engine/AnalyserNode.h"
 #include "engine/AudioBlock.h"
 #include "engine/AudioBuffer.h"
 #include "engine/AudioContext.h"

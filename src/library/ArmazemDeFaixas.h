@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "library/Faixa.h"
+#include "library/Listas.h"
 
 namespace zunda::library {
 
@@ -32,12 +33,12 @@ public:
         guardar(std::span<const Faixa* const>(&um, 1));
     }
 
-    // Deletes the track and its waveforms. Throws on failure.
+    // Deletes the track, its waveforms and its playlist entries. Throws on failure.
     virtual void remover(const std::string& chave) = 0;
 
     // The track's file changed (its key with it): in one transaction the row
     // stored under `antiga` goes, with its waveforms, and `f` is written as
-    // guardar writes it. Throws on failure, and then nothing was changed.
+    // guardar writes it; the track keeps its places in the playlists. Throws on failure, and then nothing was changed.
     virtual void substituir(const std::string& antiga, const Faixa& f) = 0;
 
     // Every stored track, smallest `ordem` first, without waveforms (`ondas`
@@ -46,6 +47,14 @@ public:
 
     // The track's waveforms; nothing when it has none or they do not read back.
     virtual std::optional<OndasCdj> lerOndas(const std::string& chave) = 0;
+
+    // The playlist tree: every folder and playlist with its entries in order.
+    // Throws on failure.
+    virtual std::vector<ListaDeReproducao> lerListas() = 0;
+    // Writes what a change of the tree asks, in one transaction: nodes whole
+    // (entries too where asked), deleted nodes with their entries. An entry's
+    // track must be stored. Throws on failure, and then nothing was written.
+    virtual void mudarListas(const MudancaDeListas& m) = 0;
 
     // Opened for reading only (a read-only data folder): every write throws.
     virtual bool somenteLeitura() const { return false; }

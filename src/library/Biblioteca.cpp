@@ -55,7 +55,7 @@ void nomear(Faixa& f, const std::optional<platform::Etiquetas>& tags) {
     }
 }
 
-// Takes a successful analysis into the record; hand-set hot cues and grids stay.
+// Takes a successful analysis into the record; hand-set hot cues stay.
 void aplicar(Faixa& f, AnaliseDoArquivo&& r) {
     analysis::RespostaAnalise& a = r.resposta;
     f.duracao = r.duracao;
@@ -63,8 +63,7 @@ void aplicar(Faixa& f, AnaliseDoArquivo&& r) {
         f.formato = r.formato;
         f.sampleRate = r.formato.taxa;
     }
-    // A grid the DJ fixed or locked stays, as hand-set hot cues do.
-    if (!f.gradeEditada && !f.gradeTravada) {
+    if (!f.gradeFixa && !f.gradeTravada) {
         f.bpm = a.bpm;
         f.primeiroMs = a.primeiroMs;
         // Bar 1 never lies before the grid's first line (an analysis without one says 0).
@@ -172,8 +171,10 @@ int Biblioteca::restaurar() {
     platform::exigirThreadDaUi();
     if (!banco_) return 0;
     std::vector<Faixa> guardadas;
+    std::vector<ListaDeReproducao> listas;
     try {
         guardadas = lerGuardadas(*banco_);
+        listas = banco_->lerListas();
     } catch (const std::exception& e) {
         // Writing into a file whose tracks do not read back would bury what is
         // left of them: the collection goes on in memory only.
@@ -181,7 +182,7 @@ int Biblioteca::restaurar() {
         return 0;
     }
     guardarCopiaSeFaltar();
-    return acolher(std::move(guardadas));
+    return acolher(std::move(guardadas), std::move(listas));
 }
 
 void Biblioteca::restaurarSemEsperar(std::function<void(int)> feito) {
@@ -189,6 +190,7 @@ void Biblioteca::restaurarSemEsperar(std::function<void(int)> feito) {
     if (!banco_ || restauro_) return;
     struct Lido {
         std::vector<Faixa> guardadas;
+        std::vector<ListaDeReproducao> listas;
         std::string erro;
     };
     const std::weak_ptr<int> vivo = vivo_;
@@ -199,6 +201,7 @@ void Biblioteca::restaurarSemEsperar(std::function<void(int)> feito) {
                 // A connection of this thread's own: the UI thread keeps writing through its own meanwhile.
                 const std::unique_ptr<ArmazemDeFaixas> banco = abrir(arquivo);
                 lido->guardadas = lerGuardadas(*banco);
+                lido->listas = banco->lerListas();
             } catch (const std::exception& e) {
                 lido->erro = e.what();
             }
@@ -209,7 +212,7 @@ void Biblioteca::restaurarSemEsperar(std::function<void(int)> feito) {
                 int lidas = 0;
                 if (lido->erro.empty()) {
                     guardarCopiaSeFaltar();
-                    lidas = acolher(std::move(lido->guardadas));
+                    lidas = acolher(std::move(lido->guardadas), std::move(lido->listas));
                 } else {
                     // As when read while waiting: a store whose tracks do not read back is let go.
                     largarBanco(danificado(lido->erro));
@@ -221,7 +224,7 @@ void Biblioteca::restaurarSemEsperar(std::function<void(int)> feito) {
     emit("mudou");  // the view can say the collection is being read
 }
 
-int Biblioteca::acolher(std::vector<Faixa> guardadas) {
+int Biblioteca::acolher(std::vector<Faixa> guardadas, std::vector<ListaDeReproducao> listas) {
     std::vector<std::shared_ptr<Faixa>> refazer;
     for (Faixa& g : guardadas) {
         maiorOrdem_ = std::max(maiorOrdem_, g.ordem);
@@ -238,6 +241,12 @@ int Biblioteca::acolher(std::vector<Faixa> guardadas) {
         }
         if (!f->pronta()) refazer.push_back(f);
     }
+    // Entries of tracks the collection no longer has are dropped (a store edited by hand).
+    for (ListaDeReproducao& l : listas)
+        std::erase_if(l.faixas, [&](const std::string& c) { return !porChave(c); });
+    const MudancaDeListas reparo = listas_.carregar(std::move(listas));
+    if (!reparo.vazia() && banco_ && !banco_->somenteLeitura()) mudarListas(reparo);
+    emit("listas");
     emit("mudou");
     fila_.insert(fila_.end(), refazer.begin(), refazer.end());
     proxima();
@@ -353,6 +362,9 @@ void Biblioteca::remover(std::shared_ptr<Faixa> f) {
     // not stored (it would bring the deleted row back).
     std::erase(fila_, f);
     renumerar();
+    // The store drops its entries with the row.
+    const bool emListas = !listas_.comFaixa(f->chave).empty();
+    listas_.esquecerFaixa(f->chave);
     if (banco_) {
         try {
             banco_->remover(f->chave);
@@ -361,6 +373,7 @@ void Biblioteca::remover(std::shared_ptr<Faixa> f) {
         }
     }
     emit("mudou");
+    if (emListas) emit("listas");
 }
 
 std::shared_ptr<Faixa> Biblioteca::porCaminho(const std::string& caminho) const {
@@ -386,6 +399,7 @@ void Biblioteca::mudouOArquivo(Faixa& f, const Identidade& id) {
     f.ondas.reset();
     f.temOndas = false;
     if (mesma) porChave_.emplace(f.chave, std::move(mesma));
+    listas_.trocarChave(antiga, f.chave);
     if (!banco_) return;
     try {
         banco_->substituir(antiga, f);
@@ -423,6 +437,105 @@ std::shared_ptr<const OndasCdj> Biblioteca::ondas(const Faixa& f) {
         erroDoBanco_ = e.what();
     }
     return nullptr;
+}
+
+void Biblioteca::mudarListas(const MudancaDeListas& m) {
+    if (m.vazia()) return;
+    if (banco_) {
+        try {
+            banco_->mudarListas(m);
+        } catch (const std::exception& e) {
+            erroDoBanco_ = e.what();
+        }
+    }
+    emit("listas");
+}
+
+std::vector<std::string> Biblioteca::chaves(const std::vector<std::shared_ptr<Faixa>>& faixas) {
+    std::vector<std::string> r;
+    r.reserve(faixas.size());
+    for (const auto& f : faixas)
+        if (f) r.push_back(f->chave);
+    return r;
+}
+
+std::int64_t Biblioteca::criarPasta(const std::string& nome, std::int64_t pai, int posicao) {
+    platform::exigirThreadDaUi();
+    const MudancaDeListas m = listas_.criar(nome, pai, true, posicao);
+    mudarListas(m);
+    return m.criada;
+}
+
+std::int64_t Biblioteca::criarLista(const std::string& nome, std::int64_t pai, int posicao) {
+    platform::exigirThreadDaUi();
+    const MudancaDeListas m = listas_.criar(nome, pai, false, posicao);
+    mudarListas(m);
+    return m.criada;
+}
+
+std::int64_t Biblioteca::pastaDoCaminho(const std::string& caminho) {
+    platform::exigirThreadDaUi();
+    std::int64_t pai = 0;
+    std::size_t inicio = 0;
+    while (inicio < caminho.size()) {
+        std::size_t fim = caminho.find('/', inicio);
+        if (fim == std::string::npos) fim = caminho.size();
+        const std::string nome = caminho.substr(inicio, fim - inicio);
+        inicio = fim + 1;
+        if (nome.empty()) continue;
+        const ListaDeReproducao* achada = nullptr;
+        for (const ListaDeReproducao* l : listas_.filhos(pai))
+            if (l->nome == nome) achada = l;
+        if (achada && !achada->pasta) throw ErroDeLista("«" + nome + "» é uma playlist, não uma pasta");
+        pai = achada ? achada->id : criarPasta(nome, pai);
+    }
+    return pai;
+}
+
+void Biblioteca::renomearLista(std::int64_t id, const std::string& nome) {
+    platform::exigirThreadDaUi();
+    mudarListas(listas_.renomear(id, nome));
+}
+
+void Biblioteca::moverLista(std::int64_t id, std::int64_t pai, int posicao) {
+    platform::exigirThreadDaUi();
+    mudarListas(listas_.mover(id, pai, posicao));
+}
+
+void Biblioteca::apagarLista(std::int64_t id) {
+    platform::exigirThreadDaUi();
+    mudarListas(listas_.apagar(id));
+}
+
+int Biblioteca::adicionarALista(std::int64_t id, const std::vector<std::shared_ptr<Faixa>>& faixas, int posicao) {
+    platform::exigirThreadDaUi();
+    std::vector<std::string> daColecao;
+    for (const auto& f : faixas)
+        if (f && naColecao(f.get())) daColecao.push_back(f->chave);
+    const MudancaDeListas m = listas_.acrescentar(id, daColecao, posicao);
+    mudarListas(m);
+    return m.acrescentadas;
+}
+
+void Biblioteca::tirarDaLista(std::int64_t id, const std::vector<std::shared_ptr<Faixa>>& faixas) {
+    platform::exigirThreadDaUi();
+    mudarListas(listas_.tirar(id, chaves(faixas)));
+}
+
+void Biblioteca::reordenarLista(std::int64_t id, const std::vector<std::shared_ptr<Faixa>>& faixas, int destino) {
+    platform::exigirThreadDaUi();
+    mudarListas(listas_.reordenar(id, chaves(faixas), destino));
+}
+
+std::vector<std::shared_ptr<Faixa>> Biblioteca::faixasDaLista(std::int64_t id) const {
+    platform::exigirThreadDaUi();
+    std::vector<std::shared_ptr<Faixa>> r;
+    const ListaDeReproducao* l = listas_.porId(id);
+    if (!l) return r;
+    r.reserve(l->faixas.size());
+    for (const std::string& c : l->faixas)
+        if (auto f = porChave(c)) r.push_back(std::move(f));
+    return r;
 }
 
 std::vector<std::shared_ptr<Faixa>> Biblioteca::prontas() const {

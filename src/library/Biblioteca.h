@@ -18,9 +18,15 @@
 //   writes stay one at a time in the order the analyses finished. A track
 //   removed while it is analysed is never written back.
 //
+// - Playlists and folders are one tree (`ArvoreDeListas`) held here and in
+//   the store: the window and the export read it from memory, never waiting
+//   on the store; each change is checked by the tree first (ErroDeLista, with
+//   the reason for the user, and nothing changed), then made here and written.
+//
 // Thread rules: UI thread only, every member. Events: "mudou" (the list or a
-// track's state changed) and "analisada" (one analysis finished, with or
-// without success; the track is `ultimaAnalisada`).
+// track's state changed), "analisada" (one analysis finished, with or
+// without success; the track is `ultimaAnalisada`) and "listas" (the playlist
+// tree or a playlist's entries changed).
 
 #include <deque>
 #include <filesystem>
@@ -36,6 +42,7 @@
 #include "library/ArmazemDeFaixas.h"
 #include "library/Faixa.h"
 #include "library/Importacao.h"
+#include "library/Listas.h"
 #include "library/TrabalhadorDaBiblioteca.h"
 #include "platform/Decodificador.h"
 #include "platform/Dispatcher.h"
@@ -128,6 +135,29 @@ public:
     std::vector<std::shared_ptr<Faixa>> prontas() const;
     std::shared_ptr<Faixa> porChave(const std::string& chave) const;
 
+    // ---- Playlists and folders. A failed write to the store leaves the change
+    // in memory and says why in erroDoBanco.
+    const ArvoreDeListas& listas() const { return listas_; }
+    // A new folder or playlist in folder `pai` (0: the top) at `posicao` among
+    // its children (-1: last); returns its id.
+    std::int64_t criarPasta(const std::string& nome, std::int64_t pai = 0, int posicao = -1);
+    std::int64_t criarLista(const std::string& nome, std::int64_t pai = 0, int posicao = -1);
+    // The folder at "Pasta/Sub" (empty: the top, 0), made with whatever of it is missing.
+    std::int64_t pastaDoCaminho(const std::string& caminho);
+    void renomearLista(std::int64_t id, const std::string& nome);
+    void moverLista(std::int64_t id, std::int64_t pai, int posicao = -1);
+    // The folder or playlist and everything under it; no track leaves the collection.
+    void apagarLista(std::int64_t id);
+    // Puts tracks of the collection into a playlist before entry `posicao`
+    // (-1: at the end); tracks already in it stay where they are. Returns how
+    // many went in.
+    int adicionarALista(std::int64_t id, const std::vector<std::shared_ptr<Faixa>>& faixas, int posicao = -1);
+    void tirarDaLista(std::int64_t id, const std::vector<std::shared_ptr<Faixa>>& faixas);
+    // Moves entries (in their order) before the entry now at `destino`, as a drag drops them.
+    void reordenarLista(std::int64_t id, const std::vector<std::shared_ptr<Faixa>>& faixas, int destino);
+    // The playlist's tracks in its order; empty for a folder or an unknown id.
+    std::vector<std::shared_ptr<Faixa>> faixasDaLista(std::int64_t id) const;
+
     // Tracks waiting for or in analysis.
     int pendentes() const { return static_cast<int>(fila_.size() + emAnalise_.size()); }
     // How many tracks are analysed at once.
@@ -146,8 +176,12 @@ public:
     std::shared_ptr<Faixa> ultimaAnalisada;
 
 private:
-    // Takes stored records in (their `faltando` already known); returns how many.
-    int acolher(std::vector<Faixa> guardadas);
+    // Takes stored records and the playlist tree in (their `faltando` already
+    // known); returns how many records.
+    int acolher(std::vector<Faixa> guardadas, std::vector<ListaDeReproducao> listas);
+    // Makes a change of the tree real: in the store, then "listas".
+    void mudarListas(const MudancaDeListas& m);
+    static std::vector<std::string> chaves(const std::vector<std::shared_ptr<Faixa>>& faixas);
     void proxima();
     bool emAnalise(const std::shared_ptr<Faixa>& f) const;
     void concluir(int numero, AnaliseDoArquivo r);
@@ -172,6 +206,7 @@ private:
     std::string erroDoBanco_;
     std::vector<std::shared_ptr<Faixa>> faixas_;
     std::unordered_map<std::string, std::shared_ptr<Faixa>> porChave_;  // the same tracks by key
+    ArvoreDeListas listas_;
     std::deque<std::shared_ptr<Faixa>> fila_;
     std::map<int, std::shared_ptr<Faixa>> emAnalise_;  // by job number
     int numeroAtual_ = 0;

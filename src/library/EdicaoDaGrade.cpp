@@ -29,7 +29,7 @@ bool comTempo(Faixa& f, double bpm) {
     f.bpm = bpm;
     f.primeiroMs = compasso - std::max(0.0, antes) * batida;
     f.compassoMs = compasso;
-    f.gradeEditada = true;
+    f.gradeFixa = true;
     return true;
 }
 
@@ -54,7 +54,7 @@ bool moverCompasso(Faixa& f, int batidas) {
     while (compasso < f.primeiroMs - kMesmaLinhaMs)
         compasso += 4 * batida;
     f.compassoMs = compasso;
-    f.gradeEditada = true;
+    f.gradeFixa = true;
     return true;
 }
 
@@ -70,7 +70,7 @@ bool deslocarGrade(Faixa& f, double ms) {
         compasso += 4 * batida;
     f.primeiroMs = primeiro;
     f.compassoMs = compasso;
-    f.gradeEditada = true;
+    f.gradeFixa = true;
     return true;
 }
 

@@ -10,9 +10,9 @@
 //   before the first line, the first line never before 0.
 // - A tempo change keeps bar 1 where it is: the DJ's downbeat is the anchor,
 //   and the first line moves to the earliest of the new lines in phase with it.
-// - An edited grid is the DJ's (`gradeEditada`): a new analysis of the file
+// - An edited grid is the DJ's (`gradeFixa`): a new analysis of the file
 //   keeps it, as it keeps hand-set hot cues. A locked grid (`gradeTravada`)
-//   refuses every edit but unlocking.
+//   refuses every edit but unlocking, and is kept by an analysis too.
 //
 // Thread rules: pure functions over a record; TapTempo is a plain value.
 

@@ -31,16 +31,32 @@ using Secao = analysis::Secao;        // ms, nome
 
 // ---- Cues.
 
-// A hot cue: pad `hot` 1…8 (A…H), position in ms, section name or empty.
+// A hot cue: pad `hot` 1…8 (A…H), position in ms, section name or empty, and
+// the colour a DJ gave it (0xRRGGBB; none: the pad's own colour).
 struct HotCue {
     int hot = 1;
     double ms = 0;
     std::string nome;
+    std::optional<std::uint32_t> cor;
 };
 
+// A memory cue, with the name and colour another program may have given it.
 struct MemoriaCue {
     double ms = 0;
+    std::string nome;
+    std::optional<std::uint32_t> cor;
 };
+
+// The track colours the players know, by `cor` - 1 (the stick's colour table
+// numbers them the same way), with the RGB the list paints them in.
+struct CorDaFaixa {
+    const char* nome;
+    std::uint32_t rgb;
+};
+inline constexpr CorDaFaixa kCoresDaFaixa[] = {{"Rosa", 0xFF007F},    {"Vermelho", 0xFF0000}, {"Laranja", 0xFFA500},
+                                               {"Amarelo", 0xFFFF00}, {"Verde", 0x00FF00},    {"Água", 0x25FDE9},
+                                               {"Azul", 0x0000FF},    {"Roxo", 0x660099}};
+inline constexpr int kMaiorNota = 5;
 
 // Track states (`estado`); a failure is "erro: " followed by its message.
 inline constexpr const char* kNaFila = "na fila";
@@ -69,6 +85,11 @@ struct Faixa {
     int numeroDaFaixa = 0;  // track number on its album, from the tags; 0 when unknown
     int bitrate = 0;        // kbit/s from the file's header; 0 when unknown
     int sampleRate = 0;     // the file's own rate; 0 when unknown (the analysis runs at 44,100 Hz)
+
+    // The DJ's own marks, set in the list and carried to the stick.
+    int cor = 0;             // 0: none; 1…8 the players' colours, in kCoresDaFaixa's order
+    int nota = 0;            // rating, 0…5 stars
+    std::string comentario;  // free text
     // Container, codec and bit depth as the decoder found them (the rate is
     // `sampleRate`); empty until the first analysis decoded the file.
     platform::FormatoDeAudio formato;
@@ -79,10 +100,12 @@ struct Faixa {
     // Beat 1 of the first bar at or after the music's start: bars, phrases and
     // the drive's beat numbers count from it. Unknown (an older record): the first beat.
     std::optional<double> compassoMs;
-    bool gradeEditada = false;  // the DJ fixed the grid by hand: a new analysis keeps it
-    bool gradeTravada = false;  // locked: no edit moves it (see EdicaoDaGrade.h)
-    bool tempoVaria = false;    // a live band's drifting tempo: the grid is its average
-    double variacaoBpm = 0;     // how far the local tempo strays (standard deviation)
+    bool tempoVaria = false;  // a live band's drifting tempo: the grid is its average
+    // The grid was set by the DJ or came with an imported library: a later
+    // analysis keeps bpm, first beat, bar 1 and tempoVaria as they are.
+    bool gradeFixa = false;
+    bool gradeTravada = false;  // locked: no edit moves it either (see EdicaoDaGrade.h)
+    double variacaoBpm = 0;  // how far the local tempo strays (standard deviation)
     std::optional<Tom> tom;
     double duracao = 0;           // seconds of decoded audio
     std::vector<HotCue> hotCues;  // at most 8

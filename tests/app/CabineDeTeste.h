@@ -65,7 +65,7 @@ struct CabineDeTeste {
         t->bpm = bpm;
         t->analyzed = bpm > 0;
         t->audio = audio;
-        d.loadAudio(audio);
+        d.carregarAudio(audio);
         d.track = t;
         d.pos = 0;
         d.cuePoint = 0;

@@ -92,14 +92,14 @@ TEST(MorteDaExportacao, KilledAtAnyMomentEveryDatabaseOnTheDriveDescribesItsFile
         if (nome == "Rodada " + std::to_string(rodada)) ultimaInteira = rodada;
 
         bool tudo = true;
-        const zt::ConsistenciaDoPendrive k = zt::conferirPendrive(usb, atual, fontes);
+        const zt::ConsistenciaDoPendrive k = zt::conferirPendrive(usb, zt::lerBytes(pdb), fontes);
         tudo = tudo && k.consistentes == k.faixas;
         EXPECT_EQ(k.consistentes, k.faixas) << "rodada " << rodada << ": " << ::testing::PrintToString(k.problemas);
         for (const auto& e : fs::directory_iterator(pdb.parent_path())) {
             if (!e.path().filename().string().starts_with("export.pdb.antes-zundadj-")) continue;
             const drive::ResumoPdb copia = drive::lerPdb(zt::lerBytes(e.path()));
             EXPECT_FALSE(copia.incompleto) << e.path();
-            const zt::ConsistenciaDoPendrive c = zt::conferirPendrive(usb, copia, fontes);
+            const zt::ConsistenciaDoPendrive c = zt::conferirPendrive(usb, zt::lerBytes(e.path()), fontes);
             tudo = tudo && c.consistentes == c.faixas;
             EXPECT_EQ(c.consistentes, c.faixas)
                 << "rodada " << rodada << ", " << e.path().filename() << ": " << ::testing::PrintToString(c.problemas);

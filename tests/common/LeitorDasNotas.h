@@ -12,10 +12,14 @@
 //   largest is full; the front layer as high as byte 5, the back layer as high
 //   as the largest of bytes 3 to 5.
 // - PWV5: red, green, blue in the top three 3-bit fields, height in bits 2-6.
+// - PPTH: the music file's path, UTF-16BE after a u32 length at 0x0C; PQTZ:
+//   u32 beats at 0x14, then per beat u16 number, u16 tempo x 100, u32 ms;
+//   PWV3: u32 entries at 0x10, 150 a second.
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -48,6 +52,63 @@ inline std::vector<Secao> secoes(const std::vector<std::uint8_t>& b) {
         r.push_back(s);
         o += s.tamanho;
     }
+    return r;
+}
+
+inline void anexarUtf8(std::string& s, char32_t c) {
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | c >> 6);
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xE0 | c >> 12);
+        s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | c >> 18);
+        s += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// What a player takes from a track's analysis file to pair it with its row.
+struct Identidade {
+    std::string caminho;                 // PPTH, as UTF-8
+    std::optional<double> bpm;           // the first beat's tempo, when the file has a grid
+    std::optional<std::uint32_t> ondas;  // PWV3 entries, when the file has them
+};
+
+inline Identidade identidade(const std::vector<std::uint8_t>& b) {
+    Identidade r;
+    bool comCaminho = false;
+    for (const Secao& s : secoes(b)) {
+        if (s.tag == "PPTH") {
+            const std::uint32_t n = u32(b, s.inicio + 0x0C);
+            if (0x10 + std::size_t{n} > s.tamanho) throw std::runtime_error("PPTH passa do fim");
+            std::u16string c;
+            for (std::uint32_t i = 0; i + 2 <= n; i += 2)
+                c += static_cast<char16_t>(u16(b, s.inicio + 0x10 + i));
+            while (!c.empty() && c.back() == 0)
+                c.pop_back();
+            for (std::size_t i = 0; i < c.size(); ++i) {
+                char32_t x = c[i];
+                if (x >= 0xD800 && x < 0xDC00 && i + 1 < c.size())
+                    x = 0x10000 + ((x - 0xD800) << 10) + (c[++i] - 0xDC00);
+                anexarUtf8(r.caminho, x);
+            }
+            comCaminho = true;
+        } else if (s.tag == "PQTZ") {
+            const std::uint32_t batidas = u32(b, s.inicio + 0x14);
+            if (0x18 + 8 * std::size_t{batidas} > s.tamanho) throw std::runtime_error("PQTZ passa do fim");
+            if (batidas > 0) r.bpm = u16(b, s.inicio + 0x18 + 2) / 100.0;
+        } else if (s.tag == "PWV3") {
+            r.ondas = u32(b, s.inicio + 0x10);
+            if (0x18 + std::size_t{*r.ondas} > s.tamanho) throw std::runtime_error("PWV3 passa do fim");
+        }
+    }
+    if (!comCaminho) throw std::runtime_error("sem PPTH");
     return r;
 }
 

@@ -144,7 +144,7 @@ TEST_F(Exportacao, WritesTheWholeDriveAndReadsItBack) {
     std::sort(esperados.begin(), esperados.end());
     EXPECT_EQ(arquivosEm(drive()), esperados);
     EXPECT_EQ(conteudoDe(drive() / "Contents/Ana/Ana - Um.mp3"), conteudoDe(dir.path() / "musica/Ana - Um.mp3"));
-    const ConsistenciaDoPendrive c = conferirPendrive(drive(), *e->lido);
+    const ConsistenciaDoPendrive c = conferirPendrive(drive(), conteudoDe(drive() / "PIONEER/rekordbox/export.pdb"));
     EXPECT_EQ(c.consistentes, 3) << ::testing::PrintToString(c.problemas);
 
     // The waveforms came back from the store for the analysis files.
@@ -252,7 +252,7 @@ TEST_F(Exportacao, AFailedWriteReportsThePathAndKeepsTheOldDatabase) {
         EXPECT_TRUE(e->destaque.empty());
         EXPECT_FALSE(e->lido);
         EXPECT_EQ(conteudoDe(drive() / "PIONEER/rekordbox/export.pdb"), antigo);
-        const ConsistenciaDoPendrive consistencia = conferirPendrive(drive(), lerPdb(antigo));
+        const ConsistenciaDoPendrive consistencia = conferirPendrive(drive(), antigo);
         EXPECT_EQ(consistencia.consistentes, 3) << ::testing::PrintToString(consistencia.problemas);
         for (const std::string& nome : arquivosEm(drive()))
             EXPECT_EQ(nome.find(".zunda-tmp"), std::string::npos) << nome;
@@ -352,9 +352,9 @@ TEST_F(Exportacao, AReExportWritesOnlyWhatChanged) {
     EXPECT_EQ(e->total, 3) << "the changed track's two analysis files and the database";
     EXPECT_NE(e->lido->faixas[0].analyzePath, primeiro.faixas[0].analyzePath);
     EXPECT_EQ(e->lido->faixas[1].analyzePath, primeiro.faixas[1].analyzePath);
-    EXPECT_EQ(conferirPendrive(drive(), *e->lido, fontes).consistentes, 3);
+    EXPECT_EQ(conferirPendrive(drive(), conteudoDe(drive() / "PIONEER/rekordbox/export.pdb"), fontes).consistentes, 3);
     ASSERT_EQ(copiasEm(drive()).size(), 1u);
-    EXPECT_EQ(conferirPendrive(drive(), lerPdb(conteudoDe(copiasEm(drive())[0])), fontes).consistentes, 3)
+    EXPECT_EQ(conferirPendrive(drive(), conteudoDe(copiasEm(drive())[0]), fontes).consistentes, 3)
         << "the old database still describes its own files";
 
     // New bytes of the same size in one music file: it goes beside the old one,
@@ -370,7 +370,7 @@ TEST_F(Exportacao, AReExportWritesOnlyWhatChanged) {
     exportar();
     EXPECT_EQ(e->musicasCopiadas, 1);
     EXPECT_EQ(e->lido->faixas[1].filePath, "/Contents/Beto/Beto - Dois (2).wav");
-    EXPECT_EQ(conferirPendrive(drive(), *e->lido, fontes).consistentes, 3);
+    EXPECT_EQ(conferirPendrive(drive(), conteudoDe(drive() / "PIONEER/rekordbox/export.pdb"), fontes).consistentes, 3);
     EXPECT_TRUE(fs::exists(drive() / "Contents/Beto/Beto - Dois.wav"));
     EXPECT_EQ(copiasEm(drive()).size(), 2u) << "our backups are kept, up to the last " << kCopiasDoZunda;
     EXPECT_TRUE(fs::exists(drive() / primeiro.faixas[0].analyzePath.substr(1))) << "the first backup names it";
@@ -396,9 +396,9 @@ TEST_F(Exportacao, AReExportWritesOnlyWhatChanged) {
     // One more: the old music file goes with the last backup that named it.
     exportar();
     EXPECT_FALSE(fs::exists(drive() / "Contents/Beto/Beto - Dois.wav"));
-    EXPECT_EQ(conferirPendrive(drive(), *e->lido, fontes).consistentes, 3);
+    EXPECT_EQ(conferirPendrive(drive(), conteudoDe(drive() / "PIONEER/rekordbox/export.pdb"), fontes).consistentes, 3);
     for (const fs::path& c : copiasEm(drive())) {
-        const ConsistenciaDoPendrive k = conferirPendrive(drive(), lerPdb(conteudoDe(c)));
+        const ConsistenciaDoPendrive k = conferirPendrive(drive(), conteudoDe(c));
         EXPECT_EQ(k.consistentes, k.faixas) << c << ::testing::PrintToString(k.problemas);
     }
 }
@@ -501,7 +501,7 @@ TEST_F(Exportacao, ATrackWhoseStoredWaveformsAreDamagedIsLeftOutByName) {
     EXPECT_EQ(e->lido->faixas[1].title, "Tres");
     EXPECT_EQ(e->lido->faixas[1].id, 2u);
     EXPECT_EQ(e->lido->itens, (std::vector<ItemPdb>{{1, 1, 1}, {2, 2, 1}}));
-    EXPECT_EQ(conferirPendrive(drive(), *e->lido).consistentes, 2);
+    EXPECT_EQ(conferirPendrive(drive(), conteudoDe(drive() / "PIONEER/rekordbox/export.pdb")).consistentes, 2);
     // It was sent back to the analysis, which writes its waveforms anew.
     esperarFila(*biblioteca, ui);
     EXPECT_TRUE(biblioteca->ondas(*biblioteca->faixas()[1]));
@@ -546,10 +546,9 @@ TEST_F(Exportacao, AnotherProgramsExportStaysWholeBesideOurs) {
     }
     int delas = 0;
     for (const fs::path& c : copiasEm(drive())) {
-        const ResumoPdb r = lerPdb(conteudoDe(c));
-        const ConsistenciaDoPendrive k = conferirPendrive(drive(), r);
+        const ConsistenciaDoPendrive k = conferirPendrive(drive(), conteudoDe(c));
         EXPECT_EQ(k.consistentes, k.faixas) << c << ::testing::PrintToString(k.problemas);
-        delas += r.faixas.size() == 2;
+        delas += k.lidas.size() == 2;
     }
     EXPECT_EQ(delas, 1) << "the other program's database is kept";
 }
@@ -643,7 +642,7 @@ TEST_F(Exportacao, OutOfSpaceOnASmallFileSystemLeavesEveryDatabaseConsistent) {
         }
         for (const fs::path& b : bancos) {
             if (!fs::exists(b)) continue;
-            const ConsistenciaDoPendrive k = conferirPendrive(usb, lerPdb(conteudoDe(b)), fontes);
+            const ConsistenciaDoPendrive k = conferirPendrive(usb, conteudoDe(b), fontes);
             inteira = inteira && k.consistentes == k.faixas;
             EXPECT_EQ(k.consistentes, k.faixas) << "rodada " << rodada << " " << b << " " << e->log << "\n"
                                                 << ::testing::PrintToString(k.problemas);
@@ -898,7 +897,8 @@ TEST_F(Exportacao, ADamagedMusicFileOnTheDriveIsNotKept) {
     std::map<std::string, std::vector<std::uint8_t>> fontes;
     for (const auto& f : biblioteca->faixas())
         fontes[f->titulo] = conteudoDe(f->caminho);
-    const ConsistenciaDoPendrive k = conferirPendrive(drive(), *e->lido, fontes);
+    const ConsistenciaDoPendrive k =
+        conferirPendrive(drive(), conteudoDe(drive() / "PIONEER/rekordbox/export.pdb"), fontes);
     EXPECT_EQ(k.consistentes, 4) << ::testing::PrintToString(k.problemas);
 }
 
@@ -927,7 +927,7 @@ TEST_F(Exportacao, APowerLossAtAnyPointOfAnExportLeavesEveryDatabaseConsistent) 
             bancos.push_back(c);
         ASSERT_TRUE(fs::exists(bancos[0])) << quando << ": the drive lost its database";
         for (const fs::path& b : bancos) {
-            const ConsistenciaDoPendrive k = conferirPendrive(drive(), lerPdb(conteudoDe(b)), fontes);
+            const ConsistenciaDoPendrive k = conferirPendrive(drive(), conteudoDe(b), fontes);
             EXPECT_EQ(k.consistentes, k.faixas) << quando << ": " << b << "\n" << ::testing::PrintToString(k.problemas);
         }
     };

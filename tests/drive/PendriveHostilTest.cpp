@@ -1,15 +1,17 @@
 // A drive someone else prepared, and exports racing for one drive.
 //
-// Links: a real export is made, then every folder and file of its layout is in
-// turn replaced by a symbolic link (to a copy of what stood there kept outside
-// the drive, to a file outside, to nowhere, to itself), and the next export
-// runs, its list of our files naming what lies behind the link. Nothing outside
+// Links: a real export is made, then every folder and file of its layout, and
+// every place the next export will make, is in turn taken by a symbolic link
+// (to a copy of what stands there kept outside the drive, to a file outside,
+// to nowhere, to itself), and the next export runs, its list of our files
+// naming what lies behind the link. Nothing outside
 // the drive may change, and the export either lands consistent or names the
 // link.
 //
 // Writers: three exports of different tracks start together on one drive,
 // fifty times; exactly one writes, the others refuse with the message, and the
-// drive as read by the test's own reader is consistent every round.
+// drive as read by readers written from the format notes is consistent every
+// round.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -121,10 +123,22 @@ TEST(PendriveHostil, LinksPlantedAnywhereInTheLayoutAreNeverFollowed) {
     // (so hers are written anew): every kind of call meets the planted link.
     const auto segundas = faixas(dir.path() / "musica", {"Ana Um", "Caio Tres"}, 126);
 
+    // Every place of the layout: those the first export made, and those the next
+    // one makes (a new artist's folder, new analysis folders, the backup).
+    const fs::path depois = dir.path() / "depois";
+    fs::copy(modelo, depois, fs::copy_options::recursive);
+    ASSERT_TRUE(gravar(depois, segundas).pronto);
     std::vector<std::string> lugares;
+    int novos = 0;
     for (const auto& [nome, tipo] : retrato(modelo))
         lugares.push_back(nome);
+    for (const auto& [nome, tipo] : retrato(depois)) {
+        if (fs::exists(fs::symlink_status(modelo / nome))) continue;
+        lugares.push_back(nome);
+        ++novos;
+    }
     ASSERT_GE(lugares.size(), 14u) << "the layout: " << ::testing::PrintToString(lugares);
+    ASSERT_GE(novos, 4) << "the places only the next export makes: " << ::testing::PrintToString(lugares);
 
     enum class Alvo { copia, arquivo, nenhum, siMesmo };
     int recusadas = 0, rodadas = 0;
@@ -139,11 +153,13 @@ TEST(PendriveHostil, LinksPlantedAnywhereInTheLayoutAreNeverFollowed) {
             // What the link leads to: a copy of what stood there, so following it
             // would find something worth writing over or removing.
             const fs::path plantado = drive / lugar;
+            const fs::path origem = fs::exists(fs::symlink_status(plantado)) ? plantado : depois / lugar;
+            fs::create_directories(plantado.parent_path());
             fs::path destino;
             switch (alvo) {
                 case Alvo::copia:
                     destino = fora / "copia";
-                    fs::copy(plantado, destino, fs::copy_options::recursive);
+                    fs::copy(origem, destino, fs::copy_options::recursive);
                     if (fs::is_directory(destino)) escrever(destino / "segredo.txt", "de fora");
                     break;
                 case Alvo::arquivo:
@@ -168,7 +184,7 @@ TEST(PendriveHostil, LinksPlantedAnywhereInTheLayoutAreNeverFollowed) {
             EXPECT_EQ(retrato(fora), antes) << "something outside the drive changed";
             if (g.pronto) {
                 const ConsistenciaDoPendrive k =
-                    conferirPendrive(drive, lerPdb(conteudoDe(drive / "PIONEER/rekordbox/export.pdb")));
+                    conferirPendrive(drive, conteudoDe(drive / "PIONEER/rekordbox/export.pdb"));
                 EXPECT_EQ(k.consistentes, 2) << ::testing::PrintToString(k.problemas);
             } else {
                 ++recusadas;
@@ -252,9 +268,10 @@ TEST(PendriveHostil, ThreeExportsAtOnceOneWritesTheOthersRefuse) {
             }
         }
         EXPECT_EQ(escritas, 1);
-        const ResumoPdb banco = lerPdb(conteudoDe(drive / "PIONEER/rekordbox/export.pdb"));
-        ASSERT_FALSE(banco.faixas.empty());
-        const ConsistenciaDoPendrive k = conferirPendrive(drive, banco, fontes[banco.faixas.front().bpm]);
+        const Bytes banco = conteudoDe(drive / "PIONEER/rekordbox/export.pdb");
+        const std::vector<notas::FaixaDoPdb> lidas = notas::faixasDoPdb(banco);
+        ASSERT_FALSE(lidas.empty());
+        const ConsistenciaDoPendrive k = conferirPendrive(drive, banco, fontes[lidas.front().bpm]);
         EXPECT_EQ(k.consistentes, k.faixas) << ::testing::PrintToString(k.problemas);
         if (::testing::Test::HasFailure()) break;
     }

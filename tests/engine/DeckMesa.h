@@ -68,7 +68,7 @@ struct Mesa {
     // What the collection loader does: audio to the processor, a track object with a grid.
     static void carregar(Deck& d, std::int64_t frames, double bpm, double firstBeat, bool analyzed) {
         d.pause();
-        d.loadAudio(faixa(std::vector<float>(static_cast<std::size_t>(frames), 0.25f)));
+        d.carregarAudio(faixa(std::vector<float>(static_cast<std::size_t>(frames), 0.25f)));
         auto t = std::make_shared<DeckTrack>();
         t->frames = frames;
         t->sr = 44100;

@@ -432,7 +432,7 @@ TEST(DeckProcessor, AReplacedTrackGoesBackUpTheReportQueueEvenWhenTheUiStalls) {
     EXPECT_EQ(p.state().pos, 0);
 }
 
-// A file still decoding arrives in parts: the playhead plays on across a Grow,
+// A file still decoding arrives in parts: the playhead plays on across a Estender,
 // waits in silence where the decoder has not arrived (never "ended"), and a
 // jump past the decoded part lands where it was aimed once the frames come.
 TEST(DeckProcessor, APartialTrackHoldsItsEndAndGrowsUnderThePlayhead) {
@@ -441,7 +441,7 @@ TEST(DeckProcessor, APartialTrackHoldsItsEndAndGrowsUnderThePlayhead) {
     const auto inicio = std::vector<float>(ramp.begin(), ramp.begin() + 10000);
     struct Caso {
         const char* nome;
-        double salto;  // jump target before the Grow; < 0: play from 9000 into the end
+        double salto;  // jump target before the Estender; < 0: play from 9000 into the end
     };
     for (const Caso c : {Caso{"reaches the end", -1}, Caso{"jumps past it", 30000}}) {
         SCOPED_TRACE(c.nome);
@@ -449,7 +449,7 @@ TEST(DeckProcessor, APartialTrackHoldsItsEndAndGrowsUnderThePlayhead) {
         Toca toca(p);
         DeckCommand load = cmd(Type::Load);
         load.track = faixa(inicio);
-        load.partial = true;
+        load.parcial = true;
         p.post(load);
         toca.send(jump(c.salto < 0 ? 9000 : c.salto, PlayFlag::Play));
         auto antes = toca.quanta(32);
@@ -460,9 +460,9 @@ TEST(DeckProcessor, APartialTrackHoldsItsEndAndGrowsUnderThePlayhead) {
         EXPECT_TRUE(antes.reports.back().playing);
         EXPECT_EQ(rms(std::vector<float>(antes.l.end() - 128, antes.l.end())), 0) << "silent while it waits";
 
-        DeckCommand grow = cmd(Type::Grow);
-        grow.track = faixa(ramp);
-        p.post(grow);
+        DeckCommand estende = cmd(Type::Estender);
+        estende.track = faixa(ramp);
+        p.post(estende);
         auto depois = toca.quanta(8);
         // The ramp goes on from where the playhead waited, at normal speed.
         const double pos = depois.reports.back().pos;

@@ -37,7 +37,7 @@ void instalar(Deck& d, TrackPtr audio) {
     t->frames = static_cast<std::int64_t>(audio->length());
     t->bpm = 120;
     t->analyzed = true;
-    d.loadAudio(std::move(audio));
+    d.carregarAudio(std::move(audio));
     d.track = t;
 }
 

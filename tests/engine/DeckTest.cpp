@@ -494,7 +494,7 @@ TEST(Deck, LoadKnownPlaysFromTheFirstSecondsAndTakesTheWholeFileBehind) {
         t->bpm = 125;
         t->firstBeat = 1000;
         t->analyzed = true;
-        m.a.loadKnown(
+        m.a.carregarConhecida(
             f, t,
             [&](const std::string& erro) {
                 v.tocavel = erro;

@@ -390,7 +390,7 @@ TEST_F(MixerTest, ADeckPlaysThroughItsChannel) {
                 0.25f *
                 static_cast<float>(std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(i) / kSampleRate));
     }
-    deck.loadAudio(faixa);
+    deck.carregarAudio(faixa);
     Channel& ch = mixer.addChannel(deck, 0);
     ch.setTrim(std::sqrt(0.5));
     tocar(0.1);

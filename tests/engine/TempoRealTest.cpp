@@ -11,7 +11,7 @@
 
 #include "GuardaDeTempoReal.h"
 #include "TempDir.h"
-#include "engine/Analyser.h"
+#include "engine/AnalyserNode.h"
 #include "engine/AudioEngine.h"
 #include "engine/Biquad.h"
 #include "engine/BufferPlayer.h"
@@ -137,7 +137,7 @@ public:
     Convolver reverb;
     WaveShaper crush;
     DynamicsCompressor limitador;
-    Analyser analisador;
+    AnalyserNode analisador;
     AudioBlock src, lfoOut, lfoMod, sq, portaOut, a, b, ecoOut, fl, rv, cr, mix, l, r, trocado;
 };
 

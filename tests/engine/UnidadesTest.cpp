@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Renderizar.h"
-#include "engine/Analyser.h"
+#include "engine/AnalyserNode.h"
 #include "engine/BufferPlayer.h"
 #include "engine/ChannelMerger.h"
 #include "engine/ChannelSplitter.h"
@@ -121,17 +121,17 @@ TEST(Gain, SquareWaveOnTheGainGatesTheSignal) {
     EXPECT_NEAR(y[12000], 0.5f, 1e-6);
 }
 
-TEST(Analyser, BytesAndFloatsOfTheNewestWindow) {
+TEST(AnalyserNode, BytesAndFloatsOfTheNewestWindow) {
     struct Caso {
         float x;
         int byte;
     };
     for (const Caso& c : {Caso{0, 128}, Caso{0.5f, 192}, Caso{-1, 0}, Caso{1, 255}, Caso{-0.999f, 0}, Caso{-2, 0},
                           Caso{0.99f, 254}, Caso{-0.5f, 64}, Caso{1e-4f, 128}, Caso{-1e-4f, 127}})
-        EXPECT_EQ(Analyser::toByte(c.x), c.byte) << c.x;
+        EXPECT_EQ(AnalyserNode::toByte(c.x), c.byte) << c.x;
 
     AudioContext ctx;
-    Analyser a(ctx, 256);
+    AnalyserNode a(ctx, 256);
     renderizar(ctx, 3 * kQuantumFrames, [&](const Quantum& q, AudioBlock& m, AudioBlock&) {
         AudioBlock x;
         x.clear(2);
@@ -149,7 +149,7 @@ TEST(Analyser, BytesAndFloatsOfTheNewestWindow) {
     EXPECT_EQ(janela[256], -9.0f);
     std::vector<std::uint8_t> bytes(256);
     a.getByteTimeDomainData(bytes.data(), 256);
-    EXPECT_EQ(bytes[255], Analyser::toByte(383.0f / 2000.0f));
+    EXPECT_EQ(bytes[255], AnalyserNode::toByte(383.0f / 2000.0f));
 }
 
 TEST(ChannelRouting, SplitThenMergeIsTheIdentityAndMonoLeavesTheRightSilent) {

@@ -40,17 +40,20 @@ Faixa completa(const std::string& chave, std::int64_t ordem) {
     f.compassoMs = 123.456789 + 3 * 60000 / 127.99;
     f.tempoVaria = true;
     f.variacaoBpm = 1.25;
-    f.gradeEditada = true;
-    f.gradeTravada = true;
     f.tom = Tom{"F#m", 6, true, "11A", 0.375};
     f.duracao = 301.25;
-    f.hotCues = {{1, 123.456789, "Intro"}, {3, 60'000.5, ""}};
-    f.memoria = {{123.456789}};
+    f.hotCues = {{1, 123.456789, "Intro", 0x25FDE9}, {3, 60'000.5, "", std::nullopt}};
+    f.memoria = {{123.456789, "", std::nullopt}, {200'000.25, "Saída", 0xFF007F}};
+    f.gradeFixa = true;
+    f.gradeTravada = true;
     f.cuesAuto = false;
     f.energia = 7;
     f.secoes = {{123.456789, "Intro"}, {15'123.4, "Drop"}};
     f.loudness = -9.8765;
     f.ms = 812;
+    f.cor = 6;
+    f.nota = 4;
+    f.comentario = "pico às 2h; 'aspas'";
     auto o = std::make_shared<OndasCdj>();
     o->prev400.h.assign(400, 31);
     o->prev400.w.assign(400, 7);
@@ -86,8 +89,6 @@ void esperarIgual(const Faixa& a, const Faixa& b) {
     EXPECT_EQ(a.compassoMs, b.compassoMs);
     EXPECT_EQ(a.tempoVaria, b.tempoVaria);
     EXPECT_EQ(a.variacaoBpm, b.variacaoBpm);
-    EXPECT_EQ(a.gradeEditada, b.gradeEditada);
-    EXPECT_EQ(a.gradeTravada, b.gradeTravada);
     EXPECT_EQ(a.tom, b.tom);
     EXPECT_EQ(a.duracao, b.duracao);
     ASSERT_EQ(a.hotCues.size(), b.hotCues.size());
@@ -95,15 +96,24 @@ void esperarIgual(const Faixa& a, const Faixa& b) {
         EXPECT_EQ(a.hotCues[i].hot, b.hotCues[i].hot);
         EXPECT_EQ(a.hotCues[i].ms, b.hotCues[i].ms);
         EXPECT_EQ(a.hotCues[i].nome, b.hotCues[i].nome);
+        EXPECT_EQ(a.hotCues[i].cor, b.hotCues[i].cor);
     }
     ASSERT_EQ(a.memoria.size(), b.memoria.size());
-    for (std::size_t i = 0; i < a.memoria.size(); ++i)
+    for (std::size_t i = 0; i < a.memoria.size(); ++i) {
         EXPECT_EQ(a.memoria[i].ms, b.memoria[i].ms);
+        EXPECT_EQ(a.memoria[i].nome, b.memoria[i].nome);
+        EXPECT_EQ(a.memoria[i].cor, b.memoria[i].cor);
+    }
+    EXPECT_EQ(a.gradeFixa, b.gradeFixa);
+    EXPECT_EQ(a.gradeTravada, b.gradeTravada);
     EXPECT_EQ(a.cuesAuto, b.cuesAuto);
     EXPECT_EQ(a.energia, b.energia);
     EXPECT_EQ(a.secoes, b.secoes);
     EXPECT_EQ(a.loudness, b.loudness);
     EXPECT_EQ(a.ms, b.ms);
+    EXPECT_EQ(a.cor, b.cor);
+    EXPECT_EQ(a.nota, b.nota);
+    EXPECT_EQ(a.comentario, b.comentario);
 }
 
 }  // namespace
@@ -298,8 +308,9 @@ TEST(BancoDeFaixas, SchemaIsVersionedAndSharesTheFileWithTheSettings) {
     {
         Database db(arquivo);
         for (const char* c : {"conteiner", "codec", "bits", "ano", "numero_da_faixa", "loudness", "compasso_ms",
-                              "tempo_varia", "variacao_bpm", "grade"})
+                              "tempo_varia", "variacao_bpm", "cor", "nota", "comentario", "grade_fixa"})
             db.exec(std::string("ALTER TABLE faixas DROP COLUMN ") + c);
+        db.exec("DROP TABLE entradas; DROP TABLE listas;");
         db.setUserVersion(1);
     }
     {
@@ -314,7 +325,17 @@ TEST(BancoDeFaixas, SchemaIsVersionedAndSharesTheFileWithTheSettings) {
         EXPECT_FALSE(lidas[0].compassoMs) << "bar 1 unknown: the first beat";
         EXPECT_EQ(lidas[0].compasso(), lidas[0].primeiroMs);
         EXPECT_FALSE(lidas[0].tempoVaria);
-        EXPECT_FALSE(lidas[0].gradeEditada || lidas[0].gradeTravada) << "the analysis's grid";
+        EXPECT_EQ(lidas[0].cor, 0);
+        EXPECT_EQ(lidas[0].nota, 0);
+        EXPECT_TRUE(lidas[0].comentario.empty());
+        EXPECT_FALSE(lidas[0].gradeFixa);
+        EXPECT_TRUE(banco.lerListas().empty());
+        // The new tables work in the migrated file.
+        ArvoreDeListas arvore;
+        banco.mudarListas(arvore.criar("Sexta", 0, false));
+        banco.mudarListas(arvore.acrescentar(1, {"a"}));
+        ASSERT_EQ(banco.lerListas().size(), 1u);
+        EXPECT_EQ(banco.lerListas()[0].faixas, std::vector<std::string>{"a"});
     }
 
     Database(arquivo).setUserVersion(BancoDeFaixas::kVersao + 1);
@@ -333,6 +354,58 @@ TEST(BancoDeFaixas, DamagedCueListsReadAsEmptyInsteadOfFailingTheRestore) {
     ASSERT_EQ(lidas.size(), 1u);
     EXPECT_TRUE(lidas[0].hotCues.empty());
     EXPECT_TRUE(lidas[0].secoes.empty());
-    EXPECT_EQ(lidas[0].memoria.size(), 1u);
+    EXPECT_EQ(lidas[0].memoria.size(), 2u) << "an undamaged list next to it stays";
     EXPECT_FALSE(banco.lerOndas("a"));
+}
+
+TEST(BancoDeFaixas, PlaylistTreeComesBackAndFollowsItsTracks) {
+    zunda::testing::TempDir dir;
+    const auto arquivo = dir.path() / "banco.sqlite3";
+    ArvoreDeListas arvore;
+    {
+        BancoDeFaixas banco(arquivo);
+        for (const char* c : {"a", "b", "c"})
+            banco.guardar(completa(c, c[0]));
+        // A child written before its folder (one import's order) still comes back under it.
+        const auto pasta = arvore.criar("Casamentos", 0, true);
+        const auto criada = arvore.criar("Pista", pasta.criada, false);
+        banco.mudarListas(criada);
+        banco.mudarListas(pasta);
+        const std::int64_t pista = criada.criada;
+        banco.mudarListas(arvore.criar("Aquecimento", 0, false));
+        banco.mudarListas(arvore.acrescentar(pista, {"c", "a", "b"}));
+        banco.mudarListas(arvore.acrescentar(3, {"a"}));
+        banco.mudarListas(arvore.reordenar(pista, {"b"}, 0));
+    }
+    BancoDeFaixas banco(arquivo);
+    {
+        ArvoreDeListas lida;
+        EXPECT_TRUE(lida.carregar(banco.lerListas()).vazia()) << "a tree the store keeps needs no repair";
+        ASSERT_EQ(lida.tamanho(), 3u);
+        const ListaDeReproducao* pista = lida.porCaminho("Casamentos/Pista");
+        ASSERT_NE(pista, nullptr);
+        EXPECT_EQ(pista->faixas, (std::vector<std::string>{"b", "c", "a"}));
+        EXPECT_EQ(lida.porCaminho("Aquecimento")->faixas, std::vector<std::string>{"a"});
+    }
+
+    // A track whose file changed keeps its places; a track removed leaves every playlist, which stay.
+    Faixa nova = completa("a2", 'a');
+    banco.substituir("a", nova);
+    banco.remover("c");
+    ArvoreDeListas lida;
+    lida.carregar(banco.lerListas());
+    EXPECT_EQ(lida.porCaminho("Casamentos/Pista")->faixas, (std::vector<std::string>{"b", "a2"}));
+    EXPECT_EQ(lida.porCaminho("Aquecimento")->faixas, std::vector<std::string>{"a2"});
+
+    // Deleting the folder takes its playlists and their entries, never a track.
+    banco.mudarListas(lida.apagar(lida.porCaminho("Casamentos")->id));
+    ArvoreDeListas depois;
+    depois.carregar(banco.lerListas());
+    EXPECT_EQ(depois.tamanho(), 1u);
+    EXPECT_EQ(depois.porCaminho("Aquecimento")->posicao, 0) << "the sibling moved up";
+    EXPECT_EQ(banco.lerTodas().size(), 2u);
+    Database db(arquivo);
+    auto st = db.prepare("SELECT COUNT(*) FROM entradas");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.integer(0), 1) << "no entry of a deleted playlist is left behind";
 }

@@ -233,7 +233,7 @@ TEST_F(BibliotecaTest, AGridEditedByHandIsStoredAndSurvivesReanalysis) {
     esperarFila(b, ui);
     const Faixa& editada = *b.faixas()[0];
     EXPECT_DOUBLE_EQ(editada.bpm, std::round(bpmOriginal / 2 * 100) / 100);
-    EXPECT_TRUE(editada.gradeEditada);
+    EXPECT_TRUE(editada.gradeFixa);
     EXPECT_TRUE(editada.gradeTravada);
     const Faixa& intacta = *b.faixas()[1];
     EXPECT_DOUBLE_EQ(intacta.bpm, 140);
@@ -575,4 +575,73 @@ TEST_F(BibliotecaTest, AProcessKilledDuringAnAnalysisLosesNothingAlreadySaved) {
     esperarFila(b, ui);
     EXPECT_EQ(analise.vistos(), (std::vector<std::string>{"2.mp3", "3.mp3"}));
     EXPECT_EQ(b.prontas().size(), 3u);
+}
+
+namespace {
+
+std::vector<std::string> titulosDe(const std::vector<std::shared_ptr<Faixa>>& faixas) {
+    std::vector<std::string> r;
+    for (const auto& f : faixas)
+        r.push_back(f->titulo);
+    return r;
+}
+
+}  // namespace
+
+TEST_F(BibliotecaTest, PlaylistsFollowTheirTracksAndComeBackAfterARestart) {
+    const auto a = musica("a.mp3");
+    {
+        Biblioteca b(ui, opcoes());
+        int avisos = 0;
+        b.on("listas", [&] { ++avisos; });
+        b.adicionar({a, musica("b.mp3"), musica("c.mp3"), musica("d.mp3")});
+        esperarFila(b, ui);
+        const std::int64_t pista = b.criarLista("Pista", b.pastaDoCaminho("Sexta/Clube"));
+        const std::int64_t outra = b.criarLista("Outra");
+        const auto& fs = b.faixas();
+        EXPECT_EQ(b.adicionarALista(pista, {fs[2], fs[0], fs[1], fs[0]}), 3);
+        EXPECT_EQ(b.adicionarALista(outra, {fs[0], fs[3]}), 2);
+        b.reordenarLista(pista, {fs[1]}, 0);
+        EXPECT_EQ(titulosDe(b.faixasDaLista(pista)), (std::vector<std::string>{"b", "c", "a"}));
+        EXPECT_GE(avisos, 6);
+        EXPECT_EQ(b.pastaDoCaminho("Sexta/Clube"), b.listas().porId(pista)->pai) << "an existing path is reused";
+        EXPECT_THROW(b.pastaDoCaminho("Outra/X"), ErroDeLista) << "a playlist is no folder";
+
+        // A track out of the collection leaves its playlists; the playlists stay.
+        b.remover(fs[3]);
+        EXPECT_EQ(titulosDe(b.faixasDaLista(outra)), std::vector<std::string>{"a"});
+        EXPECT_EQ(b.faixas().size(), 3u);
+        // A playlist out of the tree takes no track with it.
+        b.apagarLista(outra);
+        EXPECT_EQ(b.faixas().size(), 3u);
+        EXPECT_TRUE(b.erroDoBanco().empty()) << b.erroDoBanco();
+    }
+    arquivoFalso(dir.path() / "musica", "a.mp3", "bytes com tags novas");  // a's key changes
+    {
+        Biblioteca b(ui, opcoes());
+        b.restaurar();
+        b.adicionar({a});
+        ASSERT_EQ(b.atualizadas.size(), 1u);
+        esperarFila(b, ui);
+    }
+    Biblioteca b(ui, opcoes());
+    bool lidas = false;
+    b.restaurarSemEsperar([&](int) { lidas = true; });
+    ASSERT_TRUE(esperarAte(ui, [&] { return lidas; }));
+    ASSERT_EQ(b.listas().tamanho(), 3u);
+    const ListaDeReproducao* pista = b.listas().porCaminho("Sexta/Clube/Pista");
+    ASSERT_NE(pista, nullptr);
+    EXPECT_EQ(titulosDe(b.faixasDaLista(pista->id)), (std::vector<std::string>{"b", "c", "a"}))
+        << "the changed file kept its place";
+    EXPECT_EQ(pista->faixas.back(), identificar(a)->chave);
+}
+
+TEST_F(BibliotecaTest, OnlyTracksOfTheCollectionGoIntoAPlaylist) {
+    Biblioteca b(ui, opcoes());
+    b.adicionar({musica("a.mp3")});
+    const auto fora = std::make_shared<Faixa>();
+    fora->chave = "x|1|1";
+    const std::int64_t id = b.criarLista("L");
+    EXPECT_EQ(b.adicionarALista(id, {fora, b.faixas()[0], nullptr}), 1);
+    EXPECT_EQ(b.listas().porId(id)->faixas, std::vector<std::string>{b.faixas()[0]->chave});
 }

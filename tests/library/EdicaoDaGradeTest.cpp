@@ -48,7 +48,7 @@ TEST(EdicaoDaGrade, EachEditMovesTheGridAndKeepsItConsistent) {
         EXPECT_DOUBLE_EQ(f.bpm, c.bpmDepois);
         EXPECT_NEAR(f.primeiroMs, c.primeiroDepois, 1e-9);
         EXPECT_NEAR(f.compasso(), c.compassoDepois, 1e-9);
-        EXPECT_TRUE(f.gradeEditada);
+        EXPECT_TRUE(f.gradeFixa);
         // Bar 1 lies on a line of the new grid.
         const double batidas = (f.compasso() - f.primeiroMs) / (60000 / f.bpm);
         EXPECT_NEAR(batidas, std::round(batidas), 1e-9);
@@ -80,7 +80,7 @@ TEST(EdicaoDaGrade, RefusedEditsChangeNothing) {
         EXPECT_EQ(f.bpm, c.f.bpm);
         EXPECT_EQ(f.primeiroMs, c.f.primeiroMs);
         EXPECT_EQ(f.compassoMs, c.f.compassoMs);
-        EXPECT_EQ(f.gradeEditada, c.f.gradeEditada);
+        EXPECT_EQ(f.gradeFixa, c.f.gradeFixa);
     }
     // Unlocking is the one thing a locked grid takes.
     EXPECT_TRUE(travarGrade(travada, false));

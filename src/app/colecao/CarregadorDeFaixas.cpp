@@ -92,7 +92,7 @@ void CarregadorDeFaixas::carregar(int n, std::shared_ptr<library::Faixa> f, Feit
     t->file = r.caminho;
     engine::Deck& d = *cabine_.decks(n)->deck;
     std::weak_ptr<bool> vivo = vivo_;
-    d.loadKnown(
+    d.carregarConhecida(
         r.caminho, t,
         [this, vivo, p](const std::string& erro) {
             if (vivo.expired()) return;
@@ -247,8 +247,10 @@ void CarregadorDeFaixas::escreverCues(int n) {
         library::HotCue h{slot + 1, ms(*pos), {}};
         for (const library::HotCue& antes : f->hotCues) {
             // Whole microseconds: a cue moved by exactly 60 ms must not pass for 59.999…
-            if (antes.hot == h.hot && std::llround(std::abs(antes.ms - h.ms) * 1000) < kMsDoMesmoNome * 1000)
+            if (antes.hot == h.hot && std::llround(std::abs(antes.ms - h.ms) * 1000) < kMsDoMesmoNome * 1000) {
                 h.nome = antes.nome;
+                h.cor = antes.cor;
+            }
         }
         novas.push_back(std::move(h));
     }

@@ -4,7 +4,7 @@
 // the command line all go through it.
 //
 // Design notes
-// - A load plays at once: the deck decodes as it plays (Deck::loadKnown) and
+// - A load plays at once: the deck decodes as it plays (Deck::carregarConhecida) and
 //   takes the record's grid, so nothing is analysed for it. With the first
 //   decoded seconds the deck is set up in one go on the UI thread: pause,
 //   load, loop off, a paused jump to the first beat, rate. Once the whole

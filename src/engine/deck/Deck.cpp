@@ -27,7 +27,7 @@ Deck::Deck(AudioContext& context, std::string deckLetter, platform::Clock& clock
 Deck::~Deck() {
     *alive_ = false;
     clock_.cancel(poll_);
-    stopWatchdog();
+    pararVigia();
 }
 
 // ---- Derived values.
@@ -81,12 +81,12 @@ void Deck::send(DeckCommand message) {
 void Deck::receberRelatorios() {
     platform::exigirThreadDaUi();
     while (auto r = node.takeReport()) {
-        if (r->type == DeckReport::Type::Pos) onReport(*r);
+        if (r->type == DeckReport::Type::Pos) tratarRelatorio(*r);
         // A released track is simply dropped here, off the audio thread.
     }
 }
 
-void Deck::onReport(const DeckReport& r) {
+void Deck::tratarRelatorio(const DeckReport& r) {
     if (r.seq >= seq) {
         pos = r.pos;
         posAt = r.t;
@@ -99,26 +99,26 @@ void Deck::onReport(const DeckReport& r) {
 
 // ---- Loading.
 
-void Deck::loadAudio(TrackPtr audio, bool partial) {
+void Deck::carregarAudio(TrackPtr audio, bool parcial) {
     platform::exigirThreadDaUi();
     auto c = DeckCommand::of(DeckCommand::Type::Load);
     c.track = std::move(audio);
-    c.partial = partial;
+    c.parcial = parcial;
     node.post(std::move(c));  // not numbered: it changes no state the Deck mirrors by number
 }
 
-void Deck::growAudio(TrackPtr audio, bool partial) {
+void Deck::estenderAudio(TrackPtr audio, bool parcial) {
     platform::exigirThreadDaUi();
-    auto c = DeckCommand::of(DeckCommand::Type::Grow);
+    auto c = DeckCommand::of(DeckCommand::Type::Estender);
     c.track = std::move(audio);
-    c.partial = partial;
+    c.parcial = parcial;
     node.post(std::move(c));
 }
 
 // The track goes on the deck: the processor's load stops the platter at frame 0.
-void Deck::take(std::shared_ptr<DeckTrack> t, TrackPtr audio, bool partial) {
+void Deck::tomar(std::shared_ptr<DeckTrack> t, TrackPtr audio, bool parcial) {
     t->audio = audio;
-    loadAudio(std::move(audio), partial);
+    carregarAudio(std::move(audio), parcial);
     track = std::move(t);
     pos = 0;
     posAt = ctx.currentTime();
@@ -131,14 +131,14 @@ void Deck::take(std::shared_ptr<DeckTrack> t, TrackPtr audio, bool partial) {
     emit("load");
 }
 
-void Deck::loadKnown(const std::filesystem::path& file, std::shared_ptr<DeckTrack> t,
-                     std::function<void(const std::string& erro)> tocavel,
-                     std::function<void(const std::string& erro)> completa) {
+void Deck::carregarConhecida(const std::filesystem::path& file, std::shared_ptr<DeckTrack> t,
+                             std::function<void(const std::string& erro)> tocavel,
+                             std::function<void(const std::string& erro)> completa) {
     platform::exigirThreadDaUi();
     auto comecou = std::make_shared<bool>(false);
     auto inteiro = std::make_shared<bool>(false);  // the start was the whole file
     std::weak_ptr<DeckTrack> nossa = t;
-    decoder_.decodeEmFluxo(
+    decoder_.decodificarEmFluxo(
         file,
         [this, t, tocavel, comecou, inteiro](DeckDecoder::Inicio i) {
             *comecou = true;
@@ -146,7 +146,7 @@ void Deck::loadKnown(const std::filesystem::path& file, std::shared_ptr<DeckTrac
             t->sr = i.sr;
             t->frames = static_cast<std::int64_t>(std::max(i.audio->length(), i.completo ? 0 : i.quadrosPrevistos));
             t->duration = static_cast<double>(t->frames) / i.sr;
-            take(t, std::move(i.audio), !i.completo);
+            tomar(t, std::move(i.audio), !i.completo);
             if (tocavel) tocavel("");
         },
         [this, nossa, tocavel, completa, comecou, inteiro](DeckDecoder::Result r) {
@@ -160,7 +160,7 @@ void Deck::loadKnown(const std::filesystem::path& file, std::shared_ptr<DeckTrac
                 ainda->frames = static_cast<std::int64_t>(r.audio->length());
                 ainda->duration = static_cast<double>(ainda->frames) / r.sr;
                 ainda->audio = r.audio;
-                growAudio(std::move(r.audio));
+                estenderAudio(std::move(r.audio));
             }
             if (completa) completa(r.erro);
         });
@@ -170,12 +170,12 @@ void Deck::load(const std::filesystem::path& file, analysis::TrackAnalyzer& anal
                 std::function<void(const std::string& erro)> done) {
     platform::exigirThreadDaUi();
     decoder_.decode(file, [this, file, &analyzer, done = std::move(done)](DeckDecoder::Result result) {
-        onLoaded(file, std::move(result), analyzer, done);
+        aoDecodificar(file, std::move(result), analyzer, done);
     });
 }
 
-void Deck::onLoaded(const std::filesystem::path& file, DeckDecoder::Result result, analysis::TrackAnalyzer& analyzer,
-                    const std::function<void(const std::string&)>& done) {
+void Deck::aoDecodificar(const std::filesystem::path& file, DeckDecoder::Result result,
+                         analysis::TrackAnalyzer& analyzer, const std::function<void(const std::string&)>& done) {
     platform::exigirThreadDaUi();
     if (!result.erro.empty()) {
         if (done) done(result.erro);
@@ -189,7 +189,7 @@ void Deck::onLoaded(const std::filesystem::path& file, DeckDecoder::Result resul
     t->frames = static_cast<std::int64_t>(result.audio->length());
     t->sr = result.sr;
     t->duration = static_cast<double>(t->frames) / result.sr;
-    take(t, std::move(result.audio), false);
+    tomar(t, std::move(result.audio), false);
 
     std::weak_ptr<bool> alive = alive_;
     std::weak_ptr<DeckTrack> loaded = t;

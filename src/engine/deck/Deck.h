@@ -113,14 +113,14 @@ public:
     // holds the track, or the error (nothing on the deck changed); `completa`
     // runs once the whole file is on the deck, with "" or the error that cut
     // its end (not when another load came meanwhile).
-    void loadKnown(const std::filesystem::path& file, std::shared_ptr<DeckTrack> t,
-                   std::function<void(const std::string& erro)> tocavel,
-                   std::function<void(const std::string& erro)> completa = {});
+    void carregarConhecida(const std::filesystem::path& file, std::shared_ptr<DeckTrack> t,
+                           std::function<void(const std::string& erro)> tocavel,
+                           std::function<void(const std::string& erro)> completa = {});
     // Hands decoded audio to the processor (a load command, not numbered);
-    // `partial`: more of the same file follows through growAudio.
-    void loadAudio(TrackPtr audio, bool partial = false);
+    // `parcial`: more of the same file follows through estenderAudio.
+    void carregarAudio(TrackPtr audio, bool parcial = false);
     // More of the partial track on the processor, the playhead untouched.
-    void growAudio(TrackPtr audio, bool partial = false);
+    void estenderAudio(TrackPtr audio, bool parcial = false);
     // Numbers the command and posts it to the processor.
     void send(DeckCommand message);
 
@@ -162,13 +162,13 @@ public:
     void receberRelatorios();
 
 private:
-    void onReport(const DeckReport& r);
-    void onLoaded(const std::filesystem::path& file, DeckDecoder::Result result, analysis::TrackAnalyzer& analyzer,
-                  const std::function<void(const std::string&)>& done);
-    void take(std::shared_ptr<DeckTrack> t, TrackPtr audio, bool partial);
-    void sendRate();
-    void sendLoop();  // the loop as it stands
-    void stopWatchdog();
+    void tratarRelatorio(const DeckReport& r);
+    void aoDecodificar(const std::filesystem::path& file, DeckDecoder::Result result, analysis::TrackAnalyzer& analyzer,
+                       const std::function<void(const std::string&)>& done);
+    void tomar(std::shared_ptr<DeckTrack> t, TrackPtr audio, bool parcial);
+    void enviarVelocidade();
+    void enviarLoop();  // the loop as it stands
+    void pararVigia();
 
     platform::Clock& clock_;
     platform::Dispatcher& dispatcher_;

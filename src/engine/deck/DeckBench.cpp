@@ -232,7 +232,7 @@ ResultadoTocavel benchTocavel(Deck& deck, platform::ManualDispatcher& ui, const 
     std::optional<std::string> tocavel, completa;
     const double inicio = t->firstBeat;
     const auto t0 = Relogio::now();
-    deck.loadKnown(
+    deck.carregarConhecida(
         file, std::move(t),
         [&](const std::string& erro) {
             tocavel = erro;

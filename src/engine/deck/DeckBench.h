@@ -83,7 +83,7 @@ ResultadoCarregamento benchCarregamento(Deck& deck, const platform::Decodificado
                                         analysis::TrackAnalyzer& analyzer, platform::KeyValueStore& store,
                                         platform::ManualDispatcher& ui, const std::filesystem::path& file);
 
-// Times Deck::loadKnown of `file` with the grid in `t`, as the window loads a
+// Times Deck::carregarConhecida of `file` with the grid in `t`, as the window loads a
 // collection record: `naUi` runs on the UI side as the load takes the deck
 // (the window's own work there, such as reading the record's waveforms).
 // Then PLAY, rendering quanta by hand until the playhead moves. Looks every

@@ -19,7 +19,7 @@ void DeckDecoder::decode(std::filesystem::path file, Done done) {
     worker_.enviar({std::move(file), std::move(done), {}});
 }
 
-void DeckDecoder::decodeEmFluxo(std::filesystem::path file, Comecou comecou, Done done) {
+void DeckDecoder::decodificarEmFluxo(std::filesystem::path file, Comecou comecou, Done done) {
     worker_.enviar({std::move(file), std::move(done), std::move(comecou)});
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Decoding for deck loads, off the UI thread: one worker thread decodes files in order and posts each result back to
 // the UI thread. A five-minute MP3 takes a fraction of a second; the UI never waits. A load that can play as it
-// decodes gets the first seconds first (decodeEmFluxo), a few milliseconds after it asked.
+// decodes gets the first seconds first (decodificarEmFluxo), a few milliseconds after it asked.
 //
 // Thread rules: construction, decode() and destruction on the UI thread; the
 // callbacks run on the UI thread through the dispatcher, never after destruction.
@@ -57,13 +57,13 @@ public:
     // whole file, two channels, without the mono mix. A failure before the
     // start reaches only `done`; one after it hands `done` what decoded, with
     // the error.
-    void decodeEmFluxo(std::filesystem::path file, Comecou comecou, Done done);
+    void decodificarEmFluxo(std::filesystem::path file, Comecou comecou, Done done);
 
 private:
     struct Job {
         std::filesystem::path file;
         Done done;
-        Comecou comecou;  // set: decoded in blocks (decodeEmFluxo)
+        Comecou comecou;  // set: decoded in blocks (decodificarEmFluxo)
     };
     void run(Job& job);
     Result prepare(const std::filesystem::path& file) const;

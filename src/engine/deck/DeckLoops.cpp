@@ -18,11 +18,11 @@ void Deck::setLoop(double start, double end, std::optional<double> beats) {
     loop.start = start;
     loop.end = end;
     if (beats) loop.beats = *beats;
-    sendLoop();
+    enviarLoop();
     emit("loop");
 }
 
-void Deck::sendLoop() {
+void Deck::enviarLoop() {
     auto c = DeckCommand::of(DeckCommand::Type::Loop);
     c.active = loop.active;
     if (loop.active) {
@@ -41,7 +41,7 @@ void Deck::beatLoop(double beats) {
 void Deck::exitLoop() {
     loop.active = false;
     adjust = LoopAdjust::None;
-    sendLoop();
+    enviarLoop();
     emit("loop");
 }
 
@@ -107,7 +107,7 @@ bool Deck::ajustaLoop(double delta) {
         loop.end = std::max(loop.start + min, std::min(static_cast<double>(track->frames - 1), loop.end + delta));
     }
     if (beatLen() != 0) loop.beats = (loop.end - loop.start) / beatLen();
-    sendLoop();
+    enviarLoop();
     emit("loop");
     return true;
 }

@@ -5,7 +5,7 @@
 
 namespace zunda::engine {
 
-void Deck::sendRate() {
+void Deck::enviarVelocidade() {
     auto c = DeckCommand::of(DeckCommand::Type::Rate);
     c.rate = 1 + tempo / 100;
     send(std::move(c));
@@ -14,12 +14,12 @@ void Deck::sendRate() {
 void Deck::setTempo(double pct) {
     tempo = pct;
     synced = false;  // the watchdog stops at its next tick
-    sendRate();
+    enviarVelocidade();
     emit("tempo");
 }
 
 void Deck::applyTempo() {
-    sendRate();
+    enviarVelocidade();
 }
 
 void Deck::setKeylock(bool on) {
@@ -65,7 +65,7 @@ void Deck::jogMove(double rate) {
     jogTouch(true, rate);
 }
 
-void Deck::stopWatchdog() {
+void Deck::pararVigia() {
     if (watchdog_ != 0) clock_.cancel(watchdog_);
     watchdog_ = 0;
 }
@@ -77,15 +77,15 @@ void Deck::syncTo(Deck& other) {
     const double pct = (other.bpm() / track->bpm - 1) * 100;
     if (std::fabs(pct) > range) return;  // outside the fader's range; no half or double tempo
     tempo = pct;
-    sendRate();
+    enviarVelocidade();
     synced = true;
     alinharFase(other, 0);
-    stopWatchdog();
+    pararVigia();
     // Right after a release the estimated position is still settling; the
     // watchdog corrects the first alignment and then holds the phase.
     watchdog_ = clock_.setInterval(kSyncWatchdogMs, [this, &other] {
         if (!synced) {
-            stopWatchdog();
+            pararVigia();
             return;
         }
         if (!playing || !other.playing) return;

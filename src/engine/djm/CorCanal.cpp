@@ -7,7 +7,7 @@
 #include "engine/FecharLaco.h"
 #include "engine/djm/Ajustes.h"
 #include "engine/djm/LeisDjm.h"
-#include "engine/mixer/MixerLaws.h"
+#include "engine/mixer/LeisDoMixer.h"
 
 namespace zunda::engine::djm {
 

@@ -61,9 +61,9 @@ public:
         Gain portao;  // input gate
         Channel* ch = nullptr;
         CorCanal cor;
-        Analyser nivel;
+        AnalyserNode nivel;
         Biquad grave1, grave2;
-        Analyser grave;
+        AnalyserNode grave;
         Gain seco, envio;
         ChannelSource fonte;
         std::string ligacao;  // in lower case, as the jacks are keyed
@@ -80,12 +80,12 @@ public:
     Gain mic1, mic2;
     Biquad micHi, micLow;
     Gain micOn, micSeco, micEnvio;
-    Analyser micNivel;
+    AnalyserNode micNivel;
     Gain secoMaster, envioMaster;
     Gain portaoEnergia;
-    Analyser medL, medR;
+    AnalyserNode medL, medR;
     Biquad graveMaster1;
-    Analyser graveMasterA;
+    AnalyserNode graveMasterA;
     Gain margem;  // the master's gain staging (kEstagioMaster)
     Gain saidaMaster, booth, masterCue, fone;
     BeatInsert beatFx;  // over mixer.fx

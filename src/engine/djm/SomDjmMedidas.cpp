@@ -40,11 +40,11 @@ void SomDjm::medir(double agora) {
     const double dt = ultimaMedida_ < 0 ? 0 : std::min(kDtMaximo, agora - ultimaMedida_);
     ultimaMedida_ = agora;
     float* w = janela_.data();
-    const auto pico = [&](const Analyser& a) {
+    const auto pico = [&](const AnalyserNode& a) {
         a.getFloatTimeDomainData(w, a.fftSize());
         return picoDb(w, a.fftSize());
     };
-    const auto rms = [&](const Analyser& a) {
+    const auto rms = [&](const AnalyserNode& a) {
         a.getFloatTimeDomainData(w, a.fftSize());
         return rmsDb(w, a.fftSize());
     };

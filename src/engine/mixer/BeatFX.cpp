@@ -5,7 +5,7 @@
 #include <random>
 
 #include "engine/FecharLaco.h"
-#include "engine/mixer/MixerLaws.h"
+#include "engine/mixer/LeisDoMixer.h"
 
 namespace zunda::engine {
 
@@ -85,13 +85,13 @@ void BeatFX::setBeats(double b) {
 void BeatFX::setDepth(double d) {
     if (std::isnan(d)) return;
     depth = std::clamp(d, 0.0, 1.0);
-    if (on) output.gain.setTargetAtTime(static_cast<float>(depth), ctx.currentTime(), kEffectTimeConstant);
+    if (on) output.gain.setTargetAtTime(static_cast<float>(depth), ctx.currentTime(), kTcEfeitoMixer);
     applyTime();
 }
 
 void BeatFX::setOn(bool enabled) {
     on = enabled;
-    output.gain.setTargetAtTime(on ? static_cast<float>(depth) : 0.0f, ctx.currentTime(), kEffectTimeConstant);
+    output.gain.setTargetAtTime(on ? static_cast<float>(depth) : 0.0f, ctx.currentTime(), kTcEfeitoMixer);
 }
 
 void BeatFX::rebuild() {
@@ -106,9 +106,9 @@ void BeatFX::rebuild() {
 void BeatFX::applyTime() {
     const double t = 60.0 / bpm * beats;
     const double now = ctx.currentTime();
-    delay.delayTime.setTargetAtTime(static_cast<float>(std::min(kMaxEchoSeconds, t)), now, kEffectTimeConstant);
-    lfo.frequency.setTargetAtTime(static_cast<float>(1.0 / std::max(kShortestSweep, t)), now, kEffectTimeConstant);
-    fb.gain.setTargetAtTime(static_cast<float>(0.2 + depth * 0.55), now, kEffectTimeConstant);
+    delay.delayTime.setTargetAtTime(static_cast<float>(std::min(kMaxEchoSeconds, t)), now, kTcEfeitoMixer);
+    lfo.frequency.setTargetAtTime(static_cast<float>(1.0 / std::max(kShortestSweep, t)), now, kTcEfeitoMixer);
+    fb.gain.setTargetAtTime(static_cast<float>(0.2 + depth * 0.55), now, kTcEfeitoMixer);
 }
 
 // ---- audio thread --------------------------------------------------------------

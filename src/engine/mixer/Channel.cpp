@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/mixer/MixerLaws.h"
+#include "engine/mixer/LeisDoMixer.h"
 
 namespace zunda::engine {
 
@@ -17,13 +17,13 @@ const AudioBlock& ChannelSource::render(const Quantum& q) const noexcept {
 }
 
 Channel::Channel(AudioContext& ctx, ChannelSource source, int index)
-    : input(ctx, static_cast<float>(trimGain(0.7))),
+    : input(ctx, static_cast<float>(ganhoDoTrim(0.7))),
       low(ctx, Biquad::Type::Lowshelf),
       mid(ctx, Biquad::Type::Peaking),
       high(ctx, Biquad::Type::Highshelf),
       cLow(ctx, Biquad::Type::Lowpass),
       cHigh(ctx, Biquad::Type::Highpass),
-      fader(ctx, static_cast<float>(faderGain(0.85))),
+      fader(ctx, static_cast<float>(ganhoDoFader(0.85))),
       xf(ctx, 1.0f),
       output(ctx, 1.0f),
       cueSend(ctx, 0.0f),
@@ -44,31 +44,31 @@ Channel::Channel(AudioContext& ctx, ChannelSource source, int index)
 }
 
 void Channel::setTrim(double v) {
-    input.gain.setTargetAtTime(static_cast<float>(trimGain(v)), ctx_.currentTime(), kControlTimeConstant);
+    input.gain.setTargetAtTime(static_cast<float>(ganhoDoTrim(v)), ctx_.currentTime(), kTcControleMixer);
 }
 
 void Channel::setFader(double v) {
-    fader.gain.setTargetAtTime(static_cast<float>(faderGain(v)), ctx_.currentTime(), kFaderTimeConstant);
+    fader.gain.setTargetAtTime(static_cast<float>(ganhoDoFader(v)), ctx_.currentTime(), kTcFaderMixer);
 }
 
 void Channel::setEQ(const std::string& band, double v) {
     Biquad* f = band == "low" ? &low : band == "mid" ? &mid : band == "high" ? &high : nullptr;
     if (!f) return;
-    f->gain.setTargetAtTime(static_cast<float>(eqGainDb(v)), ctx_.currentTime(), kControlTimeConstant);
+    f->gain.setTargetAtTime(static_cast<float>(eqEmDb(v)), ctx_.currentTime(), kTcControleMixer);
 }
 
 void Channel::setColor(double v) {
-    const ColorSettings s = colorSettings(v);
+    const AjusteDeCor s = ajusteDeCor(v);
     const double now = ctx_.currentTime();
-    cLow.frequency.setTargetAtTime(static_cast<float>(s.lowpassHz), now, kControlTimeConstant);
-    cLow.Q.setTargetAtTime(static_cast<float>(s.lowpassQ), now, kControlTimeConstant);
-    cHigh.frequency.setTargetAtTime(static_cast<float>(s.highpassHz), now, kControlTimeConstant);
-    cHigh.Q.setTargetAtTime(static_cast<float>(s.highpassQ), now, kControlTimeConstant);
+    cLow.frequency.setTargetAtTime(static_cast<float>(s.lowpassHz), now, kTcControleMixer);
+    cLow.Q.setTargetAtTime(static_cast<float>(s.lowpassQ), now, kTcControleMixer);
+    cHigh.frequency.setTargetAtTime(static_cast<float>(s.highpassHz), now, kTcControleMixer);
+    cHigh.Q.setTargetAtTime(static_cast<float>(s.highpassQ), now, kTcControleMixer);
 }
 
 void Channel::setCue(bool on) {
     cue = on;
-    cueSend.gain.setTargetAtTime(on ? 1.0f : 0.0f, ctx_.currentTime(), kControlTimeConstant);
+    cueSend.gain.setTargetAtTime(on ? 1.0f : 0.0f, ctx_.currentTime(), kTcControleMixer);
 }
 
 double Channel::level() const noexcept {

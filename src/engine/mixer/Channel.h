@@ -17,7 +17,7 @@
 
 #include <string>
 
-#include "engine/Analyser.h"
+#include "engine/AnalyserNode.h"
 #include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
 #include "engine/Biquad.h"
@@ -59,9 +59,9 @@ public:
     Gain fader;    // channel fader
     Gain xf;       // this channel's crossfader gain
     Gain output;
-    Gain cueSend;       // pre-fader cue
-    Analyser analyser;  // channel meter, before the fader
-    Gain fxSend;        // send into the beat effect, after fader and crossfader (the mixer's "ch" + (idx + 1))
+    Gain cueSend;           // pre-fader cue
+    AnalyserNode analyser;  // channel meter, before the fader
+    Gain fxSend;            // send into the beat effect, after fader and crossfader (the mixer's "ch" + (idx + 1))
 
     std::string xfAssign;  // "a", "b" or "thru"
     bool cue = false;

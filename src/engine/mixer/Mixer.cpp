@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "engine/mixer/MixerLaws.h"
+#include "engine/mixer/LeisDoMixer.h"
 
 namespace zunda::engine {
 
 Mixer::Mixer(AudioContext& context)
     : ctx(context),
       sum(context, 1.0f),
-      masterGain(context, static_cast<float>(masterLevelGain(0.8))),
+      masterGain(context, static_cast<float>(ganhoDoMaster(0.8))),
       limiter(context),
       cueSum(context, 1.0f),
       cueGain(context, 0.8f),
@@ -40,7 +40,7 @@ Channel& Mixer::addChannel(ChannelSource deck, int idx) {
     auto channel = std::make_unique<Channel>(ctx, deck, idx);
     Channel& ch = *channel;
     // A new channel starts where the crossfader already is, without a glide.
-    ch.xf.gain.setValueAtTime(static_cast<float>(crossfaderGainFor(crossfaderGains(xfader, xCurve), ch.xfAssign)),
+    ch.xf.gain.setValueAtTime(static_cast<float>(ganhoDoLado(ladosDoCrossfader(xfader, xCurve), ch.xfAssign)),
                               ctx.currentTime());
     channels.push_back(std::move(channel));
     fxSends["ch" + std::to_string(idx + 1)] = &ch.fxSend;
@@ -53,10 +53,10 @@ Channel& Mixer::addChannel(ChannelSource deck, int idx) {
 }
 
 void Mixer::applyCrossfader() {
-    const CrossfaderGains g = crossfaderGains(xfader, xCurve);
+    const LadosDoCrossfader g = ladosDoCrossfader(xfader, xCurve);
     const double now = ctx.currentTime();
     for (const auto& ch : channels)
-        ch->xf.gain.setTargetAtTime(static_cast<float>(crossfaderGainFor(g, ch->xfAssign)), now, kFaderTimeConstant);
+        ch->xf.gain.setTargetAtTime(static_cast<float>(ganhoDoLado(g, ch->xfAssign)), now, kTcFaderMixer);
 }
 
 void Mixer::setFxChannel(const std::string& sel) {
@@ -64,7 +64,7 @@ void Mixer::setFxChannel(const std::string& sel) {
     fxSel = sel;
     const double now = ctx.currentTime();
     for (auto& [key, send] : fxSends)
-        send->gain.setTargetAtTime(key == sel ? 1.0f : 0.0f, now, kControlTimeConstant);
+        send->gain.setTargetAtTime(key == sel ? 1.0f : 0.0f, now, kTcControleMixer);
 }
 
 void Mixer::setXfader(double v) {
@@ -79,21 +79,21 @@ void Mixer::setXCurve(const std::string& c) {
 
 void Mixer::setMasterLevel(double v) {
     masterLevel = v;
-    masterGain.gain.setTargetAtTime(static_cast<float>(masterLevelGain(v)), ctx.currentTime(), kControlTimeConstant);
+    masterGain.gain.setTargetAtTime(static_cast<float>(ganhoDoMaster(v)), ctx.currentTime(), kTcControleMixer);
 }
 
 void Mixer::setCueLevel(double v) {
-    cueGain.gain.setTargetAtTime(static_cast<float>(v), ctx.currentTime(), kControlTimeConstant);
+    cueGain.gain.setTargetAtTime(static_cast<float>(v), ctx.currentTime(), kTcControleMixer);
 }
 
 void Mixer::setCueMix(double v) {
     if (splitMode()) return;
     const auto m = static_cast<float>(std::clamp(v, 0.0, 1.0));
     const double now = ctx.currentTime();
-    mML.gain.setTargetAtTime(m, now, kControlTimeConstant);
-    mMR.gain.setTargetAtTime(m, now, kControlTimeConstant);
-    mCL.gain.setTargetAtTime(1 - m, now, kControlTimeConstant);
-    mCR.gain.setTargetAtTime(1 - m, now, kControlTimeConstant);
+    mML.gain.setTargetAtTime(m, now, kTcControleMixer);
+    mMR.gain.setTargetAtTime(m, now, kTcControleMixer);
+    mCL.gain.setTargetAtTime(1 - m, now, kTcControleMixer);
+    mCR.gain.setTargetAtTime(1 - m, now, kTcControleMixer);
 }
 
 void Mixer::setMonitor(const std::string& mode) {
@@ -106,10 +106,10 @@ void Mixer::setMonitor(const std::string& mode) {
         ml = 0, mr = 0, cl = 1, cr = 1;
     }
     const double now = ctx.currentTime();
-    mML.gain.setTargetAtTime(ml, now, kControlTimeConstant);
-    mMR.gain.setTargetAtTime(mr, now, kControlTimeConstant);
-    mCL.gain.setTargetAtTime(cl, now, kControlTimeConstant);
-    mCR.gain.setTargetAtTime(cr, now, kControlTimeConstant);
+    mML.gain.setTargetAtTime(ml, now, kTcControleMixer);
+    mMR.gain.setTargetAtTime(mr, now, kTcControleMixer);
+    mCL.gain.setTargetAtTime(cl, now, kTcControleMixer);
+    mCR.gain.setTargetAtTime(cr, now, kTcControleMixer);
 }
 
 // ---- audio thread ------------------------------------------------------------------

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Analyser.h"
+#include "engine/AnalyserNode.h"
 #include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
 #include "engine/ChannelMerger.h"
@@ -52,9 +52,9 @@ public:
     Gain sum;                                        // program bus
     Gain masterGain;                                 // MASTER LEVEL
     DynamicsCompressor limiter;
-    Gain cueSum;              // cue bus
-    Gain cueGain;             // headphone cue level
-    Analyser masterAnalyser;  // after the limiter
+    Gain cueSum;                  // cue bus
+    Gain cueGain;                 // headphone cue level
+    AnalyserNode masterAnalyser;  // after the limiter
     BeatFX fx;
     std::string fxSel = "master";
     std::map<std::string, Gain*> fxSends;  // "master", "ch1", "ch2"…

@@ -6,6 +6,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <unordered_map>
 
 #include "library/OndasCompactas.h"
 
@@ -83,31 +84,83 @@ void criarV4(Database& db) {
     )sql");
 }
 
-// Version 5: a grid fixed by hand (bit 0) or locked (bit 1); older records: the analysis's.
+// Version 5: playlists and their folders. `pai` 0 is the top of the tree (no
+// foreign key: a tree written in one change may name a folder written after
+// it); an entry goes with its playlist and with its track.
 void criarV5(Database& db) {
-    db.exec("ALTER TABLE faixas ADD COLUMN grade INTEGER NOT NULL DEFAULT 0;");
+    db.exec(R"sql(
+        CREATE TABLE listas (
+            id INTEGER PRIMARY KEY,
+            pai INTEGER NOT NULL,
+            posicao INTEGER NOT NULL,
+            pasta INTEGER NOT NULL,
+            nome TEXT NOT NULL
+        );
+        CREATE TABLE entradas (
+            lista INTEGER NOT NULL REFERENCES listas (id) ON DELETE CASCADE,
+            posicao INTEGER NOT NULL,
+            chave TEXT NOT NULL REFERENCES faixas (chave) ON DELETE CASCADE,
+            PRIMARY KEY (lista, posicao),
+            UNIQUE (lista, chave)
+        );
+        CREATE INDEX entradas_por_chave ON entradas (chave);
+    )sql");
 }
 
-constexpr std::int64_t kGradeEditada = 1;
+// Version 6: the DJ's colour, rating and comment of a track.
+void criarV6(Database& db) {
+    db.exec(R"sql(
+        ALTER TABLE faixas ADD COLUMN cor INTEGER NOT NULL DEFAULT 0;
+        ALTER TABLE faixas ADD COLUMN nota INTEGER NOT NULL DEFAULT 0;
+        ALTER TABLE faixas ADD COLUMN comentario TEXT NOT NULL DEFAULT '';
+    )sql");
+}
+
+// Version 7: a grid the analysis keeps (set by hand or imported).
+void criarV7(Database& db) {
+    db.exec("ALTER TABLE faixas ADD COLUMN grade_fixa INTEGER NOT NULL DEFAULT 0;");
+}
+
+// grade_fixa's bits: kept by the analysis (any bit set), and locked against edits.
+constexpr std::int64_t kGradeFixa = 1;
 constexpr std::int64_t kGradeTravada = 2;
 
 // Step i takes the schema from version i to i + 1.
 const std::vector<std::function<void(Database&)>>& migracoes() {
-    static const std::vector<std::function<void(Database&)>> passos = {criarV1, criarV2, criarV3, criarV4, criarV5};
+    static const std::vector<std::function<void(Database&)>> passos = {criarV1, criarV2, criarV3, criarV4,
+                                                                       criarV5, criarV6, criarV7};
     return passos;
+}
+
+// A cue's colour is written only when it has one: older programs read the list as before.
+void comCor(json& o, const std::optional<std::uint32_t>& cor) {
+    if (cor) o["cor"] = *cor;
+}
+
+std::optional<std::uint32_t> corDe(const json& o) {
+    const auto it = o.find("cor");
+    if (it == o.end() || !it->is_number_unsigned()) return std::nullopt;
+    return static_cast<std::uint32_t>(it->get<std::uint64_t>() & 0xFFFFFF);
 }
 
 std::string hotCuesJson(const std::vector<HotCue>& cues) {
     json a = json::array();
-    for (const HotCue& c : cues)
-        a.push_back({{"hot", c.hot}, {"ms", c.ms}, {"nome", c.nome}});
+    for (const HotCue& c : cues) {
+        json o = {{"hot", c.hot}, {"ms", c.ms}, {"nome", c.nome}};
+        comCor(o, c.cor);
+        a.push_back(std::move(o));
+    }
     return a.dump();
 }
 
 std::string memoriaJson(const std::vector<MemoriaCue>& cues) {
     json a = json::array();
-    for (const MemoriaCue& c : cues)
-        a.push_back({{"ms", c.ms}});
+    for (const MemoriaCue& c : cues) {
+        json o = {{"ms", c.ms}};
+        if (!c.nome.empty()) o["nome"] = c.nome;
+        comCor(o, c.cor);
+        a.push_back(std::move(o));
+    }
     return a.dump();
 }
 
@@ -149,7 +202,7 @@ constexpr const char* kColunas =
     "chave, ordem, caminho, arquivo, tamanho, modificado_ms, titulo, artista, album, genero, bitrate, "
     "sample_rate, estado, bpm, primeiro_ms, tom_nome, tom_tonica, tom_menor, tom_camelot, tom_confianca, "
     "duracao, hot_cues, memoria, cues_auto, energia, secoes, ms, conteiner, codec, bits, ano, numero_da_faixa, "
-    "loudness, compasso_ms, tempo_varia, variacao_bpm, grade";
+    "loudness, compasso_ms, tempo_varia, variacao_bpm, cor, nota, comentario, grade_fixa";
 
 }  // namespace
 
@@ -201,8 +254,25 @@ void BancoDeFaixas::substituir(const std::string& antiga, const Faixa& f) {
     dono_.exigir();
     const Faixa* um = &f;
     db_.transaction([&] {
-        if (antiga != f.chave) apagar(antiga);
+        if (antiga == f.chave) {
+            escrever(std::span<const Faixa* const>(&um, 1));
+            return;
+        }
+        // The entries would go with the old row: they are put back under the new key.
+        std::vector<std::pair<std::int64_t, std::int64_t>> lugares;
+        {
+            Statement st = db_.prepare("SELECT lista, posicao FROM entradas WHERE chave = ?");
+            st.bind(1, antiga);
+            while (st.step())
+                lugares.emplace_back(st.integer(0), st.integer(1));
+        }
+        apagar(antiga);
         escrever(std::span<const Faixa* const>(&um, 1));
+        Statement poe = db_.prepare("INSERT OR IGNORE INTO entradas (lista, posicao, chave) VALUES (?, ?, ?)");
+        for (const auto& [lista, posicao] : lugares) {
+            poe.bind(1, lista).bind(2, posicao).bind(3, f.chave).run();
+            poe.reset();
+        }
     });
 }
 
@@ -220,27 +290,28 @@ const std::string kOrdemLivre =
 void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
     // "analisando" leaves the stored state as it was: the next start then
     // re-queues what never finished.
-    const std::string sql =
-        std::string("INSERT INTO faixas (") + kColunas + ") VALUES (?1, " + kOrdemLivre +
-        ", ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
-        "?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?29, ?30, ?31, ?32, ?33, ?34, ?35, ?36, "
-        "?37, ?38) "
-        "ON CONFLICT (chave) DO UPDATE SET caminho = excluded.caminho, "
-        "arquivo = excluded.arquivo, tamanho = excluded.tamanho, "
-        "modificado_ms = excluded.modificado_ms, titulo = excluded.titulo, "
-        "artista = excluded.artista, album = excluded.album, genero = excluded.genero, "
-        "bitrate = excluded.bitrate, sample_rate = excluded.sample_rate, "
-        "estado = CASE WHEN ?28 = 1 OR (?28 = 2 AND faixas.estado = 'pronta') "
-        "THEN faixas.estado ELSE excluded.estado END, "
-        "bpm = excluded.bpm, primeiro_ms = excluded.primeiro_ms, tom_nome = excluded.tom_nome, "
-        "tom_tonica = excluded.tom_tonica, tom_menor = excluded.tom_menor, "
-        "tom_camelot = excluded.tom_camelot, tom_confianca = excluded.tom_confianca, "
-        "duracao = excluded.duracao, hot_cues = excluded.hot_cues, memoria = excluded.memoria, "
-        "cues_auto = excluded.cues_auto, energia = excluded.energia, secoes = excluded.secoes, "
-        "ms = excluded.ms, conteiner = excluded.conteiner, codec = excluded.codec, "
-        "bits = excluded.bits, ano = excluded.ano, numero_da_faixa = excluded.numero_da_faixa, "
-        "loudness = excluded.loudness, compasso_ms = excluded.compasso_ms, "
-        "tempo_varia = excluded.tempo_varia, variacao_bpm = excluded.variacao_bpm, grade = excluded.grade";
+    const std::string sql = std::string("INSERT INTO faixas (") + kColunas + ") VALUES (?1, " + kOrdemLivre +
+                            ", ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
+                            "?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?29, ?30, ?31, ?32, ?33, ?34, ?35, ?36, "
+                            "?37, ?38, ?39, ?40, ?41) "
+                            "ON CONFLICT (chave) DO UPDATE SET caminho = excluded.caminho, "
+                            "arquivo = excluded.arquivo, tamanho = excluded.tamanho, "
+                            "modificado_ms = excluded.modificado_ms, titulo = excluded.titulo, "
+                            "artista = excluded.artista, album = excluded.album, genero = excluded.genero, "
+                            "bitrate = excluded.bitrate, sample_rate = excluded.sample_rate, "
+                            "estado = CASE WHEN ?28 = 1 OR (?28 = 2 AND faixas.estado = 'pronta') "
+                            "THEN faixas.estado ELSE excluded.estado END, "
+                            "bpm = excluded.bpm, primeiro_ms = excluded.primeiro_ms, tom_nome = excluded.tom_nome, "
+                            "tom_tonica = excluded.tom_tonica, tom_menor = excluded.tom_menor, "
+                            "tom_camelot = excluded.tom_camelot, tom_confianca = excluded.tom_confianca, "
+                            "duracao = excluded.duracao, hot_cues = excluded.hot_cues, memoria = excluded.memoria, "
+                            "cues_auto = excluded.cues_auto, energia = excluded.energia, secoes = excluded.secoes, "
+                            "ms = excluded.ms, conteiner = excluded.conteiner, codec = excluded.codec, "
+                            "bits = excluded.bits, ano = excluded.ano, numero_da_faixa = excluded.numero_da_faixa, "
+                            "loudness = excluded.loudness, compasso_ms = excluded.compasso_ms, "
+                            "tempo_varia = excluded.tempo_varia, variacao_bpm = excluded.variacao_bpm, "
+                            "cor = excluded.cor, nota = excluded.nota, comentario = excluded.comentario, "
+                            "grade_fixa = excluded.grade_fixa";
     {
         Statement linha = db_.prepare(sql);
         Statement poeOndas = db_.prepare("INSERT OR REPLACE INTO ondas (chave, dados) VALUES (?, ?)");
@@ -289,7 +360,10 @@ void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
                 .bind(33, static_cast<std::int64_t>(f->numeroDaFaixa))
                 .bind(36, static_cast<std::int64_t>(f->tempoVaria ? 1 : 0))
                 .bind(37, f->variacaoBpm)
-                .bind(38, (f->gradeEditada ? kGradeEditada : 0) | (f->gradeTravada ? kGradeTravada : 0));
+                .bind(38, static_cast<std::int64_t>(f->cor))
+                .bind(39, static_cast<std::int64_t>(f->nota))
+                .bind(40, f->comentario)
+                .bind(41, (f->gradeFixa ? kGradeFixa : 0) | (f->gradeTravada ? kGradeTravada : 0));
             if (f->loudness) {
                 linha.bind(34, *f->loudness);
             } else {
@@ -316,6 +390,7 @@ void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
 
 void BancoDeFaixas::apagar(const std::string& chave) {
     db_.prepare("DELETE FROM ondas WHERE chave = ?").bind(1, chave).run();
+    db_.prepare("DELETE FROM entradas WHERE chave = ?").bind(1, chave).run();
     db_.prepare("DELETE FROM faixas WHERE chave = ?").bind(1, chave).run();
 }
 
@@ -359,10 +434,13 @@ std::vector<Faixa> BancoDeFaixas::lerTodas() {
         }
         f.duracao = st.real(20);
         for (const json& c : lista(st.text(21))) {
-            f.hotCues.push_back({campo(c, "hot", 1), campo(c, "ms", 0.0), campo(c, "nome", std::string())});
+            f.hotCues.push_back({campo(c, "hot", 1), campo(c, "ms", 0.0), campo(c, "nome", std::string()),
+                                 c.is_object() ? corDe(c) : std::nullopt});
         }
-        for (const json& c : lista(st.text(22)))
-            f.memoria.push_back({campo(c, "ms", 0.0)});
+        for (const json& c : lista(st.text(22))) {
+            f.memoria.push_back(
+                {campo(c, "ms", 0.0), campo(c, "nome", std::string()), c.is_object() ? corDe(c) : std::nullopt});
+        }
         if (!st.isNull(23)) f.cuesAuto = st.integer(23) != 0;
         f.energia = static_cast<int>(st.integer(24));
         for (const json& s : lista(st.text(25))) {
@@ -379,12 +457,79 @@ std::vector<Faixa> BancoDeFaixas::lerTodas() {
         if (!st.isNull(33)) f.compassoMs = st.real(33);
         f.tempoVaria = st.integer(34) != 0;
         f.variacaoBpm = st.real(35);
-        f.gradeEditada = (st.integer(36) & kGradeEditada) != 0;
-        f.gradeTravada = (st.integer(36) & kGradeTravada) != 0;
-        f.temOndas = st.integer(37) != 0;
+        f.cor = static_cast<int>(st.integer(36));
+        f.nota = static_cast<int>(st.integer(37));
+        f.comentario = st.text(38);
+        f.gradeFixa = st.integer(39) != 0;
+        f.gradeTravada = (st.integer(39) & kGradeTravada) != 0;
+        f.temOndas = st.integer(40) != 0;
         todas.push_back(std::move(f));
     }
     return todas;
+}
+
+std::vector<ListaDeReproducao> BancoDeFaixas::lerListas() {
+    dono_.exigir();
+    std::vector<ListaDeReproducao> listas;
+    std::unordered_map<std::int64_t, std::size_t> indice;
+    {
+        Statement st = db_.prepare("SELECT id, pai, posicao, pasta, nome FROM listas ORDER BY pai, posicao, id");
+        while (st.step()) {
+            ListaDeReproducao l;
+            l.id = st.integer(0);
+            l.pai = st.integer(1);
+            l.posicao = static_cast<int>(st.integer(2));
+            l.pasta = st.integer(3) != 0;
+            l.nome = st.text(4);
+            indice.emplace(l.id, listas.size());
+            listas.push_back(std::move(l));
+        }
+    }
+    Statement st = db_.prepare("SELECT lista, chave FROM entradas ORDER BY lista, posicao");
+    while (st.step()) {
+        const auto it = indice.find(st.integer(0));
+        if (it != indice.end()) listas[it->second].faixas.push_back(st.text(1));
+    }
+    return listas;
+}
+
+void BancoDeFaixas::mudarListas(const MudancaDeListas& m) {
+    dono_.exigir();
+    if (m.vazia()) return;
+    db_.transaction([&] {
+        Statement apaga = db_.prepare("DELETE FROM listas WHERE id = ?");
+        for (const std::int64_t id : m.apagar) {
+            apaga.bind(1, id).run();
+            apaga.reset();
+        }
+        Statement no = db_.prepare(
+            "INSERT INTO listas (id, pai, posicao, pasta, nome) VALUES (?1, ?2, ?3, ?4, ?5) "
+            "ON CONFLICT (id) DO UPDATE SET pai = excluded.pai, posicao = excluded.posicao, "
+            "pasta = excluded.pasta, nome = excluded.nome");
+        Statement limpa = db_.prepare("DELETE FROM entradas WHERE lista = ?");
+        // A track that is not stored (its own write failed) is left out rather than failing the list.
+        Statement entrada = db_.prepare(
+            "INSERT OR IGNORE INTO entradas (lista, posicao, chave) "
+            "SELECT ?1, ?2, ?3 WHERE EXISTS (SELECT 1 FROM faixas WHERE chave = ?3)");
+        for (const MudancaDeListas::No& n : m.gravar) {
+            const ListaDeReproducao& l = n.lista;
+            no.bind(1, l.id)
+                .bind(2, l.pai)
+                .bind(3, static_cast<std::int64_t>(l.posicao))
+                .bind(4, static_cast<std::int64_t>(l.pasta ? 1 : 0))
+                .bind(5, l.nome)
+                .run();
+            no.reset();
+            if (!n.comFaixas) continue;
+            limpa.bind(1, l.id).run();
+            limpa.reset();
+            std::int64_t posicao = 0;
+            for (const std::string& chave : l.faixas) {
+                entrada.bind(1, l.id).bind(2, posicao++).bind(3, chave).run();
+                entrada.reset();
+            }
+        }
+    });
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #pragma once
 // The collection's store in SQLite: table `faixas` (one row per track, keyed by `chave`)
-// and table `ondas` (the compact waveform blob of each analysed track), in the
+// and table `ondas` (the compact waveform blob of each analysed track), tables
+// `listas` (the playlist tree's folders and playlists) and `entradas` (each
+// playlist's tracks by position), in the
 // program's database file beside the `config` key-value table.
 //
 // What a row holds: everything of the track record except its `id` (a list
@@ -32,7 +34,7 @@ namespace zunda::library {
 
 class BancoDeFaixas final : public ArmazemDeFaixas {
 public:
-    static constexpr int kVersao = 5;
+    static constexpr int kVersao = 7;
 
     // Opens (creating when missing) and migrates. Throws platform::DatabaseError
     // with a Portuguese reason when the file cannot be used.
@@ -44,6 +46,8 @@ public:
     void substituir(const std::string& antiga, const Faixa& f) override;
     std::vector<Faixa> lerTodas() override;
     std::optional<OndasCdj> lerOndas(const std::string& chave) override;
+    std::vector<ListaDeReproducao> lerListas() override;
+    void mudarListas(const MudancaDeListas& m) override;
     // SQLite's quick check of every page and record (not indexes against
     // tables): a damaged file reads back some rows and silently drops others,
     // so it is checked before its tracks are read. Throws platform::DatabaseError.

@@ -34,6 +34,7 @@ public:
     struct Dados {
         std::map<std::string, library::Faixa> faixas;
         std::map<std::string, library::OndasCdj> ondas;
+        std::map<std::int64_t, library::ListaDeReproducao> listas;
         int gravacoes = 0;
     };
     explicit ArmazemNaMemoria(std::shared_ptr<Dados> d) : d_(std::move(d)) {}
@@ -51,9 +52,14 @@ public:
     void remover(const std::string& chave) override {
         d_->faixas.erase(chave);
         d_->ondas.erase(chave);
+        for (auto& [id, l] : d_->listas)
+            std::erase(l.faixas, chave);
     }
     void substituir(const std::string& antiga, const library::Faixa& f) override {
-        remover(antiga);
+        d_->faixas.erase(antiga);
+        d_->ondas.erase(antiga);
+        for (auto& [id, l] : d_->listas)
+            std::replace(l.faixas.begin(), l.faixas.end(), antiga, f.chave);
         library::ArmazemDeFaixas::guardar(f);
     }
     std::vector<library::Faixa> lerTodas() override {
@@ -67,6 +73,22 @@ public:
             f.temOndas = d_->ondas.count(f.chave) > 0;
         }
         return r;
+    }
+    std::vector<library::ListaDeReproducao> lerListas() override {
+        std::vector<library::ListaDeReproducao> r;
+        for (const auto& [id, l] : d_->listas)
+            r.push_back(l);
+        return r;
+    }
+    void mudarListas(const library::MudancaDeListas& m) override {
+        for (const std::int64_t id : m.apagar)
+            d_->listas.erase(id);
+        for (const auto& n : m.gravar) {
+            auto& guardada = d_->listas[n.lista.id];
+            const std::vector<std::string> faixas = guardada.faixas;
+            guardada = n.lista;
+            if (!n.comFaixas) guardada.faixas = faixas;
+        }
     }
     std::optional<library::OndasCdj> lerOndas(const std::string& chave) override {
         const auto it = d_->ondas.find(chave);

@@ -1,4 +1,4 @@
-#include "engine/mixer/MixerLaws.h"
+#include "engine/mixer/LeisDoMixer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,19 +12,19 @@ double knob(double v) noexcept {
 }
 }  // namespace
 
-double trimGain(double v) noexcept {
+double ganhoDoTrim(double v) noexcept {
     return 2 * knob(v) * knob(v);
 }
 
-double faderGain(double v) noexcept {
+double ganhoDoFader(double v) noexcept {
     return std::pow(knob(v), 1.6);
 }
 
-double masterLevelGain(double v) noexcept {
+double ganhoDoMaster(double v) noexcept {
     return knob(v) * knob(v);
 }
 
-double eqGainDb(double v) noexcept {
+double eqEmDb(double v) noexcept {
     v = knob(v);
     if (v <= 0.02) return -70;
     if (v < 0.5) return -26 * (1 - v / 0.5);
@@ -35,7 +35,7 @@ double expo(double a, double b, double k) noexcept {
     return a * std::pow(b / a, std::clamp(k, 0.0, 1.0));
 }
 
-ColorSettings colorSettings(double v) noexcept {
+AjusteDeCor ajusteDeCor(double v) noexcept {
     v = knob(v);
     if (v < 0.5) {
         const double k = 1 - v / 0.5;
@@ -45,7 +45,7 @@ ColorSettings colorSettings(double v) noexcept {
     return {22050, 0.7, expo(20, 9000, k), 0.7 + 6 * k};
 }
 
-CrossfaderGains crossfaderGains(double x, std::string_view curve) noexcept {
+LadosDoCrossfader ladosDoCrossfader(double x, std::string_view curve) noexcept {
     x = knob(x);
     if (curve == "sharp") {
         const double a = x < 0.48 ? 1 : (x > 0.52 ? 0 : (0.52 - x) / 0.04);
@@ -55,7 +55,7 @@ CrossfaderGains crossfaderGains(double x, std::string_view curve) noexcept {
     return {std::cos(x * std::numbers::pi / 2), std::cos((1 - x) * std::numbers::pi / 2)};
 }
 
-double crossfaderGainFor(const CrossfaderGains& g, std::string_view assign) noexcept {
+double ganhoDoLado(const LadosDoCrossfader& g, std::string_view assign) noexcept {
     if (assign == "a") return g.a;
     if (assign == "b") return g.b;
     return 1;

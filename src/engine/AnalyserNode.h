@@ -1,5 +1,5 @@
 #pragma once
-// Analyser: keeps the latest window of its input's mono mix (fftSize samples)
+// AnalyserNode: keeps the latest window of its input's mono mix (fftSize samples)
 // for the UI thread to read, and passes the input through unchanged. The
 // window is published without locks: the audio thread writes a ring twice the
 // window's size and the reader copies the newest window, trying again if the
@@ -19,10 +19,10 @@
 
 namespace zunda::engine {
 
-class Analyser {
+class AnalyserNode {
 public:
     // fftSize: a power of two from 32 to 32768.
-    Analyser(AudioContext& ctx, int fftSize = 2048);
+    AnalyserNode(AudioContext& ctx, int fftSize = 2048);
 
     int fftSize() const noexcept { return fftSize_; }
 

@@ -1,11 +1,11 @@
-#include "engine/Analyser.h"
+#include "engine/AnalyserNode.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace zunda::engine {
 
-Analyser::Analyser(AudioContext& ctx, int fftSize) : fftSize_(std::clamp(fftSize, 32, 32768)) {
+AnalyserNode::AnalyserNode(AudioContext& ctx, int fftSize) : fftSize_(std::clamp(fftSize, 32, 32768)) {
     (void)ctx;
     std::uint32_t size = 256;
     while (size < 2u * static_cast<std::uint32_t>(fftSize_))
@@ -17,7 +17,7 @@ Analyser::Analyser(AudioContext& ctx, int fftSize) : fftSize_(std::clamp(fftSize
     silentRun_ = size;
 }
 
-void Analyser::process(const AudioBlock& in) noexcept {
+void AnalyserNode::process(const AudioBlock& in) noexcept {
     if (in.silent) {
         // The ring already holds nothing but silence: the window stays as it is.
         if (silentRun_ > mask_) return;
@@ -34,7 +34,7 @@ void Analyser::process(const AudioBlock& in) noexcept {
 }
 
 template <typename Out, typename Convert>
-void Analyser::copyWindow(Out* out, int count, Convert convert) const noexcept {
+void AnalyserNode::copyWindow(Out* out, int count, Convert convert) const noexcept {
     const std::uint64_t room = static_cast<std::uint64_t>(mask_) + 1 - static_cast<std::uint64_t>(count);
     for (int attempt = 0; attempt < 8; ++attempt) {
         const std::uint64_t w = written_.load(std::memory_order_acquire);
@@ -47,19 +47,19 @@ void Analyser::copyWindow(Out* out, int count, Convert convert) const noexcept {
     }
 }
 
-void Analyser::getFloatTimeDomainData(float* out, int count) const noexcept {
+void AnalyserNode::getFloatTimeDomainData(float* out, int count) const noexcept {
     copyWindow(out, std::min(count, fftSize_), [](float x) { return x; });
 }
 
-std::uint8_t Analyser::toByte(float x) noexcept {
+std::uint8_t AnalyserNode::toByte(float x) noexcept {
     const float b = std::floor(128.0f * (1.0f + x));
     if (!(b > 0.0f)) return 0;
     if (b >= 255.0f) return 255;
     return static_cast<std::uint8_t>(b);
 }
 
-void Analyser::getByteTimeDomainData(std::uint8_t* out, int count) const noexcept {
-    copyWindow(out, std::min(count, fftSize_), &Analyser::toByte);
+void AnalyserNode::getByteTimeDomainData(std::uint8_t* out, int count) const noexcept {
+    copyWindow(out, std::min(count, fftSize_), &AnalyserNode::toByte);
 }
 
 }  // namespace zunda::engine
