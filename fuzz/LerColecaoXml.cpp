@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     }
     try {
         const zunda::library::ColecaoXml relida = zunda::library::lerColecaoXml(zunda::library::escreverColecaoXml(c));
-        if (relida.faixas.size() != c.faixas.size() || relida.raiz.filhos.size() != c.raiz.filhos.size())
-            std::abort();
+        if (relida.faixas.size() != c.faixas.size() || relida.raiz.filhos.size() != c.raiz.filhos.size()) std::abort();
     } catch (const zunda::library::ErroDeXml&) {
         std::abort();  // our own file refused
     }

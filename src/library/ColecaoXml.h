@@ -62,7 +62,7 @@ struct MarcaXml {
 };
 
 struct FaixaXml {
-    std::string id;  // TrackID, as written
+    std::string id;       // TrackID, as written
     std::string caminho;  // decoded from Location; empty when it names no local file
     std::string local;    // Location as written
     std::string nome, artista, album, genero, tipo, comentario, tom;
@@ -82,7 +82,7 @@ struct FaixaXml {
 struct NoXml {
     bool pasta = true;
     std::string nome;
-    std::vector<NoXml> filhos;       // a folder's
+    std::vector<NoXml> filhos;        // a folder's
     std::vector<std::string> chaves;  // a playlist's entries: TrackIDs, or Locations (porLocal)
     bool porLocal = false;
 };

@@ -105,7 +105,7 @@ struct Faixa {
     // analysis keeps bpm, first beat, bar 1 and tempoVaria as they are.
     bool gradeFixa = false;
     bool gradeTravada = false;  // locked: no edit moves it either (see EdicaoDaGrade.h)
-    double variacaoBpm = 0;  // how far the local tempo strays (standard deviation)
+    double variacaoBpm = 0;     // how far the local tempo strays (standard deviation)
     std::optional<Tom> tom;
     double duracao = 0;           // seconds of decoded audio
     std::vector<HotCue> hotCues;  // at most 8

@@ -203,7 +203,8 @@ ColecaoXml colecaoXmlDe(const Biblioteca& b) {
         if (f->bpm > 0) {
             const double batida = 60000 / f->bpm;
             const long k = std::lround((f->primeiroMs - f->compasso()) / batida);
-            const int noCompasso = static_cast<int>(((k % kTemposPorCompasso) + kTemposPorCompasso) % kTemposPorCompasso);
+            const int noCompasso =
+                static_cast<int>(((k % kTemposPorCompasso) + kTemposPorCompasso) % kTemposPorCompasso);
             x.tempos.push_back({f->primeiroMs / 1000, f->bpm, "4/4", noCompasso + 1});
         }
         for (const MemoriaCue& m : f->memoria)

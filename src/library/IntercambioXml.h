@@ -25,11 +25,11 @@
 namespace zunda::library {
 
 struct ResumoDoXml {
-    int novas = 0;        // tracks added to the collection
-    int atualizadas = 0;  // tracks already in it, updated from the file
+    int novas = 0;                        // tracks added to the collection
+    int atualizadas = 0;                  // tracks already in it, updated from the file
     std::vector<std::string> semArquivo;  // Locations with no file here (or none we may read)
-    int listas = 0;    // playlists created or filled
-    int entradas = 0;  // tracks put into playlists
+    int listas = 0;                       // playlists created or filled
+    int entradas = 0;                     // tracks put into playlists
 };
 
 ResumoDoXml importarColecaoXml(Biblioteca& b, const ColecaoXml& c);

@@ -35,8 +35,10 @@ std::string texto(const pugi::xml_node& n, const char* nome) {
 }
 
 std::optional<std::uint32_t> corHex(std::string_view t) {
-    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t.remove_prefix(2);
-    else if (!t.empty() && t[0] == '#') t.remove_prefix(1);
+    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X'))
+        t.remove_prefix(2);
+    else if (!t.empty() && t[0] == '#')
+        t.remove_prefix(1);
     std::uint32_t v = 0;
     const auto r = std::from_chars(t.data(), t.data() + t.size(), v, 16);
     if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size() || v > 0xFFFFFF) return std::nullopt;

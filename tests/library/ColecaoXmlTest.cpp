@@ -198,8 +198,8 @@ TEST(ColecaoXml, HostileOrBrokenFilesAreRefusedOrReadWithoutHarm) {
     std::string fundo = "<DJ_PLAYLISTS><PLAYLISTS>";
     for (int i = 0; i <= kMaiorProfundidade + 1; ++i)
         fundo += "<NODE Type=\"0\" Name=\"p\">";
-    for (const std::string& ruim : {std::string("<html/>"), std::string("<DJ_PLAYLISTS><COLLECTION>"), fundo,
-                                    std::string("")}) {
+    for (const std::string& ruim :
+         {std::string("<html/>"), std::string("<DJ_PLAYLISTS><COLLECTION>"), fundo, std::string("")}) {
         EXPECT_THROW(lerColecaoXml(ruim), ErroDeXml) << ruim.substr(0, 40);
     }
     // An entity bomb expands nothing: the name stays short.

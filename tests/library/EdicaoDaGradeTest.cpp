@@ -32,14 +32,14 @@ TEST(EdicaoDaGrade, EachEditMovesTheGridAndKeepsItConsistent) {
         {"x2 keeps both anchors", 120, 100, 1100, dobrarTempo, 240, 100, 1100},
         {"/2 keeps bar 1 and its phase", 120, 100, 1100, metadeDoTempo, 60, 100, 1100},
         {"/2 drops a first line out of phase with bar 1", 120, 100, 600, metadeDoTempo, 60, 600, 600},
-        {"a typed tempo re-anchors on bar 1", 120, 100, 1100, [](Faixa& f) { return definirTempo(f, 125); }, 125,
-         140, 1100},
+        {"a typed tempo re-anchors on bar 1", 120, 100, 1100, [](Faixa& f) { return definirTempo(f, 125); }, 125, 140,
+         1100},
         {"bar 1 a beat later", 120, 100, 100, [](Faixa& f) { return moverCompasso(f, 1); }, 120, 100, 600},
         {"bar 1 a beat earlier, before the first line: a bar later", 120, 100, 100,
          [](Faixa& f) { return moverCompasso(f, -1); }, 120, 100, 1600},
         {"nudged later", 120, 100, 600, [](Faixa& f) { return deslocarGrade(f, 5); }, 120, 105, 605},
-        {"nudged before 0: the next line is the first", 120, 100, 100,
-         [](Faixa& f) { return deslocarGrade(f, -150); }, 120, 450, 1950},
+        {"nudged before 0: the next line is the first", 120, 100, 100, [](Faixa& f) { return deslocarGrade(f, -150); },
+         120, 450, 1950},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -70,8 +70,7 @@ TEST(EdicaoDaGrade, RefusedEditsChangeNothing) {
         {"no tempo", grade(0, 100, 100), dobrarTempo},
         {"x2 past the range", grade(250, 100, 100), dobrarTempo},
         {"/2 below the range", grade(30, 100, 100), metadeDoTempo},
-        {"a tempo that is no number", grade(120, 100, 100),
-         [](Faixa& f) { return definirTempo(f, std::nan("")); }},
+        {"a tempo that is no number", grade(120, 100, 100), [](Faixa& f) { return definirTempo(f, std::nan("")); }},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -26,12 +26,10 @@ BarraDaGrade::BarraDaGrade(FerramentasDaGrade& ferramentas, CarregadorDeFaixas& 
     auto* metade = botao("metade", QStringLiteral("÷2"), QStringLiteral("Metade do andamento da grade"), 0, 2);
     trava_ = botao("trava", QStringLiteral("TRAVA"), QStringLiteral("Travar a grade contra mudanças"), 0, 3);
     trava_->setCheckable(true);
-    auto* antes = botao("compassoAntes", QStringLiteral("◀ 1"),
-                        QStringLiteral("Compasso 1 uma batida antes"), 1, 0);
-    auto* depois = botao("compassoDepois", QStringLiteral("1 ▶"),
-                         QStringLiteral("Compasso 1 uma batida depois"), 1, 1);
-    auto* cedo = botao("ajusteAntes", QStringLiteral("−%1").arg(ms),
-                       QStringLiteral("Grade inteira %1 ms antes").arg(ms), 1, 2);
+    auto* antes = botao("compassoAntes", QStringLiteral("◀ 1"), QStringLiteral("Compasso 1 uma batida antes"), 1, 0);
+    auto* depois = botao("compassoDepois", QStringLiteral("1 ▶"), QStringLiteral("Compasso 1 uma batida depois"), 1, 1);
+    auto* cedo =
+        botao("ajusteAntes", QStringLiteral("−%1").arg(ms), QStringLiteral("Grade inteira %1 ms antes").arg(ms), 1, 2);
     auto* tarde = botao("ajusteDepois", QStringLiteral("+%1").arg(ms),
                         QStringLiteral("Grade inteira %1 ms depois").arg(ms), 1, 3);
     edicoes_ = {tap, dobrar, metade, antes, depois, cedo, tarde};

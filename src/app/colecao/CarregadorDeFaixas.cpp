@@ -231,6 +231,7 @@ void CarregadorDeFaixas::tirarFoto(int n, std::shared_ptr<library::Faixa> f) {
     o.primeiroMs = f->primeiroMs;
     o.compassoMs = f->compasso();
     o.camelot = camelotDe(*f);
+    o.titulo = f->titulo;
     o.faixa = std::move(f);
 }
 

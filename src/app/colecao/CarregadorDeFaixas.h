@@ -51,6 +51,7 @@ struct OndaDoDeck {
     double primeiroMs = 0;                           // the record's first beat
     double compassoMs = 0;                           // the record's bar 1
     std::string camelot;                             // empty without a key
+    std::string titulo;                              // the label's title
 };
 
 class CarregadorDeFaixas : public platform::EventSource {

@@ -27,6 +27,7 @@ Colecao::Colecao(platform::Dispatcher& ui, Cabine& cabine, const platform::Decod
     : biblioteca(ui, opcoes),
       carregador(cabine, biblioteca, ui, decodificador),
       grade(cabine, biblioteca, carregador),
+      ondasDosArquivos(cabine, ui),
       importacao(biblioteca, ui),
       exportacao(ui, biblioteca, opcoesDaExportacao(fs, opcoes.decodificador, preferencias)),
       modelo(biblioteca, carregador),

@@ -19,6 +19,7 @@
 #include "app/colecao/FerramentasDaGrade.h"
 #include "app/colecao/ImportacaoDeArquivos.h"
 #include "app/colecao/ModeloDaColecao.h"
+#include "app/colecao/OndasDosArquivos.h"
 #include "drive/ExportacaoDoPendrive.h"
 #include "library/Biblioteca.h"
 #include "platform/KeyValueStore.h"
@@ -47,6 +48,7 @@ public:
     library::Biblioteca biblioteca;
     CarregadorDeFaixas carregador;
     FerramentasDaGrade grade;
+    OndasDosArquivos ondasDosArquivos;
     ImportacaoDeArquivos importacao;
     drive::ExportacaoDoPendrive exportacao;
     ModeloDaColecao modelo;

@@ -36,7 +36,8 @@ T* achar(QWidget& janela, const char* id) {
 
 // A strip fills its place in the window (#onda1, #onda2), its grid tools at its right.
 FaixaDeOnda* montarOnda(QWidget* lugar, engine::Deck& deck, Colecao& colecao, int n, const char* cor) {
-    auto* onda = new FaixaDeOnda(deck, colecao.carregador, n, QColor(QString::fromLatin1(cor)), lugar);
+    auto* onda =
+        new FaixaDeOnda(deck, colecao.carregador, colecao.ondasDosArquivos, n, QColor(QString::fromLatin1(cor)), lugar);
     auto* h = new QHBoxLayout(lugar);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);

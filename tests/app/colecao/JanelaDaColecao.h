@@ -46,5 +46,4 @@ struct Janela {
     std::unique_ptr<zunda::app::NavegadorDaColecao> nav;
 };
 
-
 }  // namespace zunda::testing
