@@ -3,7 +3,7 @@
 // DelegadoDaColecao, and the table's input. A click selects the row's track;
 // then "×" takes it out of the collection (the file stays where it is), "1"
 // and "2" load it onto that deck, anywhere else repaints. A double click
-// loads onto deck 1, with Shift onto deck 2.
+// loads onto deck 1, with Shift onto deck 2. A column's header sorts by it.
 //
 // Thread rules: UI thread only.
 

@@ -15,7 +15,9 @@
 #include "app/cabine/LacoDeQuadros.h"
 #include "app/colecao/BarraDaGrade.h"
 #include "app/colecao/Colecao.h"
+#include "app/colecao/DialogoDeImportacao.h"
 #include "app/colecao/FaixaDeOnda.h"
+#include "app/colecao/InformacoesDaFaixa.h"
 #include "app/colecao/ListaDaColecao.h"
 #include "app/colecao/SobreposicaoDeSoltar.h"
 #include "app/paineis/PainelPendrive.h"
@@ -23,9 +25,6 @@
 namespace zunda::app {
 
 namespace {
-
-// What the chooser shows: the extensions the collection takes.
-const char* const kFiltroDeMusica = "Música (*.mp3 *.wav *.aif *.aiff *.m4a *.aac *.flac *.ogg)";
 
 template <typename T>
 T* achar(QWidget& janela, const char* id) {
@@ -81,13 +80,8 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
     : colecao_(colecao) {
     if (!ligacoes.escolherArquivos) {
         ligacoes.escolherArquivos = [&janela] {
-            const QStringList escolhidos = QFileDialog::getOpenFileNames(
-                &janela, QStringLiteral("Escolha as músicas"),
-                QStandardPaths::writableLocation(QStandardPaths::MusicLocation), QString::fromUtf8(kFiltroDeMusica));
-            std::vector<std::filesystem::path> r;
-            for (const QString& s : escolhidos)
-                r.emplace_back(s.toStdString());
-            return r;
+            return DialogoDeImportacao::escolher(&janela,
+                                                 QStandardPaths::writableLocation(QStandardPaths::MusicLocation));
         };
     }
     if (!ligacoes.escolherPasta) {
@@ -109,7 +103,9 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
     lista = new ListaDaColecao(colecao.modelo, colecao.biblioteca, colecao.carregador, lugar);
     v->addWidget(lista, 1);
     colecao.controlavel.mostrar = [l = lista] { l->mostrarSelecionada(); };
-    lista->menuDaLinha = [&colecao](QMenu& menu, const std::shared_ptr<library::Faixa>& f) {
+    informacoes = new PainelDeInformacoes(&janela);
+    lista->menuDaLinha = [this, &colecao](QMenu& menu, const std::shared_ptr<library::Faixa>& f) {
+        menu.addAction(QStringLiteral("Informações da faixa"), &menu, [this, f] { mostrarInformacoes(f); });
         menuDaGrade(menu, colecao.grade, f);
     };
 
@@ -126,8 +122,11 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
     QObject::connect(&modelo, &ModeloDaColecao::pintada, bMix, pintada);
     pintada();
     QObject::connect(bMix, &QPushButton::clicked, &modelo, [&modelo] { modelo.alternarMix(); });
-    QObject::connect(busca, &QLineEdit::textChanged, &modelo,
-                     [&modelo](const QString& texto) { modelo.definirFiltro(texto); });
+    // A new search shows its first match.
+    QObject::connect(busca, &QLineEdit::textChanged, &modelo, [&modelo, l = lista](const QString& texto) {
+        modelo.definirFiltro(texto);
+        l->scrollToTop();
+    });
 
     // Notices: the import's progress while it runs, else the loader's last
     // word, else a store that could not be opened.
@@ -172,6 +171,13 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
     });
     QObject::connect(pendrive, &PainelPendrive::colecaoTodaEscolhida, &janela, &JanelaPrincipal::usarColecaoToda);
     QObject::connect(&janela, &JanelaPrincipal::paineisTrocaram, pendrive, [p = pendrive] { p->pintarPendrive(); });
+}
+
+void NavegadorDaColecao::mostrarInformacoes(std::shared_ptr<library::Faixa> f) {
+    if (!f) f = colecao_.modelo.faixaDaLinha(colecao_.modelo.linhaDoIndice(colecao_.modelo.selecionada()));
+    if (!f) return;
+    const auto& lido = colecao_.exportacao.lido;
+    informacoes->mostrar(*f, lido ? &*lido : nullptr);
 }
 
 NavegadorDaColecao::~NavegadorDaColecao() {

@@ -10,9 +10,14 @@
 #include <QString>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QLabel;
+
+namespace zunda::library {
+struct Faixa;
+}
 
 namespace zunda::app {
 
@@ -22,6 +27,7 @@ class FaixaDeOnda;
 class JanelaPrincipal;
 class LacoDeQuadros;
 class ListaDaColecao;
+class PainelDeInformacoes;
 class PainelPendrive;
 class SobreposicaoDeSoltar;
 
@@ -48,6 +54,11 @@ public:
     FaixaDeOnda* onda2 = nullptr;
     PainelPendrive* pendrive = nullptr;
     SobreposicaoDeSoltar* soltar = nullptr;
+    PainelDeInformacoes* informacoes = nullptr;
+
+    // Opens the details of a track (the selected one when not given); the
+    // key map may call it.
+    void mostrarInformacoes(std::shared_ptr<library::Faixa> f = nullptr);
 
 private:
     Colecao& colecao_;

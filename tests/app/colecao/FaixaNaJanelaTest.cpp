@@ -79,8 +79,7 @@ TEST(FaixaNaJanela, TheWheelAndPlusMinusZoomWithinTheirSteps) {
     zunda::app::FaixaDeOnda* onda = j.nav->onda1;
     auto roda = [&](int passos) {
         const QPointF p = onda->detalhe().center();
-        QWheelEvent e(p, onda->mapToGlobal(p), {}, QPoint(0, 120 * passos), Qt::NoButton, {}, Qt::NoScrollPhase,
-                      false);
+        QWheelEvent e(p, onda->mapToGlobal(p), {}, QPoint(0, 120 * passos), Qt::NoButton, {}, Qt::NoScrollPhase, false);
         QApplication::sendEvent(onda, &e);
     };
     EXPECT_EQ(onda->janela(), 8);
