@@ -116,7 +116,7 @@ void BM_RestaurarColecao(benchmark::State& state) {
 }
 BENCHMARK(BM_RestaurarColecao)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-// What a deck load waits for: one track's waveforms read back from the store.
+// What a deck load waits for (on the store's thread): one track's waveforms read back.
 void BM_OndasDeUmaFaixa(benchmark::State& state) {
     zunda::platform::ManualDispatcher ui;
     Biblioteca::Opcoes o;
@@ -126,7 +126,7 @@ void BM_OndasDeUmaFaixa(benchmark::State& state) {
     b.restaurar();
     std::size_t i = 0;
     for (auto _ : state) {
-        auto ondas = b.ondas(*b.faixas()[(i += 7919) % b.faixas().size()]);
+        auto ondas = b.ondasEsperando(*b.faixas()[(i += 7919) % b.faixas().size()]);
         if (!ondas || ondas->cor.size() != kPontos) state.SkipWithError("waveforms did not read back");
         benchmark::DoNotOptimize(ondas.get());
     }

@@ -25,7 +25,20 @@ AnaliseEmBlocos::AnaliseEmBlocos(double sr, std::size_t quadrosPrevistos)
       ondas_(sr, quadrosPrevistos),
       tom_(sr, quadrosPrevistos) {}
 
-void AnaliseEmBlocos::bloco(std::span<const float> mono) {
+void AnaliseEmBlocos::blocoDoRitmo(std::span<const float> mono) {
+    if (segunda_) return;
+    // One loop for every analyser of the half: their filters are separate
+    // dependency chains that the processor overlaps, where one loop each would
+    // wait on each in turn.
+    for (float v : mono) {
+        ataques_.amostra(v);
+        energia_.amostra(v);
+        nivel_.amostra(v);
+    }
+    quadros_ += mono.size();
+}
+
+void AnaliseEmBlocos::blocoDaHarmonia(std::span<const float> mono) {
     if (segunda_) {
         for (float v : mono) {
             ondas_.amostra(v);
@@ -33,17 +46,11 @@ void AnaliseEmBlocos::bloco(std::span<const float> mono) {
         }
         return;
     }
-    // One loop for every analyser: their filters are separate dependency chains
-    // that the processor overlaps, where one loop each would wait on each in turn.
     for (float v : mono) {
-        ataques_.amostra(v);
-        energia_.amostra(v);
         croma_.amostra(v);
         ondas_.amostra(v);
         tom_.amostra(v);
-        nivel_.amostra(v);
     }
-    quadros_ += mono.size();
 }
 
 void AnaliseEmBlocos::outraPassagem() {
@@ -61,17 +68,19 @@ RespostaAnalise AnaliseEmBlocos::resultado() {
     const TempoRecord t = silencio ? TempoRecord{} : tempoDosAtaques(ataques_);
     r.bpm = t.bpm;
     r.confianca = t.confidence;
-    r.tom = silencio ? Tom{} : tom_.resultado();
     r.ondas = ondas_.resultado();
     r.primeiroMs = t.firstBeat / sr_ * 1000;
     r.tempoVaria = t.tempoVaria;
     r.variacaoBpm = t.variacaoBpm;
     r.compassoMs = r.primeiroMs;
+    std::optional<std::array<double, 12>> tonica;
     if (t.bpm > 0) {
         const double inicio = inicioDaMusica(energia_.rms(), static_cast<double>(energia_.bloco()));
         const Compasso c = acharCompasso(ataques_, croma_, t.firstBeat, 60 / t.bpm * sr_, inicio);
         r.compassoMs = c.primeiro / sr_ * 1000;
+        tonica = baixoNasFrases(croma_, c.primeiro, 4 * 60 / t.bpm * sr_);
     }
+    if (!silencio) r.tom = tom_.resultado(tonica ? &*tonica : nullptr);
     EnergiaESecoes es = energia_.resultado(t.bpm, r.primeiroMs, quadros_, r.compassoMs, &croma_);
     r.energia = es.energia;
     r.secoes = std::move(es.secoes);

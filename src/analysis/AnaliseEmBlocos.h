@@ -33,7 +33,16 @@ public:
     AnaliseEmBlocos(double sr, std::size_t quadrosPrevistos);
 
     // The next samples of the mono signal.
-    void bloco(std::span<const float> mono);
+    void bloco(std::span<const float> mono) {
+        blocoDoRitmo(mono);
+        blocoDaHarmonia(mono);
+    }
+    // The same, in two halves that share no state, so two threads may feed
+    // them side by side (each half's blocks in order): the rhythm (attacks,
+    // energy, level, the count of samples) and the harmony (chroma, waveforms,
+    // key). Both must have seen every block before the result.
+    void blocoDoRitmo(std::span<const float> mono);
+    void blocoDaHarmonia(std::span<const float> mono);
 
     // After the last block: whether the waveforms and the key must see the
     // samples again (the stream's length was not the forecast one).

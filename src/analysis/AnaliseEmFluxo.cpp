@@ -1,7 +1,10 @@
 #include "analysis/AnaliseEmFluxo.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -79,7 +82,43 @@ private:
     bool fechada_ = false, abortada_ = false;
 };
 
-// First pass: the decoding thread mixes and hands over; the analysis runs on its own thread.
+// One thread that takes blocks from the decoding thread through its own
+// conveyor and hands each to `trabalho`. A failure stops it and, through
+// `aoFalhar`, the other consumers.
+class Consumidor {
+public:
+    template <class F>
+    void iniciar(F trabalho, std::function<void()> aoFalhar) {
+        thread_ = std::thread([this, trabalho = std::move(trabalho), aoFalhar = std::move(aoFalhar)] {
+            try {
+                std::vector<float> b;
+                while (esteira_.proximo(b)) {
+                    trabalho(b);
+                    esteira_.devolver(std::move(b));
+                }
+            } catch (...) {
+                falha_ = std::current_exception();
+                aoFalhar();
+            }
+        });
+    }
+    Esteira& esteira() { return esteira_; }
+    // Decoding thread: no more blocks; waits for the last to be taken.
+    void terminar() {
+        esteira_.fechar();
+        if (thread_.joinable()) thread_.join();
+    }
+    std::exception_ptr falha() const { return falha_; }  // after terminar()
+
+private:
+    Esteira esteira_;
+    std::exception_ptr falha_;
+    std::thread thread_;
+};
+
+// First pass: the decoding thread mixes and hands over; the rhythm, the
+// harmony and the loudness (which needs the channels apart) each run on a
+// thread of their own, so the decoding thread does little more than decode.
 class Fluxo final : public platform::ReceptorDeBlocos {
 public:
     explicit Fluxo(double sr) : sr_(sr) {}
@@ -87,50 +126,62 @@ public:
 
     void inicio(int, int canais, std::size_t quadrosPrevistos) override {
         if (analise_) return;
+        canaisDoMedidor_ = static_cast<std::size_t>(std::clamp(canais, 1, 2));
         loudness_.emplace(sr_, canais);
         analise_.emplace(sr_, quadrosPrevistos);
-        analista_ = std::thread([this] { analisar(); });
+        auto abortar = [this] {
+            for (Consumidor* c : {&ritmo_, &harmonia_, &medidor_})
+                c->esteira().abortar();
+        };
+        ritmo_.iniciar([this](std::span<const float> b) { analise_->blocoDoRitmo(b); }, abortar);
+        harmonia_.iniciar([this](std::span<const float> b) { analise_->blocoDaHarmonia(b); }, abortar);
+        medidor_.iniciar(
+            [this](std::span<const float> b) {
+                const std::size_t nc = canaisDoMedidor_, n = b.size() / nc;
+                const float* ponteiros[2] = {b.data(), b.data() + (nc > 1 ? n : 0)};
+                loudness_->bloco(std::span(ponteiros, nc), n);
+            },
+            abortar);
     }
 
     bool bloco(std::span<const float* const> canais, std::size_t n) override {
-        // Loudness needs the channels apart, so it is measured here, before the mix.
-        loudness_->bloco(canais, n);
-        std::vector<float> b = esteira_.livre();
-        b.resize(n);
-        monoEsquerdaDireita(canais, n, b.data());
-        return esteira_.entregar(std::move(b));
+        // The meter's channels side by side in one buffer.
+        const std::size_t nc = std::min(canais.size(), canaisDoMedidor_);
+        std::vector<float> l = medidor_.esteira().livre();
+        l.resize(n * nc);
+        for (std::size_t c = 0; c < nc; ++c)
+            std::copy_n(canais[c], n, l.data() + c * n);
+        if (!medidor_.esteira().entregar(std::move(l))) return false;
+        std::vector<float> r = ritmo_.esteira().livre();
+        r.resize(n);
+        monoEsquerdaDireita(canais, n, r.data());
+        std::vector<float> h = harmonia_.esteira().livre();
+        h.assign(r.begin(), r.end());
+        return ritmo_.esteira().entregar(std::move(r)) && harmonia_.esteira().entregar(std::move(h));
     }
 
-    // Decoding thread, after the last block: waits for the analysis to take it all.
+    // Decoding thread, after the last block: waits for every consumer to take it all.
     void terminar() {
-        esteira_.fechar();
-        if (analista_.joinable()) analista_.join();
+        ritmo_.terminar();
+        harmonia_.terminar();
+        medidor_.terminar();
     }
 
     std::optional<AnaliseEmBlocos>& analise() { return analise_; }
     double loudness() const { return loudness_ ? loudness_->integrada() : MedidorDeLoudness::kSemMedida; }
-    std::exception_ptr falha() const { return falha_; }
-
-private:
-    void analisar() {
-        try {
-            std::vector<float> b;
-            while (esteira_.proximo(b)) {
-                analise_->bloco(b);
-                esteira_.devolver(std::move(b));
-            }
-        } catch (...) {
-            falha_ = std::current_exception();
-            esteira_.abortar();
-        }
+    // After terminar().
+    std::exception_ptr falha() const {
+        for (const Consumidor* c : {&ritmo_, &harmonia_, &medidor_})
+            if (c->falha()) return c->falha();
+        return nullptr;
     }
 
+private:
     double sr_;
-    Esteira esteira_;
+    std::size_t canaisDoMedidor_ = 1;
     std::optional<AnaliseEmBlocos> analise_;
-    std::optional<MedidorDeLoudness> loudness_;  // decoding thread
-    std::exception_ptr falha_;                   // written by the analysis thread, read after the join
-    std::thread analista_;
+    std::optional<MedidorDeLoudness> loudness_;  // the meter's thread
+    Consumidor ritmo_, harmonia_, medidor_;      // last: their threads stop before the rest goes
 };
 
 // Second pass, on the decoding thread alone: only waveforms and key, which are cheap.

@@ -41,6 +41,30 @@ double distanciaDeCroma(const std::array<double, 12>& a, const std::array<double
     return aa > 0 && bb > 0 ? 1 - ab / std::sqrt(aa * bb) : 0;
 }
 
+std::optional<std::array<double, 12>> baixoNasFrases(const CromaCurto& croma, double compasso,
+                                                     double duracaoDoCompasso) {
+    if (!(duracaoDoCompasso > 0)) return std::nullopt;
+    std::array<double, 12> b{};
+    double total = 0;
+    const auto& graves = croma.graves();
+    for (std::size_t i = 0; i < graves.size(); ++i) {
+        const double meio = (static_cast<double>(i) + 0.5) * croma.passo() - compasso;
+        if (meio < 0) continue;
+        const double grupo = std::fmod(meio, 4 * duracaoDoCompasso);
+        if (grupo >= duracaoDoCompasso) continue;
+        // Less the frame's median: a kick's sweep spreads over every pitch class alike.
+        std::array<float, 12> o = graves[i];
+        std::nth_element(o.begin(), o.begin() + 6, o.end());
+        for (std::size_t c = 0; c < 12; ++c) {
+            const double v = std::max(0.0f, graves[i][c] - o[6]);
+            b[c] += v;
+            total += v;
+        }
+    }
+    if (!(total > 0)) return std::nullopt;
+    return b;
+}
+
 void CromaCurto::quadro() {
     magnitudes(buf_, janela_, re_, im_, mag_);
     buf_.clear();

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace zunda::analysis {
@@ -53,6 +54,13 @@ private:
     std::vector<double> mag_;
     std::vector<Croma> agudos_, graves_;
 };
+
+// The bass's pitch classes over the first bar of every group of four from
+// bar 1 (`compasso`, in samples; `duracaoDoCompasso` in samples), where a
+// phrase comes home to its tonic; each frame's share summed. Nothing when the
+// bass is silent there.
+std::optional<std::array<double, 12>> baixoNasFrases(const CromaCurto& croma, double compasso,
+                                                     double duracaoDoCompasso);
 
 // 1 - the cosine of two chroma vectors: 0 when alike, up to 1 when they share nothing.
 double distanciaDeCroma(const std::array<double, 12>& a, const std::array<double, 12>& b);

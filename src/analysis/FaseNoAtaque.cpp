@@ -24,6 +24,10 @@ constexpr double kLimiar = 0.05;
 // halfway up (a pad's first tens of milliseconds are its attack, not murmur),
 // and the attack must rise twice as high as it does.
 constexpr double kGuardaSeg = 0.02, kFolga = 2.0;
+// A ripple of a bass at 40 Hz and up fits in 12 ms; a crossing more than 9 ms
+// before the ripple-free one is a crest (a pad swelling in lags by about half
+// the window there, and stays on the fine crossing).
+constexpr double kRippleSeg = 0.012, kLongeSeg = 0.009;
 
 // Where the profile first reaches `nivel` going forward from `de` (up to
 // `ate`): the crossing between two samples, fractional. -1 when it never does.
@@ -92,8 +96,29 @@ double faseNoAtaque(std::span<const float> fino, int hop, double sr, double bpm,
         menor = std::min(menor, a[i]);
         murmurio = std::max(murmurio, a[i] - menor);
     }
-    const double x = cruzamento(a, vale, topo, base + std::max(kLimiar * subida, kFolga * murmurio));
+    double x = cruzamento(a, vale, topo, base + std::max(kLimiar * subida, kFolga * murmurio));
     if (x < 0) return fase;
+    // A sub-bass note still ringing from the last beat (an 808) ripples the
+    // level before the attack, and the crossing can land on a ripple's crest
+    // ten milliseconds early. Averaged over the last kRippleSeg, which holds a
+    // whole ripple, the level before the attack is flat and rises with it; when
+    // that crossing is far later than the fine one, the fine one was a crest.
+    const auto w = static_cast<std::size_t>(kRippleSeg * sr);
+    if (w > 0 && w < n) {
+        std::vector<double> b(n, 0.0);
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t de = k + 2 * meio + 1 >= w ? k + 2 * meio + 1 - w : 0;
+            b[k] = std::sqrt(std::max(
+                0.0, (acumulado[k + 2 * meio + 1] - acumulado[de]) / static_cast<double>(k + 2 * meio + 1 - de)));
+        }
+        const auto topoB = static_cast<std::size_t>(std::max_element(b.begin(), b.end()) - b.begin());
+        const auto valeB =
+            static_cast<std::size_t>(std::min_element(b.begin() + static_cast<std::ptrdiff_t>(w),
+                                                      b.begin() + static_cast<std::ptrdiff_t>(std::max(w, topoB) + 1)) -
+                                     b.begin());
+        const double xb = cruzamento(b, valeB, topoB, b[valeB] + kLimiar * (b[topoB] - b[valeB]));
+        if (xb > x + kLongeSeg * sr) x = xb;
+    }
     double nova = std::round(std::fmod(fase, periodo)) - static_cast<double>(antes) + x;
     nova = std::round(nova - std::floor(nova / periodo) * periodo);
     return nova < periodo ? nova : 0;  // within half a sample of the next beat: that one

@@ -117,6 +117,55 @@ AjusteDaGrade ajustarGrade(std::span<const float> fino, int hop, double sr, doub
         if (at.size() < 16) return r;
         reta = retaRobusta(at, reta, 0.004 * sr);
     }
+    // The strongest rise of a recorded drum wanders by milliseconds from beat
+    // to beat (a slow attack, a bass note landing with it), and where the mix
+    // changes it wanders differently, which tilts the line. Each beat is then
+    // placed where it best matches the average beat around the line: its whole
+    // attack, not its steepest instant.
+    for (int volta = 0; volta < 2; ++volta) {
+        const double raio = std::min(0.05 * periodo, 0.02 * sr) / h;    // how far a beat may move
+        const double largura = std::min(0.1 * periodo, 0.04 * sr) / h;  // the template's half width
+        const auto w = static_cast<std::ptrdiff_t>(std::ceil(largura));
+        const auto L = static_cast<std::ptrdiff_t>(std::ceil(raio));
+        std::vector<double> molde(static_cast<std::size_t>(2 * w + 1), 0.0);
+        for (const Ataque& a : at) {
+            const double c = (reta.a + a.k * reta.b) / h;
+            for (std::ptrdiff_t j = -w; j <= w; ++j) {
+                const double x = c + static_cast<double>(j);
+                if (x < 0 || x + 1 >= static_cast<double>(d.size())) continue;
+                const auto i = static_cast<std::size_t>(x);
+                const double f = x - std::floor(x);
+                molde[static_cast<std::size_t>(j + w)] += d[i] * (1 - f) + d[i + 1] * f;
+            }
+        }
+        std::vector<Ataque> casados;
+        std::vector<double> sc(static_cast<std::size_t>(2 * L + 1));
+        for (const Ataque& a : at) {
+            const auto c = static_cast<std::ptrdiff_t>(std::lround((reta.a + a.k * reta.b) / h));
+            const double resto = (reta.a + a.k * reta.b) / h - static_cast<double>(c);
+            for (std::ptrdiff_t l = -L; l <= L; ++l) {
+                double v = 0;
+                for (std::ptrdiff_t j = -w; j <= w; ++j) {
+                    const std::ptrdiff_t i = c + l + j;
+                    if (i >= 0 && i < static_cast<std::ptrdiff_t>(d.size()))
+                        v += d[static_cast<std::size_t>(i)] * molde[static_cast<std::size_t>(j + w)];
+                }
+                sc[static_cast<std::size_t>(l + L)] = v;
+            }
+            const auto m = static_cast<std::size_t>(std::max_element(sc.begin(), sc.end()) - sc.begin());
+            double x = static_cast<double>(m);
+            if (m > 0 && m + 1 < sc.size()) {
+                const double p0 = sc[m - 1], p1 = sc[m], p2 = sc[m + 1];
+                const double den = p0 - 2 * p1 + p2;
+                if (den < 0) x += std::clamp(0.5 * (p0 - p2) / den, -0.5, 0.5);
+            }
+            const double deslocamento = x - static_cast<double>(L) - resto;
+            if (sc[m] > 0) casados.push_back({a.k, (reta.a + a.k * reta.b) + deslocamento * h, a.forca});
+        }
+        if (casados.size() < 16) break;
+        at = std::move(casados);
+        reta = retaRobusta(at, reta, 0.002 * sr);
+    }
     r.periodo = reta.b;
     r.fase = reta.a;
     std::vector<double> res;

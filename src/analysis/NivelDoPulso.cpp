@@ -125,6 +125,30 @@ double fatorDoNivel(const Ataques& ataques, double periodo, double fase) {
     }
 }
 
+int quartoDaBatida(const Ataques& ataques, double periodo, double fase) {
+    const double p = periodo / Ataques::kHop;
+    const double o = std::fmod(fase, periodo) / Ataques::kHop;
+    // Each band's share of its rises on the lines shifted by q quarters of a beat.
+    std::array<double, 4> nota{};
+    for (const auto* banda : {&ataques.graves(), &ataques.medios(), &ataques.agudos()}) {
+        std::array<double, 4> soma{};
+        const auto total = static_cast<double>(banda->size());
+        for (int j = 0;; ++j) {
+            const double x = o + j * p / 4;
+            if (x + 2 >= total) break;
+            if (x < 1) continue;
+            const auto i = static_cast<std::size_t>(std::lround(x));
+            soma[static_cast<std::size_t>(j % 4)] += std::max({(*banda)[i - 1], (*banda)[i], (*banda)[i + 1]});
+        }
+        const double t = soma[0] + soma[1] + soma[2] + soma[3];
+        if (t > 0)
+            for (std::size_t q = 0; q < 4; ++q)
+                nota[q] += soma[q] / t;
+    }
+    const auto q = static_cast<std::size_t>(std::max_element(nota.begin(), nota.end()) - nota.begin());
+    return nota[q] > 1.3 * nota[0] ? static_cast<int>(q) : 0;
+}
+
 bool naContraBatida(const Ataques& ataques, double periodo, double fase) {
     const double p = periodo / Ataques::kHop;
     const double o = std::fmod(fase, periodo) / Ataques::kHop;

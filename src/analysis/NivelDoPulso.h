@@ -31,4 +31,10 @@ double fatorDoNivel(const Ataques& ataques, double periodo, double fase);
 // than on them: the grid then sits on the off-beats, half a beat off.
 bool naContraBatida(const Ataques& ataques, double periodo, double fase);
 
+// 0, or the quarters of a beat (1, 2 or 3) by which the lines of the grid
+// sit before the drums: the kick, snare and hats together fall clearly more
+// on the lines moved that far than on the grid's own (a half-time pattern's
+// late kick can pull the grid a sixteenth early).
+int quartoDaBatida(const Ataques& ataques, double periodo, double fase);
+
 }  // namespace zunda::analysis

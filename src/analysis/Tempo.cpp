@@ -184,6 +184,8 @@ TempoRecord tempoDosAtaques(const Ataques& ataques) {
     }
     if (naContraBatida(ataques, g.periodo, g.fase))
         g = ajustarGrade(fino, Ataques::kHopFino, sr, g.periodo, g.fase + g.periodo / 2);
+    if (const int q = quartoDaBatida(ataques, g.periodo, g.fase); q == 1 || q == 3)
+        g = ajustarGrade(fino, Ataques::kHopFino, sr, g.periodo, g.fase + q * g.periodo / 4);
     double bpm = 60 * sr / g.periodo;
     double periodoExato = g.periodo;
     while (bpm < 82) {

@@ -18,8 +18,8 @@ namespace {
 
 // How much worse than the best a neighbour's profile may fit and still be
 // weighed by its bass, and how much the bass's share of its tonic weighs.
-constexpr double kFolgaDoPerfil = 0.15;
-constexpr double kPesoDoBaixo = 1.0;
+constexpr double kFolgaDoPerfil = 0.25;
+constexpr double kPesoDoBaixo = 2.0;
 
 }  // namespace
 
@@ -78,51 +78,65 @@ void TomZunda::quadro() {
         total += sal[m];
     }
     if (total <= 0) return;
+    std::array<double, 12> c{};
     for (int m = 36; m <= 84; ++m)
-        chroma_[m % 12] += sal[m] / total;
+        c[static_cast<std::size_t>(m % 12)] += sal[m] / total;
+    for (std::size_t i = 0; i < 12; ++i)
+        chroma_[i] += c[i];
     // The bass line's notes (C2 to G3): in most music the tonic is the note the bass comes home to.
+    std::array<double, 12> b{};
     double baixo = 0;
-    for (int m = 36; m <= 55; ++m)
+    for (int m = 36; m <= 55; ++m) {
+        b[static_cast<std::size_t>(m % 12)] += S[m];
         baixo += S[m];
+    }
     if (baixo > 0)
-        for (int m = 36; m <= 55; ++m)
-            baixo_[m % 12] += S[m] / baixo;
+        for (std::size_t i = 0; i < 12; ++i)
+            baixo_[i] += b[i] / baixo;
 }
 
-Tom TomZunda::resultado() const {
+Tom TomZunda::resultado(const std::array<double, 12>* tonicaNasFrases) const {
     Tom t = escolherTom(chroma_);
-    double nb = 0;
-    for (double v : baixo_)
-        nb += v;
-    if (t.confianca <= 0 || !(nb > 0)) return t;
-    // A key and its relative share their notes, and a key a fifth away all but
-    // one: the profiles alone split them by a hair. Among those neighbours
-    // whose profile fits almost as well, the one whose tonic the bass dwells on wins.
-    struct Vizinho {
-        int tonica;
-        bool menor;
-    };
-    const int r = t.menor ? (t.tonica + 3) % 12 : (t.tonica + 9) % 12;
-    const Vizinho vizinhos[] = {
-        {t.tonica, t.menor}, {r, !t.menor}, {(t.tonica + 7) % 12, t.menor}, {(t.tonica + 5) % 12, t.menor}};
+    // A third the whole track's bass, two thirds the phrase starts' when known.
+    std::array<double, 12> evidencia{};
+    double nb = 0, nf = 0;
+    for (std::size_t c = 0; c < 12; ++c) {
+        nb += baixo_[c];
+        nf += tonicaNasFrases ? (*tonicaNasFrases)[c] : 0;
+    }
+    for (std::size_t c = 0; c < 12; ++c)
+        evidencia[c] = (nb > 0 ? baixo_[c] / nb : 0) + (nf > 0   ? 2 * (*tonicaNasFrases)[c] / nf
+                                                        : nb > 0 ? baixo_[c] / nb
+                                                                 : 0);
+    double ne = 0;
+    for (double v : evidencia)
+        ne += v;
+    if (t.confianca <= 0 || !(ne > 0)) return t;
+    // A key, its relative and its neighbours on the circle of fifths share
+    // nearly all their notes: the profiles alone split them by a hair. Among
+    // the keys whose profile fits almost as well, the one whose tonic the bass
+    // comes home to (where phrases start, when the bars are known) wins.
     const double melhor = correlacaoComTom(chroma_, t.tonica, t.menor);
     double nota = -1e9;
-    Vizinho escolhido = vizinhos[0];
-    for (const Vizinho& v : vizinhos) {
-        const double c = correlacaoComTom(chroma_, v.tonica, v.menor);
-        if (c < melhor - kFolgaDoPerfil) continue;
-        const double n = c + kPesoDoBaixo * baixo_[static_cast<std::size_t>(v.tonica)] / nb;
-        if (n > nota) {
-            nota = n;
-            escolhido = v;
+    int tonica = t.tonica;
+    bool menor = t.menor;
+    for (int k = 0; k < 12; ++k)
+        for (bool m : {false, true}) {
+            const double c = correlacaoComTom(chroma_, k, m);
+            if (c < melhor - kFolgaDoPerfil) continue;
+            const double n = c + kPesoDoBaixo * evidencia[static_cast<std::size_t>(k)] / ne;
+            if (n > nota) {
+                nota = n;
+                tonica = k;
+                menor = m;
+            }
         }
-    }
-    if (escolhido.tonica == t.tonica && escolhido.menor == t.menor) return t;
+    if (tonica == t.tonica && menor == t.menor) return t;
     Tom novo = t;
-    novo.tonica = escolhido.tonica;
-    novo.menor = escolhido.menor;
-    novo.nome = std::string(NOMES_DAS_NOTAS[static_cast<std::size_t>(escolhido.tonica)]) + (escolhido.menor ? "m" : "");
-    novo.camelot = camelotDe(escolhido.tonica, escolhido.menor);
+    novo.tonica = tonica;
+    novo.menor = menor;
+    novo.nome = std::string(NOMES_DAS_NOTAS[static_cast<std::size_t>(tonica)]) + (menor ? "m" : "");
+    novo.camelot = camelotDe(tonica, menor);
     return novo;
 }
 

@@ -39,8 +39,10 @@ public:
             amostra(v);
     }
 
-    // After the last sample.
-    Tom resultado() const;
+    // After the last sample. `tonicaNasFrases`: how much each pitch class
+    // sounds in the bass where the phrases start (bar 1 of every four), summing
+    // to 1; without it (bars unknown) the whole track's bass speaks.
+    Tom resultado(const std::array<double, 12>* tonicaNasFrases = nullptr) const;
 
 private:
     void decimada(float y);

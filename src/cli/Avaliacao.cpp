@@ -82,14 +82,19 @@ NotaDaFaixa avaliarFaixa(const std::string& nome, const Verdade& v, const analys
     n.bpmExato = v.tempoVaria ? n.razao.empty() && r.tempoVaria : std::abs(r.bpm - n.bpmVerdadeiro) <= 0.02;
 
     // Grid: each true beat against the nearest line of the grid (a doubled tempo
-    // puts the true beats on every other line).
+    // puts the true beats on every other line). A tempo above the display range
+    // is shown halved: then every other true beat, counted from bar 1, has a line.
     if (!v.tempoVaria && n.razao.empty() && r.bpm > 0) {
         const double periodo = 60 / r.bpm, primeiro = r.primeiroMs / 1000;
         const double inicio = v.batidas.front(), fim = v.batidas.back();
         const double meio = (inicio + fim) / 2;
+        const auto passo = std::max(1L, std::lround(v.bpm / n.bpmVerdadeiro));
         std::vector<double> a, b, c;
-        int dentro = 0;
-        for (double t : v.batidas) {
+        int dentro = 0, contadas = 0;
+        for (std::size_t i = 0; i < v.batidas.size(); ++i) {
+            if ((static_cast<long>(i) - v.primeiroCompasso) % passo != 0) continue;
+            const double t = v.batidas[i];
+            ++contadas;
             const double k = std::round((t - primeiro) / periodo);
             const double erroMs = std::abs(t - (primeiro + k * periodo)) * 1000;
             if (erroMs <= 5) ++dentro;
@@ -100,7 +105,7 @@ NotaDaFaixa avaliarFaixa(const std::string& nome, const Verdade& v, const analys
         n.erroInicio = mediana(a);
         n.erroMeio = mediana(b);
         n.erroFim = mediana(c);
-        n.dentroDe5ms = static_cast<double>(dentro) / static_cast<double>(v.batidas.size());
+        n.dentroDe5ms = contadas ? static_cast<double>(dentro) / contadas : 0;
         n.gradeOk = n.dentroDe5ms >= 0.95;
     }
 

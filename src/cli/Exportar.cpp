@@ -120,12 +120,14 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
         }
     });
     // What goes and what stays off (and why), said before anything is written.
-    if (exportacao.conferirFormatos()) rodarAte(ui, [&] { return !exportacao.conferindoFormatos(); });
+    if (exportacao.conferirFaixas()) rodarAte(ui, [&] { return !exportacao.conferindoFaixas(); });
+    // Named files whose analysis failed are counted and named there too.
     if (const std::size_t prontas = drive::faixasParaExportar(exportacao.selecao, biblioteca).size(); prontas > 0) {
-        const drive::PrevisaoDaExportacao p = exportacao.previsao();
+        drive::PrevisaoDaExportacao p = exportacao.previsao();
+        p.deFora.insert(p.deFora.begin(), deFora.begin(), deFora.end());
         const std::string fica = drive::resumoDoQueFica(p, exportacao.aparelhos);
-        erros << "exportar: antes de gravar: " << p.vao.size() << " de " << prontas << " músicas vão para o pendrive."
-              << (fica.empty() ? "" : " ") << fica << "\n";
+        erros << "exportar: antes de gravar: " << p.vao.size() << " de " << prontas + deFora.size()
+              << " músicas vão para o pendrive." << (fica.empty() ? "" : " ") << fica << "\n";
     }
     // The folder named on the command line is created when missing (a drive's own
     // folder never is, by the export itself).

@@ -26,20 +26,6 @@ std::string bpm(double v) {
 }
 
 // Music files of a folder and its subfolders, in name order.
-std::vector<std::filesystem::path> daPasta(const std::filesystem::path& pasta) {
-    std::vector<std::filesystem::path> r;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(
-             pasta, std::filesystem::directory_options::skip_permission_denied, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_regular_file(ec) && library::extensaoAceita(it->path().filename().string())) {
-            r.push_back(it->path());
-        }
-    }
-    std::sort(r.begin(), r.end());
-    return r;
-}
-
 // Runs the UI side on this thread until the analysis queue is empty.
 void esperar(library::Biblioteca& b, platform::ManualDispatcher& ui) {
     while (b.pendentes() > 0) {
@@ -49,6 +35,31 @@ void esperar(library::Biblioteca& b, platform::ManualDispatcher& ui) {
 }
 
 }  // namespace
+
+FimDasAnalises analisarComProgresso(library::Biblioteca& b, platform::ManualDispatcher& ui, std::ostream& erros) {
+    const int total = b.pendentes();
+    int feitas = 0;
+    FimDasAnalises fim;
+    const auto ouvinte = b.on("analisada", [&] {
+        const library::Faixa& f = *b.ultimaAnalisada;
+        erros << "[" << ++feitas << "/" << total << "] " << f.arquivo << ": ";
+        if (f.pronta()) {
+            ++fim.prontas;
+            erros << (f.bpm > 0 ? bpm(f.bpm) + " BPM" : "sem andamento");
+            if (const library::Tom* tom = f.tomConhecido()) erros << " · " << tom->camelot;
+            if (f.energia > 0) erros << " · energia " << f.energia;
+            erros << "\n";
+        } else {
+            ++fim.comErro;
+            erros << f.estado << "\n";
+        }
+        erros.flush();
+    });
+    if (total > 0) erros << "analisando " << total << (total == 1 ? " música…\n" : " músicas…\n");
+    esperar(b, ui);
+    b.off(ouvinte);
+    return fim;
+}
 
 int importar(const std::vector<std::string>& args, std::ostream& saida, std::ostream& erros) {
     const Argumentos a = lerArgumentos(args, {"banco", "trabalhadores"}, {"reanalisar"});
@@ -86,7 +97,7 @@ int importar(const std::vector<std::string>& args, std::ostream& saida, std::ost
         const std::filesystem::path p(nome);
         std::error_code ec;
         if (std::filesystem::is_directory(p, ec)) {
-            const auto achados = daPasta(p);
+            const auto achados = library::musicasEm(p);
             if (achados.empty()) erros << "nenhuma música em " << nome << "\n";
             arquivos.insert(arquivos.end(), achados.begin(), achados.end());
         } else if (!std::filesystem::exists(p, ec)) {
@@ -125,25 +136,8 @@ int importar(const std::vector<std::string>& args, std::ostream& saida, std::ost
         antigas.push_back({f, f->bpm, f->primeiroMs, f->compasso()});
         b.analisar(f);
     }
-    const int total = b.pendentes();
-    int feitas = 0, prontas = 0, comErro = 0;
-    b.on("analisada", [&] {
-        const library::Faixa& f = *b.ultimaAnalisada;
-        erros << "[" << ++feitas << "/" << total << "] " << f.arquivo << ": ";
-        if (f.pronta()) {
-            ++prontas;
-            erros << (f.bpm > 0 ? bpm(f.bpm) + " BPM" : "sem andamento");
-            if (const library::Tom* tom = f.tomConhecido()) erros << " · " << tom->camelot;
-            if (f.energia > 0) erros << " · energia " << f.energia;
-            erros << "\n";
-        } else {
-            ++comErro;
-            erros << f.estado << "\n";
-        }
-        erros.flush();
-    });
-    if (total > 0) erros << "analisando " << total << (total == 1 ? " música…\n" : " músicas…\n");
-    esperar(b, ui);
+    const FimDasAnalises fim = analisarComProgresso(b, ui, erros);
+    const int prontas = fim.prontas, comErro = fim.comErro;
 
     saida << novas.size() << (novas.size() == 1 ? " música nova" : " músicas novas") << ", " << prontas
           << " analisadas, " << comErro << " com erro";
@@ -157,6 +151,7 @@ int importar(const std::vector<std::string>& args, std::ostream& saida, std::ost
               << (mudaram == 1 ? " grade mudou" : " grades mudaram")
               << " (os cues de cada uma ficaram onde estavam).\n";
     }
+    b.esperarOBanco();
     if (!b.erroDoBanco().empty()) {
         erros << "importar: não gravei no banco da coleção: " << b.erroDoBanco() << "\n";
         return 1;

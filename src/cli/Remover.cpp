@@ -51,6 +51,7 @@ int remover(const std::vector<std::string>& args, std::ostream& saida, std::ostr
             continue;
         }
         b.remover(f);
+        b.esperarOBanco();
         if (!b.erroDoBanco().empty()) {
             erros << "remover: não consegui tirar " << dado << " do banco: " << b.erroDoBanco() << "\n";
             return 1;

@@ -12,16 +12,16 @@
 namespace zunda::cli {
 
 int restaurarColecao(const std::vector<std::string>& args, std::ostream& saida, std::ostream& erros) {
-    const Argumentos a = lerArgumentos(args, {"banco"}, {});
+    const Argumentos a = lerArgumentos(args, {"banco"}, {"mesmo-assim"});
     if (!a.erro.empty() || !a.posicionais.empty()) {
         erros << "restaurar-colecao: " << (a.erro.empty() ? "não quero arquivos, só --banco" : a.erro) << "\n"
-              << "uso: zunda-cli restaurar-colecao [--banco ARQ]\n";
+              << "uso: zunda-cli restaurar-colecao [--banco ARQ] [--mesmo-assim]\n";
         return 2;
     }
     const std::filesystem::path banco = a.opcao("banco").value_or(platform::caminhoDoBanco());
     std::filesystem::path guardado;
     try {
-        guardado = library::BancoDeFaixas::restaurarCopiaBoa(banco);
+        guardado = library::BancoDeFaixas::restaurarCopiaBoa(banco, a.tem("mesmo-assim"));
     } catch (const std::exception& e) {
         erros << "restaurar-colecao: " << e.what() << "\n";
         return 1;

@@ -12,6 +12,7 @@
 #include "analysis/AnaliseEmFluxo.h"
 #include "cli/Argumentos.h"
 #include "cli/Avaliacao.h"
+#include "cli/Json.h"
 #include "library/Importacao.h"
 #include "platform/ffmpeg/DecodificadorFFmpeg.h"
 
@@ -165,7 +166,7 @@ int avaliar(const std::vector<std::string>& args, std::ostream& saida, std::ostr
 
     const Placar p = somar(notas);
     if (a.tem("json"))
-        saida << comoJson(notas, p).dump(1) << "\n";
+        saida << textoJson(comoJson(notas, p), 1) << "\n";
     else
         tabela(saida, notas, p);
     return 0;

@@ -184,7 +184,8 @@ engine::ResultadoTocavel naColecao(const std::filesystem::path& arquivo, std::fi
             t->firstBeat = f->primeiroMs / 1000 * ctx.sampleRate();
             t->analyzed = f->bpm > 0;
             t->faixa = f->chave;
-            r = engine::benchTocavel(deck, ui, f->caminho, std::move(t), [&] { (void)b.ondas(*f); });
+            r = engine::benchTocavel(deck, ui, f->caminho, std::move(t),
+                                     [&] { b.ondas(*f, [](const std::shared_ptr<const library::OndasCdj>&) {}); });
         }
     }
     if (minha) std::filesystem::remove_all(pasta, ec);

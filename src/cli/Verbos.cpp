@@ -15,6 +15,7 @@
 #include "cli/VerboBench.h"
 #include "cli/VerboMapa.h"
 #include "cli/VerboMidi.h"
+#include "cli/VerboPlaylist.h"
 #include "cli/VerboSpotify.h"
 #include "cli/VerboTocar.h"
 #include "platform/Version.h"
@@ -49,9 +50,9 @@ const std::vector<Verbo>& verbos() {
         {"listar", "listar [--banco ARQ] [--json]", "mostra a coleção, na ordem de importação", listar},
         {"remover", "remover [--banco ARQ] ARQUIVOS…",
          "tira músicas da coleção (com análise e cues); os arquivos de música ficam onde estão", remover},
-        {"restaurar-colecao", "restaurar-colecao [--banco ARQ]",
-         "põe de volta a última cópia boa da coleção quando o banco está danificado; o banco danificado fica "
-         "guardado ao lado",
+        {"restaurar-colecao", "restaurar-colecao [--banco ARQ] [--mesmo-assim]",
+         "põe de volta a última cópia boa da coleção quando o banco está danificado (com --mesmo-assim, também "
+         "quando não está); o banco que sai fica guardado ao lado",
          restaurarColecao},
         {"exportar",
          "exportar --destino PASTA [--banco ARQ] [--playlist NOME] [--aparelhos antigos|nxs2|3000] [--mesmo-assim] "
@@ -60,6 +61,9 @@ const std::vector<Verbo>& verbos() {
          "aparelhos escolhidos (nxs2 sem --aparelhos) não tocam fica de fora, salvo com --mesmo-assim; se outro "
          "programa estiver gravando o mesmo pendrive, espera até SEGUNDOS (3 sem --esperar) e desiste",
          exportar},
+        verboPlaylist(),
+        verboImportarXml(),
+        verboExportarXml(),
         {"ler-pdb", "ler-pdb ARQUIVO [--json]", "mostra o que um export.pdb contém", lerPdbVerbo},
         {"ler-anlz", "ler-anlz ARQUIVO [--json]", "mostra as seções de um ANLZ0000.DAT ou .EXT", lerAnlzVerbo},
         verboSpotify(),

@@ -246,13 +246,9 @@ void Controladora::led(const std::string& acao, bool aceso) {
     if (std::find(saidas_.begin(), saidas_.end(), *porta_) == saidas_.end()) return;
     // An imported mapping may hold numbers that are no MIDI bytes: nothing to light.
     if (c->ch < 0 || c->ch > 15 || c->d1 < 0 || c->d1 > 127) return;
-    const std::uint8_t bytes[] = {static_cast<std::uint8_t>(0x90 | c->ch), static_cast<std::uint8_t>(c->d1),
-                                  static_cast<std::uint8_t>(aceso ? 0x7F : 0)};
-    try {
-        host_.midi_enviar(*porta_, bytes);
-    } catch (const std::exception&) {
-        // A lamp that does not light is no reason to stop playing.
-    }
+    luzes_.enviar({*porta_,
+                   {static_cast<std::uint8_t>(0x90 | c->ch), static_cast<std::uint8_t>(c->d1),
+                    static_cast<std::uint8_t>(aceso ? 0x7F : 0)}});
 }
 
 }  // namespace zunda::controller

@@ -11,8 +11,10 @@
 //
 // Thread rules: UI thread only. MIDI input reaches it there through MidiHost.
 
+#include <array>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +25,7 @@
 
 #include "controller/Mapa.h"
 #include "platform/EventSource.h"
+#include "platform/FilaDeTrabalho.h"
 #include "platform/KeyValueStore.h"
 #include "platform/MidiHost.h"
 
@@ -92,8 +95,13 @@ public:
 
     // Arms LEARN for an action; `tipo` empty infers the type from the message.
     void aprender(const std::string& acao, std::optional<std::string> tipo = std::nullopt);
-    // Lights or darkens the LED of the button bound to an action on the active port.
+    // Lights or darkens the LED of the button bound to an action on the active
+    // port. The note goes out on the lamps' worker, in order: the port's lock
+    // may be held for long by a worker opening ports, and the frame loop that
+    // lights the lamps must not wait for it.
     void led(const std::string& acao, bool aceso);
+    // Waits until every note led() sent has gone out. Tests and the command line.
+    void esperarLuzes() { luzes_.esperar(); }
 
     // Keeps an imported mapping for this session (after the factory ones) and
     // returns it, ready for `usar`.
@@ -142,6 +150,17 @@ private:
     std::deque<Mensagem> log_;
     bool acesso_ = false;
     std::string erroAoGuardar_;
+    struct Luz {
+        std::string porta;
+        std::array<std::uint8_t, 3> bytes{};
+    };
+    platform::FilaDeTrabalho<Luz> luzes_{[this](Luz& l) {
+        try {
+            host_.midi_enviar(l.porta, l.bytes);
+        } catch (const std::exception&) {
+            // A lamp that does not light is no reason to stop playing.
+        }
+    }};  // last: joined before anything it uses goes
 };
 
 }  // namespace zunda::controller

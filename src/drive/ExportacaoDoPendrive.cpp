@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <future>
 #include <stdexcept>
+#include <utility>
 
 #include "drive/GravacaoDoPendrive.h"
 #include "drive/Utf16.h"
@@ -20,6 +21,14 @@ std::string juntar(const std::vector<std::string>& itens) {
     for (const std::string& i : itens)
         r += (r.empty() ? "" : ", ") + i;
     return r;
+}
+
+// A file whose size or time is not what its record took at the analysis; any
+// thread. A record that kept neither is not judged.
+bool mudouDepoisDaAnalise(const std::string& caminho, std::int64_t tamanho, std::int64_t modificadoMs) {
+    if (tamanho <= 0 || modificadoMs <= 0) return false;
+    const std::optional<library::Identidade> id = library::identificar(caminho);
+    return id && (id->tamanho != tamanho || id->modificadoMs != modificadoMs);
 }
 
 std::int64_t segundos(std::chrono::system_clock::time_point t) {
@@ -73,26 +82,43 @@ ExportacaoDoPendrive::~ExportacaoDoPendrive() {
     vivo_.reset();
 }
 
-bool ExportacaoDoPendrive::conferirFormatos() {
-    if (conferindo_ || !decodificador_) return false;
-    std::vector<std::pair<std::string, std::string>> faixas;  // key, path
+bool ExportacaoDoPendrive::conferirFaixas() {
+    if (conferindo_) {
+        deNovo_ = true;  // the files may have changed since this one started
+        return false;
+    }
+    struct Exame {
+        std::string chave, caminho;
+        std::int64_t tamanho, modificadoMs;
+        bool semFormato;
+    };
+    std::vector<Exame> faixas;
     for (const auto& f : faixasParaExportar(selecao, biblioteca_)) {
-        if (f->formato.conteiner.empty() && !ilegiveis_.count(f->chave)) faixas.emplace_back(f->chave, f->caminho);
+        const bool semFormato = decodificador_ && f->formato.conteiner.empty() && !exame_.ilegiveis.count(f->chave);
+        faixas.push_back({f->chave, f->caminho, f->tamanho, f->modificadoMs, semFormato});
     }
     if (faixas.empty()) return false;
     if (conferente_.joinable()) conferente_.join();  // the last one, already over
     conferindo_ = true;
     conferente_ = std::thread([this, faixas = std::move(faixas)] {
-        for (const auto& [chave, caminho] : faixas) {
+        for (const Exame& f : faixas) {
             if (cancelar_) return;
-            const platform::FormatoDeAudio formato = decodificador_->examinar(caminho);
+            if (mudouDepoisDaAnalise(f.caminho, f.tamanho, f.modificadoMs)) {
+                postar([chave = f.chave](ExportacaoDoPendrive& x) { x.exame_.mudaram.insert(chave); });
+                continue;
+            }
+            if (!f.semFormato) continue;
+            const platform::FormatoDeAudio formato = decodificador_->examinar(f.caminho);
             if (formato.conteiner.empty()) {
-                postar([chave](ExportacaoDoPendrive& x) { x.ilegiveis_.insert(chave); });
+                postar([chave = f.chave](ExportacaoDoPendrive& x) { x.exame_.ilegiveis.insert(chave); });
             } else {
-                guardarFormato(chave, formato);
+                guardarFormato(f.chave, formato);
             }
         }
-        postar([](ExportacaoDoPendrive& x) { x.conferindo_ = false; });
+        postar([](ExportacaoDoPendrive& x) {
+            x.conferindo_ = false;
+            if (std::exchange(x.deNovo_, false)) x.conferirFaixas();
+        });
     });
     return true;
 }
@@ -178,21 +204,29 @@ void ExportacaoDoPendrive::terminar(Estado e, std::string d, std::string texto,
     });
 }
 
-std::vector<std::shared_ptr<const analysis::OndasCdj>> ExportacaoDoPendrive::ondasNaUi(
+std::vector<std::shared_ptr<const analysis::OndasCdj>> ExportacaoDoPendrive::ondasDaColecao(
     std::vector<library::Faixa> faixas) {
     using Ondas = std::vector<std::shared_ptr<const analysis::OndasCdj>>;
     auto promessa = std::make_shared<std::promise<Ondas>>();
     auto futuro = promessa->get_future();
     std::weak_ptr<int> vivo = vivo_;
+    // The collection is asked on the UI thread and reads them on its store's
+    // thread; the last to arrive hands the batch over.
+    struct Juntando {
+        Ondas ondas;
+        std::size_t faltam = 0;
+    };
     ui_.post([this, vivo, promessa, faixas = std::move(faixas)] {
         if (vivo.expired()) return;
-        try {
-            Ondas r;
-            for (const library::Faixa& f : faixas)
-                r.push_back(biblioteca_.ondas(f));
-            promessa->set_value(std::move(r));
-        } catch (...) {
-            promessa->set_exception(std::current_exception());
+        auto j = std::make_shared<Juntando>();
+        j->ondas.resize(faixas.size());
+        j->faltam = faixas.size();
+        if (faixas.empty()) promessa->set_value({});
+        for (std::size_t i = 0; i < faixas.size(); ++i) {
+            biblioteca_.ondas(faixas[i], [j, promessa, i](std::shared_ptr<const analysis::OndasCdj> o) {
+                j->ondas[i] = std::move(o);
+                if (--j->faltam == 0) promessa->set_value(std::move(j->ondas));
+            });
         }
     });
     while (futuro.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
@@ -280,13 +314,10 @@ void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
                          "Nada foi gravado.");
             return;
         }
-        if (f.tamanho > 0 && f.modificadoMs > 0) {
-            const std::optional<library::Identidade> id = library::identificar(f.caminho);
-            if (id && (id->tamanho != f.tamanho || id->modificadoMs != f.modificadoMs)) {
-                deFora.push_back(f.arquivo + " (o arquivo mudou depois da análise; vai ser analisada de novo)");
-                mudaram.push_back(f.caminho);
-                continue;
-            }
+        if (mudouDepoisDaAnalise(f.caminho, f.tamanho, f.modificadoMs)) {
+            deFora.push_back(f.arquivo + " (" + kMudouDepoisDaAnalise + ")");
+            mudaram.push_back(f.caminho);
+            continue;
         }
         f.tamanho = static_cast<std::int64_t>(tamanho);
         atuais.push_back(std::move(f));
@@ -294,7 +325,7 @@ void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
     if (!mudaram.empty()) {
         postar([mudaram](ExportacaoDoPendrive& x) {
             std::vector<std::filesystem::path> p(mudaram.begin(), mudaram.end());
-            x.biblioteca_.adicionar(p);  // takes the new size and time and queues the analysis
+            x.biblioteca_.adicionarSemEsperar(p);  // takes the new size and time and queues the analysis
         });
     }
     if (atuais.empty()) {
@@ -314,7 +345,7 @@ void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
         std::vector<library::Faixa> faixas;
         for (std::size_t i : indices)
             faixas.push_back(t.faixas[i]);
-        return ondasNaUi(std::move(faixas));
+        return ondasDaColecao(std::move(faixas));
     };
     o.progresso = [this](int k, int n) {
         postar([k, n](ExportacaoDoPendrive& x) {

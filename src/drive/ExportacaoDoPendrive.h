@@ -16,8 +16,8 @@
 //   cannot mount stops the export, a track they cannot play is left out and
 //   named (CompatibilidadeDosAparelhos.h), unless the user insists (`mesmoAssim`).
 //   The summary says so before the button is pressed (`previsao`), from the
-//   formats the records keep; `conferirFormatos` has a worker examine the tracks
-//   whose records do not know theirs yet.
+//   formats the records keep; `conferirFaixas` has a worker look at the files
+//   (changed since the analysis? of a format the records do not know yet?).
 // - A track whose stored waveforms do not read back is left out, named in the
 //   log, and queued for a new analysis.
 // - Progress and the end reach the UI thread through the dispatcher; nothing
@@ -87,14 +87,17 @@ public:
     void usarColecaoToda();
     // What the export would write and leave out now, and the summary saying it.
     PrevisaoDaExportacao previsao() const {
-        return preverExportacao(selecao, biblioteca_, aparelhos, mesmoAssim, ilegiveis_);
+        return preverExportacao(selecao, biblioteca_, aparelhos, mesmoAssim, exame_);
     }
     std::string resumo() const { return resumoDaSelecao(selecao, biblioteca_, previsao(), aparelhos); }
-    // Examines on a worker the selection's ready tracks of unknown format, keeping
-    // each answer in its record ("mudou" follows each). False when there is none,
-    // no decoder, or an examination is already running.
-    bool conferirFormatos();
-    bool conferindoFormatos() const { return conferindo_; }
+    // Examines on a worker the selection's ready tracks, so the summary names
+    // what the export will leave out: whether each file changed since its
+    // analysis, and the format of those whose records lack it (each answer kept
+    // in its record; without a decoder those stay unknown). "mudou" follows each
+    // finding. False when there is no ready track, or when one is running (a new
+    // one then follows it).
+    bool conferirFaixas();
+    bool conferindoFaixas() const { return conferindo_; }
 
     // Starts writing the selection to the folder `destino`. False when nothing
     // started: no ready track (the log says so) or an export already running.
@@ -123,7 +126,9 @@ private:
     struct Cancelado {};
     void trabalhar(std::shared_ptr<Trabalho> t);
     void gravarTudo(Trabalho& t);
-    std::vector<std::shared_ptr<const analysis::OndasCdj>> ondasNaUi(std::vector<library::Faixa> faixas);
+    // The export's worker: the batch's waveforms, asked of the collection on the
+    // UI thread and read on its store's thread; waits for them (or a cancel).
+    std::vector<std::shared_ptr<const analysis::OndasCdj>> ondasDaColecao(std::vector<library::Faixa> faixas);
     // Drops the tracks the players cannot play (unless `mesmoAssim`); false when
     // the drive itself stops the export (the end is posted then).
     bool conferirAparelhos(Trabalho& t, std::vector<std::string>& avisos, std::vector<std::string>& deFora,
@@ -145,9 +150,10 @@ private:
     std::shared_ptr<int> vivo_ = std::make_shared<int>(0);
     std::atomic<bool> cancelar_{false};
     std::thread trabalhador_;
-    bool conferindo_ = false;          // UI thread
-    std::set<std::string> ilegiveis_;  // keys the decoder could not tell, UI thread
-    std::thread conferente_;           // examines formats for the summary
+    bool conferindo_ = false;  // UI thread
+    bool deNovo_ = false;      // another examination asked for meanwhile, UI thread
+    ExameDasFaixas exame_;     // UI thread
+    std::thread conferente_;   // examines formats for the summary
 };
 
 }  // namespace zunda::drive

@@ -28,11 +28,15 @@ std::vector<std::shared_ptr<library::Faixa>> faixasParaExportar(const SelecaoDeE
 }
 
 PrevisaoDaExportacao preverExportacao(const SelecaoDeExportacao& s, const library::Biblioteca& b, Aparelhos a,
-                                      bool mesmoAssim, const std::set<std::string>& ilegiveis) {
+                                      bool mesmoAssim, const ExameDasFaixas& exame) {
     PrevisaoDaExportacao p;
     for (std::shared_ptr<library::Faixa>& f : faixasParaExportar(s, b)) {
+        if (exame.mudaram.count(f->chave)) {
+            p.deFora.push_back(f->arquivo + " (" + kMudouDepoisDaAnalise + ")");
+            continue;
+        }
         // Not examined yet (imported before the records kept it): the export asks the decoder.
-        if (f->formato.conteiner.empty() && !ilegiveis.count(f->chave)) {
+        if (f->formato.conteiner.empty() && !exame.ilegiveis.count(f->chave)) {
             ++p.semFormato;
             p.vao.push_back(std::move(f));
             continue;

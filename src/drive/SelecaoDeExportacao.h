@@ -1,9 +1,9 @@
 #pragma once
 // What goes to the drive: the whole collection (the default) or the tracks of
 // one streaming-service playlist, as matched against the collection; and,
-// before anything is written, which of those the chosen players cannot play
-// and so stay off the drive (CompatibilidadeDosAparelhos.h), so the summary
-// counts only what will really be written.
+// before anything is written, which of those stay off the drive (the chosen
+// players cannot play them, CompatibilidadeDosAparelhos.h; their file changed
+// since the analysis), so the summary counts only what will really be written.
 //
 // Thread rules: UI thread (it reads the collection).
 
@@ -35,10 +35,18 @@ struct PrevisaoDaExportacao {
     std::vector<std::string> mesmoAssim;               // "{file} ({why})": written all the same, as asked
     int semFormato = 0;  // among `vao`, tracks whose format is not known yet: the export examines them
 };
-// `ilegiveis`: keys of tracks the decoder was asked about and could not tell;
-// the export leaves them out ("formato não reconhecido").
+// What an examination of the files found (ExportacaoDoPendrive::conferirFaixas).
+struct ExameDasFaixas {
+    std::set<std::string> ilegiveis;  // keys the decoder was asked about and could not tell
+    std::set<std::string> mudaram;    // keys whose file changed (size or time) since its analysis
+};
+// The export leaves out what `exame` names: "formato não reconhecido", or "o
+// arquivo mudou depois da análise".
 PrevisaoDaExportacao preverExportacao(const SelecaoDeExportacao& s, const library::Biblioteca& b, Aparelhos a,
-                                      bool mesmoAssim, const std::set<std::string>& ilegiveis = {});
+                                      bool mesmoAssim, const ExameDasFaixas& exame = {});
+
+// Why the export leaves out a track whose file changed since its analysis.
+inline constexpr const char* kMudouDepoisDaAnalise = "o arquivo mudou depois da análise; vai ser analisada de novo";
 
 // The panel's summary as plain text: "{n} de {total} músicas analisadas vão
 // para o pendrive." or "{n} músicas da playlist do Spotify {nome} vão para o

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/Pastas.h"
+#include "platform/Texto.h"
 #include "platform/Threads.h"
 
 namespace zunda::library {
@@ -37,7 +38,7 @@ bool existe(const std::string& caminho) {
 // Title and artist: the tags when they give a title, else the file name's rule
 // (a file named "01 - Faixa.mp3" would otherwise get the artist "01").
 void nomear(Faixa& f, const std::optional<platform::Etiquetas>& tags) {
-    const NomeDaFaixa doNome = tituloDoNome(f.arquivo);
+    const platform::ArtistaETitulo doNome = platform::artistaETituloDoArquivo(f.arquivo);
     if (tags && !tags->titulo.empty()) {
         f.titulo = tags->titulo;
         f.artista = tags->artista;
@@ -110,7 +111,7 @@ Biblioteca::Biblioteca(platform::Dispatcher& ui, Opcoes opcoes)
         comoVoltarACopia_ = std::move(opcoes.comoVoltarACopia);
         arquivoDoBanco_ = arquivo;
         try {
-            banco_ = opcoes.abrirBanco(arquivo);
+            banco_ = std::make_unique<TrabalhadorDoBanco>(ui_, opcoes.abrirBanco, arquivo);
             if (banco_->somenteLeitura()) {
                 aviso_ = "a pasta de dados " + arquivo.parent_path().string() +
                          " é só de leitura: a coleção é lida, mas nada que mudar nela (importações, análises, cues) "
@@ -127,26 +128,79 @@ Biblioteca::Biblioteca(platform::Dispatcher& ui, Opcoes opcoes)
         };
     }
     trabalhador_ = std::make_unique<TrabalhadorDaBiblioteca>(ui_, std::move(analise), trabalhadores_);
+    leitor_ = std::make_unique<platform::FilaDeTrabalho<Leitura>>([etiquetas = etiquetas_](Leitura& l) {
+        l.lidos(lerArquivos(l.arquivos, etiquetas.get(), [](const std::string&) { return true; }));
+    });
 }
 
 Biblioteca::~Biblioteca() {
-    restauro_.reset();
+    leitor_.reset();
     copia_.reset();  // a copy under way ends whole: it is one read and a rename
     trabalhador_.reset();
+    banco_.reset();  // every write still queued reaches the store first
+    largado_.reset();
 }
 
-namespace {
+// A stored record as the store's thread found it: whether its music file is
+// still there and, for a failed one whose file changed since, the file as it
+// is now, with its tags.
+struct Biblioteca::Guardada {
+    Faixa faixa;
+    std::optional<Identidade> mudou;
+    std::optional<platform::Etiquetas> tags;
+};
 
-// Every stored record, with whether its music file is still where it was;
-// throws what the store throws. Any thread (the store's owner).
-std::vector<Faixa> lerGuardadas(ArmazemDeFaixas& banco) {
-    std::vector<Faixa> guardadas = banco.lerTodas();
-    for (Faixa& g : guardadas)
-        g.faltando = !existe(g.caminho);
-    return guardadas;
+struct Biblioteca::Lido {
+    std::vector<Guardada> guardadas;
+    std::vector<ListaDeReproducao> listas;
+    std::string erro;
+};
+
+// One file of an import as the reading found it.
+struct Biblioteca::ArquivoLido {
+    std::string absoluto;
+    Identidade id;
+    std::optional<platform::Etiquetas> tags;
+};
+
+std::vector<Biblioteca::Guardada> Biblioteca::lerGuardadas(ArmazemDeFaixas& banco,
+                                                           const platform::LeitorDeEtiquetas* etiquetas) {
+    std::vector<Faixa> lidas = banco.lerTodas();
+    std::vector<Guardada> r;
+    r.reserve(lidas.size());
+    for (Faixa& f : lidas) {
+        Guardada g{std::move(f), std::nullopt, std::nullopt};
+        g.faixa.faltando = !existe(g.faixa.caminho);
+        // A failed track is decoded again only when its file is no longer the one that failed.
+        if (g.faixa.comErro() && !g.faixa.faltando) {
+            const std::optional<Identidade> id = identificar(g.faixa.caminho);
+            if (id && (id->tamanho != g.faixa.tamanho || id->modificadoMs != g.faixa.modificadoMs)) {
+                g.mudou = id;
+                if (etiquetas) g.tags = etiquetas->ler(g.faixa.caminho);
+            }
+        }
+        r.push_back(std::move(g));
+    }
+    return r;
 }
 
-}  // namespace
+std::vector<Biblioteca::ArquivoLido> Biblioteca::lerArquivos(const std::vector<std::filesystem::path>& arquivos,
+                                                             const platform::LeitorDeEtiquetas* etiquetas,
+                                                             const std::function<bool(const std::string&)>& querTags) {
+    std::vector<ArquivoLido> r;
+    for (const std::filesystem::path& arquivo : arquivos) {
+        if (!extensaoAceita(arquivo.filename().string())) continue;
+        std::optional<Identidade> id = identificar(arquivo);
+        if (!id) continue;
+        std::error_code ec;
+        const std::filesystem::path absoluto = std::filesystem::absolute(arquivo, ec).lexically_normal();
+        if (ec) continue;
+        ArquivoLido l{absoluto.string(), std::move(*id), std::nullopt};
+        if (etiquetas && querTags(l.id.chave)) l.tags = etiquetas->ler(absoluto);
+        r.push_back(std::move(l));
+    }
+    return r;
+}
 
 // Why a store whose tracks did not read back was let go, and the ways out.
 std::string Biblioteca::danificado(const std::string& erro) const {
@@ -169,75 +223,61 @@ void Biblioteca::guardarCopiaSeFaltar() {
 
 int Biblioteca::restaurar() {
     platform::exigirThreadDaUi();
-    if (!banco_) return 0;
-    std::vector<Faixa> guardadas;
-    std::vector<ListaDeReproducao> listas;
-    try {
-        guardadas = lerGuardadas(*banco_);
-        listas = banco_->lerListas();
-    } catch (const std::exception& e) {
-        // Writing into a file whose tracks do not read back would bury what is
-        // left of them: the collection goes on in memory only.
-        largarBanco(danificado(e.what()));
-        return 0;
-    }
-    guardarCopiaSeFaltar();
-    return acolher(std::move(guardadas), std::move(listas));
+    if (!banco_ || restaurando_) return 0;
+    auto lido = std::make_shared<Lido>();
+    banco_->enviar(
+        [lido, etiquetas = etiquetas_](ArmazemDeFaixas& b) {
+            lido->guardadas = lerGuardadas(b, etiquetas.get());
+            lido->listas = b.lerListas();
+        },
+        [lido](const std::string& erro) { lido->erro = erro; });
+    banco_->esperar();
+    return receber(*lido);
 }
 
 void Biblioteca::restaurarSemEsperar(std::function<void(int)> feito) {
     platform::exigirThreadDaUi();
-    if (!banco_ || restauro_) return;
-    struct Lido {
-        std::vector<Faixa> guardadas;
-        std::vector<ListaDeReproducao> listas;
-        std::string erro;
-    };
-    const std::weak_ptr<int> vivo = vivo_;
-    restauro_ = std::make_unique<std::jthread>(
-        [this, vivo, abrir = abrirBanco_, arquivo = arquivoDoBanco_, &ui = ui_, feito = std::move(feito)]() mutable {
-            auto lido = std::make_shared<Lido>();
-            try {
-                // A connection of this thread's own: the UI thread keeps writing through its own meanwhile.
-                const std::unique_ptr<ArmazemDeFaixas> banco = abrir(arquivo);
-                lido->guardadas = lerGuardadas(*banco);
-                lido->listas = banco->lerListas();
-            } catch (const std::exception& e) {
-                lido->erro = e.what();
-            }
-            // Only the UI thread touches the collection: the records go there.
-            ui.post([this, vivo, lido, feito = std::move(feito)] {
-                if (!vivo.lock()) return;
-                restauro_.reset();  // the thread has nothing left but to end
-                int lidas = 0;
-                if (lido->erro.empty()) {
-                    guardarCopiaSeFaltar();
-                    lidas = acolher(std::move(lido->guardadas), std::move(lido->listas));
-                } else {
-                    // As when read while waiting: a store whose tracks do not read back is let go.
-                    largarBanco(danificado(lido->erro));
-                    emit("mudou");
-                }
-                if (feito) feito(lidas);
-            });
+    if (!banco_ || restaurando_) return;
+    restaurando_ = true;
+    auto lido = std::make_shared<Lido>();
+    banco_->enviar(
+        [lido, etiquetas = etiquetas_](ArmazemDeFaixas& b) {
+            lido->guardadas = lerGuardadas(b, etiquetas.get());
+            lido->listas = b.lerListas();
+        },
+        [this, lido, feito = std::move(feito)](const std::string& erro) {
+            restaurando_ = false;
+            lido->erro = erro;
+            const int lidas = receber(*lido);
+            if (feito) feito(lidas);
         });
     emit("mudou");  // the view can say the collection is being read
 }
 
-int Biblioteca::acolher(std::vector<Faixa> guardadas, std::vector<ListaDeReproducao> listas) {
+int Biblioteca::receber(Lido& lido) {
+    if (!lido.erro.empty()) {
+        // Writing into a file whose tracks do not read back would bury what is
+        // left of them: the collection goes on in memory only.
+        largarBanco(danificado(lido.erro));
+        emit("mudou");
+        return 0;
+    }
+    if (!lido.guardadas.empty()) guardarCopiaSeFaltar();
+    return acolher(std::move(lido.guardadas), std::move(lido.listas));
+}
+
+int Biblioteca::acolher(std::vector<Guardada> guardadas, std::vector<ListaDeReproducao> listas) {
     std::vector<std::shared_ptr<Faixa>> refazer;
-    for (Faixa& g : guardadas) {
-        maiorOrdem_ = std::max(maiorOrdem_, g.ordem);
-        if (porChave(g.chave)) continue;  // imported again before the restore
-        auto f = std::make_shared<Faixa>(std::move(g));
+    for (Guardada& g : guardadas) {
+        maiorOrdem_ = std::max(maiorOrdem_, g.faixa.ordem);
+        if (porChave(g.faixa.chave)) continue;  // imported again before the restore
+        auto f = std::make_shared<Faixa>(std::move(g.faixa));
         f->id = static_cast<int>(faixas_.size()) + 1;
         faixas_.push_back(f);
         porChave_.emplace(f->chave, f);
         if (f->comErro()) {
-            // Decoded again only when the file is no longer the one that failed.
-            const std::optional<Identidade> id = f->faltando ? std::nullopt : identificar(f->caminho);
-            if (!id || (id->tamanho == f->tamanho && id->modificadoMs == f->modificadoMs)) continue;
-            mudouOArquivo(*f, *id);
+            if (!g.mudou) continue;
+            mudouOArquivo(*f, *g.mudou, g.tags);
         }
         if (!f->pronta()) refazer.push_back(f);
     }
@@ -255,30 +295,44 @@ int Biblioteca::acolher(std::vector<Faixa> guardadas, std::vector<ListaDeReprodu
 
 std::vector<std::shared_ptr<Faixa>> Biblioteca::adicionar(const std::vector<std::filesystem::path>& arquivos) {
     platform::exigirThreadDaUi();
+    // Tags only for what the collection does not hold under that key (new or changed files).
+    return acolherArquivos(
+        lerArquivos(arquivos, etiquetas_.get(), [this](const std::string& chave) { return !porChave(chave); }));
+}
+
+void Biblioteca::adicionarSemEsperar(std::vector<std::filesystem::path> arquivos,
+                                     std::function<void(std::vector<std::shared_ptr<Faixa>>)> feito) {
+    platform::exigirThreadDaUi();
+    leitor_->enviar({std::move(arquivos), [this, vivo = std::weak_ptr<int>(vivo_), &ui = ui_,
+                                           feito = std::move(feito)](std::vector<ArquivoLido> lidos) mutable {
+                         auto l = std::make_shared<std::vector<ArquivoLido>>(std::move(lidos));
+                         ui.post([this, vivo, l, feito = std::move(feito)] {
+                             if (!vivo.lock()) return;
+                             std::vector<std::shared_ptr<Faixa>> novas = acolherArquivos(std::move(*l));
+                             if (feito) feito(std::move(novas));
+                         });
+                     }});
+}
+
+std::vector<std::shared_ptr<Faixa>> Biblioteca::acolherArquivos(std::vector<ArquivoLido> lidos) {
     std::vector<std::shared_ptr<Faixa>> novas;
     std::vector<std::shared_ptr<Faixa>> religadas;
     atualizadas.clear();
     const std::int64_t base = std::max(agoraMs(), maiorOrdem_ + 1);
-    for (const std::filesystem::path& arquivo : arquivos) {
-        if (!extensaoAceita(arquivo.filename().string())) continue;
-        const std::optional<Identidade> id = identificar(arquivo);
-        if (!id) continue;
-        std::error_code ec;
-        const std::filesystem::path absoluto = std::filesystem::absolute(arquivo, ec).lexically_normal();
-        if (ec) continue;
-        if (const auto ja = porChave(id->chave)) {
+    for (ArquivoLido& l : lidos) {
+        if (const auto ja = porChave(l.id.chave)) {
             // The same file seen at a new place: the user moved the music folder.
             if (ja->faltando) {
-                ja->caminho = absoluto.string();
+                ja->caminho = l.absoluto;
                 ja->faltando = false;
                 religadas.push_back(ja);
             }
             continue;
         }
-        if (const auto ja = porCaminho(absoluto.string())) {
+        if (const auto ja = porCaminho(l.absoluto)) {
             // The same file, changed since (new tags, a new master): one track still.
             if (std::find(atualizadas.begin(), atualizadas.end(), ja) == atualizadas.end()) {
-                mudouOArquivo(*ja, *id);
+                mudouOArquivo(*ja, l.id, l.tags);
                 atualizadas.push_back(ja);
             }
             continue;
@@ -286,12 +340,12 @@ std::vector<std::shared_ptr<Faixa>> Biblioteca::adicionar(const std::vector<std:
         auto f = std::make_shared<Faixa>();
         f->id = static_cast<int>(faixas_.size()) + 1;
         f->ordem = base + static_cast<std::int64_t>(novas.size());
-        f->chave = id->chave;
-        f->caminho = absoluto.string();
-        f->arquivo = id->nome;
-        f->tamanho = id->tamanho;
-        f->modificadoMs = id->modificadoMs;
-        nomear(*f, etiquetas_ ? etiquetas_->ler(absoluto) : std::nullopt);
+        f->chave = l.id.chave;
+        f->caminho = l.absoluto;
+        f->arquivo = l.id.nome;
+        f->tamanho = l.id.tamanho;
+        f->modificadoMs = l.id.modificadoMs;
+        nomear(*f, l.tags);
         maiorOrdem_ = std::max(maiorOrdem_, f->ordem);
         faixas_.push_back(f);
         porChave_.emplace(f->chave, f);
@@ -319,17 +373,38 @@ std::vector<std::shared_ptr<Faixa>> Biblioteca::adicionar(const std::vector<std:
     return novas;
 }
 
+void Biblioteca::falhouNoBanco(const std::string& erro) {
+    erroDoBanco_ = erro;
+    emit("erroDoBanco");
+}
+
 bool Biblioteca::guardarVarias(const std::vector<Faixa*>& faixas) {
     if (!banco_) return false;
-    try {
-        banco_->guardar(std::span<const Faixa* const>(faixas.data(), faixas.size()));
-    } catch (const std::exception& e) {
-        erroDoBanco_ = e.what();
-        return false;
-    }
-    // Stored waveforms leave memory; ondas() reads them back when needed.
-    for (Faixa* f : faixas)
-        f->ondas.reset();
+    // The records as they are now travel to the store's thread; the list keeps changing meanwhile.
+    auto copias = std::make_shared<std::vector<Faixa>>();
+    copias->reserve(faixas.size());
+    for (const Faixa* f : faixas)
+        copias->push_back(*f);
+    banco_->enviar(
+        [copias](ArmazemDeFaixas& b) {
+            std::vector<const Faixa*> ps;
+            ps.reserve(copias->size());
+            for (const Faixa& f : *copias)
+                ps.push_back(&f);
+            b.guardar(std::span<const Faixa* const>(ps.data(), ps.size()));
+        },
+        [this, copias](const std::string& erro) {
+            if (!erro.empty()) {
+                falhouNoBanco(erro);
+                return;
+            }
+            // Stored waveforms leave memory; ondas() reads them back when needed.
+            // Not those of a record analysed again meanwhile: they are not stored yet.
+            for (const Faixa& c : *copias) {
+                const auto f = porChave(c.chave);
+                if (f && c.ondas && f->ondas == c.ondas) f->ondas.reset();
+            }
+        });
     return true;
 }
 
@@ -351,6 +426,11 @@ bool Biblioteca::editarGrade(const std::shared_ptr<Faixa>& f, const std::functio
     return true;
 }
 
+void Biblioteca::esperarOBanco() {
+    platform::exigirThreadDaUi();
+    if (banco_) banco_->esperar();
+}
+
 // NOLINTNEXTLINE(performance-unnecessary-value-param): by value, `f` may be a reference into the list
 void Biblioteca::remover(std::shared_ptr<Faixa> f) {
     platform::exigirThreadDaUi();
@@ -366,14 +446,13 @@ void Biblioteca::remover(std::shared_ptr<Faixa> f) {
     const bool emListas = !listas_.comFaixa(f->chave).empty();
     listas_.esquecerFaixa(f->chave);
     if (banco_) {
-        try {
-            banco_->remover(f->chave);
-        } catch (const std::exception& e) {
-            erroDoBanco_ = e.what();
-        }
+        banco_->enviar([chave = f->chave](ArmazemDeFaixas& b) { b.remover(chave); },
+                       [this](const std::string& erro) {
+                           if (!erro.empty()) falhouNoBanco(erro);
+                       });
     }
-    emit("mudou");
     if (emListas) emit("listas");
+    emit("mudou");
 }
 
 std::shared_ptr<Faixa> Biblioteca::porCaminho(const std::string& caminho) const {
@@ -383,7 +462,7 @@ std::shared_ptr<Faixa> Biblioteca::porCaminho(const std::string& caminho) const 
     return nullptr;
 }
 
-void Biblioteca::mudouOArquivo(Faixa& f, const Identidade& id) {
+void Biblioteca::mudouOArquivo(Faixa& f, const Identidade& id, const std::optional<platform::Etiquetas>& tags) {
     const std::string antiga = f.chave;
     const auto dono = porChave_.find(antiga);
     std::shared_ptr<Faixa> mesma = dono == porChave_.end() ? nullptr : dono->second;
@@ -393,7 +472,7 @@ void Biblioteca::mudouOArquivo(Faixa& f, const Identidade& id) {
     f.tamanho = id.tamanho;
     f.modificadoMs = id.modificadoMs;
     f.faltando = false;
-    nomear(f, etiquetas_ ? etiquetas_->ler(f.caminho) : std::nullopt);
+    nomear(f, tags);
     f.estado = kNaFila;
     // The old waveforms drew the old file; the analysis queued next draws the new one.
     f.ondas.reset();
@@ -401,15 +480,15 @@ void Biblioteca::mudouOArquivo(Faixa& f, const Identidade& id) {
     if (mesma) porChave_.emplace(f.chave, std::move(mesma));
     listas_.trocarChave(antiga, f.chave);
     if (!banco_) return;
-    try {
-        banco_->substituir(antiga, f);
-    } catch (const std::exception& e) {
-        erroDoBanco_ = e.what();
-    }
+    banco_->enviar([antiga, copia = f](ArmazemDeFaixas& b) { b.substituir(antiga, copia); },
+                   [this](const std::string& erro) {
+                       if (!erro.empty()) falhouNoBanco(erro);
+                   });
 }
 
 void Biblioteca::largarBanco(std::string motivo) {
-    banco_.reset();
+    // Its thread finishes what was queued and closes the connection at the end.
+    if (banco_) largado_ = std::move(banco_);
     falhaDoBanco_ = std::move(motivo);
     aviso_ = falhaDoBanco_ + ": nada é gravado nele, e as músicas ficam só na memória até fechar o programa.";
 }
@@ -427,26 +506,113 @@ void Biblioteca::analisar(const std::shared_ptr<Faixa>& f) {
     proxima();
 }
 
-std::shared_ptr<const OndasCdj> Biblioteca::ondas(const Faixa& f) {
+void Biblioteca::ondas(const Faixa& f, std::function<void(std::shared_ptr<const OndasCdj>)> pronto) {
     platform::exigirThreadDaUi();
-    if (f.ondas) return f.ondas;
-    if (!f.temOndas || !banco_) return nullptr;
-    try {
-        if (auto o = banco_->lerOndas(f.chave)) return std::make_shared<const OndasCdj>(std::move(*o));
-    } catch (const std::exception& e) {
-        erroDoBanco_ = e.what();
+    if (f.ondas || !f.temOndas || !banco_) {
+        pronto(f.ondas);
+        return;
     }
-    return nullptr;
+    auto lidas = std::make_shared<std::shared_ptr<const OndasCdj>>();
+    banco_->enviar(
+        [lidas, chave = f.chave](ArmazemDeFaixas& b) {
+            if (auto o = b.lerOndas(chave)) *lidas = std::make_shared<const OndasCdj>(std::move(*o));
+        },
+        [this, lidas, pronto = std::move(pronto)](const std::string& erro) {
+            if (!erro.empty()) falhouNoBanco(erro);
+            pronto(*lidas);
+        });
+}
+
+std::shared_ptr<const OndasCdj> Biblioteca::ondasEsperando(const Faixa& f) {
+    std::shared_ptr<const OndasCdj> r;
+    ondas(f, [&r](std::shared_ptr<const OndasCdj> o) { r = std::move(o); });
+    esperarOBanco();
+    return r;
+}
+std::vector<std::shared_ptr<Faixa>> Biblioteca::prontas() const {
+    std::vector<std::shared_ptr<Faixa>> r;
+    for (const auto& f : faixas_) {
+        if (f->pronta()) r.push_back(f);
+    }
+    return r;
+}
+
+std::shared_ptr<Faixa> Biblioteca::porChave(const std::string& chave) const {
+    const auto it = porChave_.find(chave);
+    return it == porChave_.end() ? nullptr : it->second;
+}
+
+bool Biblioteca::naColecao(const Faixa* f) const {
+    const auto it = porChave_.find(f->chave);
+    return it != porChave_.end() && it->second.get() == f;
+}
+
+bool Biblioteca::emAnalise(const std::shared_ptr<Faixa>& f) const {
+    return std::any_of(emAnalise_.begin(), emAnalise_.end(), [&](const auto& e) { return e.second == f; });
+}
+
+// Starts queued analyses while a worker is free, in queue order, with one
+// "mudou" for all it started. A track already in analysis waits its turn (two
+// analyses of one track at once would race to be stored).
+void Biblioteca::proxima() {
+    if (!analisarFila_) return;
+    bool comecou = false;
+    for (auto it = fila_.begin(); it != fila_.end() && static_cast<int>(emAnalise_.size()) < trabalhadores_;) {
+        std::shared_ptr<Faixa> f = *it;
+        if (!naColecao(f.get())) {
+            it = fila_.erase(it);
+            continue;
+        }
+        if (emAnalise(f)) {
+            ++it;
+            continue;
+        }
+        it = fila_.erase(it);
+        f->estado = kAnalisando;
+        const int numero = ++numeroAtual_;
+        emAnalise_.emplace(numero, f);
+        trabalhador_->enviar(numero, f->caminho, [this](int n, AnaliseDoArquivo r) { concluir(n, std::move(r)); });
+        comecou = true;
+    }
+    if (comecou) emit("mudou");
+}
+
+void Biblioteca::concluir(int numero, AnaliseDoArquivo r) {
+    platform::exigirThreadDaUi();
+    const auto it = emAnalise_.find(numero);
+    if (it == emAnalise_.end()) return;
+    std::shared_ptr<Faixa> f = std::move(it->second);
+    emAnalise_.erase(it);
+    if (r.erro) {
+        f->estado = std::string(kErro) + *r.erro;
+        f->faltando = r.faltando;
+        // A file that does not decode keeps its failure across restarts; a
+        // missing one may come back, and is relinked then.
+        if (!f->faltando) guardar(*f);
+    } else {
+        aplicar(*f, std::move(r));
+        f->faltando = false;
+        guardar(*f);  // not when it left the collection meanwhile
+    }
+    ultimaAnalisada = f;
+    emit("analisada");
+    emit("mudou");
+    // The next analysis starts once this one is stored: a crash in it never
+    // costs the one already shown as done.
+    if (!banco_) {
+        proxima();
+        return;
+    }
+    banco_->enviar([](ArmazemDeFaixas&) {}, [this](const std::string&) { proxima(); });
 }
 
 void Biblioteca::mudarListas(const MudancaDeListas& m) {
     if (m.vazia()) return;
     if (banco_) {
-        try {
-            banco_->mudarListas(m);
-        } catch (const std::exception& e) {
-            erroDoBanco_ = e.what();
-        }
+        banco_->enviar([m](ArmazemDeFaixas& b) { b.mudarListas(m); },
+                       [this](const std::string& erro) {
+                           if (!erro.empty()) falhouNoBanco(erro);
+                       });
     }
     emit("listas");
 }
@@ -536,77 +702,6 @@ std::vector<std::shared_ptr<Faixa>> Biblioteca::faixasDaLista(std::int64_t id) c
     for (const std::string& c : l->faixas)
         if (auto f = porChave(c)) r.push_back(std::move(f));
     return r;
-}
-
-std::vector<std::shared_ptr<Faixa>> Biblioteca::prontas() const {
-    std::vector<std::shared_ptr<Faixa>> r;
-    for (const auto& f : faixas_) {
-        if (f->pronta()) r.push_back(f);
-    }
-    return r;
-}
-
-std::shared_ptr<Faixa> Biblioteca::porChave(const std::string& chave) const {
-    const auto it = porChave_.find(chave);
-    return it == porChave_.end() ? nullptr : it->second;
-}
-
-bool Biblioteca::naColecao(const Faixa* f) const {
-    const auto it = porChave_.find(f->chave);
-    return it != porChave_.end() && it->second.get() == f;
-}
-
-bool Biblioteca::emAnalise(const std::shared_ptr<Faixa>& f) const {
-    return std::any_of(emAnalise_.begin(), emAnalise_.end(), [&](const auto& e) { return e.second == f; });
-}
-
-// Starts queued analyses while a worker is free, in queue order, with one
-// "mudou" for all it started. A track already in analysis waits its turn (two
-// analyses of one track at once would race to be stored).
-void Biblioteca::proxima() {
-    if (!analisarFila_) return;
-    bool comecou = false;
-    for (auto it = fila_.begin(); it != fila_.end() && static_cast<int>(emAnalise_.size()) < trabalhadores_;) {
-        std::shared_ptr<Faixa> f = *it;
-        if (!naColecao(f.get())) {
-            it = fila_.erase(it);
-            continue;
-        }
-        if (emAnalise(f)) {
-            ++it;
-            continue;
-        }
-        it = fila_.erase(it);
-        f->estado = kAnalisando;
-        const int numero = ++numeroAtual_;
-        emAnalise_.emplace(numero, f);
-        trabalhador_->enviar(numero, f->caminho, [this](int n, AnaliseDoArquivo r) { concluir(n, std::move(r)); });
-        comecou = true;
-    }
-    if (comecou) emit("mudou");
-}
-
-void Biblioteca::concluir(int numero, AnaliseDoArquivo r) {
-    platform::exigirThreadDaUi();
-    const auto it = emAnalise_.find(numero);
-    if (it == emAnalise_.end()) return;
-    std::shared_ptr<Faixa> f = std::move(it->second);
-    emAnalise_.erase(it);
-    if (r.erro) {
-        f->estado = std::string(kErro) + *r.erro;
-        f->faltando = !existe(f->caminho);
-        // A file that does not decode keeps its failure across restarts; a
-        // missing one may come back, and is relinked then.
-        if (!f->faltando) guardar(*f);
-    } else {
-        aplicar(*f, std::move(r));
-        f->faltando = false;
-        guardar(*f);  // not when it left the collection meanwhile
-    }
-    ultimaAnalisada = f;
-    emit("analisada");
-    emit("mudou");
-    proxima();
 }
 
 }  // namespace zunda::library

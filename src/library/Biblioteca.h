@@ -10,23 +10,32 @@
 // - The store is optional: when its file cannot be opened, or its tracks cannot
 //   be read back, the collection works in memory, never writes to that file
 //   again, and `aviso` says so in one line.
-// - Waveforms are large; once stored they leave memory and `ondas(f)` reads
-//   them back on demand.
+// - The store has a thread and a connection of its own (TrabalhadorDoBanco):
+//   every read and write goes there, one at a time in the order asked, and
+//   comes back through the dispatcher. The UI thread never waits on it; the
+//   command line and tests wait with esperarOBanco(). Closing the collection
+//   finishes every write still queued.
+// - Waveforms are large; once stored they leave memory and `ondas(f, pronto)`
+//   reads them back on demand, on the store's thread.
+// - Import reads each file's status and tags on a worker of its own
+//   (adicionarSemEsperar); adicionar() does it on the calling thread.
 // - Removing a track never touches the user's music file.
 // - Analyses start in queue order and finish in any order; each result is
-//   applied and stored here, on the UI thread, as it arrives, so the store's
-//   writes stay one at a time in the order the analyses finished. A track
-//   removed while it is analysed is never written back.
+//   applied here, on the UI thread, as it arrives, and its write queued, so
+//   the store's writes stay one at a time in the order the analyses
+//   finished. A track removed while it is analysed is never written back.
 //
 // - Playlists and folders are one tree (`ArvoreDeListas`) held here and in
 //   the store: the window and the export read it from memory, never waiting
 //   on the store; each change is checked by the tree first (ErroDeLista, with
-//   the reason for the user, and nothing changed), then made here and written.
+//   the reason for the user, and nothing changed), then made here and its
+//   write queued.
 //
 // Thread rules: UI thread only, every member. Events: "mudou" (the list or a
 // track's state changed), "analisada" (one analysis finished, with or
-// without success; the track is `ultimaAnalisada`) and "listas" (the playlist
-// tree or a playlist's entries changed).
+// without success; the track is `ultimaAnalisada`), "listas" (the playlist
+// tree or a playlist's entries changed) and "erroDoBanco" (a write or read of
+// the store failed; `erroDoBanco` says why).
 
 #include <deque>
 #include <filesystem>
@@ -44,6 +53,7 @@
 #include "library/Importacao.h"
 #include "library/Listas.h"
 #include "library/TrabalhadorDaBiblioteca.h"
+#include "library/TrabalhadorDoBanco.h"
 #include "platform/Decodificador.h"
 #include "platform/Dispatcher.h"
 #include "platform/Etiquetas.h"
@@ -67,8 +77,9 @@ public:
         // Opens the store in `banco`; required with `usarBanco`.
         AbrirArmazem abrirBanco;
         // Keeps a last good copy of the store's file when one is due; run once,
-        // on a thread of its own, after the stored tracks were read back whole.
-        // Without it no copy is kept.
+        // on a thread of its own, after the stored tracks were read back whole
+        // (not for an empty collection: it has nothing to keep, and its copy
+        // would be offered as the way back). Without it no copy is kept.
         std::function<void(const std::filesystem::path& banco)> guardarCopia;
         // The way back to that copy, named when the store is damaged; empty
         // when there is none.
@@ -80,7 +91,8 @@ public:
     };
 
     // Throws std::invalid_argument when `opcoes` lacks what it asks for (a store
-    // without an opener, an analysis without a decoder).
+    // without an opener, an analysis without a decoder). Waits for the store's
+    // opening (once, before the window shows), not for anything else.
     Biblioteca(platform::Dispatcher& ui, Opcoes opcoes);
     ~Biblioteca();
     Biblioteca(const Biblioteca&) = delete;
@@ -90,17 +102,17 @@ public:
     // except a failed one whose file has not changed since it failed (a file
     // that does not decode is not decoded again at every start). Returns how
     // many stored records were read (0 without a store). A store whose tracks
-    // cannot be read is let go (falhaDoBanco says why).
+    // cannot be read is let go (falhaDoBanco says why). Waits for the store:
+    // the command line and tests; the window uses restaurarSemEsperar.
     int restaurar();
-    // The same, without waiting: the records are read on a thread of its own,
-    // over a second connection to the store, and taken in here when they
-    // arrive; then `feito` gets how many were read. "mudou" is emitted as
-    // the reading starts (restaurando() turns true) and as the records come
-    // in. A large collection never holds up the window. Nothing happens
-    // without a store, or while a restore runs.
+    // The same, without waiting: the records are read on the store's thread
+    // and taken in here when they arrive; then `feito` gets how many were
+    // read. "mudou" is emitted as the reading starts (restaurando() turns
+    // true) and as the records come in. A large collection never holds up the
+    // window. Nothing happens without a store, or while a restore runs.
     void restaurarSemEsperar(std::function<void(int lidas)> feito = {});
     // Between restaurarSemEsperar() and the records' arrival.
-    bool restaurando() const { return restauro_ != nullptr; }
+    bool restaurando() const { return restaurando_; }
 
     // Imports files in the given order; returns the tracks added. Skipped: an
     // unsupported extension, a file already in the collection, a path that is not
@@ -108,13 +120,22 @@ public:
     // file of the collection that changed since (its size or modification time:
     // new tags, say) stays the same track: it takes the new key and tags, keeps
     // its cues and is analysed again (it is in `atualizadas`, not in the result).
+    // Reads the files' status and tags on the calling thread: the command line
+    // and tests; the window uses adicionarSemEsperar.
     std::vector<std::shared_ptr<Faixa>> adicionar(const std::vector<std::filesystem::path>& arquivos);
+    // The same, without waiting: the files are read on the import's worker,
+    // in the order asked, and taken in here when they arrive; then `feito`
+    // gets the tracks added (`atualizadas` holds those updated). Nothing
+    // arrives after the collection is gone.
+    void adicionarSemEsperar(std::vector<std::filesystem::path> arquivos,
+                             std::function<void(std::vector<std::shared_ptr<Faixa>> novas)> feito = {});
     // The tracks the last adicionar updated in place.
     std::vector<std::shared_ptr<Faixa>> atualizadas;
 
-    // Writes one track of the collection to the store (after a cue edit, for
-    // instance). False when it could not: no store, a track no longer in the
-    // collection, or a failed write (`erroDoBanco` says why).
+    // Queues the write of one track of the collection (after a cue edit, for
+    // instance), as it is now. False when it cannot: no store, or a track no
+    // longer in the collection. A write that fails later sets `erroDoBanco`
+    // and emits "erroDoBanco".
     bool guardar(Faixa& f);
 
     // Applies a grid edit (EdicaoDaGrade.h) to a track of the collection and
@@ -122,21 +143,32 @@ public:
     // not in the collection (nothing changes then).
     bool editarGrade(const std::shared_ptr<Faixa>& f, const std::function<bool(Faixa&)>& edicao);
 
+    // Waits until every read and write sent to the store so far is done and
+    // their results are taken in (erroDoBanco, waveforms leaving memory).
+    // For the command line, tests and benchmarks; the window never calls it.
+    void esperarOBanco();
+
     // Takes the track out of the list and the store; the music file stays.
     void remover(std::shared_ptr<Faixa> f);
 
     // Queues a new analysis of a track in the collection. Hand-set hot cues survive it.
     void analisar(const std::shared_ptr<Faixa>& f);
 
-    // The track's waveforms: in memory, or read from the store; null without any.
-    std::shared_ptr<const OndasCdj> ondas(const Faixa& f);
+    // The track's waveforms, null without any. In memory (or without a store)
+    // `pronto` runs at once; else they are read and unpacked on the store's
+    // thread and `pronto` runs later on this thread, never after the
+    // collection is gone (a caller that may go first guards its own state).
+    void ondas(const Faixa& f, std::function<void(std::shared_ptr<const OndasCdj>)> pronto);
+    // The same, waiting for the store: the command line and benchmarks.
+    std::shared_ptr<const OndasCdj> ondasEsperando(const Faixa& f);
 
     const std::vector<std::shared_ptr<Faixa>>& faixas() const { return faixas_; }
     std::vector<std::shared_ptr<Faixa>> prontas() const;
     std::shared_ptr<Faixa> porChave(const std::string& chave) const;
 
-    // ---- Playlists and folders. A failed write to the store leaves the change
-    // in memory and says why in erroDoBanco.
+    // ---- Playlists and folders. Each change is made in memory at once and its
+    // write queued; a failed write leaves the change in memory, sets
+    // erroDoBanco and emits "erroDoBanco".
     const ArvoreDeListas& listas() const { return listas_; }
     // A new folder or playlist in folder `pai` (0: the top) at `posicao` among
     // its children (-1: last); returns its id.
@@ -176,12 +208,24 @@ public:
     std::shared_ptr<Faixa> ultimaAnalisada;
 
 private:
+    struct Guardada;
+    struct Lido;
+    struct ArquivoLido;
     // Takes stored records and the playlist tree in (their `faltando` already
     // known); returns how many records.
-    int acolher(std::vector<Faixa> guardadas, std::vector<ListaDeReproducao> listas);
-    // Makes a change of the tree real: in the store, then "listas".
+    int acolher(std::vector<Guardada> guardadas, std::vector<ListaDeReproducao> listas);
+    // Makes a change of the tree real: its write queued, then "listas".
     void mudarListas(const MudancaDeListas& m);
     static std::vector<std::string> chaves(const std::vector<std::shared_ptr<Faixa>>& faixas);
+    // Takes a restore's reading in (or lets a damaged store go); returns how many.
+    int receber(Lido& lido);
+    std::vector<std::shared_ptr<Faixa>> acolherArquivos(std::vector<ArquivoLido> lidos);
+    // The store's thread: every stored record and what its file is now.
+    static std::vector<Guardada> lerGuardadas(ArmazemDeFaixas& banco, const platform::LeitorDeEtiquetas* etiquetas);
+    // Any thread: each file's status and, where `querTags` says so, its tags.
+    static std::vector<ArquivoLido> lerArquivos(const std::vector<std::filesystem::path>& arquivos,
+                                                const platform::LeitorDeEtiquetas* etiquetas,
+                                                const std::function<bool(const std::string& chave)>& querTags);
     void proxima();
     bool emAnalise(const std::shared_ptr<Faixa>& f) const;
     void concluir(int numero, AnaliseDoArquivo r);
@@ -195,11 +239,13 @@ private:
     std::shared_ptr<Faixa> porCaminho(const std::string& caminho) const;
     // The track's file changed: new key, size and time, tags read again; the
     // store moves the row to the new key.
-    void mudouOArquivo(Faixa& f, const Identidade& id);
+    void mudouOArquivo(Faixa& f, const Identidade& id, const std::optional<platform::Etiquetas>& tags);
+    void falhouNoBanco(const std::string& erro);
 
     platform::Dispatcher& ui_;
     bool analisarFila_;
-    std::unique_ptr<ArmazemDeFaixas> banco_;
+    std::unique_ptr<TrabalhadorDoBanco> banco_;    // null: no store, or it was let go
+    std::unique_ptr<TrabalhadorDoBanco> largado_;  // one let go: it closes at the end
     std::shared_ptr<const platform::LeitorDeEtiquetas> etiquetas_;
     std::string aviso_;
     std::string falhaDoBanco_;
@@ -217,10 +263,16 @@ private:
     std::unique_ptr<TrabalhadorDaBiblioteca> trabalhador_;
     // Results posted to the UI thread check this first, so none reaches a destroyed collection.
     std::shared_ptr<int> vivo_ = std::make_shared<int>(0);
-    std::unique_ptr<std::jthread> restauro_;
+    bool restaurando_ = false;
     std::function<void(const std::filesystem::path&)> guardarCopia_;
     std::function<std::string(const std::filesystem::path&)> comoVoltarACopia_;
     std::unique_ptr<std::jthread> copia_;
+    struct Leitura {
+        std::vector<std::filesystem::path> arquivos;
+        std::function<void(std::vector<ArquivoLido>)> lidos;
+    };
+    // The import's reading of files (status, tags), one batch at a time.
+    std::unique_ptr<platform::FilaDeTrabalho<Leitura>> leitor_;
 };
 
 }  // namespace zunda::library

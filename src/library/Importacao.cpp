@@ -2,26 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <chrono>
 #include <system_error>
 
 #include "platform/Texto.h"
 
 namespace zunda::library {
-
-namespace {
-
-std::string aparar(std::string_view s) {
-    const auto branco = [](unsigned char c) { return std::isspace(c) != 0; };
-    while (!s.empty() && branco(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && branco(s.back()))
-        s.remove_suffix(1);
-    return std::string(s);
-}
-
-}  // namespace
 
 bool extensaoAceita(std::string_view nome) {
     static constexpr std::array<std::string_view, 8> kAceitas = {"mp3", "wav", "aif",  "aiff",
@@ -52,15 +38,19 @@ std::optional<Identidade> identificar(const std::filesystem::path& arquivo) {
     return id;
 }
 
-NomeDaFaixa tituloDoNome(std::string_view nome) {
-    if (const auto ponto = nome.rfind('.'); ponto != std::string_view::npos) nome = nome.substr(0, ponto);
-    constexpr std::string_view kSeparador = " - ";
-    const auto primeiro = nome.find(kSeparador);
-    if (primeiro == std::string_view::npos) return {aparar(nome), {}};
-    std::string_view resto = nome.substr(primeiro + kSeparador.size());
-    if (const auto segundo = resto.find(kSeparador); segundo != std::string_view::npos)
-        resto = resto.substr(0, segundo);
-    return {aparar(resto), aparar(nome.substr(0, primeiro))};
+std::vector<std::filesystem::path> musicasEm(const std::filesystem::path& caminho) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(caminho, ec)) return {caminho};
+    std::vector<fs::path> r;
+    // Links to folders are not followed: a link back up would walk forever.
+    fs::recursive_directory_iterator it(caminho, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code ec2;
+        if (it->is_regular_file(ec2) && extensaoAceita(it->path().filename().string())) r.push_back(it->path());
+    }
+    std::sort(r.begin(), r.end());
+    return r;
 }
 
 }  // namespace zunda::library

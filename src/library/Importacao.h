@@ -1,6 +1,7 @@
 #pragma once
 // The import rules that depend only on a file's name and its stat: which files
-// the collection takes, the file key, and the title and artist a file name gives.
+// the collection takes, the file key, and the folder walk. The title and
+// artist a file name gives are platform::artistaETituloDoArquivo.
 //
 // Thread rules: pure (chave reads the file's metadata), any thread.
 
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zunda::library {
 
@@ -29,13 +31,9 @@ struct Identidade {
 // path is not a readable regular file.
 std::optional<Identidade> identificar(const std::filesystem::path& arquivo);
 
-struct NomeDaFaixa {
-    std::string titulo;
-    std::string artista;  // empty when the name has none
-};
-
-// "Artista - Título - Extended Mix.mp3" → artist "Artista", title "Título";
-// a name without " - " is all title. Both trimmed of surrounding white space.
-NomeDaFaixa tituloDoNome(std::string_view nomeDoArquivo);
+// The music files under a folder (or the path itself when it is not a
+// folder), sorted by path, without following links to folders: the one walk
+// of the window's and the command line's imports. Any thread; reads the disk.
+std::vector<std::filesystem::path> musicasEm(const std::filesystem::path& caminho);
 
 }  // namespace zunda::library

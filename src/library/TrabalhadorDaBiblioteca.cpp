@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <system_error>
 
 #include "analysis/AnaliseEmFluxo.h"
 #include "platform/Threads.h"
@@ -49,6 +50,10 @@ void TrabalhadorDaBiblioteca::executar(Trabalho& t) {
         r.erro = "falha desconhecida na análise";
     }
     if (r.erro && r.erro->empty()) r.erro = "falha desconhecida na análise";
+    if (r.erro) {
+        std::error_code ec;
+        r.faltando = !std::filesystem::is_regular_file(t.arquivo, ec);
+    }
     ui_.post([vivo, numero = t.numero, pronto = std::move(t.pronto), r = std::move(r)]() mutable {
         if (vivo.lock()) pronto(numero, std::move(r));
     });

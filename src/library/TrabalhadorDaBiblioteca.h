@@ -27,6 +27,8 @@ struct AnaliseDoArquivo {
     platform::FormatoDeAudio formato;  // what the decoder found the file to be
     analysis::RespostaAnalise resposta;
     int ms = 0;  // how long the analysis took (with the decoding it runs beside)
+    // On failure: the file is no longer there (looked at on the worker).
+    bool faltando = false;
 };
 
 // The whole job for one file: decoded block by block and analysed as it

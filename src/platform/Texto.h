@@ -93,4 +93,49 @@ inline char32_t proximoCodigoUtf8(std::string_view s, std::size_t& i) {
     return c;
 }
 
+// Artist and title from a music file's name: the program's one rule, used by
+// the decks (parseName) and the collection's import. The base name (without
+// its last extension) is split at hyphens with blanks on both sides; the
+// artist is the first part and the title the rest joined with " - ", so the
+// version stays in the title: "Artist - Title - Extended Mix.mp3" gives
+// "Artist" and "Title - Extended Mix" (a DJ tells an extended mix from a radio
+// edit by it). Without such a hyphen the artist is empty. Both trimmed.
+struct ArtistaETitulo {
+    std::string artista;
+    std::string titulo;
+};
+
+inline ArtistaETitulo artistaETituloDoArquivo(std::string_view nome) {
+    if (const auto ponto = nome.rfind('.'); ponto != std::string_view::npos) nome = nome.substr(0, ponto);
+    const auto branco = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    };
+    const auto apara = [&](std::string_view s) {
+        while (!s.empty() && branco(s.front()))
+            s.remove_prefix(1);
+        while (!s.empty() && branco(s.back()))
+            s.remove_suffix(1);
+        return s;
+    };
+    // Parts at each hyphen that has blanks right before and right after it.
+    std::string artista;
+    std::string titulo;
+    bool dividiu = false;
+    std::size_t inicio = 0;
+    for (std::size_t i = 1; i + 1 < nome.size(); ++i) {
+        if (nome[i] != '-' || !branco(nome[i - 1]) || !branco(nome[i + 1])) continue;
+        const std::string_view parte = apara(nome.substr(inicio, i - inicio));
+        if (!dividiu) {
+            artista = std::string(parte);
+            dividiu = true;
+        } else {
+            titulo += std::string(parte) + " - ";
+        }
+        inicio = i + 1;
+    }
+    if (!dividiu) return {{}, std::string(apara(nome))};
+    titulo += std::string(apara(nome.substr(inicio)));
+    return {std::move(artista), std::string(apara(titulo))};
+}
+
 }  // namespace zunda::platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FaixasDeAvaliacao.h"
 #include "Sinais.h"
 
 using namespace zunda::analysis;
@@ -65,4 +66,57 @@ TEST(AnaliseEmBlocos, GivesTheWholeSignalsResultWhateverTheBlocks) {
 
 TEST(AnaliseEmBlocos, ARateThatIsNotPositiveIsRefused) {
     EXPECT_THROW(AnaliseEmBlocos(0, 1000), std::invalid_argument);
+}
+
+// Loops whose notes fit their relative key as well as their own (i VI III VII,
+// i VII VI VII): the tonic is where the bass comes home at the start of each
+// phrase, not whichever chord the profile happens to prefer.
+TEST(AnaliseEmBlocos, TheKeyIsTheChordThePhrasesStartOn) {
+    using zunda::testing::Genero;
+    struct Caso {
+        Genero genero;
+        double bpm;
+        int tonica;
+        std::uint32_t semente;  // picks the progression: remainder 0 is i VI III VII, 2 is i VII VI VII
+        bool introSemBateria;
+    };
+    for (const Caso c : {Caso{Genero::Techno, 132, 4, 191, false}, Caso{Genero::Dnb, 170, 2, 408, false},
+                         Caso{Genero::House, 120, 10, 129, true}}) {
+        zunda::testing::DescricaoDaFaixa d;
+        d.genero = c.genero;
+        d.bpm = c.bpm;
+        d.tonica = c.tonica;
+        d.menor = true;
+        d.semente = c.semente;
+        d.introSemBateria = c.introSemBateria;
+        zunda::testing::VerdadeDaFaixa v;
+        const auto x = zunda::testing::gerarFaixa(d, kSr, v);
+        const RespostaAnalise r = emBlocos(x, x.size(), 4096);
+        EXPECT_EQ(r.tom.tonica, c.tonica) << c.bpm << ": read as " << r.tom.nome;
+        EXPECT_TRUE(r.tom.menor) << c.bpm << ": read as " << r.tom.nome;
+    }
+}
+
+// The grid on every beat, first minute to last, on recorded drums: their
+// strongest rise wanders from beat to beat (a slow attack, a bass note landing
+// with it), which tilted the fitted tempo by a hundredth (126.99 for 127).
+TEST(AnaliseEmBlocos, TheGridSitsOnEveryRecordedBeat) {
+    if (!zunda::testing::BancoDeSons::doSistema()) GTEST_FAIL() << "no GM sound font here (timgm6mb-soundfont)";
+    for (const double bpm : {127.0, 125.0}) {
+        zunda::testing::DescricaoDaFaixa d;
+        d.genero = zunda::testing::Genero::House;
+        d.bpm = bpm;
+        d.gravados = true;
+        d.semente = 5;
+        zunda::testing::VerdadeDaFaixa v;
+        const auto x = zunda::testing::gerarFaixa(d, kSr, v);
+        const RespostaAnalise r = emBlocos(x, x.size(), 4096);
+        ASSERT_NEAR(r.bpm, bpm, 0.005);
+        const double periodo = 60 / r.bpm, primeiro = r.primeiroMs / 1000;
+        int dentro = 0;
+        for (double t : v.batidas)
+            if (std::abs(std::remainder(t - primeiro, periodo)) <= 0.005) ++dentro;
+        EXPECT_GE(dentro, static_cast<int>(0.95 * static_cast<double>(v.batidas.size())))
+            << bpm << ": " << dentro << " of " << v.batidas.size() << " beats within 5 ms";
+    }
 }

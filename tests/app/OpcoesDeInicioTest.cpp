@@ -1,6 +1,15 @@
 #include "app/OpcoesDeInicio.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ProcessoFilho.h"
+#include "TempDir.h"
 
 using namespace zunda::app;
 
@@ -73,4 +82,37 @@ TEST(OpcoesDeInicio, WindowSize) {
         EXPECT_NE(r.erro.find("--tamanho"), std::string::npos) << ruim;
     }
     EXPECT_FALSE(lerOpcoes({"--tamanho"}, nullptr).erro.empty());
+}
+
+// Without a display the program says so in Portuguese and exits with 2, both
+// when none is named and when the one named does not answer (Qt would abort).
+TEST(OpcoesDeInicio, NoDisplayOrAnUnreachableOneEndsWithTheMessage) {
+    const std::string ausente = ":4093";
+    if (std::filesystem::exists("/tmp/.X11-unix/X4093")) GTEST_SKIP() << "a server answers on " << ausente;
+    zunda::testing::TempDir dir;
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> ambiente;
+    };
+    const std::string dados = "ZUNDA_DADOS=" + (dir.path() / "dados").string();
+    const std::string home = "HOME=" + dir.path().string();
+    const Caso casos[] = {
+        {"no display", {dados, home}},
+        {"an unreachable display", {dados, home, "DISPLAY=" + ausente}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::filesystem::path saida = dir.path() / "saida.txt";
+        const pid_t pid = zunda::testing::iniciarProcesso({ZUNDA_DJ}, saida, c.ambiente);
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        std::ifstream in(saida);
+        const std::string texto(std::istreambuf_iterator<char>(in), {});
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << texto;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << texto;
+        EXPECT_NE(texto.find("O Zunda DJ precisa de uma tela; sem ela, use o zunda-cli (zunda-cli --help)."),
+                  std::string::npos)
+            << texto;
+    }
 }

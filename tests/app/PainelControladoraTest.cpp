@@ -211,11 +211,13 @@ TEST_F(PainelControladoraTest, APlayNoteTogglesDeckAShowsInTheMonitorAndLightsTh
     // The players' lamps are fresh after a frame; the PLAY light goes back.
     paineis->cdj1->desenhar();
     controladora->acenderLuzes();
+    ctrl().esperarLuzes();
     ASSERT_EQ(midi->saidas.size(), 1u);
     const auto& enviadas = midi->saidas[0]->enviadas;
     EXPECT_NE(std::find(enviadas.begin(), enviadas.end(), Bytes({0x90, 0x0B, 0x7F})), enviadas.end());
     const std::size_t antes = enviadas.size();
     controladora->acenderLuzes();
+    ctrl().esperarLuzes();
     EXPECT_EQ(enviadas.size(), antes) << "only what changed is sent";
 }
 
@@ -338,6 +340,11 @@ TEST_F(PainelControladoraTest, ImportingScriptsOnlyGivesAnEmptyMappingAndTheNoti
     clicar<QPushButton>("bImportarMapa");
     esperar([this] { return aviso().startsWith("Mapa .tsi"); });
     EXPECT_EQ(aviso().toStdString(), controller::kTsi);
+    EXPECT_EQ(ctrl().todos().size(), 4u);
+    // A file whose size says nothing and never ends is read up to the limit, then refused.
+    abrir = QStringLiteral("/dev/zero");
+    clicar<QPushButton>("bImportarMapa");
+    esperar([this] { return aviso().contains("um mapa de controladora tem menos de 4 MB"); });
     EXPECT_EQ(ctrl().todos().size(), 4u);
 }
 

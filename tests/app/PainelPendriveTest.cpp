@@ -87,6 +87,16 @@ TEST(PainelPendrive, ShowsWhatGoesToTheDriveAndHow) {
     // The summary follows the collection.
     m.bib().remover(m.faixa(0));
     EXPECT_EQ(achar<QLabel>(*p.painel, "pdResumo")->text(), "1 de 2 músicas analisadas vão para o pendrive.");
+
+    // A file changed since its analysis is named when the panel shows again,
+    // before anything is written.
+    std::filesystem::resize_file(m.faixa(0)->caminho, 10);
+    p.painel->hide();
+    p.painel->show();
+    ASSERT_TRUE(MesaDaColecao::esperar([&] { return !m.colecao->exportacao.conferindoFaixas(); }));
+    EXPECT_EQ(achar<QLabel>(*p.painel, "pdResumo")->text(),
+              "0 de 2 músicas analisadas vão para o pendrive. Ficam de fora: Avicii - Levels.wav (o arquivo mudou "
+              "depois da análise; vai ser analisada de novo).");
 }
 
 TEST(PainelPendrive, AnExportIntoAFolderEndsReadBackAndTheNameFieldNamesThePlaylist) {

@@ -80,18 +80,30 @@ TEST(Avaliacao, ScoresEachMeasure) {
     EXPECT_EQ(p.tomRelativo, 1);
 }
 
-// A 70 BPM track is shown at 140: its beats fall on every other line, and that is right.
+// A 70 BPM track is shown at 140: its beats fall on every other line, and that
+// is right. A 176 BPM track is shown at 88: every other beat from bar 1 has a
+// line, and the beats between the lines are no grid error.
 TEST(Avaliacao, AFoldedTempoIsTheRightLevel) {
-    Verdade v = verdade120();
-    v.bpm = 70;
-    v.batidas.clear();
-    for (int k = 0; k < 40; ++k)
-        v.batidas.push_back(1.0 + 60.0 / 70 * k);
-    const NotaDaFaixa n = avaliarFaixa("f", v, resposta(140, 1000, 1000 + 2 * 60000.0 / 70, 9, true));
-    EXPECT_DOUBLE_EQ(n.bpmVerdadeiro, 140);
-    EXPECT_TRUE(n.bpmExato);
-    EXPECT_TRUE(n.gradeOk);
-    EXPECT_TRUE(n.compassoOk);
+    struct Caso {
+        double bpm, mostrado;
+    };
+    for (const Caso c : {Caso{70, 140}, Caso{176, 88}}) {
+        Verdade v = verdade120();
+        v.bpm = c.bpm;
+        v.batidas.clear();
+        for (int k = 0; k < 200; ++k)
+            v.batidas.push_back(1.0 + 60.0 / c.bpm * k);
+        const double compassoMs = 1000 + 2 * 60000.0 / c.bpm;
+        const NotaDaFaixa n = avaliarFaixa("f", v, resposta(c.mostrado, compassoMs, compassoMs, 9, true));
+        EXPECT_DOUBLE_EQ(n.bpmVerdadeiro, c.mostrado);
+        EXPECT_TRUE(n.bpmExato) << c.bpm;
+        EXPECT_TRUE(n.gradeOk) << c.bpm;
+        EXPECT_TRUE(n.compassoOk) << c.bpm;
+        // The grid a beat off bar 1 misses every counted beat.
+        const NotaDaFaixa fora =
+            avaliarFaixa("f", v, resposta(c.mostrado, compassoMs + 60000.0 / c.bpm, compassoMs, 9, true));
+        EXPECT_EQ(fora.gradeOk, c.bpm < c.mostrado) << c.bpm;
+    }
 }
 
 // The harness end to end on its small generated set: tempo at the right level

@@ -183,6 +183,10 @@ TEST(CliExportar, NamedFilesLeftOutMakeItAFailureNamingThem) {
     const Saida r = rodar({"exportar", "--destino", usb.string(), "--banco", banco, (dir.path() / "boa.wav").string(),
                            (dir.path() / "quebrada.mp3").string()});
     EXPECT_EQ(r.status, 1) << r.err;
+    const std::size_t antes = r.err.find(
+        "exportar: antes de gravar: 1 de 2 músicas vão para o pendrive. Ficam de fora: quebrada.mp3 (erro: ");
+    EXPECT_NE(antes, std::string::npos) << r.err;
+    EXPECT_LT(antes, r.err.find("Gravando")) << r.err;
     EXPECT_NE(r.err.find("exportar: ficou de fora: quebrada.mp3 (erro: "), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("Lido de volta: 1 faixas"), std::string::npos) << r.out;
     EXPECT_TRUE(fs::exists(usb / "Contents/Sem artista/boa.wav"));
@@ -194,6 +198,11 @@ TEST(CliExportar, ErrorsAndUsage) {
     Saida r = rodar({"exportar", "--banco", banco});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--destino"), std::string::npos);
+    for (const char* espera : {"-1", "3601", "logo", "nan"}) {
+        r = rodar({"exportar", "--destino", (dir.path() / "usb").string(), "--banco", banco, "--esperar", espera});
+        EXPECT_EQ(r.status, 2) << espera;
+        EXPECT_NE(r.err.find("--esperar é quantos segundos"), std::string::npos) << r.err;
+    }
 
     r = rodar({"exportar", "--destino", (dir.path() / "usb").string(), "--banco", banco});
     EXPECT_EQ(r.status, 1);

@@ -71,7 +71,7 @@ TEST(MorteDaExportacao, KilledAtAnyMomentEveryDatabaseOnTheDriveDescribesItsFile
     // How long one whole export takes here: the kills fall anywhere inside one.
     const auto t0 = std::chrono::steady_clock::now();
     ASSERT_EQ(exportar(0)->esperar(), 0);
-    const auto duracao = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+    auto duracao = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
 
     int ultimaInteira = 0;  // the last export that finished
     int interrompidas = 0, consistentes = 0, copiasConferidas = 0;
@@ -79,7 +79,16 @@ TEST(MorteDaExportacao, KilledAtAnyMomentEveryDatabaseOnTheDriveDescribesItsFile
     for (int rodada = 1; rodada <= rodadas; ++rodada) {
         auto filho = exportar(rodada);
         const auto espera = std::uniform_int_distribution<long>(0, duracao.count() * 11 / 10)(rng);
+        const auto inicio = std::chrono::steady_clock::now();
         const bool aindaRodava = filho->lerPor(std::chrono::microseconds(espera));
+        if (!aindaRodava) {
+            // It finished before the kill: follow how long exports take now (they
+            // get shorter once the drive holds the music, longer when the machine is
+            // busy), so the kills keep falling inside one.
+            const auto levou =
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - inicio);
+            duracao = (duracao + levou) / 2;
+        }
         const int status = filho->matar();
         if (aindaRodava || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ++interrompidas;
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ArquivosDeAudio.h"
+#include "FaixasDeAvaliacao.h"
 #include "RodarCli.h"
 #include "Sinais.h"
 #include "TempDir.h"
@@ -63,10 +64,25 @@ TEST(CliNomesEmBytes, EveryVerbOnNamesThatAreNotUtf8) {
     for (const auto& f : lista)
         EXPECT_EQ(f["estado"], "pronta") << f;
 
+    // The verbs that take a file by its name: analysed, played, measured.
     for (const std::string& c : caminhos) {
         const nlohmann::json a = json(rodar({"analisar", c, "--json"}));
         EXPECT_NEAR(a.value("duracao", 0.0), 6, 0.1) << a;
+        const Saida t = rodar({"tocar", c, "--segundos", "1", "--gravar", (dir.path() / "master.wav").string()});
+        EXPECT_EQ(t.status, 0) << t.err;
+        EXPECT_TRUE(json(rodar({"bench", "--faixa", c, "--carregamento", "--json"})).is_object());
     }
+    // Evaluated under their own names, beside truth files named after them (the
+    // 255-byte name has no room left for that suffix).
+    const fs::path avaliacao = dir.path() / "avaliacao";
+    fs::create_directories(avaliacao);
+    for (const std::string& nome : {nomes[0], nomes[2]}) {
+        DescricaoDaFaixa d;
+        d.nome = nome.substr(0, nome.size() - 4);
+        d.compassosPorSecao = 2;
+        ASSERT_EQ(gravarFaixaDeAvaliacao(avaliacao, d), "");
+    }
+    EXPECT_EQ(json(rodar({"avaliar", avaliacao.string(), "--json"}))["total"], 2);
 
     const nlohmann::json exportado = json(rodar({"exportar", "--destino", usb.string(), "--banco", banco, "--json"}));
     ASSERT_EQ(exportado["lido"]["faixas"].size(), nomes.size()) << exportado;
@@ -86,6 +102,11 @@ TEST(CliNomesEmBytes, EveryVerbOnNamesThatAreNotUtf8) {
         json(rodar({"spotify", "cruzar", (dir.path() / "itens.json").string(), "--banco", banco, "--json"}));
     ASSERT_EQ(cruzado.size(), 1u);
     EXPECT_EQ(cruzado[0]["titulo"], "Caf\u00e9");
+
+    // Imported again: the same names, each once.
+    r = rodar(importar);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(json(rodar({"listar", "--banco", banco, "--json"})).size(), nomes.size());
 
     // Out of the collection by the names as the system has them; the files stay.
     r = rodar({"remover", "--banco", banco, caminhos[1], caminhos[2]});

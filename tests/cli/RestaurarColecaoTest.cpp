@@ -1,6 +1,7 @@
-// The collection's last good copy: kept after a read that passed the check,
-// never replaced by a damaged database, named when the database is damaged,
-// and put back by restaurar-colecao with the damaged file set aside.
+// The collection's last good copy: kept after a read of a collection holding
+// tracks that passed the check, never replaced by a damaged database, named
+// when the database is damaged, and put back by restaurar-colecao with the
+// damaged file set aside.
 
 #include <gtest/gtest.h>
 
@@ -39,21 +40,38 @@ TEST(CliRestaurarColecao, ADamagedCollectionNamesItsCopyAndComesBackFromIt) {
     const fs::path banco = dir.path() / "colecao.sqlite3";
     const fs::path copia = dir.path() / "colecao.copia-boa.sqlite3";
     ASSERT_EQ(BancoDeFaixas::caminhoDaCopiaBoa(banco), copia);
-    const fs::path a = dir.path() / "Um - A.wav", b = dir.path() / "Dois - B.wav";
+    const fs::path a = dir.path() / "Um - A.wav", b = dir.path() / "Dois - B.wav", c = dir.path() / "Tres - C.wav";
     gravar(a, wav16({seno(440, 1, 44100)}, 44100));
     gravar(b, wav16({seno(550, 1, 44100)}, 44100));
+    gravar(c, wav16({seno(660, 1, 44100)}, 44100));
 
-    // The first import's read comes before its tracks: the copy is of an empty collection.
-    ASSERT_EQ(rodar({"importar", "--banco", banco.string(), a.string(), b.string()}).status, 0);
+    // The first import's read comes before its tracks: an empty collection has
+    // nothing to keep (a copy of it would be offered as the way back).
+    ASSERT_EQ(rodar({"importar", "--banco", banco.string(), a.string()}).status, 0);
+    EXPECT_FALSE(fs::exists(copia)) << "a copy of the empty collection";
+    // The next read keeps one.
+    ASSERT_EQ(rodar({"importar", "--banco", banco.string(), b.string()}).status, 0);
     ASSERT_TRUE(fs::is_regular_file(copia));
-    const std::vector<std::uint8_t> copiaVazia = lerBytes(copia);
+    const std::vector<std::uint8_t> copiaDeUma = lerBytes(copia);
     // A fresh copy is not made again; a day-old one is.
-    ASSERT_EQ(rodar({"listar", "--banco", banco.string()}).status, 0);
-    EXPECT_EQ(lerBytes(copia), copiaVazia) << "copied again within the day";
+    ASSERT_EQ(rodar({"importar", "--banco", banco.string(), c.string()}).status, 0);
+    EXPECT_EQ(lerBytes(copia), copiaDeUma) << "copied again within the day";
     envelhecer(copia);
     ASSERT_EQ(rodar({"listar", "--banco", banco.string()}).status, 0);
-    EXPECT_NE(lerBytes(copia), copiaVazia) << "a day-old copy was not renewed";
+    EXPECT_NE(lerBytes(copia), copiaDeUma) << "a day-old copy was not renewed";
     const std::vector<std::uint8_t> copiaBoa = lerBytes(copia);
+
+    // A database that is not damaged is not replaced: what changed since the
+    // copy would go aside with it. Nothing moves, nothing is left behind.
+    const std::vector<std::uint8_t> bom = lerBytes(banco);
+    const auto entradas = [&] { return std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()); };
+    const auto antes = entradas();
+    Saida recusa = rodar({"restaurar-colecao", "--banco", banco.string()});
+    EXPECT_EQ(recusa.status, 1);
+    EXPECT_NE(recusa.err.find("não está danificado; nada foi mudado"), std::string::npos) << recusa.err;
+    EXPECT_NE(recusa.err.find("--mesmo-assim"), std::string::npos) << recusa.err;
+    EXPECT_EQ(lerBytes(banco), bom);
+    EXPECT_EQ(entradas(), antes);
 
     danificar(banco);
     const std::vector<std::uint8_t> danificado = lerBytes(banco);
@@ -76,7 +94,7 @@ TEST(CliRestaurarColecao, ADamagedCollectionNamesItsCopyAndComesBackFromIt) {
 
     Saida r = rodar({"restaurar-colecao", "--banco", banco.string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("com 2 música(s)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("com 3 música(s)"), std::string::npos) << r.out;
     // The damaged file is kept aside, byte for byte; the copy stays for another time.
     std::vector<fs::path> guardados;
     for (const auto& e : fs::directory_iterator(dir.path())) {
@@ -92,6 +110,12 @@ TEST(CliRestaurarColecao, ADamagedCollectionNamesItsCopyAndComesBackFromIt) {
     EXPECT_NE(r.out.find("A"), std::string::npos);
     EXPECT_NE(r.out.find("Um"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Dois"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Tres"), std::string::npos) << r.out;
+
+    // Asked for all the same, a sound database goes aside under a name that says so.
+    r = rodar({"restaurar-colecao", "--banco", banco.string(), "--mesmo-assim"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(banco.string() + ".antes-de-restaurar-"), std::string::npos) << r.out;
 }
 
 TEST(CliRestaurarColecao, WithoutAGoodCopyNothingMoves) {

@@ -8,12 +8,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <array>
 #include <fstream>
@@ -24,35 +21,16 @@
 
 #include "ArquivosDeAudio.h"
 #include "ConsistenciaDoPendrive.h"
+#include "ProcessoFilho.h"
 #include "RodarCli.h"
 #include "Sinais.h"
 #include "TempDir.h"
 #include "drive/GravacaoDoPendrive.h"
 
-extern char** environ;
-
 using namespace zunda::testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-// zunda-cli with its standard output and errors into `saida`.
-pid_t iniciar(const std::vector<std::string>& args, const fs::path& saida) {
-    std::vector<std::string> argv = {ZUNDA_CLI};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> p;
-    for (std::string& a : argv)
-        p.push_back(a.data());
-    p.push_back(nullptr);
-    posix_spawn_file_actions_t acoes;
-    posix_spawn_file_actions_init(&acoes);
-    posix_spawn_file_actions_addopen(&acoes, STDOUT_FILENO, saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&acoes, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = -1;
-    const int erro = posix_spawn(&pid, p[0], &acoes, nullptr, p.data(), environ);
-    posix_spawn_file_actions_destroy(&acoes);
-    return erro == 0 ? pid : -1;
-}
 
 // The process among `nossos` the system shows holding an flock on the inode.
 std::optional<pid_t> quemTrava(ino_t inode, const std::set<pid_t>& nossos) {
@@ -123,8 +101,9 @@ TEST(CliTresExportacoes, OneWritesTheOthersRefuseAndTheDriveIsWholeEveryRound) {
         std::set<pid_t> nossos;
         for (std::size_t k = 0; k < 3; ++k) {
             const std::size_t i = (k + static_cast<std::size_t>(rodada)) % 3;  // who starts first varies
-            pid[i] = iniciar({"exportar", "--banco", planos[i].banco, "--destino", usb.string(), "--esperar", "0.2"},
-                             dir.path() / ("saida" + std::to_string(i)));
+            pid[i] = iniciarProcesso(
+                {ZUNDA_CLI, "exportar", "--banco", planos[i].banco, "--destino", usb.string(), "--esperar", "0.2"},
+                dir.path() / ("saida" + std::to_string(i)));
             ASSERT_GT(pid[i], 0);
             nossos.insert(pid[i]);
         }

@@ -3,7 +3,8 @@
 // beat's instant, the bars, the key and the phrases are known because the
 // track is built from them. Drums, bass, chords and a lead are synthesised per
 // genre (four-on-the-floor, breakbeat, two-step, half-time, dembow, swung
-// hip-hop), over a phrase structure with drumless intros and breaks that keep
+// hip-hop), or played from the recorded samples of a General MIDI sound font
+// (BancoDeSons.h), over a phrase structure with drumless intros and breaks that keep
 // their loudness but lose kick and bass; variants start mid-bar, clip, wander
 // in tempo like a live band, or are encoded as low-bitrate MP3 or AAC.
 // Deterministic: the same description always gives the same samples.
@@ -11,11 +12,12 @@
 // The truth goes beside the audio as NAME.verdade.json (read by `zunda-cli avaliar`):
 //   bpm, tempoVaria, batidas (seconds of every beat from the music's start),
 //   primeiroCompasso (index in `batidas` of the first downbeat), tom {tonica, menor},
-//   frases [{s, nome}] (section starts), genero.
+//   frases [{s, nome}] (section starts), genero, instrumentos (the sound font or "sintetizados").
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "ArquivosDeAudio.h"
+#include "BancoDeSons.h"
 
 namespace zunda::testing {
 
@@ -70,6 +73,7 @@ struct DescricaoDaFaixa {
     double nivel = 0.5;         // the mix's peak before clipping
     std::string codec;          // empty: WAV; "libmp3lame" or "aac"
     std::int64_t bitrate = 0;
+    bool gravados = false;  // drums, bass, pad and lead from the GM sound font's samples
     std::uint32_t semente = 1;
 };
 
@@ -86,6 +90,8 @@ struct VerdadeDaFaixa {
     };
     std::vector<Frase> frases;
     std::string genero;
+    std::string instrumentos = "sintetizados";
+    int notasSemAmostra = 0;  // notes the sound font had no sample for
 };
 
 namespace avaliacao {
@@ -288,6 +294,16 @@ inline std::vector<float> gerarFaixa(const DescricaoDaFaixa& d, double sr, Verda
     };
 
     const Padrao p = padraoDe(d.genero);
+    // Recorded instruments: GM drum kit (bank 128) notes and melodic programs picked by the seed.
+    const BancoDeSons* gm = d.gravados ? BancoDeSons::doSistema() : nullptr;
+    constexpr int kBaixos[] = {38, 39, 33, 34}, kPads[] = {89, 88, 48, 4}, kLeads[] = {80, 81, 11, 0};
+    const int progBaixo = kBaixos[d.semente % 4], progPad = kPads[(d.semente / 4) % 4],
+              progLead = kLeads[(d.semente / 16) % 4];
+    int semAmostra = 0;
+    auto gravado = [&](double t, double dur, int banco, int programa, int nota, double amp) {
+        if (!gm->tocar(x, sr, t, dur, banco, programa, nota, amp)) ++semAmostra;
+    };
+    auto bateria = [&](double t, double dur, int nota, double amp) { gravado(t, dur, 128, 0, nota, amp); };
     const std::vector<Acorde> prog = progressaoDe(d.menor, d.semente);
     const int escalaMaior[7] = {0, 2, 4, 5, 7, 9, 11};
     const int escalaMenor[7] = {0, 2, 3, 5, 7, 8, 10};
@@ -301,6 +317,7 @@ inline std::vector<float> gerarFaixa(const DescricaoDaFaixa& d, double sr, Verda
     v.tonica = d.tonica;
     v.menor = d.menor;
     v.genero = nomeDoGenero(d.genero);
+    if (gm) v.instrumentos = gm->nome();
     v.primeiroCompasso = d.batidaInicial == 0 ? 0 : batidasPorCompasso - d.batidaInicial;
     for (int k = 0; k < totalBatidas; ++k)
         v.batidas.push_back(b[static_cast<std::size_t>(k)]);
@@ -313,15 +330,24 @@ inline std::vector<float> gerarFaixa(const DescricaoDaFaixa& d, double sr, Verda
         v.frases.push_back({bar == 0 ? quando(d.batidaInicial) : inicioDaSecao, s.nome});
         const bool quebra = !(s.camadas & Bumbo);
         for (int c = bar; c < bar + s.compassos; ++c) {
-            const Acorde& ac = prog[static_cast<std::size_t>(c % 4)];
+            // The chord loop starts on the first full bar; a pickup bar plays its last chord.
+            const int noLaco = ((c - (d.batidaInicial > 0 ? 1 : 0)) % 4 + 4) % 4;
+            const Acorde& ac = prog[static_cast<std::size_t>(noLaco)];
             const int raiz = d.tonica + ac.raiz;
             if (s.camadas & Bumbo)
                 for (int st : p.bumbo)
-                    if (const double t = passoNoTempo(c, st); t >= 0) bumbo(x, sr, t, p.oitocentos, 0.9);
+                    if (const double t = passoNoTempo(c, st); t >= 0) {
+                        if (gm)
+                            bateria(t, p.oitocentos ? 0.6 : 0.3, p.oitocentos ? 35 : 36, 0.9);
+                        else
+                            bumbo(x, sr, t, p.oitocentos, 0.9);
+                    }
             if (s.camadas & Caixa)
                 for (int st : p.caixa)
                     if (const double t = passoNoTempo(c, st); t >= 0) {
-                        if (p.palma)
+                        if (gm)
+                            bateria(t, 0.3, p.palma ? 39 : 38, 0.6);
+                        else if (p.palma)
                             for (int r = 0; r < 3; ++r)
                                 ruido(x, sr, t + 0.008 * r, 0.12, 0.22, 0.03, true, 900, 0, rng);
                         else
@@ -329,11 +355,20 @@ inline std::vector<float> gerarFaixa(const DescricaoDaFaixa& d, double sr, Verda
                     }
             if (s.camadas & Chimbal)
                 for (int st : p.chimbal)
-                    if (const double t = passoNoTempo(c, st); t >= 0)
-                        ruido(x, sr, t, st % 4 == 2 ? 0.15 : 0.05, st % 4 == 2 ? 0.14 : 0.08,
-                              st % 4 == 2 ? 0.06 : 0.015, true, 7000, 0, rng);
+                    if (const double t = passoNoTempo(c, st); t >= 0) {
+                        if (gm)
+                            bateria(t, st % 4 == 2 ? 0.15 : 0.06, st % 4 == 2 ? 46 : 42, st % 4 == 2 ? 0.3 : 0.22);
+                        else
+                            ruido(x, sr, t, st % 4 == 2 ? 0.15 : 0.05, st % 4 == 2 ? 0.14 : 0.08,
+                                  st % 4 == 2 ? 0.06 : 0.015, true, 7000, 0, rng);
+                    }
             if ((s.camadas & Prato) && c == bar)
-                if (const double t = passoNoTempo(c, 0); t >= 0) ruido(x, sr, t, 1.5, 0.15, 0.6, true, 5000, 0, rng);
+                if (const double t = passoNoTempo(c, 0); t >= 0) {
+                    if (gm)
+                        bateria(t, 1.5, 49, 0.3);
+                    else
+                        ruido(x, sr, t, 1.5, 0.15, 0.6, true, 5000, 0, rng);
+                }
             if (s.camadas & Baixo) {
                 // Root on the downbeat, then eighth-note pulses: the bar starts where the bass changes.
                 const int nota = 36 + ((raiz % 12) + 12) % 12;
@@ -341,6 +376,10 @@ inline std::vector<float> gerarFaixa(const DescricaoDaFaixa& d, double sr, Verda
                     const double t = passoNoTempo(c, st);
                     if (t < 0) continue;
                     const int n = st == 14 ? nota + 7 : nota;
+                    if (gm) {
+                        gravado(t, periodo * (st == 0 ? 1.4 : 0.45), 0, progBaixo, n, st == 0 ? 0.5 : 0.35);
+                        continue;
+                    }
                     tom(x, sr, t, periodo * (st == 0 ? 1.4 : 0.45), frequencia(n), st == 0 ? 0.32 : 0.22, 0.006, 0.25,
                         4);
                 }
@@ -353,7 +392,11 @@ inline std::vector<float> gerarFaixa(const DescricaoDaFaixa& d, double sr, Verda
                     const int terca = ac.menor ? 3 : 4;
                     for (int iv : {0, terca, 7, 12}) {
                         const int n = 60 + ((raiz % 12) + 12) % 12 + iv - (((raiz % 12) + 12) % 12 > 6 ? 12 : 0);
-                        tom(x, sr, t, dur > 0 ? dur : periodo * 4, frequencia(n), quebra ? 0.07 : 0.045, 0.03, 3.0, 3);
+                        if (gm)
+                            gravado(t, dur > 0 ? dur : periodo * 4, 0, progPad, n, quebra ? 0.16 : 0.1);
+                        else
+                            tom(x, sr, t, dur > 0 ? dur : periodo * 4, frequencia(n), quebra ? 0.07 : 0.045, 0.03, 3.0,
+                                3);
                     }
                     // The tonic's pedal in the low end of a drumless part.
                     if (quebra && c % 2 == 0)
@@ -368,13 +411,17 @@ inline std::vector<float> gerarFaixa(const DescricaoDaFaixa& d, double sr, Verda
                     if (t < 0) continue;
                     const int g = st == 0 ? -1 : grau(rng);
                     const int n = 72 + d.tonica % 12 + (g < 0 ? ac.raiz % 12 : escala[g]);
-                    tom(x, sr, t, periodo * 0.45, frequencia(n), 0.05, 0.004, 0.12, 3);
+                    if (gm)
+                        gravado(t, periodo * 0.45, 0, progLead, n, 0.12);
+                    else
+                        tom(x, sr, t, periodo * 0.45, frequencia(n), 0.05, 0.004, 0.12, 3);
                 }
             }
         }
         bar += s.compassos;
     }
 
+    v.notasSemAmostra = semAmostra;
     // Level: peak at `nivel`; a clipped master is driven four times harder into ±1.
     float pico = 0;
     for (float s : x)
@@ -395,14 +442,19 @@ inline nlohmann::json comoJson(const VerdadeDaFaixa& v) {
             {"primeiroCompasso", v.primeiroCompasso},
             {"tom", {{"tonica", v.tonica}, {"menor", v.menor}}},
             {"frases", frases},
-            {"genero", v.genero}};
+            {"genero", v.genero},
+            {"instrumentos", v.instrumentos}};
 }
 
 // Writes NAME.wav (or .mp3, .m4a) and NAME.verdade.json into `pasta`. Returns what failed, or "".
 inline std::string gravarFaixaDeAvaliacao(const std::filesystem::path& pasta, const DescricaoDaFaixa& d) {
     constexpr int kTaxa = 44100;
+    if (d.gravados && !BancoDeSons::doSistema())
+        return "falta um banco de sons GM (apt-get install timgm6mb-soundfont, ou ZUNDA_BANCO_GM=ARQUIVO.sf2)";
     VerdadeDaFaixa v;
     std::vector<float> x = gerarFaixa(d, kTaxa, v);
+    if (v.notasSemAmostra > 0)
+        return std::to_string(v.notasSemAmostra) + " notas sem amostra no banco de sons " + v.instrumentos;
     // A little width: the right channel a hair quieter, so the mono mix is not just one channel.
     Canais canais{x, x};
     for (float& s : canais[1])
@@ -483,6 +535,21 @@ inline std::vector<DescricaoDaFaixa> conjuntoDeAvaliacao(bool pequeno) {
     add("ambiente-90", Genero::Ambiente, 90, 5, true).nivel = 0.15;
     add("house-160", Genero::House, 160, 8, false);
     add("house-100", Genero::House, 100, 10, false);
+    // Recorded instruments from the sound font.
+    add("house-127-gm", Genero::House, 127, 3, true).gravados = true;
+    add("techno-129-gm", Genero::Techno, 129, 8, true).gravados = true;
+    add("breaks-131-gm", Genero::Breaks, 131, 1, false).gravados = true;
+    add("dnb-171-gm", Genero::Dnb, 171, 6, true).gravados = true;
+    auto& hg = add("hiphop-92-gm", Genero::HipHop, 92, 11, true);
+    hg.gravados = true;
+    hg.swing = 0.2;
+    add("trap-142-gm", Genero::Trap, 142, 4, true).gravados = true;
+    add("dembow-104-gm", Genero::Dembow, 104, 7, true).gravados = true;
+    add("downtempo-85-gm", Genero::Downtempo, 85, 2, false).gravados = true;
+    auto& gi = add("house-121-gm-intro-mp3", Genero::House, 121, 10, false);
+    gi.gravados = true;
+    gi.introSemBateria = true;
+    gi.codec = "libmp3lame";
     for (auto& d : t)
         if (!d.codec.empty()) d.bitrate = 96000;
     auto& longa = add("techno-130-longa", Genero::Techno, 130, 7, true);
@@ -498,6 +565,76 @@ inline std::vector<DescricaoDaFaixa> conjuntoDeAvaliacao(bool pequeno) {
     auto& vivo2 = add("hiphop-96-ao-vivo", Genero::HipHop, 96, 9, true);
     vivo2.variacao = 0.015;
     vivo2.swing = 0.15;
+    return t;
+}
+
+// A held-out set drawn from `semente`: genres, tempi in each genre's range,
+// keys and the variants (swing, mid-bar starts, drumless intros, clipping,
+// codecs, recorded instruments, tempo wander, one long track) at random, so
+// the detectors can be checked on tracks nobody looked at while tuning them.
+inline std::vector<DescricaoDaFaixa> conjuntoSorteado(std::uint32_t semente, int quantas = 40) {
+    struct Faixa {
+        Genero g;
+        double min, max;
+    };
+    constexpr Faixa kGeneros[] = {{Genero::House, 116, 128}, {Genero::Techno, 124, 140},   {Genero::Breaks, 124, 138},
+                                  {Genero::Dnb, 165, 178},   {Genero::HipHop, 80, 100},    {Genero::Trap, 130, 150},
+                                  {Genero::Dembow, 92, 115}, {Genero::Downtempo, 68, 105}, {Genero::Ambiente, 70, 95}};
+    std::mt19937 rng(semente * 2654435761u + 17);
+    auto u = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    auto sorte = [&](double p) { return u(0, 1) < p; };
+    std::vector<DescricaoDaFaixa> t;
+    for (int i = 0; i < quantas; ++i) {
+        const Faixa& f = kGeneros[static_cast<std::size_t>(i) % std::size(kGeneros)];
+        DescricaoDaFaixa d;
+        d.genero = f.g;
+        // Whole tempi mostly, some on the half.
+        d.bpm = sorte(0.3) ? std::round(u(f.min, f.max) * 2) / 2 : std::round(u(f.min, f.max));
+        d.tonica = static_cast<int>(u(0, 12)) % 12;
+        d.menor = sorte(0.6);
+        d.semente = semente * 1000u + static_cast<std::uint32_t>(i) * 7u + 1u;
+        d.silencioSeg = u(0.1, 2.5);
+        d.nivel = f.g == Genero::Ambiente ? u(0.12, 0.3) : u(0.3, 0.6);
+        std::string extra;
+        if ((f.g == Genero::HipHop || f.g == Genero::Downtempo || f.g == Genero::Breaks) && sorte(0.6)) {
+            d.swing = std::round(u(0.08, 0.3) * 100) / 100;
+            extra += "-swing";
+        }
+        if (sorte(0.25)) {
+            d.batidaInicial = 1 + static_cast<int>(u(0, 3)) % 3;
+            extra += "-meio";
+        }
+        if (f.g != Genero::Ambiente && sorte(0.25)) {
+            d.introSemBateria = true;
+            extra += "-intro";
+        }
+        if (f.g != Genero::Ambiente && sorte(0.1)) {
+            d.estourada = true;
+            extra += "-estourada";
+        }
+        if (sorte(0.5)) {
+            d.gravados = true;
+            extra += "-gm";
+        }
+        if (const double c = u(0, 1); c < 0.15) {
+            d.codec = "libmp3lame", d.bitrate = 96000, extra += "-mp3";
+        } else if (c < 0.22) {
+            d.codec = "libmp3lame", d.bitrate = 64000, extra += "-mp3-64k";
+        } else if (c < 0.32) {
+            d.codec = "aac", d.bitrate = 128000, extra += "-aac";
+        }
+        if (i == 3) {
+            d.compassosPorSecao = 32;
+            extra += "-longa";
+        } else if (i == 5 || i == 13) {
+            d.variacao = u(0.01, 0.025);
+            extra += "-ao-vivo";
+        }
+        char nome[64];
+        std::snprintf(nome, sizeof nome, "s%u-%02d-%s-%g", semente, i, nomeDoGenero(f.g), d.bpm);
+        d.nome = nome + extra;
+        t.push_back(d);
+    }
     return t;
 }
 

@@ -6,10 +6,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -103,5 +106,29 @@ private:
     std::string parcial_;
     std::vector<std::string> linhas_;
 };
+
+// Starts `argv` (argv[0] the program's path) with its standard output and
+// errors into the file `saida`, with this environment or, given, `ambiente`
+// ("NOME=valor" each). Returns the child's id, or -1 when it did not start.
+inline pid_t iniciarProcesso(std::vector<std::string> argv, const std::filesystem::path& saida,
+                             std::optional<std::vector<std::string>> ambiente = std::nullopt) {
+    std::vector<char*> args, envp;
+    for (std::string& a : argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    if (ambiente) {
+        for (std::string& e : *ambiente)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_addopen(&acoes, STDOUT_FILENO, saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&acoes, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = -1;
+    const int erro = posix_spawn(&pid, args[0], &acoes, nullptr, args.data(), ambiente ? envp.data() : ::environ);
+    posix_spawn_file_actions_destroy(&acoes);
+    return erro == 0 ? pid : -1;
+}
 
 }  // namespace zunda::testing

@@ -399,15 +399,18 @@ TEST_F(ControladoraTest, LedLightsTheButtonOnTheActivePort) {
     ctrl->led("deck2.hotcue1", false);
     ctrl->led("mix.fader1", true);  // not a button
     ctrl->led("nada", true);
+    ctrl->esperarLuzes();  // the notes go out on the lamps' worker
     ASSERT_EQ(midi->saidas.size(), 1u);
     EXPECT_EQ(midi->saidas[0]->enviadas, (std::vector<Bytes>{{0x99, 0x00, 0x7F}, {0x99, 0x00, 0x00}}));
 
     // A failing send is ignored; a port that is not an output sends nothing.
     midi->saidas[0]->falhaAoEnviar = true;
     EXPECT_NO_THROW(ctrl->led("deck1.play", true));
+    ctrl->esperarLuzes();
     ctrl->usar(ctrl->mapa(), "Outra");
     midi->saidas[0]->falhaAoEnviar = false;
     ctrl->led("deck1.play", true);
+    ctrl->esperarLuzes();
     EXPECT_EQ(midi->saidas[0]->enviadas.size(), 2u);
 }
 

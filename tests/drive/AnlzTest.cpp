@@ -252,6 +252,21 @@ TEST(Anlz, CueListsAndTheirEntries) {
     EXPECT_EQ(contagens, (std::vector<std::uint32_t>{0, 0, 3, 1})) << "the EXT's PCOB lists stay empty";
 }
 
+// Each PCPT's sort field follows the notes' pattern ffff, 0000, 2, 3…, and the
+// next field points on, whatever the count.
+TEST(Anlz, CueOrderFollowsTheNotesPatternWhateverTheCount) {
+    EntradaAnlz f = entrada();
+    for (int i = 0; i < 5; ++i)
+        f.memoria.push_back({0, 1000.0 * (i + 1)});
+    const Bytes memoria = secao(montarDat(f), "PCOB", 1);
+    ASSERT_EQ(memoria.size(), 24u + 5 * 56);
+    const std::uint16_t ordem[] = {0xFFFF, 0, 2, 3, 4}, proxima[] = {1, 2, 3, 4, 0xFFFF};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(lerU16BE(&memoria[24 + 56 * i + 0x18]), ordem[i]) << i;
+        EXPECT_EQ(lerU16BE(&memoria[24 + 56 * i + 0x1A]), proxima[i]) << i;
+    }
+}
+
 TEST(Anlz, PathAndSeekIndex) {
     EntradaAnlz f = entrada();
     f.caminho = "/Contents/Zé/Música.mp3";

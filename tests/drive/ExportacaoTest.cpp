@@ -79,6 +79,15 @@ protected:
         return e;
     }
 
+    // Until the flow's look at the files is over.
+    void conferir(ExportacaoDoPendrive& e) {
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (e.conferindoFaixas() && std::chrono::steady_clock::now() < limite) {
+            if (ui.runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(e.conferindoFaixas()) << "the examination did not end";
+    }
+
     void esperar(ExportacaoDoPendrive& e) {
         const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (e.gravando() && std::chrono::steady_clock::now() < limite) {
@@ -504,7 +513,7 @@ TEST_F(Exportacao, ATrackWhoseStoredWaveformsAreDamagedIsLeftOutByName) {
     EXPECT_EQ(conferirPendrive(drive(), conteudoDe(drive() / "PIONEER/rekordbox/export.pdb")).consistentes, 2);
     // It was sent back to the analysis, which writes its waveforms anew.
     esperarFila(*biblioteca, ui);
-    EXPECT_TRUE(biblioteca->ondas(*biblioteca->faixas()[1]));
+    EXPECT_TRUE(biblioteca->ondasEsperando(*biblioteca->faixas()[1]));
 }
 
 // Another program's export on the drive is backed up and never removed, and
@@ -795,13 +804,9 @@ TEST_F(Exportacao, TheSummaryNamesWhatStaysOffBeforeWriting) {
     o.decodificador = std::make_shared<platform::DecodificadorFFmpeg>(44100);
     ExportacaoDoPendrive e(ui, *biblioteca, o);
     EXPECT_EQ(e.resumo(), "4 de 4 músicas analisadas vão para o pendrive.") << "nothing known yet";
-    ASSERT_TRUE(e.conferirFormatos());
-    EXPECT_FALSE(e.conferirFormatos()) << "one examination at a time";
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (e.conferindoFormatos() && std::chrono::steady_clock::now() < limite) {
-        if (ui.runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_FALSE(e.conferindoFormatos());
+    ASSERT_TRUE(e.conferirFaixas());
+    EXPECT_FALSE(e.conferirFaixas()) << "one examination at a time";
+    conferir(e);
     // The other three are not audio the decoder reads: the export would leave
     // them out as well, and the summary says so.
     EXPECT_EQ(e.resumo(),
@@ -809,7 +814,10 @@ TEST_F(Exportacao, TheSummaryNamesWhatStaysOffBeforeWriting) {
               "Beto - Dois.wav (formato não reconhecido), Tres.flac (formato não reconhecido), Dani - Cinco.wav (wav "
               "de ponto flutuante não toca em nenhum CDJ).");
     EXPECT_TRUE(e.previsao().vao.empty());
-    EXPECT_FALSE(e.conferirFormatos()) << "what could not be told is not asked again";
+    // Looked at again: what could not be told stays so, and nothing else changes.
+    ASSERT_TRUE(e.conferirFaixas());
+    conferir(e);
+    EXPECT_EQ(e.previsao().deFora.size(), 4u) << ::testing::PrintToString(e.previsao().deFora);
 
     // The export leaves out exactly what the summary named.
     const std::vector<std::string> ditas = e.previsao().deFora;
@@ -820,12 +828,19 @@ TEST_F(Exportacao, TheSummaryNamesWhatStaysOffBeforeWriting) {
 }
 
 // A source file changed after its analysis (cut short, re-encoded) would go
-// with the old length and grid: it stays out, named, and is analysed again.
+// with the old length and grid: it stays out, named before anything is
+// written, and is analysed again.
 TEST_F(Exportacao, ASourceChangedSinceItsAnalysisIsLeftOutAndAnalysedAgain) {
     const std::string beto = biblioteca->faixas()[1]->caminho;
     const std::string chaveAntiga = biblioteca->faixas()[1]->chave;
     fs::resize_file(beto, 100);
     auto e = fluxo();
+    EXPECT_EQ(e->resumo(), "3 de 3 músicas analisadas vão para o pendrive.") << "not looked at yet";
+    ASSERT_TRUE(e->conferirFaixas());
+    conferir(*e);
+    EXPECT_EQ(e->resumo(),
+              "2 de 3 músicas analisadas vão para o pendrive. Ficam de fora: Beto - Dois.wav (o arquivo mudou depois "
+              "da análise; vai ser analisada de novo).");
     ASSERT_TRUE(e->exportar(drive()));
     esperar(*e);
     ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;

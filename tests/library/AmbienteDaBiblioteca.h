@@ -105,6 +105,7 @@ inline bool esperarAte(platform::ManualDispatcher& ui, const std::function<bool(
 
 inline void esperarFila(library::Biblioteca& b, platform::ManualDispatcher& ui) {
     if (!esperarAte(ui, [&b] { return b.pendentes() == 0; })) ADD_FAILURE() << "the analysis queue did not finish";
+    b.esperarOBanco();  // and every result is in the store
     ui.runPending();
 }
 

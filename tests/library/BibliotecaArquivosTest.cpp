@@ -150,7 +150,7 @@ TEST(BibliotecaArquivos, RealAnalysisOfGoodShortAndBrokenFiles) {
         ASSERT_FALSE(groove.hotCues.empty());
         EXPECT_EQ(groove.hotCues[0].nome, "Intro");
         EXPECT_NEAR(groove.hotCues[0].ms, groove.primeiroMs, 1e-9);
-        const auto ondas = b.ondas(groove);
+        const auto ondas = b.ondasEsperando(groove);
         ASSERT_TRUE(ondas);
         EXPECT_EQ(ondas->detalhe.h.size(), 6000u) << "150 points a second";
 

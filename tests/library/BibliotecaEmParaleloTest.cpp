@@ -73,17 +73,20 @@ protected:
     }
     std::filesystem::path musica(const std::string& nome) { return arquivoFalso(dir.path() / "musica", nome); }
 
-    // Runs the UI loop until `n` more analyses were reported.
+    // Runs the UI loop until `n` more analyses were reported and stored (the
+    // next analysis starts once the last one is stored).
     void esperarAnalisadas(std::size_t n) {
         const std::size_t alvo = analisadas.size() + n;
         const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (analisadas.size() < alvo && std::chrono::steady_clock::now() < limite)
             if (ui.runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_EQ(analisadas.size(), alvo);
+        if (atual) atual->esperarOBanco();
     }
 
     // Writes the collection's events in the order they come.
     void registrar(Biblioteca& b) {
+        atual = &b;
         b.on("mudou", [this] { eventos.push_back("mudou"); });
         b.on("analisada", [this, &b] {
             analisadas.push_back(b.ultimaAnalisada->arquivo);
@@ -107,6 +110,7 @@ protected:
     AnaliseComPortao portao;  // outlives every collection of the test
     ManualDispatcher ui;
     std::vector<std::string> eventos, analisadas;
+    Biblioteca* atual = nullptr;  // the one registrar() watches
 };
 
 }  // namespace

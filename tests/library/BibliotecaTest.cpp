@@ -62,7 +62,7 @@ TEST_F(BibliotecaTest, ImportTakesEachMusicFileOnceInTheGivenOrder) {
     const Faixa& f = *b.faixas()[0];
     EXPECT_EQ(f.id, 1);
     EXPECT_EQ(f.artista, "Artist");
-    EXPECT_EQ(f.titulo, "Title");
+    EXPECT_EQ(f.titulo, "Title - Extended Mix") << "the version stays, as on the deck";
     EXPECT_EQ(f.arquivo, "Artist - Title - Extended Mix.mp3");
     EXPECT_EQ(f.caminho, std::filesystem::absolute(a).string());
     EXPECT_EQ(f.estado, kAnalisando) << "the first of the queue starts at once";
@@ -115,7 +115,7 @@ TEST_F(BibliotecaTest, OneAnalysisAtATimeInQueueOrderWithItsEvents) {
     EXPECT_EQ(f.energia, 6);
     EXPECT_EQ(f.ms, 5);
     EXPECT_TRUE(f.temOndas);
-    const auto ondas = b.ondas(f);
+    const auto ondas = b.ondasEsperando(f);
     ASSERT_TRUE(ondas);
     EXPECT_EQ(ondas->detalhe.h.size(), 300u);
 }
@@ -325,7 +325,7 @@ TEST_F(BibliotecaTest, AChangedFileImportedAgainIsTheSameTrackWithItsCues) {
     Biblioteca b(ui, opcoes());
     EXPECT_EQ(b.restaurar(), 1) << "the row moved to the new key";
     EXPECT_EQ(b.faixas()[0]->hotCues.at(0).nome, "Meu");
-    EXPECT_TRUE(b.ondas(*b.faixas()[0]));
+    EXPECT_TRUE(b.ondasEsperando(*b.faixas()[0]));
     EXPECT_EQ(analise.vistos(), (std::vector<std::string>{"a.mp3", "a.mp3"}));
 }
 
@@ -355,7 +355,7 @@ TEST_F(BibliotecaTest, RestoreBringsBackOrderCuesAndAnalysisWithoutAnalysingAgai
     EXPECT_EQ(c.memoria.size(), 1u);
     EXPECT_FALSE(c.faltando);
     EXPECT_EQ(c.ondas, nullptr);
-    const auto ondas = b.ondas(c);
+    const auto ondas = b.ondasEsperando(c);
     ASSERT_TRUE(ondas);
     EXPECT_TRUE(mesmasOndas(*ondas, analise.padrao.resposta.ondas));
     EXPECT_EQ(b.faixas()[3]->estado, kNaFila);
@@ -449,7 +449,7 @@ TEST_F(BibliotecaTest, AnUnopenableDatabaseLeavesTheCollectionWorkingInMemory) {
         esperarFila(b, ui);
         EXPECT_EQ(b.faixas()[0]->estado, kPronta);
         EXPECT_FALSE(b.guardar(*b.faixas()[0]));
-        EXPECT_TRUE(b.ondas(*b.faixas()[0])) << "without a store the waveforms stay in memory";
+        EXPECT_TRUE(b.ondasEsperando(*b.faixas()[0])) << "without a store the waveforms stay in memory";
     }
     Biblioteca b(ui, opcoes());
     EXPECT_TRUE(b.aviso().empty());
@@ -525,7 +525,7 @@ TEST_F(BibliotecaTest, AMissingFileKeepsItsTrackAndIsRelinkedWhenItTurnsUp) {
         EXPECT_TRUE(f.faltando);
         EXPECT_EQ(f.estado, kPronta) << "its analysis and cues stay";
         EXPECT_EQ(f.hotCues.size(), 3u);
-        EXPECT_TRUE(b.ondas(f));
+        EXPECT_TRUE(b.ondasEsperando(f));
         const Faixa& nunca = *b.faixas()[1];
         EXPECT_TRUE(nunca.faltando);
         EXPECT_EQ(nunca.estado, "erro: não encontrei Nunca Analisada.mp3");

@@ -2,7 +2,7 @@
 // database and, until it is killed, imports, edits cues (with a new set of
 // waveforms, as an analysis would) and removes tracks at random. Before each
 // operation it prints "vou N CHAVE…" (the tracks it may touch); once the
-// operation is saved it prints its whole collection ("f " + one canonical line
+// operation is saved (the store's thread has written it) it prints its whole collection ("f " + one canonical line
 // per track) and then "ok N".
 //
 // filho_da_colecao BANCO PASTA_DE_MUSICAS SEMENTE
@@ -31,7 +31,9 @@ std::shared_ptr<const library::OndasCdj> ondasAleatorias(std::mt19937& rng) {
     return o;
 }
 
-void imprimir(const library::Biblioteca& b, int n) {
+// Writes go to the store's thread: an operation is saved once they are done.
+void imprimir(library::Biblioteca& b, int n) {
+    b.esperarOBanco();
     for (const auto& f : b.faixas())
         std::cout << "f " << testing::canonica(*f) << "\n";
     std::cout << "ok " << n << std::endl;

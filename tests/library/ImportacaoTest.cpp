@@ -23,25 +23,19 @@ TEST(Importacao, OnlyTheKnownMusicExtensionsInAnyCase) {
         EXPECT_EQ(extensaoAceita(c.nome), c.aceita) << c.nome;
 }
 
-TEST(Importacao, TitleAndArtistFromTheFileName) {
-    const struct {
-        const char* nome;
-        const char* artista;
-        const char* titulo;
-    } casos[] = {
-        {"Artist - Title - Extended Mix.mp3", "Artist", "Title"},
-        {"Title.flac", "", "Title"},
-        {"  A  -  B .wav", "A", "B"},
-        {"a.b.c.mp3", "", "a.b.c"},
-        {"Ana-Maria - Vôo.ogg", "Ana-Maria", "Vôo"},
-        {"Sem - .mp3", "Sem", ""},
-        {"sem extensao - aqui", "sem extensao", "aqui"},
-    };
-    for (const auto& c : casos) {
-        const NomeDaFaixa n = tituloDoNome(c.nome);
-        EXPECT_EQ(n.artista, c.artista) << c.nome;
-        EXPECT_EQ(n.titulo, c.titulo) << c.nome;
-    }
+// The one folder walk of both imports: music files only, sorted, through
+// subfolders, never through a link to a folder (a link back up would loop).
+TEST(Importacao, TheFolderWalkFindsMusicFilesSortedWithoutFollowingLinks) {
+    zunda::testing::TempDir dir;
+    const auto raiz = dir.path() / "musica";
+    std::filesystem::create_directories(raiz / "b" / "c");
+    for (const char* nome : {"b/c/2.flac", "b/1.mp3", "a.WAV", "capa.jpg", "b/notas.txt"})
+        std::ofstream(raiz / nome) << "x";
+    std::filesystem::create_directory_symlink(raiz, raiz / "b" / "volta");
+    EXPECT_EQ(musicasEm(raiz),
+              (std::vector<std::filesystem::path>{raiz / "a.WAV", raiz / "b" / "1.mp3", raiz / "b" / "c" / "2.flac"}));
+    EXPECT_EQ(musicasEm(raiz / "a.WAV"), (std::vector<std::filesystem::path>{raiz / "a.WAV"}));
+    EXPECT_TRUE(musicasEm(dir.path() / "vazia").size() == 1) << "a path that is no folder is itself";
 }
 
 TEST(Importacao, TheKeyIsNameSizeAndWholeMillisecondsOfTheLastChange) {

@@ -62,6 +62,32 @@ TEST(FilaDeTrabalho, DestructionFinishesTheJobInProgressAndDropsTheRest) {
     EXPECT_EQ(terminados.load(), 1);
 }
 
+// A store's writes must reach the disk: with AoDestruir::terminar every job
+// sent before the destruction runs, in order; esperar() returns only when
+// every job sent so far is done.
+TEST(FilaDeTrabalho, TerminarRunsEveryQueuedJobAndEsperarWaitsForThem) {
+    std::vector<int> feitos;  // written by the one worker, read after esperar / the join
+    std::promise<void> solta;
+    auto soltaFuturo = solta.get_future().share();
+    auto fila = std::make_unique<FilaDeTrabalho<int>>(
+        [&](int& n) {
+            if (n == 0) soltaFuturo.wait();
+            feitos.push_back(n);
+        },
+        1, AoDestruir::terminar);
+    for (int i = 0; i < 5; ++i)
+        fila->enviar(i);
+    solta.set_value();
+    fila->esperar();
+    EXPECT_EQ(feitos, (std::vector<int>{0, 1, 2, 3, 4}));
+    for (int i = 5; i < 50; ++i)
+        fila->enviar(i);
+    fila.reset();
+    ASSERT_EQ(feitos.size(), 50u);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(feitos[static_cast<std::size_t>(i)], i);
+}
+
 // With several threads the jobs run side by side: each of the first three waits
 // until all three are in, which one thread alone could never reach.
 TEST(FilaDeTrabalho, SeveralThreadsRunJobsSideBySideAndEveryJobRuns) {

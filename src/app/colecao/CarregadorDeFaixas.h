@@ -13,8 +13,9 @@
 // - A record without a tempo (bpm 0) gets a 120 BPM grid from its first beat,
 //   marked not analysed: beat loops work on it, quantize and sync do not. When
 //   its analysis finishes while it is on a deck, the deck takes the real grid.
-// - The waveform strips read a snapshot taken here once per load (the
-//   collection may have to read waveforms from its store), never the store.
+// - The waveform strips read a snapshot taken here once per load, never the
+//   store: waveforms still in the store are read on its thread, and the
+//   snapshot takes them ("ondas") when they arrive.
 // - A cue set or cleared on a deck goes back into its record (hot cues by
 //   slot, a hot cue's name kept when it moved less than 60 ms, one memory cue
 //   at the CUE point, cues marked as set by hand) and is stored.

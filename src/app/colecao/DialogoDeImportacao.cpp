@@ -2,11 +2,11 @@
 
 #include <QAbstractItemView>
 #include <QDialogButtonBox>
-#include <QPushButton>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace zunda::app {
 
@@ -51,8 +51,7 @@ DialogoDeImportacao::DialogoDeImportacao(QWidget* pai, const QString& pasta)
     auto* botoes = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
     QPushButton* importar = botoes ? botoes->button(QDialogButtonBox::Open) : nullptr;
     if (nome && importar) {
-        connect(nome, &QLineEdit::textChanged, importar,
-                [importar] { importar->setText(QStringLiteral("Importar")); });
+        connect(nome, &QLineEdit::textChanged, importar, [importar] { importar->setText(QStringLiteral("Importar")); });
     }
 }
 

@@ -16,21 +16,6 @@ ImportacaoDeArquivos::~ImportacaoDeArquivos() {
     *vivo_ = false;
 }
 
-std::vector<fs::path> ImportacaoDeArquivos::musicasEm(const fs::path& caminho) {
-    std::error_code ec;
-    if (!fs::is_directory(caminho, ec)) return {caminho};
-    std::vector<fs::path> r;
-    // Links to folders are not followed: a link back up would walk forever.
-    fs::recursive_directory_iterator it(caminho, fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        std::error_code ec2;
-        if (it->is_regular_file(ec2) && library::extensaoAceita(it->path().filename().string()))
-            r.push_back(it->path());
-    }
-    std::sort(r.begin(), r.end());
-    return r;
-}
-
 void ImportacaoDeArquivos::importar(std::vector<fs::path> caminhos) {
     if (caminhos.empty()) return;
     if (!importando()) feitos = total = novas = 0;
@@ -42,7 +27,7 @@ void ImportacaoDeArquivos::importar(std::vector<fs::path> caminhos) {
 void ImportacaoDeArquivos::caminhar(Caminhada& c) {
     auto arquivos = std::make_shared<std::vector<fs::path>>();
     for (const fs::path& p : c.caminhos) {
-        std::vector<fs::path> achados = musicasEm(p);
+        std::vector<fs::path> achados = library::musicasEm(p);
         arquivos->insert(arquivos->end(), achados.begin(), achados.end());
     }
     ui_.post([this, vivo = vivo_, arquivos] {
@@ -63,23 +48,25 @@ void ImportacaoDeArquivos::receber(std::vector<fs::path> arquivos) {
 
 void ImportacaoDeArquivos::proximoLote() {
     agendado_ = false;
-    if (!fila_.empty()) {
-        std::vector<fs::path> lote;
-        while (!fila_.empty() && lote.size() < kLote) {
-            lote.push_back(std::move(fila_.front()));
-            fila_.pop_front();
-        }
-        feitos += static_cast<int>(lote.size());
-        novas += static_cast<int>(biblioteca_.adicionar(lote).size());
+    if (fila_.empty()) {
+        emit("mudou");
+        return;
     }
-    // The next batch after whatever else waits on the UI loop (paints, clicks).
-    if (!fila_.empty() && !agendado_) {
-        agendado_ = true;
-        ui_.post([this, vivo = vivo_] {
-            if (*vivo) proximoLote();
-        });
+    std::vector<fs::path> lote;
+    while (!fila_.empty() && lote.size() < kLote) {
+        lote.push_back(std::move(fila_.front()));
+        fila_.pop_front();
     }
-    emit("mudou");
+    const int n = static_cast<int>(lote.size());
+    // One batch at a time: the collection reads its files on its worker and
+    // takes them in on the UI loop; the next batch goes when this one is in.
+    agendado_ = true;
+    biblioteca_.adicionarSemEsperar(std::move(lote), [this, vivo = vivo_, n](const auto& adicionadas) {
+        if (!*vivo) return;
+        feitos += n;
+        novas += static_cast<int>(adicionadas.size());
+        proximoLote();
+    });
 }
 
 std::string ImportacaoDeArquivos::progresso() const {

@@ -1,9 +1,10 @@
 #pragma once
 // Import from the window: files chosen or dropped, and dropped folders walked
 // for music files (DJs drop whole folders). The walk runs on a worker; the
-// files then go to the collection a few at a time, one batch per turn of the
-// UI loop (the collection reads each file's tags as it adds it), so a folder
-// of thousands never freezes the window. The collection queues their
+// files then go to the collection a few at a time, one batch in flight (the
+// collection reads the files' status and tags on its own worker and takes
+// each batch in on the UI loop), so a folder of thousands never freezes the
+// window and the progress moves batch by batch. The collection queues their
 // analysis as usual.
 //
 // Thread rules: UI thread only, every member; the walk runs on the worker and
@@ -42,10 +43,6 @@ public:
     int total = 0;   // files found in the current run
     int novas = 0;   // tracks the current run added
 
-    // Any thread: the music files under a folder (or the path itself when it
-    // is not a folder), sorted by path, without following links to folders.
-    static std::vector<std::filesystem::path> musicasEm(const std::filesystem::path& caminho);
-
 private:
     struct Caminhada {
         std::vector<std::filesystem::path> caminhos;
@@ -57,8 +54,8 @@ private:
     library::Biblioteca& biblioteca_;
     platform::Dispatcher& ui_;
     std::deque<std::filesystem::path> fila_;
-    int caminhando_ = 0;  // walks not back yet
-    bool agendado_ = false;
+    int caminhando_ = 0;     // walks not back yet
+    bool agendado_ = false;  // a batch is with the collection
     std::shared_ptr<bool> vivo_ = std::make_shared<bool>(true);
     platform::FilaDeTrabalho<Caminhada> trabalhador_{[this](Caminhada& c) { caminhar(c); }};
 };

@@ -72,18 +72,19 @@ std::vector<LinhaDeInformacao> informacoesDaFaixa(const library::Faixa& f, const
         r.push_back({QStringLiteral("Análise"), QStringLiteral("analisada em %1 s").arg(numero(f.ms / 1000.0, 1))});
         r.push_back({QStringLiteral("Grade"), grade(f)});
         const library::Tom* tom = f.tomConhecido();
-        r.push_back({QStringLiteral("Tom"), tom ? qs(tom->camelot) + QStringLiteral(" · ") + qs(tom->nome) +
-                                                      QStringLiteral(" (confiança %1 %)").arg(std::lround(tom->confianca * 100))
-                                                : QStringLiteral("não encontrado")});
+        r.push_back(
+            {QStringLiteral("Tom"), tom ? qs(tom->camelot) + QStringLiteral(" · ") + qs(tom->nome) +
+                                              QStringLiteral(" (confiança %1 %)").arg(std::lround(tom->confianca * 100))
+                                        : QStringLiteral("não encontrado")});
         r.push_back({QStringLiteral("Energia"),
                      f.energia > 0 ? QStringLiteral("%1 de 10").arg(f.energia) : QStringLiteral("—")});
         r.push_back({QStringLiteral("Loudness"),
                      f.loudness ? numero(*f.loudness, 1) + QStringLiteral(" LUFS") : QStringLiteral("não medido")});
-        r.push_back({QStringLiteral("Cues"), QStringLiteral("%1 hot cues%2, %3 de memória")
-                                                 .arg(f.hotCues.size())
-                                                 .arg(f.cuesAuto.value_or(false) ? QStringLiteral(" da análise")
-                                                                                 : QStringLiteral(" à mão"))
-                                                 .arg(f.memoria.size())});
+        r.push_back({QStringLiteral("Cues"),
+                     QStringLiteral("%1 hot cues%2, %3 de memória")
+                         .arg(f.hotCues.size())
+                         .arg(f.cuesAuto.value_or(false) ? QStringLiteral(" da análise") : QStringLiteral(" à mão"))
+                         .arg(f.memoria.size())});
     }
     r.push_back({QStringLiteral("Pendrive"), noPendrive(f, pendrive)});
     return r;

@@ -66,9 +66,17 @@ void lerMapa(const QString& arquivo, std::optional<controller::MapaImportado>& m
         return;
     }
     try {
-        // Refused by its size before it is read.
+        // Refused by its size before it is read, and never read past the largest
+        // mapping whatever the size says (a device, a FIFO or /dev/zero says 0).
         controller::conferirTamanhoDoMapa(static_cast<std::uintmax_t>(std::max<qint64>(0, f.size())));
-        const QByteArray texto = f.readAll();
+        constexpr auto kLimite = static_cast<qint64>(controller::kMaxBytesDoMapa) + 1;
+        QByteArray texto;
+        while (texto.size() < kLimite) {
+            const QByteArray bloco = f.read(kLimite - texto.size());
+            if (bloco.isEmpty()) break;
+            texto += bloco;
+        }
+        controller::conferirTamanhoDoMapa(static_cast<std::uintmax_t>(texto.size()));
         mapa = controller::importarMapa(QFileInfo(arquivo).fileName().toStdString(), texto.toStdString());
     } catch (const controller::ErroDeMapa& e) {
         erro = QString::fromUtf8(e.what());

@@ -145,9 +145,10 @@ PainelPendrive::~PainelPendrive() {
 
 void PainelPendrive::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    // Formats the records do not know yet are looked up now, so the summary can
-    // name what the players will not play before the button is pressed.
-    fluxo_.conferirFormatos();
+    // The files are looked at now (changed since the analysis? a format the
+    // records do not know yet?), so the summary can name what stays off before
+    // the button is pressed.
+    fluxo_.conferirFaixas();
     pintarPendrive();
 }
 

@@ -41,8 +41,10 @@ struct DeckTrack {
     std::string faixa;         // key (`chave`) of the collection record; empty when not from the collection
 };
 
-// Artist and title from a file name: "Artist - Title - Remix.mp3" gives artist
-// "Artist" and name "Title - Remix"; without a spaced hyphen the artist is empty.
+// Artist and title from a file name, by the program's one rule
+// (platform::artistaETituloDoArquivo): "Artist - Title - Remix.mp3" gives
+// artist "Artist" and name "Title - Remix"; without a spaced hyphen the artist
+// is empty.
 struct NomeDaFaixa {
     std::string artist;
     std::string name;

@@ -635,10 +635,30 @@ std::string BancoDeFaixas::comoVoltarACopia(const fs::path& arquivo) {
            "guardado ao lado, nada é apagado)";
 }
 
-fs::path BancoDeFaixas::restaurarCopiaBoa(const fs::path& arquivo) {
+fs::path BancoDeFaixas::restaurarCopiaBoa(const fs::path& arquivo, bool mesmoSemDano) {
     const fs::path copia = caminhoDaCopiaBoa(arquivo);
     std::error_code ec;
     if (!fs::is_regular_file(copia, ec)) throw DatabaseError("não há cópia boa do banco em " + copia.string());
+    // The database is checked through a duplicate (with its log): opening the
+    // damaged file itself could write into what is to be set aside as it is.
+    bool danificado = true;
+    if (fs::exists(arquivo, ec)) {
+        const fs::path exame = comSufixo(arquivo, ".conferindo" + sufixoUnico());
+        try {
+            fs::copy_file(arquivo, exame);
+            if (fs::exists(comSufixo(arquivo, "-wal"), ec))
+                fs::copy_file(comSufixo(arquivo, "-wal"), comSufixo(exame, "-wal"));
+            conferirArquivo(exame);
+            danificado = false;
+        } catch (const std::exception&) {
+        }
+        apagarComPartes(exame);
+    }
+    if (!danificado && !mesmoSemDano) {
+        throw DatabaseError("o banco " + arquivo.string() +
+                            " passa na conferência de integridade, não está danificado; nada foi mudado (para voltar "
+                            "à cópia boa mesmo assim, perdendo o que mudou depois dela, use --mesmo-assim)");
+    }
     // A duplicate, checked before anything moves: the copy itself stays as it is.
     const fs::path nova = comSufixo(arquivo, ".restaurando" + sufixoUnico());
     try {
@@ -650,7 +670,8 @@ fs::path BancoDeFaixas::restaurarCopiaBoa(const fs::path& arquivo) {
     }
     fs::path guardado;
     if (fs::exists(arquivo, ec)) {
-        guardado = comSufixo(arquivo, ".danificado-" + dataLocal(fs::file_time_type::clock::now(), "%Y%m%d-%H%M%S"));
+        guardado = comSufixo(arquivo, std::string(danificado ? ".danificado-" : ".antes-de-restaurar-") +
+                                          dataLocal(fs::file_time_type::clock::now(), "%Y%m%d-%H%M%S"));
         for (int i = 2; fs::exists(guardado, ec); ++i)
             guardado = comSufixo(guardado, "-" + std::to_string(i));
         fs::rename(arquivo, guardado, ec);

@@ -79,9 +79,11 @@ public:
     // database (with its -wal and -shm) is set aside under a dated name, never
     // deleted, and a checked duplicate of the copy takes its place; the copy
     // stays. Returns where the old database went (empty when there was none).
+    // A database that passes the check is not replaced (what changed since the
+    // copy would be set aside) unless `mesmoSemDano`.
     // Throws platform::DatabaseError with a Portuguese reason, and then nothing moved.
     // Thread rules: any thread; no program may have the database open.
-    static std::filesystem::path restaurarCopiaBoa(const std::filesystem::path& arquivo);
+    static std::filesystem::path restaurarCopiaBoa(const std::filesystem::path& arquivo, bool mesmoSemDano = false);
 
 private:
     void migrar();

@@ -146,7 +146,8 @@ TEST(CarregadorDeFaixas, HotCuesGoBackIntoTheRecordKeepingANameWithin60Ms) {
     EXPECT_NEAR(r.hotCues[2].ms, 3500, 1e-6);
     EXPECT_EQ(r.hotCues[2].nome, "");
     EXPECT_EQ(r.cuesAuto, std::optional<bool>(false));
-    // Stored each time.
+    // Stored each time (on the store's thread).
+    m.bib().esperarOBanco();
     EXPECT_EQ(m.banco->gravacoes, gravacoes + 2);
     EXPECT_EQ(m.banco->faixas.at(r.chave).hotCues.size(), 3u);
 }
@@ -168,6 +169,7 @@ TEST(CarregadorDeFaixas, SettingTheCuePointWritesOneMemoryCueAndMarksTheCuesAsSe
     // The hot cues are unchanged, only marked.
     ASSERT_EQ(r.hotCues.size(), 1u);
     EXPECT_EQ(r.hotCues[0].nome, "Intro");
+    m.bib().esperarOBanco();
     EXPECT_EQ(m.banco->faixas.at(r.chave).memoria.size(), 1u);
 }
 
@@ -179,6 +181,7 @@ TEST(CarregadorDeFaixas, ADeckHoldingAnotherTrackWritesNothingBack) {
     zunda::testing::CabineDeTeste::carregar(m.booth.cabine.A, std::vector<float>(44100, 0.1f));
     const int gravacoes = m.banco->gravacoes;
     m.booth.cabine.A.setCueHere();
+    m.bib().esperarOBanco();
     EXPECT_EQ(m.banco->gravacoes, gravacoes);
     EXPECT_EQ(m.carregador().naMesa(1), nullptr);
     EXPECT_EQ(m.carregador().onda(1).faixa, nullptr);

@@ -57,7 +57,8 @@ TEST(GradeNaJanela, TapTempoAndHalfChangeTheGridOnTheDeckInTheStoreAndOnTheStick
 
     QTest::mouseClick(achar<QPushButton>(j.janela, "metade1"), Qt::LeftButton);
     EXPECT_NEAR(registro->bpm, 60.1, 0.005);
-    EXPECT_NEAR(m.banco->faixas.at(registro->chave).bpm, registro->bpm, 1e-9) << "stored at once";
+    m.bib().esperarOBanco();
+    EXPECT_NEAR(m.banco->faixas.at(registro->chave).bpm, registro->bpm, 1e-9) << "stored";
     EXPECT_TRUE(m.banco->faixas.at(registro->chave).gradeFixa);
     EXPECT_NEAR(A.track->bpm, registro->bpm, 1e-9);
     EXPECT_NEAR(j.nav->onda1->quadro().bpm, registro->bpm, 1e-9) << "the strip draws the new grid";

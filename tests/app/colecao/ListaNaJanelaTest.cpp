@@ -8,8 +8,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
-#include <QPushButton>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -142,7 +142,8 @@ TEST(ListaNaJanela, ARowsMenuOpensItsDetailsWithTheStickItWentTo) {
     EXPECT_EQ(p->valor("Álbum"), "For Lack of a Better Name");
     EXPECT_EQ(p->valor("Gênero"), "Progressive House");
     EXPECT_EQ(p->valor("Formato"), "WAV · pcm · 44,1 kHz · 16 bits");
-    EXPECT_TRUE(p->valor("Grade").startsWith("128,00 BPM · primeira batida em 0,500 s")) << p->valor("Grade").toStdString();
+    EXPECT_TRUE(p->valor("Grade").startsWith("128,00 BPM · primeira batida em 0,500 s"))
+        << p->valor("Grade").toStdString();
     EXPECT_EQ(p->valor("Tom"), "8A · Am (confiança 80 %)");
     EXPECT_EQ(p->valor("Loudness"), "-8,3 LUFS");
     EXPECT_EQ(p->valor("Pendrive"), "nenhum pendrive gravado nesta sessão");

@@ -89,6 +89,7 @@ TEST(NavegadorDaColecao, TheLoadButtonsLoadAndTheCrossTakesTheTrackOutButLeavesT
     QTest::mouseClick(j.viewport(), Qt::LeftButton, {}, cruz);
     ASSERT_EQ(m.bib().faixas().size(), 2u);
     EXPECT_EQ(m.bib().porChave(dois->chave), nullptr);
+    m.bib().esperarOBanco();
     EXPECT_EQ(m.banco->faixas.count(dois->chave), 0u);
     EXPECT_TRUE(std::filesystem::exists(dois->caminho));
     EXPECT_EQ(j.modelo().selecionada(), 0);
@@ -181,7 +182,11 @@ TEST(NavegadorDaColecao, TheFrameLoopDrawsBothStripsFromTheDecksRecords) {
     m.abrir({m.registro("Um", "X", 120, "8A"), m.registro("Dois", "Y", 126, "9B")});
     Janela j(m);
     ASSERT_EQ(m.carregar(1, 0), "");
-    j.laco.quadro();
+    // The record's waveforms come from the store's thread a moment after the load.
+    ASSERT_TRUE(MesaDaColecao::esperar([&] {
+        j.laco.quadro();
+        return j.nav->onda1->quadro().ondas != nullptr;
+    }));
     const zunda::app::QuadroDaOnda q1 = j.nav->onda1->quadro();
     EXPECT_TRUE(q1.temRegistro);
     ASSERT_NE(q1.ondas, nullptr);
