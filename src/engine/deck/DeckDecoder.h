@@ -33,7 +33,7 @@ public:
 
     // The first seconds handed over while the file decodes on: a deck can play
     // them long before the whole file is there.
-    static constexpr double kSegundosDoInicio = 20;
+    static constexpr double kSegundosDoInicio = 10;
     // The start of a file decoding on: the first kSegundosDoInicio seconds
     // (both channels, a mono file doubled) and the length the file announces.
     struct Inicio {
