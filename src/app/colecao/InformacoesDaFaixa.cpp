@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <cmath>
 
+#include "app/Estilo.h"
 #include "app/colecao/ModeloDaColecao.h"
 
 namespace zunda::app {
@@ -94,6 +95,11 @@ PainelDeInformacoes::PainelDeInformacoes(QWidget* pai) : QDialog(pai) {
     setObjectName(QStringLiteral("informacoes"));
     setWindowTitle(QStringLiteral("Informações da faixa"));
     setModal(false);
+    // A window of its own: the main window's style sheet does not reach it.
+    setStyleSheet(QStringLiteral("QDialog#informacoes { background: %1; } QLabel { color: %2; } "
+                                 "QLabel[classe=\"rotulo\"] { color: %3; }")
+                      .arg(QString::fromLatin1(cor::kPainel), QString::fromLatin1(cor::kTexto),
+                           QString::fromLatin1(cor::kApagado)));
     campos_ = new QFormLayout(this);
     campos_->setLabelAlignment(Qt::AlignRight);
     resize(560, 420);
@@ -107,7 +113,9 @@ void PainelDeInformacoes::mostrar(const library::Faixa& f, const drive::ResumoPd
         auto* valor = new QLabel(l.valor, this);
         valor->setWordWrap(true);
         valor->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        campos_->addRow(l.rotulo, valor);
+        auto* rotulo = new QLabel(l.rotulo, this);
+        rotulo->setProperty("classe", QStringLiteral("rotulo"));
+        campos_->addRow(rotulo, valor);
     }
     setWindowTitle(QStringLiteral("Informações · ") + qs(f.titulo));
     show();
