@@ -82,8 +82,9 @@ std::vector<LinhaDeInformacao> informacoesDaFaixa(const library::Faixa& f, const
         r.push_back({QStringLiteral("Loudness"),
                      f.loudness ? numero(*f.loudness, 1) + QStringLiteral(" LUFS") : QStringLiteral("não medido")});
         r.push_back({QStringLiteral("Cues"),
-                     QStringLiteral("%1 hot cues%2, %3 de memória")
+                     QStringLiteral("%1 %2%3, %4 de memória")
                          .arg(f.hotCues.size())
+                         .arg(f.hotCues.size() == 1 ? QStringLiteral("hot cue") : QStringLiteral("hot cues"))
                          .arg(f.cuesAuto.value_or(false) ? QStringLiteral(" da análise") : QStringLiteral(" à mão"))
                          .arg(f.memoria.size())});
     }

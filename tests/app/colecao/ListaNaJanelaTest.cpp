@@ -146,6 +146,7 @@ TEST(ListaNaJanela, ARowsMenuOpensItsDetailsWithTheStickItWentTo) {
         << p->valor("Grade").toStdString();
     EXPECT_EQ(p->valor("Tom"), "8A · Am (confiança 80 %)");
     EXPECT_EQ(p->valor("Loudness"), "-8,3 LUFS");
+    EXPECT_EQ(p->valor("Cues"), "1 hot cue da análise, 1 de memória");
     EXPECT_EQ(p->valor("Pendrive"), "nenhum pendrive gravado nesta sessão");
 
     m.colecao->exportacao.selecionarPlaylist("Só uma", {m.faixa(0)->chave});
