@@ -5,6 +5,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -17,28 +18,67 @@ namespace zunda::analysis {
 
 namespace {
 
-// Blocks in flight between the two threads: enough to ride out the decoder's
-// uneven pace, few enough to stay in cache.
+// Blocks in flight between the decoding thread and the analysis: enough to
+// ride out the decoder's uneven pace, few enough to stay in cache.
 constexpr std::size_t kEmVoo = 8;
 
-// The mono blocks going from the decoding thread to the analysis thread, and
-// the emptied buffers coming back, so no block is allocated twice.
-class Esteira {
+// One decoded block, its first two channels side by side, read by every
+// consumer; the last to let go of it gives it back to the Reserva.
+struct Bloco {
+    std::vector<float> amostras;  // channel c from c * n
+    std::size_t n = 0, canais = 1;
+    // The mono mix the analysis reads, into `saida` (room for n).
+    void mono(float* saida) const {
+        const float* c[2] = {amostras.data(), amostras.data() + (canais > 1 ? n : 0)};
+        monoEsquerdaDireita(std::span(c, canais), n, saida);
+    }
+};
+using BlocoLido = std::shared_ptr<const Bloco>;
+
+// The blocks' buffers, so none is allocated twice: the decoding thread takes
+// one (waiting while all are in flight).
+class Reserva {
 public:
-    // Decoding thread: a buffer to fill (waits while every buffer is in flight).
-    std::vector<float> livre() {
+    // Decoding thread. Null once aborted.
+    std::shared_ptr<Bloco> tomar() {
         std::unique_lock lock(mutex_);
         mudou_.wait(lock, [this] { return abortada_ || !livres_.empty() || criados_ < kEmVoo; });
-        if (abortada_ || livres_.empty()) {
+        if (abortada_) return nullptr;
+        std::unique_ptr<Bloco> b;
+        if (livres_.empty()) {
             ++criados_;
-            return {};
+            b = std::make_unique<Bloco>();
+        } else {
+            b = std::move(livres_.back());
+            livres_.pop_back();
         }
-        std::vector<float> b = std::move(livres_.back());
-        livres_.pop_back();
-        return b;
+        return {b.release(), [this](Bloco* x) { devolver(std::unique_ptr<Bloco>(x)); }};
     }
+    void abortar() {
+        std::lock_guard lock(mutex_);
+        abortada_ = true;
+        mudou_.notify_all();
+    }
+
+private:
+    void devolver(std::unique_ptr<Bloco> b) {
+        std::lock_guard lock(mutex_);
+        livres_.push_back(std::move(b));
+        mudou_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable mudou_;
+    std::vector<std::unique_ptr<Bloco>> livres_;
+    std::size_t criados_ = 0;
+    bool abortada_ = false;
+};
+
+// The blocks on their way from the decoding thread to one consumer.
+class Esteira {
+public:
     // Decoding thread. False when the analysis gave up.
-    bool entregar(std::vector<float> b) {
+    bool entregar(BlocoLido b) {
         std::lock_guard lock(mutex_);
         if (abortada_) return false;
         cheios_.push_back(std::move(b));
@@ -51,8 +91,8 @@ public:
         fechada_ = true;
         mudou_.notify_all();
     }
-    // Analysis thread: the next block; false once closed and empty (or aborted).
-    bool proximo(std::vector<float>& b) {
+    // The consumer: the next block; false once closed and empty (or aborted).
+    bool proximo(BlocoLido& b) {
         std::unique_lock lock(mutex_);
         mudou_.wait(lock, [this] { return abortada_ || fechada_ || !cheios_.empty(); });
         if (abortada_ || cheios_.empty()) return false;
@@ -60,41 +100,33 @@ public:
         cheios_.pop_front();
         return true;
     }
-    // Analysis thread.
-    void devolver(std::vector<float> b) {
-        std::lock_guard lock(mutex_);
-        livres_.push_back(std::move(b));
-        mudou_.notify_all();
-    }
-    // Analysis thread: it failed; the decoding stops at its next block.
+    // Any thread: a consumer failed; the decoding stops at its next block.
     void abortar() {
         std::lock_guard lock(mutex_);
         abortada_ = true;
+        cheios_.clear();
         mudou_.notify_all();
     }
 
 private:
     std::mutex mutex_;
     std::condition_variable mudou_;
-    std::deque<std::vector<float>> cheios_;
-    std::vector<std::vector<float>> livres_;
-    std::size_t criados_ = 0;
+    std::deque<BlocoLido> cheios_;
     bool fechada_ = false, abortada_ = false;
 };
 
-// One thread that takes blocks from the decoding thread through its own
-// conveyor and hands each to `trabalho`. A failure stops it and, through
-// `aoFalhar`, the other consumers.
+// One thread that takes the blocks from its conveyor and hands each to
+// `trabalho`. A failure stops it and, through `aoFalhar`, everything else.
 class Consumidor {
 public:
     template <class F>
     void iniciar(F trabalho, std::function<void()> aoFalhar) {
-        thread_ = std::thread([this, trabalho = std::move(trabalho), aoFalhar = std::move(aoFalhar)] {
+        thread_ = std::thread([this, trabalho = std::move(trabalho), aoFalhar = std::move(aoFalhar)]() mutable {
             try {
-                std::vector<float> b;
+                BlocoLido b;
                 while (esteira_.proximo(b)) {
-                    trabalho(b);
-                    esteira_.devolver(std::move(b));
+                    trabalho(*b);
+                    b.reset();
                 }
             } catch (...) {
                 falha_ = std::current_exception();
@@ -116,9 +148,10 @@ private:
     std::thread thread_;
 };
 
-// First pass: the decoding thread mixes and hands over; the rhythm, the
-// harmony and the loudness (which needs the channels apart) each run on a
-// thread of their own, so the decoding thread does little more than decode.
+// First pass: the decoding thread only copies each block out; the rhythm, the
+// harmony (each mixing its own mono) and the loudness (which needs the
+// channels apart) run on threads of their own, so the decoding thread does
+// little more than decode.
 class Fluxo final : public platform::ReceptorDeBlocos {
 public:
     explicit Fluxo(double sr) : sr_(sr) {}
@@ -126,38 +159,45 @@ public:
 
     void inicio(int, int canais, std::size_t quadrosPrevistos) override {
         if (analise_) return;
-        canaisDoMedidor_ = static_cast<std::size_t>(std::clamp(canais, 1, 2));
         loudness_.emplace(sr_, canais);
         analise_.emplace(sr_, quadrosPrevistos);
         auto abortar = [this] {
+            reserva_.abortar();
             for (Consumidor* c : {&ritmo_, &harmonia_, &medidor_})
                 c->esteira().abortar();
         };
-        ritmo_.iniciar([this](std::span<const float> b) { analise_->blocoDoRitmo(b); }, abortar);
-        harmonia_.iniciar([this](std::span<const float> b) { analise_->blocoDaHarmonia(b); }, abortar);
+        // Each half of the analysis mixes its own mono from the shared block.
+        using Metade = void (AnaliseEmBlocos::*)(std::span<const float>);
+        auto comMono = [this](Metade metade) {
+            return [this, metade, mono = std::vector<float>()](const Bloco& b) mutable {
+                mono.resize(b.n);
+                b.mono(mono.data());
+                ((*analise_).*metade)(mono);
+            };
+        };
+        ritmo_.iniciar(comMono(&AnaliseEmBlocos::blocoDoRitmo), abortar);
+        harmonia_.iniciar(comMono(&AnaliseEmBlocos::blocoDaHarmonia), abortar);
         medidor_.iniciar(
-            [this](std::span<const float> b) {
-                const std::size_t nc = canaisDoMedidor_, n = b.size() / nc;
-                const float* ponteiros[2] = {b.data(), b.data() + (nc > 1 ? n : 0)};
-                loudness_->bloco(std::span(ponteiros, nc), n);
+            [this](const Bloco& b) {
+                const float* c[2] = {b.amostras.data(), b.amostras.data() + (b.canais > 1 ? b.n : 0)};
+                loudness_->bloco(std::span(c, b.canais), b.n);
             },
             abortar);
     }
 
     bool bloco(std::span<const float* const> canais, std::size_t n) override {
-        // The meter's channels side by side in one buffer.
-        const std::size_t nc = std::min(canais.size(), canaisDoMedidor_);
-        std::vector<float> l = medidor_.esteira().livre();
-        l.resize(n * nc);
-        for (std::size_t c = 0; c < nc; ++c)
-            std::copy_n(canais[c], n, l.data() + c * n);
-        if (!medidor_.esteira().entregar(std::move(l))) return false;
-        std::vector<float> r = ritmo_.esteira().livre();
-        r.resize(n);
-        monoEsquerdaDireita(canais, n, r.data());
-        std::vector<float> h = harmonia_.esteira().livre();
-        h.assign(r.begin(), r.end());
-        return ritmo_.esteira().entregar(std::move(r)) && harmonia_.esteira().entregar(std::move(h));
+        std::shared_ptr<Bloco> b = reserva_.tomar();
+        if (!b) return false;
+        b->n = n;
+        b->canais = std::clamp<std::size_t>(canais.size(), 1, 2);
+        b->amostras.resize(n * b->canais);
+        for (std::size_t c = 0; c < b->canais; ++c)
+            std::copy_n(canais[c], n, b->amostras.data() + c * n);
+        const BlocoLido lido = std::move(b);
+        bool ok = true;
+        for (Consumidor* c : {&ritmo_, &harmonia_, &medidor_})
+            ok = c->esteira().entregar(lido) && ok;
+        return ok;
     }
 
     // Decoding thread, after the last block: waits for every consumer to take it all.
@@ -178,9 +218,9 @@ public:
 
 private:
     double sr_;
-    std::size_t canaisDoMedidor_ = 1;
     std::optional<AnaliseEmBlocos> analise_;
     std::optional<MedidorDeLoudness> loudness_;  // the meter's thread
+    Reserva reserva_;                            // before the consumers: their blocks go back to it
     Consumidor ritmo_, harmonia_, medidor_;      // last: their threads stop before the rest goes
 };
 

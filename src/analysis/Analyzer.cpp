@@ -13,12 +13,12 @@ using OrderedJson = nlohmann::ordered_json;
 }  // namespace
 
 Analyzer::Analyzer(platform::KeyValueStore& store, platform::Dispatcher& dispatcher)
-    : store_(store), dispatcher_(dispatcher), alive_(std::make_shared<bool>(true)) {
+    : store_(store), dispatcher_(dispatcher) {
     loadCache();
 }
 
 Analyzer::~Analyzer() {
-    *alive_ = false;
+    vivo_.encerrar();
 }
 
 std::string Analyzer::key(const std::string& name, std::uintmax_t size, std::int64_t lastModifiedMs) {
@@ -79,8 +79,8 @@ void Analyzer::run(Job& job) {
         r.erro = std::string("falha na análise: ") + e.what();
     }
     job.mono = {};  // the samples are freed here, not on the UI thread
-    dispatcher_.post([this, alive = alive_, id = job.id, r = std::move(r)]() mutable {
-        if (*alive) finish(id, std::move(r));
+    dispatcher_.post([this, vivo = vivo_.sinal(), id = job.id, r = std::move(r)]() mutable {
+        if (vivo) finish(id, std::move(r));
     });
 }
 

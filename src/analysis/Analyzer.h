@@ -18,6 +18,7 @@
 #include "platform/Dispatcher.h"
 #include "platform/FilaDeTrabalho.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Vivo.h"
 
 namespace zunda::analysis {
 
@@ -97,7 +98,7 @@ private:
     std::map<int, Pending> jobs_;
     int counter_ = 0;
 
-    std::shared_ptr<bool> alive_;  // results posted after destruction find it false
+    platform::Vivo vivo_;  // results posted after destruction find it false
     platform::FilaDeTrabalho<Job> worker_{[this](Job& job) { run(job); }};
 };
 

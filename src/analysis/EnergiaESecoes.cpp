@@ -29,9 +29,13 @@ double c01(double v) {
 }
 
 // What a stretch of bars sounds like.
+// The change in the harmony's motion within the bars that counts as a new part.
+constexpr double kMovimento = 0.12;
+
 struct Trecho {
     double grave = 0, cheio = 0, agudo = 0;  // dB
     std::array<double, 12> croma{};
+    double movimento = 0;  // how much the harmony moves from frame to frame (a riff, an arpeggio)
 };
 
 }  // namespace
@@ -132,9 +136,21 @@ EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::si
             const auto q0 = static_cast<std::size_t>(std::max(0.0, std::ceil(t / passo - 0.5)));
             const auto q1 =
                 std::min(croma->agudos().size(), static_cast<std::size_t>(std::ceil((t + compasso) / passo - 0.5)));
-            for (std::size_t q = q0; q < q1; ++q)
+            int passos = 0;
+            for (std::size_t q = q0; q < q1; ++q) {
                 for (std::size_t c = 0; c < 12; ++c)
                     b.croma[c] += croma->agudos()[q][c];
+                if (q > q0) {
+                    std::array<double, 12> x{}, y{};
+                    for (std::size_t c = 0; c < 12; ++c) {
+                        x[c] = croma->agudos()[q - 1][c];
+                        y[c] = croma->agudos()[q][c];
+                    }
+                    b.movimento += distanciaDeCroma(x, y);
+                    ++passos;
+                }
+            }
+            if (passos > 0) b.movimento /= passos;
         }
         barras.push_back(b);
     }
@@ -151,20 +167,24 @@ EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::si
             sa += std::pow(10, barras[j].agudo / 10);
             for (std::size_t c = 0; c < 12; ++c)
                 m.croma[c] += barras[j].croma[c];
+            m.movimento += barras[j].movimento;
         }
         const auto n = static_cast<double>(ate - de);
+        m.movimento /= n;
         m.grave = 10 * std::log10(sg / n + 1e-18);
         m.cheio = 10 * std::log10(sc / n + 1e-18);
         m.agudo = 10 * std::log10(sa / n + 1e-18);
         return m;
     };
-    // Novelty at every fourth bar line: 6 dB in one band, or a new harmony, scores 1.
+    // Novelty at every fourth bar line: 6 dB in one band, a new harmony, or a
+    // lead or riff coming in or going (the harmony moving within the bars) scores 1.
     std::vector<std::size_t> linhas;
     std::vector<double> novidade;
     for (std::size_t j = 4; j + 4 <= nBarras; j += 4) {
         const Trecho a = media(j - 4, j), b = media(j, j + 4);
         const double d = std::abs(b.grave - a.grave) / 6 + std::abs(b.cheio - a.cheio) / 6 +
-                         std::abs(b.agudo - a.agudo) / 6 + 3 * distanciaDeCroma(a.croma, b.croma);
+                         std::abs(b.agudo - a.agudo) / 6 + 3 * distanciaDeCroma(a.croma, b.croma) +
+                         std::abs(b.movimento - a.movimento) / kMovimento;
         linhas.push_back(j);
         novidade.push_back(d);
     }

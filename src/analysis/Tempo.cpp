@@ -14,6 +14,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <thread>
 
 #include "analysis/Ataques.h"
 #include "analysis/FaseNoAtaque.h"
@@ -137,18 +138,33 @@ TempoRecord tempoDosAtaques(const Ataques& ataques) {
 
     Fit fit = fullFit(env, folded, fps);
     double bestBpm = folded;
-    for (int direction : {+1, -1}) {
+    // Up and down from the fold, each a chain of small steps that carries its
+    // phase along; the two chains are independent, so they run side by side.
+    struct Melhor {
+        Fit fit;
+        double bpm;
+    };
+    auto subir = [&](int direction) {
+        Melhor m{fit, folded};
         double seed = fit.phase;
         for (int d = 1; d <= 150; ++d) {
             const double candidate = folded * (1 + direction * d / 10000.0);
             const Fit f = seededFit(env, candidate, fps, seed);
             seed = f.phase;
-            if (f.sum > fit.sum) {
-                fit = f;
-                bestBpm = candidate;
-            }
+            if (f.sum > m.fit.sum) m = {f, candidate};
         }
-    }
+        return m;
+    };
+    Melhor abaixo{fit, folded};
+    std::thread outra([&] { abaixo = subir(-1); });
+    const Melhor acima = subir(+1);
+    outra.join();
+    // Ties go up, as when the chains ran one after the other.
+    for (const Melhor& m : {acima, abaixo})
+        if (m.fit.sum > fit.sum) {
+            fit = m.fit;
+            bestBpm = m.bpm;
+        }
 
     double total = 0;
     for (double v : score)

@@ -1,5 +1,12 @@
 #include "app/Estilo.h"
 
+#include <QLabel>
+#include <QPushButton>
+#include <QStringList>
+#include <QStyle>
+#include <QVariant>
+#include <QWidget>
+
 namespace zunda::app {
 
 QString folhaDeEstilo() {
@@ -45,6 +52,36 @@ QTableView#aprender { background: #121418; border: none; }
 #ligar { background: #ff781e; color: #0a0b0d; border-radius: 16px; padding: 8px 14px; font-weight: bold; }
 #ondas QWidget { background: #121418; }
 )");
+}
+
+void adicionarClasse(QWidget* w, const char* classe) {
+    QString atual = w->property("classe").toString();
+    if (!atual.split(' ', Qt::SkipEmptyParts).contains(classe)) atual = (atual + ' ' + classe).trimmed();
+    w->setProperty("classe", atual);
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+}
+
+void removerClasse(QWidget* w, const char* classe) {
+    QStringList classes = w->property("classe").toString().split(' ', Qt::SkipEmptyParts);
+    if (!classes.removeAll(QString::fromLatin1(classe))) return;
+    w->setProperty("classe", classes.join(' '));
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+}
+
+QLabel* rotulo(const QString& texto, const char* classe, QWidget* pai, Quebra quebra) {
+    auto* l = new QLabel(texto, pai);
+    l->setWordWrap(quebra == Quebra::sim);
+    if (classe) adicionarClasse(l, classe);
+    return l;
+}
+
+QPushButton* botao(const char* id, const QString& texto, QWidget* pai) {
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(id);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
 }
 
 }  // namespace zunda::app

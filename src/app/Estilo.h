@@ -1,7 +1,15 @@
 #pragma once
-// The program's colours and the one style sheet the window carries.
+// The program's colours, the one style sheet the window carries, and the
+// helpers that make its styled widgets (labels, buttons, classes), so every
+// panel builds them the same way.
+//
+// Thread rules: UI thread only.
 
 #include <QString>
+
+class QLabel;
+class QPushButton;
+class QWidget;
 
 namespace zunda::app {
 
@@ -18,5 +26,17 @@ inline constexpr const char* kLaranja = "#ff781e";
 }  // namespace cor
 
 QString folhaDeEstilo();
+
+// Adds a class to the widget's "classe" property (space separated, like markup classes).
+void adicionarClasse(QWidget* w, const char* classe);
+// Takes a class off it.
+void removerClasse(QWidget* w, const char* classe);
+
+// Whether a label's text wraps at its width.
+enum class Quebra { sim, nao };
+// A label with a style class (none: nullptr), wrapping unless told not to.
+QLabel* rotulo(const QString& texto, const char* classe, QWidget* pai, Quebra quebra = Quebra::sim);
+// A push button found by its object name, with the pointing hand.
+QPushButton* botao(const char* id, const QString& texto, QWidget* pai);
 
 }  // namespace zunda::app

@@ -16,39 +16,10 @@
 
 namespace zunda::app {
 
-void adicionarClasse(QWidget* w, const char* classe) {
-    QString atual = w->property("classe").toString();
-    if (!atual.split(' ', Qt::SkipEmptyParts).contains(classe)) atual = (atual + ' ' + classe).trimmed();
-    w->setProperty("classe", atual);
-    w->style()->unpolish(w);
-    w->style()->polish(w);
-}
-
-void removerClasse(QWidget* w, const char* classe) {
-    QStringList classes = w->property("classe").toString().split(' ', Qt::SkipEmptyParts);
-    if (!classes.removeAll(QString::fromLatin1(classe))) return;
-    w->setProperty("classe", classes.join(' '));
-    w->style()->unpolish(w);
-    w->style()->polish(w);
-}
-
 namespace {
 
 // The browser keeps this much of the page for its list, whatever the booth takes.
 constexpr int kAlturaMinimaDoNavegador = 320;
-
-QLabel* rotulo(const QString& texto, const char* classe, QWidget* pai) {
-    auto* l = new QLabel(texto, pai);
-    adicionarClasse(l, classe);
-    return l;
-}
-
-QPushButton* botao(const char* id, const QString& texto, QWidget* pai) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(id);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
 
 // A booth column: its label ("CDJ 1" with "canal 1" in blue) over the panel's place.
 QWidget* coluna(const char* id, const QString& nome, const QString& sub, const char* corSub, QWidget* pai,
@@ -186,7 +157,7 @@ QWidget* JanelaPrincipal::montarTopo() {
     h->addSpacing(10);
 
     auto pilula = [&](const char* id, const QString& texto) {
-        auto* p = rotulo(texto, "pil", esquerda);
+        auto* p = rotulo(texto, "pil", esquerda, Quebra::nao);
         p->setObjectName(id);
         h->addWidget(p);
         return p;
@@ -268,7 +239,7 @@ QWidget* JanelaPrincipal::montarNavegador() {
 
     auto* linha = new QHBoxLayout;
     linha->setSpacing(10);
-    auto* aba = rotulo(QStringLiteral("Coleção"), "aba", nav);
+    auto* aba = rotulo(QStringLiteral("Coleção"), "aba", nav, Quebra::nao);
     adicionarClasse(aba, "sel");
     linha->addWidget(aba);
     auto* bMix = botao("bMix", QStringLiteral("Combina com o que toca"), nav);
@@ -285,7 +256,6 @@ QWidget* JanelaPrincipal::montarNavegador() {
     auto* dica = rotulo(QStringLiteral("Duplo clique carrega no CDJ 1 (Shift: CDJ 2). Tom em Camelot e energia de 1 a "
                                        "10 (Zunda Key). Mix: nota de 0 a 100 para tocar depois do que está no deck."),
                         "dica", nav);
-    dica->setWordWrap(true);
     linha->addWidget(dica, 1);
     v->addLayout(linha);
 

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "app/Estilo.h"
 #include "app/paineis/PainelSpotify.h"
 #include "drive/SelecaoDeExportacao.h"
 
@@ -121,10 +122,5 @@ private:
     drive::SelecaoDeExportacao selecao_;
     QPointer<QWidget> barra_;
 };
-
-// Adds a class to the widget's "classe" property (space separated, like markup classes).
-void adicionarClasse(QWidget* w, const char* classe);
-// Takes a class off it.
-void removerClasse(QWidget* w, const char* classe);
 
 }  // namespace zunda::app

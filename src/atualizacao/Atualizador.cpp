@@ -67,8 +67,8 @@ void Atualizador::procurar(std::function<void(const Oferta&)> aoSaber) {
     pedido.url = config_.servidor + kCaminhoDoManifesto;
     pedido.cabecalhos = {{"Accept", "application/json"}, {"Cache-Control", "no-cache"}};
     d_.http.enviar(std::move(pedido),
-                   [this, vivo = std::weak_ptr<int>(vivo_), aoSaber = std::move(aoSaber)](platform::RespostaHttp r) {
-                       if (vivo.expired() || !r.sucesso()) return;
+                   [this, vivo = vivo_.sinal(), aoSaber = std::move(aoSaber)](platform::RespostaHttp r) {
+                       if (!vivo || !r.sucesso()) return;
                        const auto m = lerManifesto(r.corpo);
                        if (!m || !maisNova(m->versao, config_.versaoEmExecucao)) return;
                        const auto p = m->plataformas.find(config_.plataforma);
@@ -85,8 +85,8 @@ void Atualizador::atualizar(std::function<void(const std::string& motivo)> aoFal
     if (atualizando_) return;
     atualizando_ = true;
     const Pacote esperado = *oferta_;
-    auto terminar = [this, vivo = std::weak_ptr<int>(vivo_), aoFalhar](const std::string& motivo) {
-        if (vivo.expired()) return;
+    auto terminar = [this, vivo = vivo_.sinal(), aoFalhar](const std::string& motivo) {
+        if (!vivo) return;
         atualizando_ = false;
         if (motivo.empty()) {
             d_.relancar(d_.instalacao->programa());
@@ -96,20 +96,19 @@ void Atualizador::atualizar(std::function<void(const std::string& motivo)> aoFal
     };
     platform::PedidoHttp pedido;
     pedido.url = esperado.url;
-    d_.http.enviar(
-        std::move(pedido), [this, vivo = std::weak_ptr<int>(vivo_), esperado, terminar](platform::RespostaHttp r) {
-            if (vivo.expired()) return;
-            if (!r.sucesso()) {
-                terminar(r.status ? "o servidor respondeu " + std::to_string(r.status) + " ao baixar o pacote"
-                                  : "não consegui baixar o pacote: " + r.erro);
-                return;
-            }
-            fila_.enviar(
-                Trabalho{[this, pacote = std::move(r.corpo), esperado] { return verificarEInstalar(pacote, esperado); },
-                         [ui = &d_.ui, terminar](const std::string& motivo) {
-                             ui->post([terminar, motivo] { terminar(motivo); });
-                         }});
-        });
+    d_.http.enviar(std::move(pedido), [this, vivo = vivo_.sinal(), esperado, terminar](platform::RespostaHttp r) {
+        if (!vivo) return;
+        if (!r.sucesso()) {
+            terminar(r.status ? "o servidor respondeu " + std::to_string(r.status) + " ao baixar o pacote"
+                              : "não consegui baixar o pacote: " + r.erro);
+            return;
+        }
+        fila_.enviar(
+            Trabalho{[this, pacote = std::move(r.corpo), esperado] { return verificarEInstalar(pacote, esperado); },
+                     [ui = &d_.ui, terminar](const std::string& motivo) {
+                         ui->post([terminar, motivo] { terminar(motivo); });
+                     }});
+    });
 }
 
 void Atualizador::confirmarInicio() {

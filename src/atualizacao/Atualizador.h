@@ -35,6 +35,7 @@
 #include "platform/FilaDeTrabalho.h"
 #include "platform/KeyValueStore.h"
 #include "platform/SistemaDeArquivos.h"
+#include "platform/Vivo.h"
 
 namespace zunda::atualizacao {
 
@@ -104,7 +105,7 @@ private:
     std::optional<ChavePublica> chave_;
     std::optional<Pacote> oferta_;
     bool atualizando_ = false;
-    std::shared_ptr<int> vivo_ = std::make_shared<int>(0);
+    platform::Vivo vivo_;
     platform::FilaDeTrabalho<Trabalho> fila_;  // last: joined before the rest goes
 };
 

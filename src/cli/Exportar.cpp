@@ -3,6 +3,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <sstream>
 #include <thread>
 
 #include "cli/Argumentos.h"
@@ -10,6 +11,7 @@
 #include "cli/Plataforma.h"
 #include "cli/ResumoDoPendrive.h"
 #include "drive/ExportacaoDoPendrive.h"
+#include "drive/SelecaoDeExportacao.h"
 #include "library/Biblioteca.h"
 #include "library/Importacao.h"
 #include "platform/Dispatcher.h"
@@ -20,8 +22,9 @@ namespace zunda::cli {
 namespace {
 
 constexpr const char* kUso =
-    "uso: zunda-cli exportar --destino PASTA [--banco ARQ] [--playlist NOME] [--aparelhos antigos|nxs2|3000] "
-    "[--mesmo-assim] [--esperar SEGUNDOS] [--json] [ARQUIVOS…]";
+    "uso: zunda-cli exportar --destino PASTA [--banco ARQ] [--playlist NOME | --playlists \"PASTA/LISTA,OUTRA\" | "
+    "--todas-playlists] [--aparelhos antigos|nxs2|3000] [--mesmo-assim] [--substituir] [--esperar SEGUNDOS] "
+    "[--json] [ARQUIVOS…]";
 
 // How long another program writing the drive may keep it before we refuse.
 constexpr double kEsperaPadrao = 3, kMaxEspera = 3600;
@@ -38,8 +41,8 @@ void rodarAte(platform::ManualDispatcher& ui, Condicao feito) {
 }  // namespace
 
 int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ostream& erros) {
-    const Argumentos a =
-        lerArgumentos(args, {"destino", "banco", "playlist", "aparelhos", "esperar"}, {"json", "mesmo-assim"});
+    const Argumentos a = lerArgumentos(args, {"destino", "banco", "playlist", "playlists", "aparelhos", "esperar"},
+                                       {"json", "mesmo-assim", "substituir", "todas-playlists"});
     if (!a.erro.empty() || !a.opcao("destino")) {
         erros << "exportar: " << (a.erro.empty() ? "diga a pasta do pendrive com --destino" : a.erro) << "\n"
               << kUso << "\n";
@@ -56,6 +59,14 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     if (!espera || *espera < 0 || *espera > kMaxEspera) {
         erros << "exportar: --esperar é quantos segundos esperar por outro programa que esteja gravando o pendrive, "
                  "de 0 a 3600\n"
+              << kUso << "\n";
+        return 2;
+    }
+    const bool arvore = a.opcao("playlists") || a.tem("todas-playlists");
+    if (arvore &&
+        (!a.posicionais.empty() || a.opcao("playlist") || (a.opcao("playlists") && a.tem("todas-playlists")))) {
+        erros << "exportar: --playlists ou --todas-playlists levam as playlists da coleção; não vão junto com "
+                 "arquivos, --playlist ou uma com a outra\n"
               << kUso << "\n";
         return 2;
     }
@@ -97,7 +108,27 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     drive::ExportacaoDoPendrive exportacao(ui, biblioteca, opcoesDaExportacao);
     exportacao.aparelhos = *aparelhos;
     exportacao.mesmoAssim = a.tem("mesmo-assim");
+    exportacao.substituir = a.tem("substituir");
     const std::string playlist = a.opcao("playlist").value_or("Zunda DJ");
+    if (arvore) {
+        std::vector<drive::PlaylistParaExportar> escolhidas = drive::playlistsDaColecao(biblioteca.listas());
+        if (const auto nomes = a.opcao("playlists")) {
+            std::vector<std::string> caminhos, naoAchados;
+            std::stringstream lista(*nomes);
+            for (std::string c; std::getline(lista, c, ',');) {
+                if (!c.empty()) caminhos.push_back(c);
+            }
+            escolhidas = drive::escolherPlaylists(escolhidas, caminhos, naoAchados);
+            for (const std::string& c : naoAchados)
+                erros << "exportar: não há na coleção a playlist ou pasta \"" << c << "\"\n";
+            if (!naoAchados.empty()) return 1;
+        }
+        if (drive::contarPlaylists(escolhidas) == 0) {
+            erros << "exportar: a coleção não tem playlists para levar. Nada foi gravado.\n";
+            return 1;
+        }
+        exportacao.selecionarPlaylists(std::move(escolhidas));
+    }
     // Named files that do not reach the drive make the whole command a failure.
     std::vector<std::string> deFora;
     if (!arquivos.empty()) {
@@ -148,6 +179,7 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
         for (const std::string& f : deFora)
             erros << "exportar: ficou de fora: " << f << "\n";
         erros << "exportar: " << exportacao.log << "\n";
+        if (exportacao.precisaSubstituir) erros << "exportar: para substituir, rode de novo com --substituir\n";
         return 1;
     }
     deFora.insert(deFora.end(), exportacao.deFora.begin(), exportacao.deFora.end());

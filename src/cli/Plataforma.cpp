@@ -36,4 +36,19 @@ std::unique_ptr<platform::KeyValueStore> ajustesExistentes(const std::optional<s
     return std::make_unique<platform::MemoryKeyValueStore>();
 }
 
+std::unique_ptr<library::Biblioteca> abrirColecao(platform::Dispatcher& ui,
+                                                  const std::optional<std::filesystem::path>& banco,
+                                                  const std::string& verbo, const std::string& nadaFeito,
+                                                  std::ostream& erros) {
+    library::Biblioteca::Opcoes opcoes = opcoesDaColecao(banco);
+    opcoes.analisarFila = false;
+    auto b = std::make_unique<library::Biblioteca>(ui, opcoes);
+    b->restaurar();
+    if (!b->falhaDoBanco().empty()) {
+        erros << verbo << ": " << b->falhaDoBanco() << ". " << nadaFeito << "\n";
+        return nullptr;
+    }
+    return b;
+}
+
 }  // namespace zunda::cli

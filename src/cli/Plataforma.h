@@ -8,8 +8,10 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "library/Biblioteca.h"
+#include "platform/Dispatcher.h"
 #include "platform/KeyValueStore.h"
 
 namespace zunda::cli {
@@ -17,6 +19,14 @@ namespace zunda::cli {
 // The collection's options with the program's store, decoder and tag reader;
 // `banco` overrides the database file.
 library::Biblioteca::Opcoes opcoesDaColecao(const std::optional<std::filesystem::path>& banco);
+
+// The stored collection for a verb that only edits it (nothing is analysed):
+// null when its store cannot be read, said on `erros` as "{verbo}: {why}.
+// {nadaFeito}".
+std::unique_ptr<library::Biblioteca> abrirColecao(platform::Dispatcher& ui,
+                                                  const std::optional<std::filesystem::path>& banco,
+                                                  const std::string& verbo, const std::string& nadaFeito,
+                                                  std::ostream& erros);
 
 // The program's settings (the `config` table of its database, or of `banco`)
 // for reading, when that file exists; otherwise, or when it cannot be opened

@@ -34,14 +34,10 @@ int remover(const std::vector<std::string>& args, std::ostream& saida, std::ostr
         return 2;
     }
     platform::ManualDispatcher ui;
-    library::Biblioteca::Opcoes opcoes = opcoesDaColecao(a.opcao("banco"));
-    opcoes.analisarFila = false;
-    library::Biblioteca b(ui, opcoes);
-    b.restaurar();
-    if (!b.falhaDoBanco().empty()) {
-        erros << "remover: " << b.falhaDoBanco() << ". Nada foi tirado.\n";
-        return 1;
-    }
+    const std::unique_ptr<library::Biblioteca> colecao =
+        abrirColecao(ui, a.opcao("banco"), "remover", "Nada foi tirado.", erros);
+    if (!colecao) return 1;
+    library::Biblioteca& b = *colecao;
     int tiradas = 0, faltaram = 0;
     for (const std::string& dado : a.posicionais) {
         const std::shared_ptr<library::Faixa> f = achar(b, dado);

@@ -135,7 +135,8 @@ int naPlaca(engine::AudioContext& ctx, engine::djm::SomDjm& mesa, engine::Deck& 
         ui.runPending();
         if (som.falhas() != ultimas) {
             ultimas = som.falhas();
-            erros << std::fixed << std::setprecision(1) << passados << " s: " << ultimas << " falhas\n";
+            erros << std::fixed << std::setprecision(1) << passados << " s: " << ultimas
+                  << (ultimas == 1 ? " falha\n" : " falhas\n");
         }
     }
     som.parar();

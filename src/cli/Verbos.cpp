@@ -5,6 +5,7 @@
 
 #include "cli/Exportar.h"
 #include "cli/Importar.h"
+#include "cli/ImportarHistorico.h"
 #include "cli/LerAnlz.h"
 #include "cli/LerPdb.h"
 #include "cli/Listar.h"
@@ -48,6 +49,10 @@ const std::vector<Verbo>& verbos() {
          "importa músicas (ou pastas) para a coleção e as analisa (--reanalisar: de novo, mesmo as que já estão)",
          importar},
         {"listar", "listar [--banco ARQ] [--json]", "mostra a coleção, na ordem de importação", listar},
+        {"importar-historico", "importar-historico PENDRIVE [--banco ARQ]",
+         "traz o histórico que os aparelhos gravaram no pendrive como playlists da coleção (\"Histórico …\", na "
+         "ordem em que as músicas tocaram)",
+         importarHistorico},
         {"remover", "remover [--banco ARQ] ARQUIVOS…",
          "tira músicas da coleção (com análise e cues); os arquivos de música ficam onde estão", remover},
         {"restaurar-colecao", "restaurar-colecao [--banco ARQ] [--mesmo-assim]",
@@ -55,11 +60,14 @@ const std::vector<Verbo>& verbos() {
          "quando não está); o banco que sai fica guardado ao lado",
          restaurarColecao},
         {"exportar",
-         "exportar --destino PASTA [--banco ARQ] [--playlist NOME] [--aparelhos antigos|nxs2|3000] [--mesmo-assim] "
-         "[--esperar SEGUNDOS] [--json] [ARQUIVOS…]",
-         "grava as músicas analisadas (ou só os ARQUIVOS) num pendrive para CDJ e confere o export.pdb; o que os "
-         "aparelhos escolhidos (nxs2 sem --aparelhos) não tocam fica de fora, salvo com --mesmo-assim; se outro "
-         "programa estiver gravando o mesmo pendrive, espera até SEGUNDOS (3 sem --esperar) e desiste",
+         "exportar --destino PASTA [--banco ARQ] [--playlist NOME | --playlists \"PASTA/LISTA,OUTRA\" | "
+         "--todas-playlists] [--aparelhos antigos|nxs2|3000] [--mesmo-assim] [--substituir] [--esperar SEGUNDOS] "
+         "[--json] [ARQUIVOS…]",
+         "grava as músicas analisadas (ou só os ARQUIVOS, ou as playlists e pastas escolhidas, em árvore) num "
+         "pendrive para CDJ e confere o export.pdb; o export de outro programa que já esteja no pendrive continua "
+         "listado ao lado (--substituir o troca quando não dá para lê-lo inteiro); o que os aparelhos escolhidos "
+         "(nxs2 sem --aparelhos) não tocam fica de fora, salvo com --mesmo-assim; se outro programa estiver "
+         "gravando o mesmo pendrive, espera até SEGUNDOS (3 sem --esperar) e desiste",
          exportar},
         verboPlaylist(),
         verboImportarXml(),

@@ -20,7 +20,7 @@ void ConexaoDaControladora::ligar(bool pedida) {
     // Heard from before the ports open, so no message of a new port is lost.
     ctrl_.escutar();
     ++pendentes_;
-    std::weak_ptr<bool> vivo = vivo_;
+    const platform::Vivo::Sinal vivo = vivo_.sinal();
     trabalhador_.enviar([this, vivo, pedida, &host = host_, &ui = ui_] {
         Resposta r;
         try {
@@ -32,7 +32,7 @@ void ConexaoDaControladora::ligar(bool pedida) {
             if (r.erro.empty()) r.erro = platform::kMidiSemSuporte;
         }
         ui.post([this, vivo, pedida, r = std::move(r)]() mutable {
-            if (vivo.lock()) aoResponder(pedida, std::move(r));
+            if (vivo) aoResponder(pedida, std::move(r));
         });
     });
 }
@@ -56,7 +56,7 @@ void ConexaoDaControladora::aoResponder(bool pedida, Resposta r) {
 void ConexaoDaControladora::espiar() {
     if (pendentes_ > 0) return;  // the answer under way will be compared with the next look
     ++pendentes_;
-    std::weak_ptr<bool> vivo = vivo_;
+    const platform::Vivo::Sinal vivo = vivo_.sinal();
     trabalhador_.enviar([this, vivo, &host = host_, &ui = ui_] {
         std::optional<std::vector<std::string>> listagem;
         try {
@@ -65,7 +65,7 @@ void ConexaoDaControladora::espiar() {
             // The MIDI system did not answer this time: look again later.
         }
         ui.post([this, vivo, listagem = std::move(listagem)]() mutable {
-            if (vivo.lock()) aoEspiar(std::move(listagem));
+            if (vivo) aoEspiar(std::move(listagem));
         });
     });
 }

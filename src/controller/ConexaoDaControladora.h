@@ -25,6 +25,7 @@
 #include "platform/EventSource.h"
 #include "platform/FilaDeTrabalho.h"
 #include "platform/MidiHost.h"
+#include "platform/Vivo.h"
 
 namespace zunda::controller {
 
@@ -65,7 +66,7 @@ private:
     platform::MidiHost& host_;
     platform::Clock& relogio_;
     platform::Dispatcher& ui_;
-    std::shared_ptr<bool> vivo_ = std::make_shared<bool>(true);  // answers after destruction find it gone
+    platform::Vivo vivo_;  // answers after destruction find it gone
     std::optional<platform::Clock::TimerId> vigia_;
     std::optional<std::vector<std::string>> ultimaListagem_;
     int pendentes_ = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <future>
+#include <map>
 #include <stdexcept>
 #include <utility>
 
@@ -23,6 +24,29 @@ std::string juntar(const std::vector<std::string>& itens) {
     return r;
 }
 
+// "Lido de volta: 3 faixas, playlist "Sexta". ", or the tree's counts, and what
+// another program's export kept.
+std::string lidoDeVolta(const GravacaoDoPendrive::Resultado& r) {
+    const auto nossas = r.lido.playlists.size() - std::min<std::size_t>(r.playlistsMantidas, r.lido.playlists.size());
+    const std::size_t faixas = r.lido.faixas.size() - std::min<std::size_t>(r.faixasMantidas, r.lido.faixas.size());
+    std::string t = "Lido de volta: " + std::to_string(faixas) + " faixas, ";
+    std::size_t pastas = 0;
+    for (std::size_t i = r.playlistsMantidas; i < r.lido.playlists.size(); ++i)
+        pastas += r.lido.playlists[i].folder;
+    if (nossas == 1 && pastas == 0) {
+        t += "playlist \"" + r.lido.playlists.back().name + "\". ";
+    } else {
+        t += std::to_string(nossas - pastas) + " playlists" +
+             (pastas == 0 ? std::string(". ")
+                          : " em " + std::to_string(pastas) + (pastas == 1 ? " pasta. " : " pastas. "));
+    }
+    if (r.faixasMantidas > 0 || r.playlistsMantidas > 0) {
+        t += "O export que já estava no pendrive continua lá: " + std::to_string(r.faixasMantidas) + " faixas e " +
+             std::to_string(r.playlistsMantidas) + " playlists e pastas. ";
+    }
+    return t;
+}
+
 // A file whose size or time is not what its record took at the analysis; any
 // thread. A record that kept neither is not judged.
 bool mudouDepoisDaAnalise(const std::string& caminho, std::int64_t tamanho, std::int64_t modificadoMs) {
@@ -33,6 +57,18 @@ bool mudouDepoisDaAnalise(const std::string& caminho, std::int64_t tamanho, std:
 
 std::int64_t segundos(std::chrono::system_clock::time_point t) {
     return std::chrono::floor<std::chrono::seconds>(t.time_since_epoch()).count();
+}
+
+// The tree's playlists that hold no track that goes ("Pasta/Lista"); the drive leaves them off.
+void playlistsVazias(const std::vector<PlaylistDoPendrive>& nos, const std::string& acima,
+                     std::vector<std::string>& vazias) {
+    for (const PlaylistDoPendrive& n : nos) {
+        const std::string caminho = acima.empty() ? n.nome : acima + "/" + n.nome;
+        if (n.pasta)
+            playlistsVazias(n.filhos, caminho, vazias);
+        else if (n.faixas.empty())
+            vazias.push_back(caminho);
+    }
 }
 
 }  // namespace
@@ -51,7 +87,29 @@ struct ExportacaoDoPendrive::Trabalho {
     OpcoesPendrive opcoes;
     Aparelhos aparelhos = Aparelhos::nxs2;
     bool mesmoAssim = false;
+    bool substituir = false;
+    std::vector<PlaylistParaExportar> arvore;  // entries as keys, to positions once the tracks are final
 };
+
+namespace {
+
+// The chosen tree with its entries as positions among the tracks that go.
+std::vector<PlaylistDoPendrive> arvoreDoPendrive(const std::vector<PlaylistParaExportar>& nos,
+                                                 const std::map<std::string, std::size_t>& posicoes) {
+    std::vector<PlaylistDoPendrive> r;
+    for (const PlaylistParaExportar& n : nos) {
+        PlaylistDoPendrive& d = r.emplace_back();
+        d.nome = n.nome;
+        d.pasta = n.pasta;
+        d.filhos = arvoreDoPendrive(n.filhos, posicoes);
+        for (const std::string& chave : n.chaves) {
+            if (const auto it = posicoes.find(chave); it != posicoes.end()) d.faixas.push_back(it->second);
+        }
+    }
+    return r;
+}
+
+}  // namespace
 
 ExportacaoDoPendrive::ExportacaoDoPendrive(platform::Dispatcher& ui, library::Biblioteca& biblioteca, Opcoes opcoes)
     : ui_(ui),
@@ -79,7 +137,7 @@ ExportacaoDoPendrive::~ExportacaoDoPendrive() {
     cancelar_ = true;
     if (trabalhador_.joinable()) trabalhador_.join();
     if (conferente_.joinable()) conferente_.join();
-    vivo_.reset();
+    vivo_.encerrar();
 }
 
 bool ExportacaoDoPendrive::conferirFaixas() {
@@ -135,9 +193,19 @@ void ExportacaoDoPendrive::guardarFormato(const std::string& chave, const platfo
 }
 
 void ExportacaoDoPendrive::selecionarPlaylist(const std::string& nome, std::vector<std::string> chaves) {
+    selecao = {};  // one playlist instead of a chosen tree
     selecao.playlist = nome;
     selecao.chaves = std::move(chaves);
     nomeDaPlaylist = cortarUtf16(nome, kMaxNomeDaPlaylist);
+    destaque.clear();
+    log.clear();
+    emit("mudou");
+}
+
+void ExportacaoDoPendrive::selecionarPlaylists(std::vector<PlaylistParaExportar> arvore) {
+    selecao = {};
+    selecao.arvore = std::move(arvore);
+    nomeDaPlaylist = "Zunda DJ";
     destaque.clear();
     log.clear();
     emit("mudou");
@@ -169,6 +237,9 @@ bool ExportacaoDoPendrive::exportar(const std::filesystem::path& destino) {
     t->opcoes.aparelho = "Zunda DJ";
     t->aparelhos = aparelhos;
     t->mesmoAssim = mesmoAssim;
+    t->substituir = substituir;
+    t->arvore = selecao.arvore;
+    precisaSubstituir = false;
 
     estado = Estado::gravando;
     destaque.clear();
@@ -185,9 +256,9 @@ bool ExportacaoDoPendrive::exportar(const std::filesystem::path& destino) {
 }
 
 void ExportacaoDoPendrive::postar(std::function<void(ExportacaoDoPendrive&)> mudanca) {
-    std::weak_ptr<int> vivo = vivo_;
+    const platform::Vivo::Sinal vivo = vivo_.sinal();
     ui_.post([this, vivo, mudanca = std::move(mudanca)] {
-        if (vivo.expired()) return;
+        if (!vivo) return;
         mudanca(*this);
         emit("mudou");
     });
@@ -209,7 +280,7 @@ std::vector<std::shared_ptr<const analysis::OndasCdj>> ExportacaoDoPendrive::ond
     using Ondas = std::vector<std::shared_ptr<const analysis::OndasCdj>>;
     auto promessa = std::make_shared<std::promise<Ondas>>();
     auto futuro = promessa->get_future();
-    std::weak_ptr<int> vivo = vivo_;
+    const platform::Vivo::Sinal vivo = vivo_.sinal();
     // The collection is asked on the UI thread and reads them on its store's
     // thread; the last to arrive hands the batch over.
     struct Juntando {
@@ -217,7 +288,7 @@ std::vector<std::shared_ptr<const analysis::OndasCdj>> ExportacaoDoPendrive::ond
         std::size_t faltam = 0;
     };
     ui_.post([this, vivo, promessa, faixas = std::move(faixas)] {
-        if (vivo.expired()) return;
+        if (!vivo) return;
         auto j = std::make_shared<Juntando>();
         j->ondas.resize(faixas.size());
         j->faltam = faixas.size();
@@ -356,9 +427,21 @@ void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
     };
     o.cancelado = [this] { return cancelar_.load(); };
     o.esperaPelaTrava = esperaPelaTrava_;
+    o.substituir = t.substituir;
+    if (!t.arvore.empty()) {
+        std::map<std::string, std::size_t> posicoes;
+        for (std::size_t i = 0; i < t.faixas.size(); ++i)
+            posicoes.emplace(t.faixas[i].chave, i);
+        t.opcoes.arvore = arvoreDoPendrive(t.arvore, posicoes);
+    }
+    std::vector<std::string> vazias;
+    playlistsVazias(t.opcoes.arvore, "", vazias);
     GravacaoDoPendrive::Resultado r;
     try {
         r = GravacaoDoPendrive(std::move(o)).gravar(planejarPendrive(t.faixas, t.opcoes));
+    } catch (const GravacaoDoPendrive::Insubstituivel& e) {
+        terminar(Estado::falhou, "", e.what(), [](ExportacaoDoPendrive& x) { x.precisaSubstituir = true; });
+        return;
     } catch (const GravacaoDoPendrive::Falha& e) {
         terminar(Estado::falhou, "", e.what());
         return;
@@ -376,11 +459,12 @@ void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
     for (const std::string& a : avisos)
         texto += a + " ";
     if (!deFora.empty()) texto += "Ficaram de fora: " + juntar(deFora) + ". ";
+    if (!vazias.empty())
+        texto += "Sem nenhuma música que fosse, ficaram fora do pendrive as playlists " + juntar(vazias) + ". ";
     if (!mesmoAssimLista.empty())
         texto += "Gravadas mesmo assim, mas não tocam no " + std::string(descricaoDosAparelhos(t.aparelhos)) + ": " +
                  juntar(mesmoAssimLista) + ". ";
-    texto += "Lido de volta: " + std::to_string(r.lido.faixas.size()) + " faixas, playlist \"" +
-             (r.lido.playlists.empty() ? std::string() : r.lido.playlists.front().name) + "\". ";
+    texto += lidoDeVolta(r);
     texto += "Músicas: " + std::to_string(r.musicasCopiadas) + " copiadas, " + std::to_string(r.musicasMantidas) +
              " já estavam no pendrive. ";
     if (r.copiaDeSeguranca) texto += "Já havia um export.pdb: cópia de segurança guardada ao lado. ";

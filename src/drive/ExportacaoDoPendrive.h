@@ -8,6 +8,12 @@
 //   or more (beyond FAT32) ends the export before anything is written.
 // - The drive is written as one transaction (GravacaoDoPendrive): whatever stops
 //   it, the drive's export.pdb and its backups describe files that are there.
+//   Another program's export on it stays listed beside ours; one whose database
+//   cannot be read whole stops the export (`precisaSubstituir`) until the user
+//   chooses to replace it (`substituir`).
+// - Chosen folders and playlists go as the drive's tree, their entries in
+//   playlist order, each track written once; a track that stays off leaves its
+//   playlists, and a playlist left empty stays off.
 // - Music is copied in blocks; the analysis files are built one track at a
 //   time, fetching the waveforms from the collection on the UI thread a batch
 //   at a time (they may live only in the store), so memory stays bounded
@@ -47,6 +53,7 @@
 #include "platform/EventSource.h"
 #include "platform/KeyValueStore.h"
 #include "platform/SistemaDeArquivos.h"
+#include "platform/Vivo.h"
 
 namespace zunda::drive {
 
@@ -83,6 +90,9 @@ public:
 
     // The playlist's name goes to the name field (cut to 60 characters); the log empties.
     void selecionarPlaylist(const std::string& nome, std::vector<std::string> chaves);
+    // Chosen folders and playlists go as the drive's tree, with their tracks;
+    // an empty tree is the whole collection again. The log empties.
+    void selecionarPlaylists(std::vector<PlaylistParaExportar> arvore);
     // Back to the whole collection; the name field back to "Zunda DJ".
     void usarColecaoToda();
     // What the export would write and leave out now, and the summary saying it.
@@ -109,6 +119,10 @@ public:
     std::string nomeDaPlaylist = "Zunda DJ";  // the panel's field; empty exports "Zunda DJ"
     Aparelhos aparelhos = Aparelhos::nxs2;    // set through escolherAparelhos to remember it
     bool mesmoAssim = false;                  // write what the players cannot read, saying so
+    // Replace a database on the drive that cannot be kept beside ours (backed up
+    // all the same). Set after the export refused one (`precisaSubstituir`).
+    bool substituir = false;
+    bool precisaSubstituir = false;  // the last export stopped for that database, writing nothing
     Estado estado = Estado::parado;
     std::string destaque;  // shown in bold before the log ("Pendrive pronto.")
     std::string log;
@@ -147,7 +161,7 @@ private:
     platform::KeyValueStore* preferencias_;
     std::function<std::chrono::system_clock::time_point()> agora_;
     std::chrono::milliseconds esperaPelaTrava_;
-    std::shared_ptr<int> vivo_ = std::make_shared<int>(0);
+    platform::Vivo vivo_;
     std::atomic<bool> cancelar_{false};
     std::thread trabalhador_;
     bool conferindo_ = false;  // UI thread

@@ -9,6 +9,7 @@
 
 #include "drive/ImpressaoDigital.h"
 #include "drive/InventarioDoPendrive.h"
+#include "drive/JuncaoDoPendrive.h"
 #include "drive/NomesDoPendrive.h"
 
 namespace zunda::drive {
@@ -26,6 +27,29 @@ std::span<const std::uint8_t> bytesDe(const std::string& texto) {
 }
 
 enum class Destino { livre, igual, ocupado };
+
+// What of the drive's export.pdb stays beside ours; throws Insubstituivel when
+// it does not read whole.
+JuncaoDoPendrive juncaoCom(GravadorDePendrive& g, const ManifestoDoPendrive& m) {
+    std::set<std::u16string> nossos;
+    for (const std::set<std::string>* lista : {&m.feitos, &m.pendentes}) {
+        for (const std::string& c : *lista)
+            nossos.insert(dobrarCaixa(c));
+    }
+    std::string porque;
+    try {
+        if (auto j = prepararJuncao(
+                g.ler(kCaminhoDoBanco, &conferirCabecalhoDePdb),
+                [&](const std::string& c) { return nossos.count(dobrarCaixa(c)) > 0; }, porque))
+            return std::move(*j);
+    } catch (const std::exception& e) {
+        porque = e.what();
+    }
+    throw GravacaoDoPendrive::Insubstituivel(
+        "O export.pdb que já está no pendrive não pode ser lido inteiro (" + porque +
+        "), então não dá para manter o que ele lista ao lado das nossas músicas. Nada foi gravado. Para substituí-lo "
+        "(ele fica guardado numa cópia de segurança ao lado), escolha substituir.");
+}
 
 }  // namespace
 
@@ -105,6 +129,8 @@ GravacaoDoPendrive::Resultado GravacaoDoPendrive::gravar(PlanoDoPendrive p) {
     } catch (const platform::ErroDeArquivo& e) {
         throw Falha(std::string("Não li o que o pendrive já tem: ") + e.what());
     }
+    std::optional<JuncaoDoPendrive> juncao;
+    if (antes->atual && !o_.substituir) juncao = juncaoCom(g, antes->manifesto);
     Resultado r;
     std::vector<Trilha> trilhas(p.faixas.size());
 
@@ -198,7 +224,7 @@ GravacaoDoPendrive::Resultado GravacaoDoPendrive::gravar(PlanoDoPendrive p) {
         // Left out: the rows close ranks, ids and playlist positions from 1.
         PlanoDoPendrive ficam;
         ficam.banco = std::move(p.banco);
-        ficam.banco.entries.clear();
+        std::map<std::uint32_t, std::uint32_t> ids;
         std::vector<Trilha> suas;
         for (std::size_t i = 0; i < p.faixas.size(); ++i) {
             if (trilhas[i].pastaAnlz.empty()) {
@@ -210,12 +236,18 @@ GravacaoDoPendrive::Resultado GravacaoDoPendrive::gravar(PlanoDoPendrive p) {
             }
             FaixaNoPendrive& f = ficam.faixas.emplace_back(std::move(p.faixas[i]));
             const auto t = static_cast<std::uint32_t>(ficam.faixas.size());
+            ids[f.linha.id] = t;
             f.linha.id = t;
-            ficam.banco.entries.push_back({t, t, 1});
             suas.push_back(trilhas[i]);
         }
+        renumerarFaixas(ficam.banco, ids);
         p = std::move(ficam);
         trilhas = std::move(suas);
+    }
+    if (juncao) {
+        juntar(p, *juncao);
+        r.faixasMantidas = juncao->faixasMantidas;
+        r.playlistsMantidas = juncao->playlistsMantidas;
     }
     const Bytes banco = montarBanco(p);
 
@@ -320,9 +352,10 @@ GravacaoDoPendrive::Resultado GravacaoDoPendrive::gravar(PlanoDoPendrive p) {
     } catch (const std::exception& e) {
         throw Falha(std::string("Não li de volta ") + kCaminhoDoBanco + ": " + e.what());
     }
-    if (r.lido.incompleto || r.lido.faixas.size() != p.faixas.size()) {
+    const std::size_t esperadas = p.faixas.size() + r.faixasMantidas;
+    if (r.lido.incompleto || r.lido.faixas.size() != esperadas) {
         throw Falha("O export.pdb lido de volta não confere: " + std::to_string(r.lido.faixas.size()) + " de " +
-                    std::to_string(p.faixas.size()) + " faixas.");
+                    std::to_string(esperadas) + " faixas.");
     }
 
     std::optional<std::string> copia;

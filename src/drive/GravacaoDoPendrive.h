@@ -24,6 +24,11 @@
 //   moment for it, then refuses. Nothing is written for the lock, and the
 //   system drops the lock of a writer that died, so a killed export never
 //   blocks the next one.
+// - Another program's export on the drive stays listed: its rows are carried
+//   into the new export.pdb beside ours (JuncaoDoPendrive.h). A database that
+//   does not read whole stops the export before anything is written
+//   (Insubstituivel), unless the user chose to replace it (`substituir`); the
+//   old file is backed up either way.
 //
 // Thread rules: one thread at a time (the export's worker); the callbacks run
 // on it.
@@ -67,6 +72,7 @@ public:
         std::function<void(int feitos, int total)> progresso;  // after each file written
         std::function<bool()> cancelado;                       // checked between files
         std::chrono::milliseconds esperaPelaTrava{3000};       // for another writer to finish
+        bool substituir = false;  // replace a database on the drive that cannot be kept beside ours
     };
 
     struct Resultado {
@@ -78,11 +84,18 @@ public:
         int analisesMantidas = 0;
         std::vector<std::size_t> semOndas;  // positions in the plan left out
         ResultadoDaLimpeza limpeza;
+        std::uint32_t faixasMantidas = 0;     // another program's tracks kept on the drive
+        std::uint32_t playlistsMantidas = 0;  // …and its folders and playlists (the first rows read back)
     };
 
     // A failure worded for the user ("Não gravei …", "O pendrive não tem espaço …").
     struct Falha : std::runtime_error {
         using std::runtime_error::runtime_error;
+    };
+    // The database on the drive does not read whole, so it cannot be kept
+    // beside ours; nothing was written. Worded for the user.
+    struct Insubstituivel : Falha {
+        using Falha::Falha;
     };
     struct Cancelada {};
 

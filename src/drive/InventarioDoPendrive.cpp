@@ -8,9 +8,18 @@ namespace zunda::drive {
 
 namespace {
 
+// A file of the drive that cannot be read names itself: the drive holds many.
+Bytes lerDoPendrive(GravadorDePendrive& g, const std::string& caminho, const Conferir& conferir) {
+    try {
+        return g.ler(caminho, conferir);
+    } catch (const platform::ErroDeArquivo& e) {
+        throw platform::ErroDeArquivo(caminho + ": " + e.what());
+    }
+}
+
 std::optional<ResumoPdb> lerBanco(GravadorDePendrive& g, const std::string& caminho) {
     try {
-        return lerPdb(g.ler(caminho, &conferirCabecalhoDePdb));
+        return lerPdb(lerDoPendrive(g, caminho, &conferirCabecalhoDePdb));
     } catch (const ErroDePdb&) {
         return std::nullopt;
     }
@@ -49,7 +58,7 @@ InventarioDoPendrive::InventarioDoPendrive(GravadorDePendrive& g) {
         copias.push_back({caminho, lerBanco(g, caminho)});
     }
     if (g.existe(kCaminhoDoManifesto)) {
-        const Bytes b = g.ler(kCaminhoDoManifesto);
+        const Bytes b = lerDoPendrive(g, kCaminhoDoManifesto, {});
         manifesto = ManifestoDoPendrive::deTexto(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
     }
     auto anotar = [this](const std::optional<Banco>& banco) {

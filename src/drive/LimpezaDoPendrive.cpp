@@ -48,13 +48,20 @@ ResultadoDaLimpeza limparPendrive(GravadorDePendrive& g, const InventarioDoPendr
     std::set<std::string> nossos = manifesto.feitos;
     nossos.insert(manifesto.pendentes.begin(), manifesto.pendentes.end());
     const std::set<std::u16string> nossosDobrados = dobrados({nossos.begin(), nossos.end()});
-    // A database of ours: it reads and names only files our exports wrote.
+    // A database of ours: it reads and names files our exports wrote, and
+    // nothing else but what the new database names too (another program's
+    // tracks it kept, which the new one keeps as well).
+    const std::set<std::u16string> doNovo = dobrados(arquivosDoBanco(novo));
     auto doZunda = [&](const std::optional<ResumoPdb>& banco) {
         if (!banco || banco->faixas.empty()) return false;
+        bool algumNosso = false;
         for (const std::string& c : arquivosDoBanco(*banco)) {
-            if (!nossosDobrados.count(dobrarCaixa(c))) return false;
+            const std::u16string d = dobrarCaixa(c);
+            const bool meu = nossosDobrados.count(d) > 0;
+            if (!meu && !doNovo.count(d)) return false;
+            algumNosso = algumNosso || meu;
         }
-        return true;
+        return algumNosso;
     };
 
     // The backups, the one just made among them (it holds the database replaced).
@@ -72,7 +79,7 @@ ResultadoDaLimpeza limparPendrive(GravadorDePendrive& g, const InventarioDoPendr
         copiasAApagar.insert(nossasCopias[i]->caminho);
 
     // Backups first: a stop from here on leaves no backup naming a missing file.
-    std::set<std::u16string> guardados = dobrados(arquivosDoBanco(novo));
+    std::set<std::u16string> guardados = doNovo;
     for (const InventarioDoPendrive::Banco& c : copias) {
         if (copiasAApagar.count(c.caminho)) {
             try {

@@ -4,11 +4,13 @@
 // stopped export left and the folders that end up empty.
 //
 // Backups beside export.pdb:
-// - one of the owner's (a database that does not read, or names any file our
-//   exports did not write: rekordbox's, another program's, a damaged one) is
+// - one of the owner's (a database that does not read, or names a file our
+//   exports did not write and the new database does not keep: rekordbox's,
+//   another program's, a damaged one) is
 //   never removed, whatever it describes: it is theirs to restore or delete;
 // - the backup this export just made is kept, whatever its state;
-// - of the backups of our own databases (every file they name is ours), the
+// - of the backups of our own databases (they name files of ours, and besides
+//   them only another program's files the new database keeps listing), the
 //   newest kCopiasDoZunda are kept and the older ones removed, first, so a drive
 //   exported every week does not fill with them.
 // No file a kept database or backup names is removed, so each backup can still

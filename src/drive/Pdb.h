@@ -70,6 +70,12 @@ struct ItemPdb {
     bool operator==(const ItemPdb&) const = default;
 };
 
+// Rows kept as they are, by table number: another program's rows carried into
+// a new file (JuncaoDoPendrive.h). Each is one row's bytes, written before the
+// rows montarPdb builds; for the fixed tables (colours, columns, the two menu
+// tables) they take the place of ours.
+using LinhasBrutas = std::map<std::uint32_t, std::vector<Bytes>>;
+
 // The input of montarPdb; every list may be empty.
 struct EntradaPdb {
     std::vector<FaixaPdb> tracks;
@@ -82,6 +88,8 @@ struct EntradaPdb {
     std::vector<ItemPdb> entries;
     std::string data = "2026-01-01";  // "AAAA-MM-DD"
     std::string aparelho = "Zunda DJ";
+    LinhasBrutas mantidas;
+    std::uint32_t faixasMantidas = 0;  // track rows among `mantidas`, for the properties row
 };
 
 // The complete file. Throws std::length_error only for a row too big for one page
@@ -100,15 +108,33 @@ struct FaixaLida {
     std::uint16_t sampleDepth = 0;
     std::uint16_t year = 0;
     std::uint32_t trackNumber = 0;
+    std::uint8_t colorId = 0;
+    std::uint8_t rating = 0;
     std::string title;
     std::string filename;
     std::string filePath;
     std::string analyzePath;
+    std::string comment;
 };
 
 struct PlaylistLida {
     std::uint32_t id = 0;
     std::string name;
+    std::uint32_t parentId = 0;  // 0 = the root
+    std::uint32_t sort = 0;
+    bool folder = false;
+};
+
+// A history playlist a player added to the drive (one session), and its rows.
+struct HistoricoLido {
+    std::uint32_t id = 0;
+    std::string name;
+};
+struct ItemDeHistorico {
+    std::uint32_t trackId = 0;
+    std::uint32_t playlistId = 0;
+    std::uint32_t index = 0;  // play order
+    bool operator==(const ItemDeHistorico&) const = default;
 };
 
 struct ResumoPdb {
@@ -116,8 +142,11 @@ struct ResumoPdb {
     std::vector<FaixaLida> faixas;                 // in page order
     std::map<std::uint32_t, std::string> artistas;
     std::map<std::uint32_t, std::string> tons;
-    std::vector<PlaylistLida> playlists;
+    std::vector<PlaylistLida> playlists;  // folders and playlists, in page order
     std::vector<ItemPdb> itens;
+    std::map<std::uint32_t, std::string> cores;  // colour id -> name
+    std::vector<HistoricoLido> historicos;
+    std::vector<ItemDeHistorico> itensDeHistorico;
     // Some table ran past the end of the data, looped, or held a row or string
     // that does not fit its page: what could be read is above, the rest is lost.
     bool incompleto = false;
@@ -140,5 +169,18 @@ void conferirCabecalhoDePdb(std::span<const std::uint8_t> inicio, std::uint64_t 
 // Reads what a file holds. Throws ErroDePdb for input that is not a page file;
 // a damaged or truncated one gives what could be read, with `incompleto` set.
 ResumoPdb lerPdb(std::span<const std::uint8_t> arquivo);
+
+// Every live row of every table as its bytes, to carry them into a new file.
+// A row runs from its offset to the next row's (or the heap's end). `inteiras`
+// is false when anything could not be read whole: a table beyond the 20 the
+// format has, a page chain that breaks or loops, a row outside its page, or a
+// text field of a row this program knows whose string runs past the row.
+struct LinhasDoPdb {
+    LinhasBrutas tabelas;
+    bool inteiras = true;
+    std::string porque;  // what was not whole, for the user
+};
+// Throws ErroDePdb for input that is not a page file.
+LinhasDoPdb lerLinhasDoPdb(std::span<const std::uint8_t> arquivo);
 
 }  // namespace zunda::drive

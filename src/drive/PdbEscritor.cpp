@@ -194,7 +194,8 @@ Bytes deHex(std::string_view hex) {
 Bytes linhaPropriedades(const EntradaPdb& b) {
     Bytes r;
     anexarU32LE(r, 0x280);
-    anexarU32LE(r, b.tracks.empty() ? 1 : u32(b.tracks.size()));
+    const std::uint64_t faixas = b.tracks.size() + b.faixasMantidas;
+    anexarU32LE(r, faixas == 0 ? 1 : u32(faixas));
     anexarU32LE(r, 0);
     anexarStrDS(r, b.data);
     anexarU8(r, 0x19);
@@ -229,7 +230,8 @@ void repartir(Tabela& t) {
         const std::size_t s = arredondar4(t.linhas[i].size());
         if (kHeap + s + kGrupo > PAGINA) throw std::length_error("linha grande demais para uma página do export.pdb");
         const std::size_t k = i - atual.primeira;
-        if (k > 0 && kHeap + atual.heap + s + kGrupo * (k / kLinhasPorGrupo + 1) > PAGINA) {
+        if (k >= kMaxLinhasPorPagina ||
+            (k > 0 && kHeap + atual.heap + s + kGrupo * (k / kLinhasPorGrupo + 1) > PAGINA)) {
             atual.fim = i;
             t.paginas.push_back(atual);
             atual = {i, i, 0, 0};
@@ -299,7 +301,7 @@ void paginaDeDados(std::uint8_t* p, std::uint32_t tabela, const Tabela& t, std::
 
 template <typename T, typename F>
 void linhasDe(Tabela& t, const std::vector<T>& itens, F construir) {
-    t.linhas.reserve(itens.size());
+    t.linhas.reserve(t.linhas.size() + itens.size());
     for (const T& item : itens)
         t.linhas.push_back(construir(item));
 }
@@ -309,22 +311,39 @@ void linhasDe(Tabela& t, const std::vector<T>& itens, F construir) {
 Bytes montarPdb(const EntradaPdb& b) {
     std::array<Tabela, kTabelas> tabelas;
     auto tab = [&](TABELA t) -> Tabela& { return tabelas[static_cast<std::size_t>(t)]; };
+    // Rows kept from another file go first, each table's in its own order.
+    for (const auto& [numero, linhas] : b.mantidas) {
+        if (numero >= kTabelas || numero == static_cast<std::uint32_t>(TABELA::propriedades)) continue;
+        tabelas[numero].linhas = linhas;
+    }
     linhasDe(tab(TABELA::faixas), b.tracks, linhaFaixa);
     linhasDe(tab(TABELA::generos), b.genres, linhaNome);
     linhasDe(tab(TABELA::artistas), b.artists, linhaArtista);
     linhasDe(tab(TABELA::albuns), b.albums, linhaAlbum);
     linhasDe(tab(TABELA::selos), b.labels, linhaNome);
     linhasDe(tab(TABELA::tons), b.keys, linhaTom);
-    for (const Cor& c : CORES)
-        tab(TABELA::cores).linhas.push_back(linhaCor(c));
     linhasDe(tab(TABELA::playlists), b.playlists, linhaPlaylist);
     linhasDe(tab(TABELA::playlist_itens), b.entries, linhaItem);
-    for (const Coluna& c : kColunas)
-        tab(TABELA::colunas).linhas.push_back(linhaColuna(c));
-    for (std::string_view h : kMenu17)
-        tab(TABELA::t17).linhas.push_back(deHex(h));
-    for (std::string_view h : kMenu18)
-        tab(TABELA::t18).linhas.push_back(deHex(h));
+    // The fixed tables: the kept file's own, when it had them.
+    auto fixa = [&](TABELA t, auto&& linhas) {
+        if (tab(t).linhas.empty()) linhas(tab(t).linhas);
+    };
+    fixa(TABELA::cores, [](std::vector<Bytes>& l) {
+        for (const Cor& c : CORES)
+            l.push_back(linhaCor(c));
+    });
+    fixa(TABELA::colunas, [](std::vector<Bytes>& l) {
+        for (const Coluna& c : kColunas)
+            l.push_back(linhaColuna(c));
+    });
+    fixa(TABELA::t17, [](std::vector<Bytes>& l) {
+        for (std::string_view h : kMenu17)
+            l.push_back(deHex(h));
+    });
+    fixa(TABELA::t18, [](std::vector<Bytes>& l) {
+        for (std::string_view h : kMenu18)
+            l.push_back(deHex(h));
+    });
     tab(TABELA::propriedades).linhas.push_back(linhaPropriedades(b));
     tab(TABELA::faixas).temDeslocamento = true;
     tab(TABELA::artistas).temDeslocamento = true;

@@ -35,11 +35,14 @@
 //   has flags 0xFFFF, a last group of k rows 2^k - 1.
 //
 // A page closes before a row of rounded length s when it already holds k rows
-// and 0x28 + used + s + 36 * (k / 16 + 1) > PAGINA.
+// and 0x28 + used + s + 36 * (k / 16 + 1) > PAGINA, or when it holds 255: the
+// published notes read the row count from the byte at 0x18 alone, so a page of
+// short rows (playlist entries) holding more would lose rows to such readers.
 //
 // Row layouts are written next to their builders in PdbEscritor.cpp.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -112,6 +115,7 @@ inline constexpr std::uint32_t kLinhas = 0x20;
 inline constexpr std::uint32_t kHeap = 0x28;
 inline constexpr std::uint32_t kGrupo = 36;
 inline constexpr std::uint32_t kLinhasPorGrupo = 16;
+inline constexpr std::size_t kMaxLinhasPorPagina = 255;
 
 // File header fields.
 inline constexpr std::uint32_t kTamanhoDaPagina = 0x04;

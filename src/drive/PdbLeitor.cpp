@@ -20,9 +20,12 @@ constexpr std::uint32_t kMaxPaginasPorTabela = 10000;
 struct Parcial {
     std::size_t linhas = 0;
     std::vector<FaixaLida> faixas;
-    std::map<std::uint32_t, std::string> nomes;  // artists or keys
+    std::map<std::uint32_t, std::string> nomes;  // artists, keys or colours
     std::vector<PlaylistLida> playlists;
     std::vector<ItemPdb> itens;
+    std::vector<HistoricoLido> historicos;
+    std::vector<ItemDeHistorico> itensDeHistorico;
+    std::vector<Bytes> brutas;  // lerLinhasDoPdb: the rows' bytes
 };
 
 // `linha` runs from the row's start to the end of its page.
@@ -42,11 +45,14 @@ bool decodificar(std::uint32_t tabela, std::span<const std::uint8_t> linha, Parc
             f.sampleDepth = lerU16LE(&linha[0x52]);
             f.year = lerU16LE(&linha[0x50]);
             f.trackNumber = lerU32LE(&linha[0x34]);
+            f.colorId = linha[0x58];
+            f.rating = linha[0x59];
             auto texto = [&](StringDaFaixa s) { return lerStrDS(linha, lerU16LE(&linha[kFaixaOffsets + 2 * s])); };
             f.title = texto(title);
             f.filename = texto(filename);
             f.filePath = texto(file_path);
             f.analyzePath = texto(analyze_path);
+            f.comment = texto(comment);
             p.faixas.push_back(std::move(f));
             return true;
         }
@@ -60,7 +66,20 @@ bool decodificar(std::uint32_t tabela, std::span<const std::uint8_t> linha, Parc
             return true;
         case TABELA::playlists:
             if (linha.size() < 0x14) return false;
-            p.playlists.push_back({lerU32LE(&linha[12]), lerStrDS(linha, 0x14)});
+            p.playlists.push_back({lerU32LE(&linha[12]), lerStrDS(linha, 0x14), lerU32LE(&linha[0]),
+                                   lerU32LE(&linha[8]), lerU32LE(&linha[16]) != 0});
+            return true;
+        case TABELA::cores:
+            if (linha.size() < 8) return false;
+            p.nomes[lerU16LE(&linha[5])] = lerStrDS(linha, 8);
+            return true;
+        case TABELA::historico_playlists:
+            if (linha.size() < 4) return false;
+            p.historicos.push_back({lerU32LE(&linha[0]), lerStrDS(linha, 4)});
+            return true;
+        case TABELA::historico_itens:
+            if (linha.size() < 12) return false;
+            p.itensDeHistorico.push_back({lerU32LE(&linha[0]), lerU32LE(&linha[4]), lerU32LE(&linha[8])});
             return true;
         case TABELA::playlist_itens:
             if (linha.size() < 12) return false;
@@ -71,19 +90,111 @@ bool decodificar(std::uint32_t tabela, std::span<const std::uint8_t> linha, Parc
     }
 }
 
+// Where each text field of a row this program knows starts, from the row's
+// start; empty for rows it does not look into.
+std::vector<std::size_t> textosDaLinha(std::uint32_t tabela, std::span<const std::uint8_t> linha) {
+    std::vector<std::size_t> r;
+    // Artist and album rows: a near (u8) name offset or, for subtypes with bit 0x04, a far (u16) one.
+    auto nome = [&](std::size_t perto, std::size_t distante) {
+        if (linha.size() < distante + 2) return r.push_back(linha.size());
+        r.push_back(lerU16LE(&linha[0]) & 0x04 ? lerU16LE(&linha[distante]) : linha[perto]);
+    };
+    switch (static_cast<TABELA>(tabela)) {
+        case TABELA::faixas:
+            if (linha.size() < kFaixaFixa) return {};
+            for (std::uint32_t i = 0; i < kFaixaStrings; ++i)
+                r.push_back(lerU16LE(&linha[kFaixaOffsets + 2 * i]));
+            break;
+        case TABELA::artistas:
+            nome(9, 0x0A);
+            break;
+        case TABELA::albuns:
+            nome(0x15, 0x16);
+            break;
+        case TABELA::generos:
+        case TABELA::selos:
+        case TABELA::historico_playlists:
+        case TABELA::capas:
+            r.push_back(4);
+            break;
+        case TABELA::tons:
+        case TABELA::cores:
+            r.push_back(8);
+            break;
+        case TABELA::playlists:
+            r.push_back(0x14);
+            break;
+        default:
+            break;
+    }
+    return r;
+}
+
+// The smallest size a row of a table this program knows has.
+std::size_t minimoDaLinha(std::uint32_t tabela) {
+    switch (static_cast<TABELA>(tabela)) {
+        case TABELA::faixas:
+            return kFaixaFixa;
+        case TABELA::playlists:
+            return 0x15;
+        case TABELA::playlist_itens:
+        case TABELA::historico_itens:
+            return 12;
+        default:
+            return 0;
+    }
+}
+
+// Whether a row's bytes hold what its known fields point at.
+bool linhaInteira(std::uint32_t tabela, std::span<const std::uint8_t> linha) {
+    if (linha.empty() || linha.size() < minimoDaLinha(tabela)) return false;
+    for (std::size_t o : textosDaLinha(tabela, linha)) {
+        if (!tamanhoDaStrDS(linha, o)) return false;
+    }
+    return true;
+}
+
 // Returns false when the page is damaged (rows or their index outside the page).
-bool lerPaginaDeDados(std::span<const std::uint8_t> pagina, std::uint32_t tabela, Parcial& p) {
+// `brutas`: keep each live row's bytes (to the next row's start) instead of decoding it.
+bool lerPaginaDeDados(std::span<const std::uint8_t> pagina, std::uint32_t tabela, Parcial& p, bool brutas) {
     bool inteira = true;
     const std::uint32_t contagens = pagina[kContagens] | (pagina[kContagens + 1] << 8) | (pagina[kContagens + 2] << 16);
     const std::uint32_t n = contagens & 0x1FFF;
+    const std::size_t grupos = (n + kLinhasPorGrupo - 1) / kLinhasPorGrupo;
+    if (std::size_t{kGrupo} * grupos + kHeap > pagina.size()) return false;
+    auto inicioDe = [&](std::uint32_t k) {
+        const std::size_t fim = pagina.size() - std::size_t{kGrupo} * (k / kLinhasPorGrupo);
+        return kHeap + std::size_t{lerU16LE(&pagina[fim - 6 - 2 * (k % kLinhasPorGrupo)])};
+    };
+    std::vector<std::size_t> inicios;  // every row's start, live or not: a row ends where the next begins
+    if (brutas) {
+        for (std::uint32_t k = 0; k < n; ++k)
+            inicios.push_back(inicioDe(k));
+        std::sort(inicios.begin(), inicios.end());
+    }
+    const std::size_t fimDoHeap =
+        std::min(kHeap + std::size_t{lerU16LE(&pagina[kHeapUsado])}, pagina.size() - std::size_t{kGrupo} * grupos);
     for (std::uint32_t k = 0; k < n; ++k) {
-        const std::size_t recuo = std::size_t{kGrupo} * (k / kLinhasPorGrupo);
-        if (recuo + kGrupo + kHeap > pagina.size()) return false;
-        const std::size_t fim = pagina.size() - recuo;
+        const std::size_t fim = pagina.size() - std::size_t{kGrupo} * (k / kLinhasPorGrupo);
         const std::uint32_t slot = k % kLinhasPorGrupo;
         if (!(lerU16LE(&pagina[fim - 4]) & (1u << slot))) continue;
-        const std::size_t inicio = kHeap + std::size_t{lerU16LE(&pagina[fim - 6 - 2 * slot])};
-        if (inicio >= pagina.size() || !decodificar(tabela, pagina.subspan(inicio), p)) {
+        const std::size_t inicio = inicioDe(k);
+        if (inicio >= pagina.size()) {
+            inteira = false;
+            continue;
+        }
+        if (brutas) {
+            const auto proximo = std::upper_bound(inicios.begin(), inicios.end(), inicio);
+            const std::size_t ate = proximo == inicios.end() ? fimDoHeap : std::min(*proximo, fimDoHeap);
+            // A row must fit one of the pages the new file is written in.
+            if (ate <= inicio || ate - inicio > PAGINA - kHeap - kGrupo ||
+                !linhaInteira(tabela, pagina.subspan(inicio, ate - inicio))) {
+                inteira = false;
+                continue;
+            }
+            p.brutas.emplace_back(pagina.begin() + static_cast<std::ptrdiff_t>(inicio),
+                                  pagina.begin() + static_cast<std::ptrdiff_t>(ate));
+        } else if (!decodificar(tabela, pagina.subspan(inicio), p)) {
             inteira = false;
             continue;
         }
@@ -123,33 +234,59 @@ void conferirCabecalhoDePdb(std::span<const std::uint8_t> inicio, std::uint64_t 
         throw ErroDePdb("não é um export.pdb: o arquivo é maior que as páginas que o cabeçalho declara");
 }
 
-ResumoPdb lerPdb(std::span<const std::uint8_t> arquivo) {
+namespace {
+
+// Every table's page chain, through its pointer; a later pointer to the same
+// table replaces an earlier one. Sets `incompleto` for a chain that breaks or loops.
+std::map<std::uint32_t, Parcial> percorrer(std::span<const std::uint8_t> arquivo, bool brutas, bool& incompleto) {
     const Cabecalho c = lerCabecalho(arquivo);
     const std::uint32_t tamanho = c.tamanhoDaPagina;
-    const std::uint32_t nTabelas = c.tabelas;
-
-    ResumoPdb r;
     std::map<std::uint32_t, Parcial> porTabela;
-    for (std::uint32_t i = 0; i < nTabelas; ++i) {
+    for (std::uint32_t i = 0; i < c.tabelas; ++i) {
         const std::uint8_t* ponteiro = &arquivo[kPonteiros + kPonteiro * i];
         const std::uint32_t tabela = lerU32LE(ponteiro);
         const std::uint32_t ultima = lerU32LE(ponteiro + 12);
-        Parcial p;  // a later pointer to the same table replaces an earlier one
+        Parcial p;
         std::set<std::uint32_t> vistas;
         std::uint32_t pagina = lerU32LE(ponteiro + 8);
         for (std::uint32_t passos = 0;; ++passos) {
             const std::uint64_t inicio = std::uint64_t{pagina} * tamanho;
             if (passos >= kMaxPaginasPorTabela || inicio + tamanho > arquivo.size() || !vistas.insert(pagina).second) {
-                r.incompleto = true;
+                incompleto = true;
                 break;
             }
             const auto dados = arquivo.subspan(static_cast<std::size_t>(inicio), tamanho);
-            if (!(dados[kFlags] & kBitIndice) && !lerPaginaDeDados(dados, tabela, p)) r.incompleto = true;
+            if (!(dados[kFlags] & kBitIndice) && !lerPaginaDeDados(dados, tabela, p, brutas)) incompleto = true;
             if (pagina == ultima) break;
             pagina = lerU32LE(&dados[kProximaPagina]);
         }
         porTabela[tabela] = std::move(p);
     }
+    return porTabela;
+}
+
+}  // namespace
+
+LinhasDoPdb lerLinhasDoPdb(std::span<const std::uint8_t> arquivo) {
+    LinhasDoPdb r;
+    bool incompleto = false;
+    for (auto& [tabela, p] : percorrer(arquivo, true, incompleto)) {
+        if (tabela >= kTabelas && !p.brutas.empty()) {
+            r.inteiras = false;
+            r.porque = "tem uma tabela (" + std::to_string(tabela) + ") que este programa não conhece";
+        }
+        if (!p.brutas.empty()) r.tabelas[tabela] = std::move(p.brutas);
+    }
+    if (incompleto) {
+        r.inteiras = false;
+        r.porque = "está danificado ou incompleto";
+    }
+    return r;
+}
+
+ResumoPdb lerPdb(std::span<const std::uint8_t> arquivo) {
+    ResumoPdb r;
+    std::map<std::uint32_t, Parcial> porTabela = percorrer(arquivo, false, r.incompleto);
 
     for (auto& [tabela, p] : porTabela) {
         r.tabelas[tabela] = p.linhas;
@@ -168,6 +305,15 @@ ResumoPdb lerPdb(std::span<const std::uint8_t> arquivo) {
                 break;
             case TABELA::playlist_itens:
                 r.itens = std::move(p.itens);
+                break;
+            case TABELA::cores:
+                r.cores = std::move(p.nomes);
+                break;
+            case TABELA::historico_playlists:
+                r.historicos = std::move(p.historicos);
+                break;
+            case TABELA::historico_itens:
+                r.itensDeHistorico = std::move(p.itensDeHistorico);
                 break;
             default:
                 break;

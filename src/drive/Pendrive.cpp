@@ -1,5 +1,6 @@
 #include "drive/Pendrive.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <unordered_map>
@@ -42,7 +43,10 @@ std::string extensaoMinuscula(const std::string& arquivo) {
     return ext;
 }
 
+// The DJ's own comment; without one, the key and the energy, which players show
+// in the comment column.
 std::string comentario(const library::Faixa& f) {
+    if (!f.comentario.empty()) return cortarUtf16(f.comentario, kMaxTextoNoBanco);
     const library::Tom* tom = f.tomConhecido();
     std::string c = tom ? tom->camelot : "";
     if (f.energia > 0) c += (c.empty() ? "" : " - ") + std::string("Energia ") + std::to_string(f.energia);
@@ -65,7 +69,7 @@ EntradaAnlz entradaAnlz(const library::Faixa& f, std::uint64_t tamanho, bool tem
     for (const library::HotCue& c : f.hotCues)
         e.hotCues.push_back({c.hot, c.ms, 0, 0, c.nome});
     for (const library::MemoriaCue& c : f.memoria)
-        e.memoria.push_back({0, c.ms, 0, 0, {}});
+        e.memoria.push_back({0, c.ms, 0, 0, c.nome});
     if (temMusica && extensaoMinuscula(f.arquivo) == "mp3") {
         // A byte-position index: the player seeks to a fraction of the file.
         std::vector<std::uint32_t> vbr(400);
@@ -112,7 +116,58 @@ void misturarCues(Misturador& m, const std::vector<CueAnlz>& cues) {
     }
 }
 
+// Whether a node holds any entry, itself or below it.
+bool temEntradas(const PlaylistDoPendrive& n, std::size_t faixas) {
+    if (!n.pasta) {
+        return std::any_of(n.faixas.begin(), n.faixas.end(), [&](std::size_t i) { return i < faixas; });
+    }
+    return std::any_of(n.filhos.begin(), n.filhos.end(), [&](const auto& f) { return temEntradas(f, faixas); });
+}
+
+// The tree's rows in order, each node before its children, ids from 1; entries
+// point at track ids (positions + 1).
+void plantarArvore(EntradaPdb& b, const std::vector<PlaylistDoPendrive>& nos, std::uint32_t pai, std::size_t faixas) {
+    std::uint32_t ordem = 0;
+    for (const PlaylistDoPendrive& n : nos) {
+        if (!temEntradas(n, faixas)) continue;
+        const auto id = static_cast<std::uint32_t>(b.playlists.size() + 1);
+        b.playlists.push_back({id, cortarUtf16(n.nome, kMaxTextoNoBanco), pai, ordem++, n.pasta});
+        if (n.pasta) {
+            plantarArvore(b, n.filhos, id, faixas);
+            continue;
+        }
+        std::uint32_t posicao = 0;
+        for (std::size_t i : n.faixas) {
+            if (i < faixas) b.entries.push_back({++posicao, static_cast<std::uint32_t>(i + 1), id});
+        }
+    }
+}
+
 }  // namespace
+
+void renumerarFaixas(EntradaPdb& b, const std::map<std::uint32_t, std::uint32_t>& ids) {
+    std::map<std::uint32_t, std::uint32_t> posicoes;  // playlist id -> entries so far
+    std::vector<ItemPdb> ficam;
+    ficam.reserve(b.entries.size());
+    for (const ItemPdb& e : b.entries) {
+        const auto novo = ids.find(e.trackId);
+        if (novo == ids.end()) continue;
+        ficam.push_back({++posicoes[e.playlistId], novo->second, e.playlistId});
+    }
+    b.entries = std::move(ficam);
+    // Emptied playlists, then the folders that hold nothing, until none is left.
+    for (bool tirou = true; tirou;) {
+        std::set<std::uint32_t> cheias;
+        for (const auto& [playlist, n] : posicoes)
+            cheias.insert(playlist);
+        for (const PlaylistPdb& p : b.playlists) {
+            if (p.parentId != 0) cheias.insert(p.parentId);
+        }
+        const std::size_t antes = b.playlists.size();
+        std::erase_if(b.playlists, [&](const PlaylistPdb& p) { return !cheias.count(p.id); });
+        tirou = b.playlists.size() != antes;
+    }
+}
 
 std::uint16_t tipoDeArquivo(const platform::FormatoDeAudio& f) {
     if (f.conteiner == "mp3") return TipoDeArquivo::mp3;
@@ -149,8 +204,16 @@ PlanoDoPendrive planejarPendrive(const std::vector<library::Faixa>& faixas, cons
     EntradaPdb& b = p.banco;
     b.data = o.data;
     b.aparelho = o.aparelho.empty() ? "Zunda DJ" : o.aparelho;
-    b.playlists.push_back({1, o.playlist.empty() ? "Zunda DJ" : o.playlist, 0, 0, false});
-    b.entries.reserve(faixas.size());
+    if (o.arvore.empty()) {
+        b.playlists.push_back({1, o.playlist.empty() ? "Zunda DJ" : o.playlist, 0, 0, false});
+        b.entries.reserve(faixas.size());
+        for (std::size_t i = 0; i < faixas.size(); ++i) {
+            const auto t = static_cast<std::uint32_t>(i + 1);
+            b.entries.push_back({t, t, 1});
+        }
+    } else {
+        plantarArvore(b, o.arvore, 0, faixas.size());
+    }
     p.faixas.reserve(faixas.size());
     for (std::size_t i = 0; i < faixas.size(); ++i) {
         const library::Faixa& f = faixas[i];
@@ -185,6 +248,10 @@ PlanoDoPendrive planejarPendrive(const std::vector<library::Faixa>& faixas, cons
         r.genreId = generos.id(cortarUtf16(f.genero, kMaxTextoNoBanco));
         r.keyId = tons.id(nomeDoTom(f));
         r.comment = comentario(f);
+        r.colorId = f.cor >= 1 && f.cor <= static_cast<int>(std::size(library::kCoresDaFaixa))
+                        ? static_cast<std::uint32_t>(f.cor)
+                        : 0;
+        r.rating = static_cast<std::uint32_t>(std::clamp(f.nota, 0, library::kMaiorNota));
         r.bpm = f.bpm;
         r.duration = f.duracao;
         r.sampleRate = f.sampleRate > 0 ? static_cast<std::uint32_t>(f.sampleRate) : 44100;
@@ -196,7 +263,6 @@ PlanoDoPendrive planejarPendrive(const std::vector<library::Faixa>& faixas, cons
         r.fileSize = tamanho;
         r.dateAdded = o.data;
         r.analyzeDate = o.data;
-        b.entries.push_back({t, t, 1});
     }
     b.artists = artistas.linhas();
     b.albums = std::move(albuns);

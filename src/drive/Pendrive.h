@@ -33,10 +33,24 @@
 
 namespace zunda::drive {
 
+// A folder or playlist of the drive's tree. A playlist's entries are positions
+// in the export's track list, in playlist order (a track may come back).
+struct PlaylistDoPendrive {
+    std::string nome;
+    bool pasta = false;
+    std::vector<PlaylistDoPendrive> filhos;  // a folder's, in order
+    std::vector<std::size_t> faixas;         // a playlist's
+};
+
 struct OpcoesPendrive {
     std::string playlist = "Zunda DJ";  // empty means "Zunda DJ"
     std::string data = "2026-01-01";    // "AAAA-MM-DD", written into the database
     std::string aparelho = "Zunda DJ";  // empty means "Zunda DJ"
+    // The playlist tree; empty: one playlist named `playlist` holding every track.
+    // A playlist without entries, and a folder holding nothing, are left off the
+    // drive: the next export tells our rows from another program's by their
+    // tracks (JuncaoDoPendrive.h), and an empty one would be taken for theirs.
+    std::vector<PlaylistDoPendrive> arvore;
 };
 
 // The largest music file FAT32 holds is 4 GiB - 1 byte.
@@ -72,6 +86,12 @@ std::uint16_t tipoDeArquivo(const platform::FormatoDeAudio& f);
 // analysis files and database row but no music file. Throws
 // std::invalid_argument for a music file of 4 GiB or more.
 PlanoDoPendrive planejarPendrive(const std::vector<library::Faixa>& faixas, const OpcoesPendrive& o);
+
+// After track rows left the plan or were renumbered: `ids` maps each staying
+// row's old id to its new one. Entries of rows not in it go, each playlist's
+// positions close ranks from 1, and playlists left empty (and folders left
+// holding nothing) go too.
+void renumerarFaixas(EntradaPdb& b, const std::map<std::uint32_t, std::uint32_t>& ids);
 
 // Names unique within one export, ignoring case as FAT32 does: the first
 // spelling of a folder is kept for every later track, and a file name already

@@ -49,6 +49,19 @@ Bytes strColuna(std::string_view nome) {
     return b;
 }
 
+std::optional<std::size_t> tamanhoDaStrDS(std::span<const std::uint8_t> d, std::size_t o) {
+    if (o >= d.size()) return std::nullopt;
+    const std::uint8_t tipo = d[o];
+    if (tipo & 1) {
+        if (tipo < 3 || o + tipo / 2 > d.size()) return std::nullopt;
+        return std::size_t{tipo} / 2;
+    }
+    if ((tipo != kStringLonga && tipo != kStringUtf16) || o + 4 > d.size()) return std::nullopt;
+    const std::size_t total = lerU16LE(&d[o + 1]);
+    if (total < 4 || o + total > d.size()) return std::nullopt;
+    return total;
+}
+
 std::string lerStrDS(std::span<const std::uint8_t> d, std::size_t o) {
     if (o >= d.size()) return {};
     const std::uint8_t tipo = d[o];

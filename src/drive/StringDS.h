@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,5 +35,8 @@ Bytes strColuna(std::string_view nome);
 // `dados`, or of an unknown kind, reads as the empty text; ASCII kinds read each
 // byte as a character 0 to 255.
 std::string lerStrDS(std::span<const std::uint8_t> dados, std::size_t offset);
+// How many bytes the string at `offset` takes; nothing when it does not fit in
+// `dados` or is of an unknown kind.
+std::optional<std::size_t> tamanhoDaStrDS(std::span<const std::uint8_t> dados, std::size_t offset);
 
 }  // namespace zunda::drive

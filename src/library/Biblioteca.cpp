@@ -303,11 +303,11 @@ std::vector<std::shared_ptr<Faixa>> Biblioteca::adicionar(const std::vector<std:
 void Biblioteca::adicionarSemEsperar(std::vector<std::filesystem::path> arquivos,
                                      std::function<void(std::vector<std::shared_ptr<Faixa>>)> feito) {
     platform::exigirThreadDaUi();
-    leitor_->enviar({std::move(arquivos), [this, vivo = std::weak_ptr<int>(vivo_), &ui = ui_,
+    leitor_->enviar({std::move(arquivos), [this, vivo = vivo_.sinal(), &ui = ui_,
                                            feito = std::move(feito)](std::vector<ArquivoLido> lidos) mutable {
                          auto l = std::make_shared<std::vector<ArquivoLido>>(std::move(lidos));
                          ui.post([this, vivo, l, feito = std::move(feito)] {
-                             if (!vivo.lock()) return;
+                             if (!vivo) return;
                              std::vector<std::shared_ptr<Faixa>> novas = acolherArquivos(std::move(*l));
                              if (feito) feito(std::move(novas));
                          });

@@ -58,6 +58,7 @@
 #include "platform/Dispatcher.h"
 #include "platform/Etiquetas.h"
 #include "platform/EventSource.h"
+#include "platform/Vivo.h"
 
 namespace zunda::library {
 
@@ -262,7 +263,7 @@ private:
     std::filesystem::path arquivoDoBanco_;
     std::unique_ptr<TrabalhadorDaBiblioteca> trabalhador_;
     // Results posted to the UI thread check this first, so none reaches a destroyed collection.
-    std::shared_ptr<int> vivo_ = std::make_shared<int>(0);
+    platform::Vivo vivo_;
     bool restaurando_ = false;
     std::function<void(const std::filesystem::path&)> guardarCopia_;
     std::function<std::string(const std::filesystem::path&)> comoVoltarACopia_;

@@ -38,7 +38,7 @@ void TrabalhadorDaBiblioteca::enviar(int numero, std::filesystem::path arquivo, 
 }
 
 void TrabalhadorDaBiblioteca::executar(Trabalho& t) {
-    const std::weak_ptr<int> vivo = vivo_;
+    const platform::Vivo::Sinal vivo = vivo_.sinal();
     AnaliseDoArquivo r;
     try {
         r = analise_(t.arquivo);
@@ -55,7 +55,7 @@ void TrabalhadorDaBiblioteca::executar(Trabalho& t) {
         r.faltando = !std::filesystem::is_regular_file(t.arquivo, ec);
     }
     ui_.post([vivo, numero = t.numero, pronto = std::move(t.pronto), r = std::move(r)]() mutable {
-        if (vivo.lock()) pronto(numero, std::move(r));
+        if (vivo) pronto(numero, std::move(r));
     });
 }
 

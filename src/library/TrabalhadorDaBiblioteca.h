@@ -17,6 +17,7 @@
 #include "platform/Decodificador.h"
 #include "platform/Dispatcher.h"
 #include "platform/FilaDeTrabalho.h"
+#include "platform/Vivo.h"
 
 namespace zunda::library {
 
@@ -66,7 +67,7 @@ private:
     Analise analise_;
     // Results posted to the UI thread check this first, so none reaches a
     // destroyed owner.
-    std::shared_ptr<int> vivo_ = std::make_shared<int>(0);
+    platform::Vivo vivo_;
     platform::FilaDeTrabalho<Trabalho> fila_;
 };
 

@@ -46,8 +46,8 @@ void TrabalhadorDoBanco::enviar(NoBanco noBanco, Resposta resposta) {
             std::lock_guard lock(mutex_);
             respostas_.push_back([resposta = std::move(resposta), erro = std::move(erro)] { resposta(erro); });
         }
-        ui_.post([this, vivo = std::weak_ptr<int>(vivo_)] {
-            if (vivo.lock()) entregar();
+        ui_.post([this, vivo = vivo_.sinal()] {
+            if (vivo) entregar();
         });
     });
 }

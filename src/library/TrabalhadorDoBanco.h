@@ -21,6 +21,7 @@
 #include "library/ArmazemDeFaixas.h"
 #include "platform/Dispatcher.h"
 #include "platform/FilaDeTrabalho.h"
+#include "platform/Vivo.h"
 
 namespace zunda::library {
 
@@ -57,7 +58,7 @@ private:
     bool somenteLeitura_ = false;
     std::mutex mutex_;
     std::deque<std::function<void()>> respostas_;  // done on the store's thread, not yet delivered
-    std::shared_ptr<int> vivo_ = std::make_shared<int>(0);
+    platform::Vivo vivo_;
     platform::FilaDeTrabalho<std::function<void()>> fila_{[](std::function<void()>& f) { f(); }, 1,
                                                           platform::AoDestruir::terminar};
 };

@@ -11,9 +11,9 @@ void CofreComReserva::usarReserva(const std::string& erroDoChaveiro) {
 }
 
 void CofreComReserva::ler(const std::string& nome, AoLer aoLer) {
-    std::weak_ptr<int> vivo = vivo_;
+    const Vivo::Sinal vivo = vivo_.sinal();
     chaveiro_->ler(nome, [this, vivo, nome, aoLer](std::optional<std::string> valor, const std::string& erro) {
-        if (vivo.expired()) return;
+        if (!vivo) return;
         if (valor) return aoLer(std::move(valor), {});
         if (!erro.empty()) usarReserva(erro);
         // Nothing in the keyring: an earlier run may have used the file.
@@ -22,9 +22,9 @@ void CofreComReserva::ler(const std::string& nome, AoLer aoLer) {
 }
 
 void CofreComReserva::gravar(const std::string& nome, const std::string& valor, AoGravar aoGravar) {
-    std::weak_ptr<int> vivo = vivo_;
+    const Vivo::Sinal vivo = vivo_.sinal();
     chaveiro_->gravar(nome, valor, [this, vivo, nome, valor, aoGravar](const std::string& erro) {
-        if (vivo.expired()) return;
+        if (!vivo) return;
         if (erro.empty()) {
             aviso_.clear();
             reserva_->apagar(nome, nullptr);
@@ -37,10 +37,10 @@ void CofreComReserva::gravar(const std::string& nome, const std::string& valor, 
 }
 
 void CofreComReserva::apagar(const std::string& nome, AoGravar aoGravar) {
-    std::weak_ptr<int> vivo = vivo_;
+    const Vivo::Sinal vivo = vivo_.sinal();
     reserva_->apagar(nome, nullptr);
     chaveiro_->apagar(nome, [vivo, aoGravar](const std::string& erro) {
-        if (vivo.expired()) return;
+        if (!vivo) return;
         if (aoGravar) aoGravar(erro);
     });
 }

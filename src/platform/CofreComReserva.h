@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/CofreDeSegredos.h"
+#include "platform/Vivo.h"
 
 namespace zunda::platform {
 
@@ -24,7 +25,7 @@ private:
     std::unique_ptr<CofreDeSegredos> chaveiro_;
     std::unique_ptr<CofreDeSegredos> reserva_;
     std::string aviso_;
-    std::shared_ptr<int> vivo_ = std::make_shared<int>(0);
+    Vivo vivo_;
 };
 
 }  // namespace zunda::platform

@@ -69,8 +69,8 @@ struct Spotify::Entrada {
 
 template <class F>
 auto Spotify::guardado(F f) {
-    return [vivo = std::weak_ptr<int>(vivo_), f = std::move(f)](auto&&... args) mutable {
-        if (vivo.expired()) return;
+    return [vivo = vivo_.sinal(), f = std::move(f)](auto&&... args) mutable {
+        if (!vivo) return;
         f(std::forward<decltype(args)>(args)...);
     };
 }

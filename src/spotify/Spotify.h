@@ -32,6 +32,7 @@
 #include "platform/Cripto.h"
 #include "platform/EscutaDeVolta.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Vivo.h"
 #include "spotify/Pkce.h"
 #include "spotify/Registros.h"
 #include "spotify/Resultado.h"
@@ -148,7 +149,7 @@ private:
     bool renovando_ = false;
     int geracao_ = 0;  // grows on every sign-in exchange and sign-out; stale answers are dropped
     std::deque<Pronto<std::string>> esperandoToken_;
-    std::shared_ptr<int> vivo_ = std::make_shared<int>(0);
+    platform::Vivo vivo_;
 };
 
 }  // namespace zunda::spotify

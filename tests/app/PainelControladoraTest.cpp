@@ -46,16 +46,24 @@ const devices::djm::Entrada& faderDoCanal1() {
     throw std::runtime_error("sem fader");
 }
 
-// A sound card with four outputs that never pulls.
-class PlacaDeQuatro final : public platform::AudioDevice {
+// A sound card that never pulls: the controller's own with four outputs, or
+// a two-output one that counts its late buffers, as a JACK or ALSA card does.
+class PlacaParada final : public platform::AudioDevice {
 public:
+    explicit PlacaParada(int canais) : canais_(canais) {}
     bool start(platform::AudioCallback&) override { return true; }
     void stop() override {}
-    int channels() const override { return 4; }
+    int channels() const override { return canais_; }
     double sampleRate() const override { return 44100; }
     int bufferFrames() const override { return 256; }
-    std::string name() const override { return "Placa da controladora"; }
+    std::string name() const override { return canais_ == 4 ? "Placa da controladora" : "system"; }
     std::string erro() const override { return {}; }
+    bool contaFalhas() const override { return canais_ == 2; }
+    std::uint64_t falhas() const override { return falhas_; }
+    std::uint64_t falhas_ = 0;
+
+private:
+    int canais_;
 };
 
 class PainelControladoraTest : public ::testing::Test {
@@ -438,7 +446,7 @@ TEST_F(PainelControladoraTest, FourOutputsOnlyWhereTheDeviceHasThemAndMutedSaysS
 
     // A controller's own sound card with four outputs: master 1-2, headphones 3-4.
     platform::DispositivosDeSaida quatro = testing::CabineDeTeste::semPlaca();
-    quatro.abrirPlaca = [](double, std::string&) { return std::make_unique<PlacaDeQuatro>(); };
+    quatro.abrirPlaca = [](double, std::string&) { return std::make_unique<PlacaParada>(4); };
     engine::AudioContext ctx4;
     engine::SaidaDeSom placa(ctx4, quatro);
     ASSERT_EQ(placa.iniciar({}), "");
@@ -453,6 +461,59 @@ TEST_F(PainelControladoraTest, FourOutputsOnlyWhereTheDeviceHasThemAndMutedSaysS
     EXPECT_EQ(placa.modoSaida(), 2);
     EXPECT_EQ(janela->pilulaSaida()->text(), "Saída 2 canais");
     montar(c.saida);  // the panels go before the outputs they were given
+}
+
+TEST_F(PainelControladoraTest, TheInterfaceAndPeriodChoosersReopenTheCardAndThePillCountsLateBuffers) {
+    std::vector<platform::OpcoesDaPlaca> pedidos;
+    PlacaParada* ultima = nullptr;
+    platform::DispositivosDeSaida d = testing::CabineDeTeste::semPlaca();
+    d.abrirPlaca = nullptr;  // every opening goes through the chosen options
+    d.abrirPlacaCom = [&](double, const platform::OpcoesDaPlaca& o, std::string& erro) {
+        pedidos.push_back(o);
+        if (o.interface == "pulse") {
+            erro = "o servidor de som não responde";
+            return std::unique_ptr<platform::AudioDevice>();
+        }
+        auto p = std::make_unique<PlacaParada>(2);
+        ultima = p.get();
+        return std::unique_ptr<platform::AudioDevice>(std::move(p));
+    };
+    engine::AudioContext ctx;
+    engine::SaidaDeSom placa(ctx, d);
+    ASSERT_EQ(placa.iniciar({}), "");
+    ultima->falhas_ = 3;
+    montar(placa);
+    EXPECT_EQ(janela->pilulaSaida()->text(), "Saída 2 canais · 3 falhas");
+    auto* interface = achar<QComboBox>("interface");
+    auto* periodo = achar<QComboBox>("periodo");
+    QStringList textos;
+    for (auto* seletor : {interface, periodo})
+        for (int i = 0; i < seletor->count(); ++i)
+            textos << seletor->itemText(i);
+    EXPECT_EQ(textos, (QStringList{"Interface: automática (ALSA, depois PulseAudio)", "Interface: ALSA",
+                                   "Interface: PulseAudio / PipeWire", "Interface: JACK", "Período: 64 quadros",
+                                   "Período: 128 quadros", "Período: 256 quadros", "Período: 512 quadros",
+                                   "Período: 1024 quadros"}));
+    EXPECT_EQ(periodo->currentText(), "Período: 512 quadros");
+
+    // Down through ALSA and PulseAudio (which does not answer) to JACK, then 128 frames.
+    interface->setFocus();
+    QTest::keyClick(interface, Qt::Key_Down);
+    QTest::keyClick(interface, Qt::Key_Down);
+    EXPECT_EQ(aviso(), "Placa de som: o servidor de som não responde");
+    EXPECT_EQ(janela->pilulaSaida()->text(), "Saída 2 canais · sem placa de som");
+    QTest::keyClick(interface, Qt::Key_Down);
+    periodo->setFocus();
+    QTest::keyClick(periodo, Qt::Key_Up);
+    QTest::keyClick(periodo, Qt::Key_Up);
+    const std::vector<platform::OpcoesDaPlaca> esperados{{"", 512},     {"alsa", 512}, {"pulse", 512},
+                                                         {"jack", 512}, {"jack", 256}, {"jack", 128}};
+    EXPECT_EQ(pedidos, esperados);
+    EXPECT_EQ(placa.opcoesDaPlaca(), (platform::OpcoesDaPlaca{"jack", 128}));
+    EXPECT_EQ(interface->currentText(), "Interface: JACK");
+    EXPECT_EQ(periodo->currentText(), "Período: 128 quadros");
+    EXPECT_EQ(janela->pilulaSaida()->text(), "Saída 2 canais · 0 falhas") << "a new card counts afresh";
+    montar(c.saida);
 }
 
 }  // namespace

@@ -80,8 +80,9 @@ TEST(PainelPendrive, ShowsWhatGoesToTheDriveAndHow) {
          {"Nome da playlist", "O que vai no pendrive", "PIONEER/rekordbox/export.pdb", "o banco que o CDJ lê",
           "PIONEER/USBANLZ/.../ANLZ0000.DAT", ".EXT", "grade de beats, hot cues e onda", "Contents/", "as músicas",
           "Formate o pendrive em FAT32 (o que todo CDJ lê). Firmware do aparelho não é tocado: a compatibilidade vem "
-          "só do formato do pendrive. Se já houver um export do rekordbox, uma cópia dele fica guardada ao lado antes "
-          "de gravar, e nunca é apagada. Das cópias dos exports do próprio Zunda DJ, ficam as 3 mais novas."}) {
+          "só do formato do pendrive. Se já houver um export do rekordbox, as músicas e playlists dele continuam "
+          "listadas ao lado das nossas, e uma cópia dele fica guardada ao lado antes de gravar, e nunca é apagada. "
+          "Das cópias dos exports do próprio Zunda DJ, ficam as 3 mais novas."}) {
         EXPECT_TRUE(tudo.contains(QString::fromUtf8(texto))) << texto;
     }
     // The summary follows the collection.
@@ -132,6 +133,7 @@ TEST(PainelPendrive, AFailingDriveSaysWhatWasNotWrittenAndKeepsTheOldDatabase) {
     const auto banco = p.responderComPendrive(m) / "PIONEER" / "rekordbox" / "export.pdb";
     std::filesystem::create_directories(banco.parent_path());
     zunda::testing::gravar(banco, {'v', 'e', 'l', 'h', 'o'});
+    m.colecao->exportacao.substituir = true;  // it does not read as a database: replacing it was asked for
     QTest::mouseClick(achar<QPushButton>(*p.painel, "pdGravar"), Qt::LeftButton);
     ASSERT_TRUE(MesaDaColecao::esperar([&] { return !m.colecao->exportacao.gravando(); }));
     EXPECT_EQ(m.colecao->exportacao.estado, ExportacaoDoPendrive::Estado::falhou);
@@ -251,4 +253,63 @@ TEST(PainelPendrive, ThePlayersChosenAreRememberedAndWhatTheyCannotPlayIsLeftOut
     outra.abrir({outra.registro("Strobe", "deadmau5", 128, "8A", 7)});
     Painel q(outra);
     EXPECT_EQ(achar<QComboBox>(*q.painel, "pdAparelhos")->currentText(), "CDJ-3000");
+}
+
+// A database on the drive that cannot be kept beside ours: nothing is written,
+// the log says why and a button asks to replace it; pressed, the export goes
+// into the same folder and the old file stays under a backup name.
+TEST(PainelPendrive, ADatabaseThatCannotBeKeptIsReplacedOnlyWhenTheDjSays) {
+    MesaDaColecao m;
+    abrirTres(m);
+    Painel p(m);
+    const auto banco = p.responderComPendrive(m) / "PIONEER" / "rekordbox" / "export.pdb";
+    std::filesystem::create_directories(banco.parent_path());
+    zunda::testing::gravar(banco, {'v', 'e', 'l', 'h', 'o'});
+    auto* substituir = achar<QPushButton>(*p.painel, "pdSubstituir");
+    EXPECT_FALSE(substituir->isVisible());
+    QTest::mouseClick(achar<QPushButton>(*p.painel, "pdGravar"), Qt::LeftButton);
+    ASSERT_TRUE(MesaDaColecao::esperar([&] { return !m.colecao->exportacao.gravando(); }));
+    EXPECT_EQ(m.colecao->exportacao.estado, ExportacaoDoPendrive::Estado::falhou);
+    EXPECT_TRUE(p.log().startsWith("O export.pdb que já está no pendrive não pode ser lido inteiro"))
+        << p.log().toStdString();
+    EXPECT_EQ(zunda::testing::lerBytes(banco), (std::vector<std::uint8_t>{'v', 'e', 'l', 'h', 'o'}));
+    ASSERT_TRUE(substituir->isVisible());
+    QTest::mouseClick(substituir, Qt::LeftButton);
+    EXPECT_EQ(p.perguntas, 1) << "the same folder, not asked again";
+    ASSERT_TRUE(MesaDaColecao::esperar([&] { return !m.colecao->exportacao.gravando(); }));
+    ASSERT_EQ(m.colecao->exportacao.estado, ExportacaoDoPendrive::Estado::pronto) << m.colecao->exportacao.log;
+    EXPECT_FALSE(substituir->isVisible());
+    EXPECT_FALSE(m.colecao->exportacao.substituir) << "a one-off choice";
+    ASSERT_TRUE(m.colecao->exportacao.copiaDeSeguranca);
+    EXPECT_EQ(zunda::testing::lerBytes(*m.colecao->exportacao.copiaDeSeguranca),
+              (std::vector<std::uint8_t>{'v', 'e', 'l', 'h', 'o'}));
+}
+
+// The choice of what goes lists the collection's tree; a folder takes what it
+// holds, "all playlists" the whole tree, and the whole collection comes back.
+TEST(PainelPendrive, TheChoiceOfWhatGoesFollowsThePlaylistTree) {
+    MesaDaColecao m;
+    abrirTres(m);
+    Painel p(m);
+    auto* escolha = achar<QComboBox>(*p.painel, "pdEscolha");
+    ASSERT_EQ(escolha->count(), 1);
+    const std::int64_t pasta = m.bib().criarPasta("Sexta");
+    m.bib().adicionarALista(m.bib().criarLista("Abertura", pasta), {m.faixa(1)});
+    m.bib().adicionarALista(m.bib().criarLista("Solta"), {m.faixa(0), m.faixa(1)});
+    QStringList itens;
+    for (int i = 0; i < escolha->count(); ++i)
+        itens << escolha->itemText(i);
+    EXPECT_EQ(itens, (QStringList{"A coleção toda", "Todas as playlists, em pastas", "Sexta/", "  Abertura", "Solta"}));
+    auto* resumo = achar<QLabel>(*p.painel, "pdResumo");
+    struct Caso {
+        const char* item;
+        const char* resumo;
+    };
+    for (const Caso& c : {Caso{"Sexta/", "1 música de 1 playlist vai para o pendrive."},
+                          Caso{"Todas as playlists, em pastas", "2 músicas de 2 playlists vão para o pendrive."},
+                          Caso{"A coleção toda", "2 de 3 músicas analisadas vão para o pendrive."}}) {
+        escolha->setCurrentIndex(escolha->findText(QString::fromUtf8(c.item)));
+        Q_EMIT escolha->activated(escolha->currentIndex());
+        EXPECT_EQ(resumo->text(), QString::fromUtf8(c.resumo)) << c.item;
+    }
 }

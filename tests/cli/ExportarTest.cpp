@@ -11,8 +11,12 @@
 #include "RodarCli.h"
 #include "Sinais.h"
 #include "TempDir.h"
+#include "cli/Plataforma.h"
 #include "drive/Anlz.h"
 #include "drive/Pdb.h"
+#include "drive/StringDS.h"
+#include "library/Biblioteca.h"
+#include "platform/Dispatcher.h"
 #include "platform/sistema/SistemaDeArquivosPosix.h"
 
 using namespace zunda::testing;
@@ -297,4 +301,172 @@ TEST(CliExportar, AnotherWriterOnTheDriveMakesItRefuse) {
     ::close(canal[1]);
     r = rodar({"exportar", "--banco", banco, "--destino", usb.string()});
     EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// ler-pdb shows the playlist tree, children in order under their folders, and
+// the history sessions the players added.
+TEST(CliLerPdb, ShowsThePlaylistTreeAndTheHistory) {
+    TempDir dir;
+    zunda::drive::EntradaPdb b;
+    for (std::uint32_t i = 1; i <= 3; ++i)
+        b.tracks.push_back({.id = i, .title = "Faixa " + std::to_string(i), .colorId = i, .rating = 5 - i});
+    b.playlists = {{2, "B", 1, 1, false}, {1, "Pasta", 0, 0, true}, {3, "A", 1, 0, false}, {4, "Solta", 0, 1, false}};
+    b.entries = {{2, 1, 3}, {1, 3, 3}, {1, 2, 2}};
+    zunda::drive::Bytes historico = {9, 0, 0, 0};
+    zunda::drive::anexarStrDS(historico, "2026-12-18");
+    b.mantidas[11] = {historico};
+    b.mantidas[12] = {{2, 0, 0, 0, 9, 0, 0, 0, 2, 0, 0, 0}, {3, 0, 0, 0, 9, 0, 0, 0, 1, 0, 0, 0}};
+    gravar(dir.path() / "export.pdb", zunda::drive::montarPdb(b));
+
+    Saida r = rodar({"ler-pdb", (dir.path() / "export.pdb").string(), "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    const auto& arvore = j["arvore"];
+    ASSERT_EQ(arvore.size(), 2u) << arvore;
+    EXPECT_EQ(arvore[0]["name"], "Pasta");
+    ASSERT_EQ(arvore[0]["filhos"].size(), 2u) << arvore;
+    EXPECT_EQ(arvore[0]["filhos"][0]["name"], "A");
+    EXPECT_EQ(arvore[0]["filhos"][0]["faixas"], (std::vector<int>{3, 1}));
+    EXPECT_EQ(arvore[0]["filhos"][1]["faixas"], (std::vector<int>{2}));
+    EXPECT_EQ(arvore[1]["name"], "Solta");
+    EXPECT_EQ(arvore[1]["faixas"].size(), 0u);
+    ASSERT_EQ(j["historicos"].size(), 1u);
+    EXPECT_EQ(j["historicos"][0]["nome"], "Histórico 2026-12-18");
+    EXPECT_EQ(j["historicos"][0]["faixas"], (std::vector<int>{3, 2}));
+    EXPECT_EQ(j["faixas"][1]["colorId"], 2);
+    EXPECT_EQ(j["faixas"][1]["rating"], 3);
+    EXPECT_EQ(j["cores"]["3"], "Orange");
+
+    r = rodar({"ler-pdb", (dir.path() / "export.pdb").string()});
+    EXPECT_NE(r.out.find("pasta 1 \"Pasta\"\n  playlist 3 \"A\": 2 faixas\n  playlist 2 \"B\": 1 faixa\nplaylist 4 "
+                         "\"Solta\": 0 faixas\nHistórico 2026-12-18: 2 faixas\n"),
+              std::string::npos)
+        << r.out;
+}
+
+// A database on the drive that does not read whole is replaced only when asked.
+TEST(CliExportar, ADatabaseThatDoesNotReadWholeIsReplacedOnlyWhenAsked) {
+    TempDir dir;
+    const std::string banco = (dir.path() / "banco.sqlite3").string();
+    const fs::path usb = dir.path() / "usb";
+    fs::create_directories(usb / "PIONEER/rekordbox");
+    gravar(usb / "PIONEER/rekordbox/export.pdb", std::vector<std::uint8_t>(5000, 0xAB));
+    gravar(dir.path() / "boa.wav", wav16({groove(120, 10, 44100)}, 44100));
+    std::vector<std::string> args = {"exportar", "--destino", usb.string(),
+                                     "--banco",  banco,       (dir.path() / "boa.wav").string()};
+    Saida r = rodar(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("não pode ser lido inteiro"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("rode de novo com --substituir"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(usb / "Contents"));
+    args.push_back("--substituir");
+    r = rodar(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("cópia de segurança guardada ao lado"), std::string::npos) << r.out;
+}
+
+// --playlists takes the named folders and playlists of the collection (with
+// the folders above them), --todas-playlists the whole tree; a name the
+// collection lacks stops it before anything is written.
+TEST(CliExportar, ChosenPlaylistsGoAsTheirTree) {
+    TempDir dir;
+    const std::string banco = (dir.path() / "banco.sqlite3").string();
+    const fs::path usb = dir.path() / "usb";
+    std::vector<std::string> importar = {"importar", "--banco", banco};
+    for (const char* nome : {"Ana - Um.wav", "Beto - Dois.wav", "Caio - Tres.wav"}) {
+        gravar(dir.path() / nome, wav16({groove(120, 6, 44100)}, 44100));
+        importar.push_back((dir.path() / nome).string());
+    }
+    ASSERT_EQ(rodar(importar).status, 0);
+    {
+        zunda::platform::ManualDispatcher ui;
+        zunda::library::Biblioteca b(ui, zunda::cli::opcoesDaColecao(banco));
+        b.restaurar();
+        auto faixa = [&](const char* titulo) {
+            for (const auto& f : b.faixas())
+                if (f->titulo == titulo) return f;
+            return std::shared_ptr<zunda::library::Faixa>();
+        };
+        const std::int64_t sexta = b.criarPasta("Sexta");
+        b.adicionarALista(b.criarLista("Abertura", sexta), {faixa("Tres"), faixa("Um")});
+        b.adicionarALista(b.criarLista("Fim", sexta), {faixa("Dois")});
+        b.adicionarALista(b.criarLista("Solta"), {faixa("Dois"), faixa("Tres")});
+        ASSERT_TRUE(b.erroDoBanco().empty()) << b.erroDoBanco();
+    }
+    auto arvore = [&](const Saida& r) {
+        const auto j = nlohmann::json::parse(r.out);
+        std::map<int, std::string> titulos;
+        for (const auto& f : j["lido"]["faixas"])
+            titulos[f["id"].get<int>()] = f["title"];
+        std::vector<std::string> linhas;
+        std::function<void(const nlohmann::json&, std::string)> descer = [&](const nlohmann::json& nos,
+                                                                             std::string recuo) {
+            for (const auto& n : nos) {
+                std::string l = recuo + n["name"].get<std::string>();
+                for (const auto& id : n.value("faixas", nlohmann::json::array()))
+                    l += " " + titulos[id.get<int>()];
+                linhas.push_back(l);
+                if (n["folder"].get<bool>()) descer(n["filhos"], recuo + "  ");
+            }
+        };
+        descer(j["lido"]["arvore"], "");
+        return linhas;
+    };
+    Saida r = rodar(
+        {"exportar", "--banco", banco, "--destino", usb.string(), "--playlists", "Sexta/Abertura,Solta", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(arvore(r), (std::vector<std::string>{"Sexta", "  Abertura Tres Um", "Solta Dois Tres"}));
+    EXPECT_EQ(nlohmann::json::parse(r.out)["lido"]["faixas"].size(), 3u) << "each track once";
+
+    r = rodar({"exportar", "--banco", banco, "--destino", usb.string(), "--todas-playlists", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(arvore(r), (std::vector<std::string>{"Sexta", "  Abertura Tres Um", "  Fim Dois", "Solta Dois Tres"}));
+
+    const std::vector<std::uint8_t> antes = lerBytes(usb / "PIONEER/rekordbox/export.pdb");
+    r = rodar({"exportar", "--banco", banco, "--destino", usb.string(), "--playlists", "Sexta/Nada"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("não há na coleção a playlist ou pasta \"Sexta/Nada\""), std::string::npos) << r.err;
+    EXPECT_EQ(lerBytes(usb / "PIONEER/rekordbox/export.pdb"), antes);
+    EXPECT_EQ(
+        rodar({"exportar", "--banco", banco, "--destino", usb.string(), "--todas-playlists", "--playlist", "X"}).status,
+        2);
+}
+
+// After the gig: the players' history on the drive becomes playlists of the
+// collection, in play order, once.
+TEST(CliImportarHistorico, TheDrivesHistoryBecomesAPlaylist) {
+    TempDir dir;
+    const std::string banco = (dir.path() / "banco.sqlite3").string();
+    const fs::path usb = dir.path() / "usb";
+    std::vector<std::string> args = {"exportar", "--banco", banco, "--destino", usb.string()};
+    for (const char* nome : {"Ana - Um.wav", "Beto - Dois.wav"}) {
+        gravar(dir.path() / nome, wav16({groove(120, 6, 44100)}, 44100));
+        args.push_back((dir.path() / nome).string());
+    }
+    ASSERT_EQ(rodar(args).status, 0);
+    EXPECT_NE(rodar({"importar-historico", usb.string(), "--banco", banco}).out.find("não tem histórico"),
+              std::string::npos);
+
+    const fs::path pdb = usb / "PIONEER/rekordbox/export.pdb";
+    zunda::drive::LinhasBrutas linhas = zunda::drive::lerLinhasDoPdb(lerBytes(pdb)).tabelas;
+    zunda::drive::Bytes sessao = {5, 0, 0, 0};
+    zunda::drive::anexarStrDS(sessao, "2026-12-18");
+    linhas[11] = {sessao};
+    linhas[12] = {{2, 0, 0, 0, 5, 0, 0, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 5, 0, 0, 0, 2, 0, 0, 0}};
+    gravar(pdb, zunda::drive::montarPdb({.mantidas = linhas, .faixasMantidas = 2}));
+
+    Saida r = rodar({"importar-historico", usb.string(), "--banco", banco});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Histórico 2026-12-18: 2 música(s).\n");
+    r = rodar({"importar-historico", usb.string(), "--banco", banco});
+    EXPECT_EQ(r.out, "Histórico 2026-12-18: já está na coleção.\n") << r.err;
+
+    zunda::platform::ManualDispatcher ui;
+    zunda::library::Biblioteca b(ui, zunda::cli::opcoesDaColecao(banco));
+    b.restaurar();
+    ASSERT_EQ(b.listas().filhos(0).size(), 1u);
+    std::vector<std::string> titulos;
+    for (const auto& f : b.faixasDaLista(b.listas().filhos(0)[0]->id))
+        titulos.push_back(f->titulo);
+    EXPECT_EQ(titulos, (std::vector<std::string>{"Dois", "Um"}));
 }

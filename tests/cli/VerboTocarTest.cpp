@@ -1,14 +1,19 @@
 // zunda-cli tocar: a file through a deck and the mixer into a WAV, with the
-// automatic gain as the settings say; what comes out is measured.
+// automatic gain as the settings say; what comes out is measured. And in real
+// time on JACK's dummy server, the sound server of a booth without a card.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <numbers>
+#include <regex>
 #include <sstream>
 
 #include "ArquivosDeAudio.h"
 #include "Medidas.h"
+#include "ProcessoFilho.h"
 #include "TempDir.h"
 #include "analysis/Loudness.h"
 #include "cli/Verbos.h"
@@ -71,6 +76,17 @@ Tocado tocar(const std::filesystem::path& entrada, const std::filesystem::path& 
     return t;
 }
 
+// The full path of `nome` on PATH, or empty.
+std::string noPath(const std::string& nome) {
+    const char* path = std::getenv("PATH");
+    std::stringstream pastas(path ? path : "");
+    for (std::string pasta; std::getline(pastas, pasta, ':');) {
+        const std::string p = pasta + "/" + nome;
+        if (!pasta.empty() && ::access(p.c_str(), X_OK) == 0) return p;
+    }
+    return {};
+}
+
 }  // namespace
 
 TEST(VerboTocar, AutomaticGainBringsQuietAndLoudTracksTogetherOnTheMaster) {
@@ -92,13 +108,14 @@ TEST(VerboTocar, AutomaticGainBringsQuietAndLoudTracksTogetherOnTheMaster) {
     const auto com = medir();
     double menor = 0, maior = -100;
     for (const Tocado& t : com) {
+        std::cout << "[ganho] no master: " << t.lufs << " LUFS, pico " << 20 * std::log10(t.pico) << " dBFS\n";
         menor = std::min(menor, t.lufs);
         maior = std::max(maior, t.lufs);
         EXPECT_LT(t.pico, 0.97) << "the limiter keeps the master under full scale";
     }
     EXPECT_LE(maior - menor, 1.0) << "-20, -14 and -8 LUFS within 1 LU of each other on the master";
     // The loud track peaks near -1 dBFS, not 10 dB under its source.
-    EXPECT_GT(20 * std::log10(com[2].pico), -3.0);
+    EXPECT_NEAR(20 * std::log10(com[2].pico), -1.0, 0.5);
 
     // Turned off in the program's settings: the tracks keep their differences.
     {
@@ -132,4 +149,44 @@ TEST(VerboTocar, BadLinesAreRefusedWithTheirReason) {
     std::ostringstream out, err;
     EXPECT_EQ(executarCli({"tocar", "/nao/existe.wav", "--gravar", "/tmp/x.wav"}, out, err), 1);
     EXPECT_FALSE(err.str().empty());
+}
+
+// Both decks with keylock in high quality on JACK's dummy driver at 48 kHz and
+// 128 frames: the card opens on JACK at that period (not at another rate) and
+// the late buffers are counted in the pill's words. How many come late depends on the machine's
+// load, so the count is printed, not judged.
+TEST(VerboTocar, PlaysInRealTimeOnJacksDummyServerAt128Frames) {
+    const std::string jackd = noPath("jackd"), esperar = noPath("jack_wait");
+    ASSERT_FALSE(jackd.empty() || esperar.empty()) << "falta o jackd2: scripts/instalar-dependencias o instala";
+    TempDir dir;
+    ::setenv("ZUNDA_DADOS", dir.path().c_str(), 1);
+    // A server of its own, so that tests in parallel and a DJ's own JACK stay apart.
+    const std::string servidor = "zunda-teste-" + std::to_string(::getpid());
+    ::setenv("JACK_DEFAULT_SERVER", servidor.c_str(), 1);
+    ProcessoFilho jack({jackd, "-n", servidor, "-d", "dummy", "-r", "48000", "-p", "128"});
+    ASSERT_EQ(std::system((esperar + " -s " + servidor + " -w -t 20 > /dev/null 2>&1").c_str()), 0)
+        << "o servidor JACK não subiu";
+    const auto musica1 = dir.path() / "musica.wav";
+    gravar(musica1, wav16(musica(-14), kSr));
+
+    // At another rate than the server's the card does not open, and says why in words a DJ can act on.
+    {
+        std::ostringstream out, err;
+        EXPECT_EQ(executarCli({"tocar", musica1.string(), "--placa", "jack", "--segundos", "1"}, out, err), 1);
+        EXPECT_NE(err.str().find("está a 48000 Hz e o Zunda DJ toca a 44100 Hz"), std::string::npos) << err.str();
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(executarCli({"tocar", musica1.string(), "--deck2", musica1.string(), "--keylock", "alta", "--tempo", "4",
+                           "--taxa", "48000", "--placa", "jack", "--periodo", "128", "--segundos", "2"},
+                          out, err),
+              0)
+        << err.str();
+    EXPECT_NE(err.str().find("tocando em system, período de 128 quadros"), std::string::npos) << err.str();
+    EXPECT_TRUE(
+        std::regex_match(out.str(), std::regex("Saída 2 canais · [0-9]+ falhas? \\(2 s, período de 128 quadros\\)\n")))
+        << out.str();
+    std::cout << "[jack 128] " << out.str();
+    jack.terminar();
+    ::unsetenv("JACK_DEFAULT_SERVER");
+    ::unsetenv("ZUNDA_DADOS");
 }

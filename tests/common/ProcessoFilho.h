@@ -1,7 +1,7 @@
 #pragma once
-// A child process for the kill tests: started with its standard output in a
-// pipe, read while it runs (so it never blocks on a full pipe), killed with
-// SIGKILL at a moment the test picks.
+// A child process for the kill tests (and the servers tests start): started
+// with its standard output in a pipe, read while it runs (so it never blocks
+// on a full pipe), killed with SIGKILL at a moment the test picks.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -69,6 +69,11 @@ public:
     // SIGKILL, then everything it printed before dying; returns its wait status.
     int matar() {
         ::kill(pid_, SIGKILL);
+        return esperar();
+    }
+    // SIGTERM, for a child that cleans up as it quits (a server); returns its wait status.
+    int terminar() {
+        ::kill(pid_, SIGTERM);
         return esperar();
     }
     // Waits for it to end on its own, reading its output; returns its wait status.

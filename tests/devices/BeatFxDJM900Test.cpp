@@ -2,6 +2,11 @@
 // CH SELECT's routing and the insert's configuration.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
+#include "devices/PassosFx.h"
+#include "engine/djm/BeatInsert.h"
 #include "engine/djm/ConfiguracaoBeat.h"
 
 #include "MixerDeTeste.h"
@@ -13,6 +18,18 @@ using namespace teste;
 using engine::djm::RotaFx;
 
 class BeatFxDJM900Test : public MixerDeTeste {};
+
+// The panel's list of effects and the sound path's are one set: an effect the
+// panel offers always plays, and the sound has none the panel cannot choose.
+TEST(EfeitosBeat, ThePanelAndTheSoundPathKnowTheSameEffects) {
+    std::set<std::string> doPainel, doSom;
+    for (const EfeitoBeat& e : EFEITOS_BEAT())
+        EXPECT_TRUE(doPainel.insert(std::string(e.id)).second) << "twice on the panel: " << e.id;
+    for (const engine::djm::EfeitoDoMotor& e : engine::djm::efeitosDoMotor())
+        EXPECT_TRUE(doSom.insert(std::string(e.id)).second) << "twice in the sound: " << e.id;
+    EXPECT_EQ(doPainel, doSom);
+    EXPECT_EQ(doPainel.size(), 14u);
+}
 
 TEST_F(BeatFxDJM900Test, BeatFxStepsPerEffect) {
     auto m = criar(9);

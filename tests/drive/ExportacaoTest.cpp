@@ -7,22 +7,29 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
+#include <set>
 
 #include "ConsistenciaDoPendrive.h"
 #include "FaixasDeTeste.h"
 #include "Hex.h"
 #include "PlataformaDeTeste.h"
 #include "SistemaComFalhas.h"
+#include "TabelasDasNotas.h"
 #include "drive/Anlz.h"
 #include "drive/ExportacaoDoPendrive.h"
 #include "drive/GravacaoDoPendrive.h"
+#include "drive/HistoricoDoPendrive.h"
 #include "drive/ImpressaoDigital.h"
+#include "drive/StringDS.h"
 #include "library/AmbienteDaBiblioteca.h"
+#include "library/IntercambioXml.h"
 #include "platform/sistema/SistemaDeArquivosPosix.h"
 
 using namespace zunda::drive;
 using namespace zunda::testing;
+namespace notas = zunda::testing::notas;
 namespace fs = std::filesystem;
 namespace platform = zunda::platform;
 using std::chrono::system_clock;
@@ -95,6 +102,19 @@ protected:
         }
         ui.runPending();
         ASSERT_FALSE(e.gravando()) << "the export did not end";
+    }
+
+    // Two tracks another program put on a drive, their music in a folder of their own.
+    std::vector<zunda::library::Faixa> faixasDeOutroPrograma() const {
+        std::vector<zunda::library::Faixa> deles;
+        for (const char* nome : {"Zeca - Samba.mp3", "Lia - Choro.wav"}) {
+            zunda::library::Faixa f = faixaDeTeste(nome, "", nome);
+            f.caminho = arquivoFalso(dir.path() / "deles", nome, std::string("deles: ") + nome).string();
+            f.tamanho = static_cast<std::int64_t>(fs::file_size(f.caminho));
+            f.duracao = 1;
+            deles.push_back(f);
+        }
+        return deles;
     }
 
     fs::path drive() const {
@@ -292,6 +312,7 @@ TEST_F(Exportacao, PlaylistSelection) {
     auto e = fluxo();
     const auto& faixas = biblioteca->faixas();
     const std::string nome = "Noite de sexta no galpão com os amigos da faculdade e convidados especiais";
+    e->selecionarPlaylists({{"Antes", false, {}, {faixas[1]->chave}}});  // replaced by the playlist below
     e->selecionarPlaylist(nome, {faixas[2]->chave, faixas[0]->chave, faixas[2]->chave, "não está na coleção"});
     EXPECT_EQ(e->nomeDaPlaylist, nome.substr(0, 61)) << "60 characters, one of them two bytes";
     EXPECT_EQ(e->resumo(), "2 músicas da playlist do Spotify " + nome + " vão para o pendrive.");
@@ -446,6 +467,17 @@ TEST_F(Exportacao, TheOwnersDatabaseIsKeptUnderABackupNameWhateverItsState) {
         std::ofstream(raiz / "PIONEER/rekordbox/export.pdb", std::ios::binary)
             .write(reinterpret_cast<const char*>(deles.data()), static_cast<std::streamsize>(deles.size()));
         auto e = fluxo();
+        if (std::string(caso.nome) == "unreadable") {
+            // It cannot be kept beside ours: nothing is written until the user says to replace it.
+            const std::vector<std::string> antes = arquivosEm(raiz);
+            ASSERT_TRUE(e->exportar(raiz));
+            esperar(*e);
+            EXPECT_EQ(e->estado, ExportacaoDoPendrive::Estado::falhou);
+            EXPECT_TRUE(e->precisaSubstituir);
+            EXPECT_TRUE(e->log.starts_with("O export.pdb que já está no pendrive não pode ser lido inteiro")) << e->log;
+            EXPECT_EQ(arquivosEm(raiz), antes);
+            e->substituir = true;
+        }
         for (std::size_t vez = 0; vez < kCopiasDoZunda + 2; ++vez) {
             agora += std::chrono::seconds(10);
             biblioteca->faixas()[0]->bpm = 110 + static_cast<double>(vez);
@@ -519,15 +551,7 @@ TEST_F(Exportacao, ATrackWhoseStoredWaveformsAreDamagedIsLeftOutByName) {
 // Another program's export on the drive is backed up and never removed, and
 // its backup stays restorable across our exports.
 TEST_F(Exportacao, AnotherProgramsExportStaysWholeBesideOurs) {
-    std::vector<zunda::library::Faixa> deles;
-    for (const char* nome : {"Zeca - Samba.mp3", "Lia - Choro.wav"}) {
-        zunda::library::Faixa f = faixaDeTeste(nome, "", nome);
-        f.caminho = arquivoFalso(dir.path() / "deles", nome, std::string("deles: ") + nome).string();
-        f.tamanho = static_cast<std::int64_t>(fs::file_size(f.caminho));
-        f.duracao = 1;
-        deles.push_back(f);
-    }
-    for (const ArquivoDoPendrive& a : montarPendrive(deles, {.aparelho = "rekordbox"})) {
+    for (const ArquivoDoPendrive& a : montarPendrive(faixasDeOutroPrograma(), {.aparelho = "rekordbox"})) {
         const fs::path p = drive() / a.caminho.substr(1);
         fs::create_directories(p.parent_path());
         if (a.tipo == ArquivoDoPendrive::Tipo::musica)
@@ -560,6 +584,266 @@ TEST_F(Exportacao, AnotherProgramsExportStaysWholeBesideOurs) {
         delas += k.lidas.size() == 2;
     }
     EXPECT_EQ(delas, 1) << "the other program's database is kept";
+}
+
+namespace {
+
+// A row of u32 fields, then a DeviceSQL string when `nome` is given.
+Bytes linhaCrua(std::initializer_list<std::uint32_t> campos, const char* nome = nullptr) {
+    Bytes r;
+    for (std::uint32_t c : campos)
+        anexarU32LE(r, c);
+    if (nome) anexarStrDS(r, nome);
+    return r;
+}
+
+// The tree as "{name}:{parent name}:{titles in order}" lines.
+std::set<std::string> arvoreLida(const notas::Tabelas& p) {
+    std::map<std::uint32_t, std::string> titulos, nomes;
+    for (const auto& f : p.faixas)
+        titulos[f.id] = f.titulo;
+    for (const auto& n : p.arvore)
+        nomes[n.id] = n.nome;
+    std::set<std::string> r;
+    for (const auto& n : p.arvore) {
+        std::vector<notas::Tabelas::Entrada> e;
+        for (const auto& x : p.entradas)
+            if (x.playlist == n.id) e.push_back(x);
+        std::sort(e.begin(), e.end(), [](const auto& a, const auto& b) { return a.indice < b.indice; });
+        std::string t = n.nome + (n.pasta ? "/" : "") + ":" + (n.pai ? nomes[n.pai] : "") + ":";
+        for (const auto& x : e)
+            t += titulos[x.faixa] + ",";
+        r.insert(t);
+    }
+    return r;
+}
+
+}  // namespace
+
+// A drive holding another program's export (tracks, a folder, an empty
+// playlist, the players' history, artwork and a table we do not know): after
+// our exports, read as the published notes describe the file, it lists their
+// rows as they were and ours beside them, once each, with ids that do not
+// collide; a track of ours keeps its id from one export to the next.
+TEST_F(Exportacao, AnotherProgramsExportIsStillListedBesideOurTree) {
+    LinhasBrutas linhas;
+    for (const ArquivoDoPendrive& a : montarPendrive(faixasDeOutroPrograma(), {.aparelho = "rekordbox"})) {
+        const fs::path p = drive() / a.caminho.substr(1);
+        fs::create_directories(p.parent_path());
+        if (a.tipo == ArquivoDoPendrive::Tipo::musica) {
+            fs::copy_file(a.origem, p);
+        } else if (a.tipo == ArquivoDoPendrive::Tipo::banco) {
+            linhas = lerLinhasDoPdb(a.bytes).tabelas;
+        } else {
+            std::ofstream(p, std::ios::binary)
+                .write(reinterpret_cast<const char*>(conteudo(a).data()),
+                       static_cast<std::streamsize>(conteudo(a).size()));
+        }
+    }
+    // Their database: their two tracks (ids 1 and 2, the first one orange), a
+    // folder holding a playlist, an empty playlist, one session of history,
+    // an artwork row and a row of table 9.
+    linhas[0][0][0x58] = 3;
+    linhas[7] = {linhaCrua({0, 0, 0, 5, 1}, "Deles"), linhaCrua({5, 0, 0, 7, 0}, "Samba e choro"),
+                 linhaCrua({0, 0, 1, 9, 0}, "Vazia")};
+    linhas[8] = {linhaCrua({1, 2, 7}), linhaCrua({2, 1, 7})};
+    linhas[9] = {linhaCrua({0x11223344, 0x55667788})};
+    linhas[11] = {linhaCrua({3}, "2026-12-18")};
+    linhas[12] = {linhaCrua({6, 3, 1}), linhaCrua({1, 3, 2})};  // track 6 has left the drive since
+    linhas[13] = {linhaCrua({1}, "/PIONEER/Artwork/00001/a1.jpg")};
+    const Bytes banco = montarPdb({.aparelho = "rekordbox", .mantidas = linhas, .faixasMantidas = 2});
+    std::ofstream(drive() / "PIONEER/rekordbox/export.pdb", std::ios::binary)
+        .write(reinterpret_cast<const char*>(banco.data()), static_cast<std::streamsize>(banco.size()));
+    const notas::Tabelas antes = notas::lerTabelas(banco);
+    const std::set<std::string> arvoreDeles = arvoreLida(antes);
+    std::map<std::string, std::vector<std::uint8_t>> arquivosDeles;
+    for (const std::string& a : arquivosEm(drive()))
+        arquivosDeles[a] = conteudoDe(drive() / a);
+
+    const auto& f = biblioteca->faixas();
+    auto e = fluxo();
+    e->selecionarPlaylists({{"Festa",
+                             true,
+                             {{"Abertura", false, {}, {f[0]->chave, f[1]->chave}},
+                              {"Pico", false, {}, {f[2]->chave, f[0]->chave}},
+                              {"Vazia", false, {}, {"não está na coleção"}}},
+                             {}},
+                            {"Solta", false, {}, {f[1]->chave}}});
+    EXPECT_EQ(e->resumo(), "3 músicas de 4 playlists vão para o pendrive.");
+    std::map<std::string, std::uint32_t> idsDaPrimeira;
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez == 0 ? "first export" : "second export");
+        agora += std::chrono::seconds(10);
+        if (vez == 1) {
+            biblioteca->faixas()[0]->bpm = 99;  // its analysis files change, its music path does not
+            ASSERT_TRUE(biblioteca->guardar(*biblioteca->faixas()[0]));
+        }
+        ASSERT_TRUE(e->exportar(drive()));
+        esperar(*e);
+        ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+        EXPECT_NE(e->log.find("Sem nenhuma música que fosse, ficaram fora do pendrive as playlists Festa/Vazia."),
+                  std::string::npos)
+            << e->log;
+        EXPECT_NE(e->log.find("Lido de volta: 3 faixas, 3 playlists em 1 pasta. O export que já estava no pendrive "
+                              "continua lá: 2 faixas e 3 playlists e pastas."),
+                  std::string::npos)
+            << e->log;
+
+        const Bytes agoraNoPendrive = conteudoDe(drive() / "PIONEER/rekordbox/export.pdb");
+        const notas::Tabelas p = notas::lerTabelas(agoraNoPendrive);
+        ASSERT_EQ(p.faixas.size(), 5u);
+        std::set<std::uint32_t> ids;
+        for (const auto& x : p.faixas)
+            EXPECT_TRUE(ids.insert(x.id).second) << "id " << x.id << " twice";
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(p.faixas[i].id, antes.faixas[i].id);
+            EXPECT_EQ(p.faixas[i].titulo, antes.faixas[i].titulo);
+            EXPECT_EQ(p.faixas[i].caminho, antes.faixas[i].caminho);
+            EXPECT_EQ(p.faixas[i].analise, antes.faixas[i].analise);
+        }
+        EXPECT_EQ(p.faixas[0].cor, 3);
+        for (std::size_t i = 2; i < 5; ++i) {
+            EXPECT_GT(p.faixas[i].id, 6u) << "above every id the old file used, its history's included";
+            if (vez == 0) idsDaPrimeira[p.faixas[i].titulo] = p.faixas[i].id;
+            EXPECT_EQ(p.faixas[i].id, idsDaPrimeira[p.faixas[i].titulo]) << p.faixas[i].titulo;
+        }
+        std::set<std::string> esperada = arvoreDeles;
+        const std::string um = f[0]->titulo, dois = f[1]->titulo, tres = f[2]->titulo;
+        esperada.insert({"Festa/::", "Abertura:Festa:" + um + "," + dois + ",", "Pico:Festa:" + tres + "," + um + ",",
+                         "Solta::" + dois + ","});
+        EXPECT_EQ(arvoreLida(p), esperada);
+        std::set<std::uint32_t> idsDaArvore;
+        for (const auto& n : p.arvore)
+            EXPECT_TRUE(idsDaArvore.insert(n.id).second) << "playlist id " << n.id << " twice";
+        for (const auto& n : p.arvore) {
+            if (n.nome == "Festa") {
+                EXPECT_GE(n.ordem, 2u) << "ours after theirs at the top";
+            }
+        }
+        EXPECT_EQ(p.historicos.size(), 1u);
+        EXPECT_EQ(p.historicos.at(0).nome, "2026-12-18");
+        EXPECT_EQ(p.itensDoHistorico, antes.itensDoHistorico);
+        for (std::uint32_t tabela : {9u, 13u}) {
+            ASSERT_EQ(p.linhas.at(tabela).size(), 1u);
+            const auto& l = linhas[tabela][0];
+            EXPECT_TRUE(std::equal(l.begin(), l.end(), p.linhas.at(tabela)[0].begin())) << "table " << tabela;
+        }
+        for (const auto& [a, bytes] : arquivosDeles) {
+            if (a != "PIONEER/rekordbox/export.pdb") {
+                EXPECT_EQ(conteudoDe(drive() / a), bytes) << a;
+            }
+        }
+        const ConsistenciaDoPendrive k = conferirPendrive(drive(), agoraNoPendrive);
+        EXPECT_EQ(k.consistentes, 5) << ::testing::PrintToString(k.problemas);
+    }
+    // Their database, as it was, is still beside it.
+    int comoEra = 0;
+    for (const fs::path& c : copiasEm(drive()))
+        comoEra += conteudoDe(c) == banco;
+    EXPECT_EQ(comoEra, 1);
+}
+
+// The players add a session's history to the drive's database; the next
+// export keeps it, still naming the same songs, and it comes back as the
+// collection's tracks in play order.
+TEST_F(Exportacao, ThePlayersHistorySurvivesTheNextExportAndComesBack) {
+    auto e = fluxo();
+    ASSERT_TRUE(e->exportar(drive()));
+    esperar(*e);
+    ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+    const fs::path pdb = drive() / "PIONEER/rekordbox/export.pdb";
+    std::map<std::uint32_t, std::string> titulos;
+    for (const FaixaLida& f : e->lido->faixas)
+        titulos[f.id] = f.title;
+    // What a player writes after the gig: tracks 3 then 1 in one session.
+    LinhasBrutas linhas = lerLinhasDoPdb(conteudoDe(pdb)).tabelas;
+    linhas[11] = {linhaCrua({1}, "2026-12-18")};
+    linhas[12] = {linhaCrua({3, 1, 1}), linhaCrua({1, 1, 2})};
+    const auto faixas = static_cast<std::uint32_t>(linhas[0].size());
+    const Bytes comHistorico = montarPdb({.mantidas = linhas, .faixasMantidas = faixas});
+    std::ofstream(pdb, std::ios::binary)
+        .write(reinterpret_cast<const char*>(comHistorico.data()), static_cast<std::streamsize>(comHistorico.size()));
+
+    importar({"Dora - Cinco.mp3"});
+    agora += std::chrono::seconds(10);
+    ASSERT_TRUE(e->exportar(drive()));
+    esperar(*e);
+    ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+    const notas::Tabelas p = notas::lerTabelas(conteudoDe(pdb));
+    EXPECT_EQ(p.faixas.size(), 4u) << "our rows once, the history kept beside them";
+    ASSERT_EQ(p.itensDoHistorico.size(), 2u);
+    std::map<std::uint32_t, std::string> agoraSao;
+    for (const auto& f : p.faixas)
+        agoraSao[f.id] = f.titulo;
+    EXPECT_EQ(agoraSao[p.itensDoHistorico[0].faixa], titulos[3]);
+    EXPECT_EQ(agoraSao[p.itensDoHistorico[1].faixa], titulos[1]);
+
+    const std::vector<HistoricoDoPendrive> h = historicosDoPendrive(lerPdb(conteudoDe(pdb)));
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_EQ(h[0].nome, "Histórico 2026-12-18");
+    int semPar = -1;
+    std::vector<std::string> esperadas;
+    for (const std::string& t : {titulos[3], titulos[1]}) {
+        for (const auto& f : biblioteca->faixas())
+            if (f->titulo == t) esperadas.push_back(f->chave);
+    }
+    EXPECT_EQ(chavesDoHistorico(h[0], *biblioteca, semPar), esperadas);
+    EXPECT_EQ(semPar, 0);
+}
+
+// A DJ's library brought in from the collection XML (nested folders, a grid,
+// named coloured cues) goes to the stick as the file has it: the tree and its
+// entries in order, the hot and memory cues and the grid in the analysis
+// files, read by the notes' readers.
+TEST_F(Exportacao, ALibraryFromTheCollectionXmlReachesTheStickAsTheFileHasIt) {
+    namespace lib = zunda::library;
+    lib::ColecaoXml x;
+    const auto& f = biblioteca->faixas();
+    for (std::size_t i = 0; i < 3; ++i) {
+        lib::FaixaXml t;
+        t.id = std::to_string(10 + i);
+        t.caminho = f[i]->caminho;
+        t.local = lib::localizacaoDoCaminho(t.caminho);
+        t.nome = "Do XML " + std::to_string(i);
+        t.tempos = {{0.25, 123.0 + static_cast<double>(i), "4/4", 1}};
+        t.marcas = {{"Drop", 0, 30.0, std::nullopt, 0, 0xFF0000}, {"Entrada", 0, 1.0, std::nullopt, -1, std::nullopt}};
+        x.faixas.push_back(t);
+    }
+    x.raiz = {true,
+              "ROOT",
+              {{true, "Clube", {{false, "Abertura", {}, {"12", "10"}}, {false, "Pico", {}, {"11"}}}, {}},
+               {false, "Solta", {}, {"10"}}},
+              {}};
+    lib::importarColecaoXml(*biblioteca, x);
+    esperarFila(*biblioteca, ui);
+
+    auto e = fluxo();
+    e->selecionarPlaylists(playlistsDaColecao(biblioteca->listas()));
+    ASSERT_TRUE(e->exportar(drive()));
+    esperar(*e);
+    ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
+    const Bytes pdb = conteudoDe(drive() / "PIONEER/rekordbox/export.pdb");
+    EXPECT_EQ(arvoreLida(notas::lerTabelas(pdb)),
+              (std::set<std::string>{"Clube/::", "Abertura:Clube:Do XML 2,Do XML 0,", "Pico:Clube:Do XML 1,",
+                                     "Solta::Do XML 0,"}));
+    const auto faixas = notas::faixasDoPdb(pdb);
+    ASSERT_EQ(faixas.size(), 3u);
+    for (const auto& t : faixas) {
+        SCOPED_TRACE(t.titulo);
+        const double bpm = 123.0 + (t.titulo.back() - '0');
+        EXPECT_DOUBLE_EQ(t.bpm, bpm);
+        const std::string base = t.analise.substr(1, t.analise.size() - 4);
+        EXPECT_DOUBLE_EQ(notas::identidade(conteudoDe(drive() / (base + "DAT"))).bpm.value_or(0), bpm);
+        const auto cues = notas::cuesEstendidos(conteudoDe(drive() / (base + "EXT")));
+        ASSERT_EQ(cues.size(), 2u);
+        EXPECT_EQ(cues[0].lista, 1u);
+        EXPECT_EQ(cues[0].hot, 1u);
+        EXPECT_EQ(cues[0].ms, 30000u);
+        EXPECT_EQ(cues[0].nome, u"Drop");
+        EXPECT_EQ(cues[1].lista, 0u);
+        EXPECT_EQ(cues[1].ms, 1000u);
+        EXPECT_EQ(cues[1].nome, u"Entrada");
+    }
 }
 
 // A stopped export leaves files no database names and, maybe, a temporary

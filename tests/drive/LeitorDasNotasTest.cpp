@@ -9,8 +9,10 @@
 #include <random>
 
 #include "LeitorDasNotas.h"
+#include "PdbDasNotas.h"
 #include "analysis/OndasCdj.h"
 #include "drive/Anlz.h"
+#include "drive/Pdb.h"
 
 using namespace zunda::drive;
 namespace notas = zunda::testing::notas;
@@ -121,6 +123,10 @@ TEST(LeitorDasNotas, ColourDetailUsesEachBandsRange) {
     EXPECT_GT(grave.r, 2 * grave.b);
     EXPECT_GT(agudo.b, 2 * agudo.r);
     EXPECT_GE(agudo.b * 7, 3) << "hats are bright, not the dark blue of a band scaled by the bass";
+    // Heights (0..31) follow loudness: the kick and bass stand above the hats,
+    // which still show.
+    EXPECT_GT(grave.fundo, 1.5 * agudo.fundo);
+    EXPECT_GT(agudo.fundo, 2);
 }
 
 // Hot cues with and without names and a loop, and a memory cue: every entry
@@ -167,4 +173,45 @@ TEST(LeitorDasNotas, StrictReaderReadsEveryExtendedCue) {
         break;
     }
     EXPECT_THROW(notas::cuesEstendidos(curto), std::runtime_error);
+}
+
+// The notes' reader of export.pdb, which the drive checks trust: every track
+// of a database spread over several pages comes back with its fields, ASCII
+// and UTF-16 strings alike; a file cut short or chained into a loop is refused.
+TEST(LeitorDasNotas, ThePdbReaderFindsEveryTrackAndRefusesDamage) {
+    EntradaPdb e;
+    for (std::uint32_t i = 1; i <= 120; ++i) {
+        FaixaPdb f;
+        f.id = i;
+        f.title = i % 2 ? "Faixa " + std::to_string(i) : "Música nº " + std::to_string(i) + " 🎧";
+        f.filePath = "/Contents/Zé/" + std::to_string(i) + ".mp3";
+        f.analyzePath = "/PIONEER/USBANLZ/P000/" + std::to_string(i) + "/ANLZ0000.DAT";
+        f.fileSize = 1000u * i;
+        f.bpm = 120 + i / 100.0;
+        f.duration = 60 + i;
+        e.tracks.push_back(f);
+    }
+    const Bytes pdb = montarPdb(e);
+    const std::vector<notas::FaixaDoPdb> lidas = notas::faixasDoPdb(pdb);
+    ASSERT_EQ(lidas.size(), e.tracks.size());
+    for (std::size_t k = 0; k < lidas.size(); ++k) {
+        const FaixaPdb& f = e.tracks[k];
+        EXPECT_EQ(lidas[k].id, f.id);
+        EXPECT_EQ(lidas[k].titulo, f.title);
+        EXPECT_EQ(lidas[k].caminho, f.filePath);
+        EXPECT_EQ(lidas[k].analise, f.analyzePath);
+        EXPECT_EQ(lidas[k].tamanho, f.fileSize);
+        EXPECT_NEAR(lidas[k].bpm, f.bpm, 0.005);
+        EXPECT_EQ(lidas[k].segundos, f.duration);
+    }
+
+    // Cut before the tracks' last page; their first page chained back to itself.
+    const std::uint32_t pagina = notas::pdb::u32le(pdb, 4), ultima = notas::pdb::u32le(pdb, 0x1C + 12);
+    const std::uint32_t primeira = notas::pdb::u32le(pdb, 0x1C + 8);
+    ASSERT_NE(primeira, ultima) << "more than one page";
+    const Bytes cortado(pdb.begin(), pdb.begin() + static_cast<long>(std::size_t{ultima} * pagina));
+    EXPECT_THROW(notas::faixasDoPdb(cortado), std::runtime_error);
+    Bytes laco = pdb;
+    escreverU32LE(&laco[std::size_t{primeira} * pagina + 0x0C], primeira);
+    EXPECT_THROW(notas::faixasDoPdb(laco), std::runtime_error);
 }

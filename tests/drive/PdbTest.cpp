@@ -266,10 +266,12 @@ TEST(Pdb, IndexShiftFollowsTheRowsPositionInItsPage) {
     EXPECT_EQ(lerStrDS({albuns + 0x28, 100}, 0x16), "Disco");
 }
 
+// A page holds at most 255 rows, however short: readers following the published
+// notes take the count from the byte at 0x18 alone.
 TEST(Pdb, EntriesBeyondOnePageStartANewPageAndRowGroup) {
     EntradaPdb b;
     b.playlists.push_back({1, "Longa"});
-    for (std::uint32_t i = 1; i <= 285; ++i)
+    for (std::uint32_t i = 1; i <= 256; ++i)
         b.entries.push_back({i, i, 1});
     const Bytes f = montarPdb(b);
     const Ponteiro p = ponteiro(f, 8);
@@ -277,16 +279,17 @@ TEST(Pdb, EntriesBeyondOnePageStartANewPageAndRowGroup) {
     const std::uint8_t* segunda = pagina(f, lerU32LE(primeira + 0x0C));
     EXPECT_EQ(lerU32LE(primeira + 0x04) + 1, lerU32LE(segunda + 0x04));
     EXPECT_EQ(lerU32LE(segunda + 0x04), p.ultima);
-    EXPECT_EQ(lerU16LE(primeira + 0x20), 284);
-    EXPECT_EQ(lerU16LE(primeira + 0x1C), PAGINA - 0x28 - 284 * 12 - (2 * 284 + 4 * 18));
+    EXPECT_EQ(lerU16LE(primeira + 0x20), 255);
+    EXPECT_EQ(primeira[0x18], 255);
+    EXPECT_EQ(lerU16LE(primeira + 0x1C), PAGINA - 0x28 - 255 * 12 - (2 * 255 + 4 * 16));
     EXPECT_EQ(lerU16LE(segunda + 0x20), 1);
     EXPECT_EQ(lerU16LE(segunda + PAGINA - 2), 0x0001);
     EXPECT_EQ(lerU16LE(segunda + PAGINA - 4), 0x0001);
     // Row 16 (the 17th) is slot 0 of the group that ends 36 bytes before the page end.
     EXPECT_EQ(lerU16LE(primeira + PAGINA - 36 - 6), 16 * 12);
     EXPECT_EQ(lerU16LE(primeira + PAGINA - 36 - 4), 0xFFFF);
-    // The last group of the first page holds 284 - 17 * 16 = 12 rows.
-    EXPECT_EQ(lerU16LE(primeira + PAGINA - 36 * 17 - 4), 0x0FFF);
+    // The last group of the first page holds 255 - 15 * 16 = 15 rows.
+    EXPECT_EQ(lerU16LE(primeira + PAGINA - 36 * 15 - 4), 0x7FFF);
 
     const ResumoPdb r = lerPdb(f);
     EXPECT_FALSE(r.incompleto);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +61,8 @@ std::map<std::string, std::string> retrato(const fs::path& raiz) {
             r[nome] = "link " + fs::read_symlink(p).string();
         } else if (it->is_directory()) {
             r[nome] = "pasta";
+        } else if (!it->is_regular_file()) {
+            r[nome] = "especial";  // a FIFO, a device: never opened
         } else {
             const Bytes b = conteudoDe(p);
             r[nome] = std::string(b.begin(), b.end());
@@ -309,4 +312,37 @@ TEST(PendriveHostil, ALockHeldByAnotherWriterWaitsThenRefusesAndADeadOneIsGone) 
     ::close(canal[1]);
     const Gravou h = gravar(drive, fx);
     EXPECT_TRUE(h.pronto) << h.falha;
+}
+
+// Where the drive's database or our list of files should be, something that is
+// no file (a FIFO would hold a read forever, a folder cannot be read): the
+// export refuses, naming the place, before it writes anything.
+TEST(PendriveHostil, NoFileWhereTheDatabaseOrTheListShouldBeStopsTheExportNamingIt) {
+    TempDir dir;
+    const auto fx = faixas(dir.path() / "musica", {"Ana Um"}, 120);
+    struct Caso {
+        const char* lugar;
+        bool fila;  // a FIFO, else a folder
+    };
+    const Caso casos[] = {{"PIONEER/rekordbox/export.pdb", true},
+                          {"PIONEER/rekordbox/export.pdb", false},
+                          {"PIONEER/.zunda-arquivos", true},
+                          {"PIONEER/.zunda-arquivos", false}};
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.lugar) + (c.fila ? " FIFO" : " folder"));
+        const fs::path drive = dir.path() / ("usb" + std::to_string(n++));
+        const fs::path aqui = drive / c.lugar;
+        fs::create_directories(aqui.parent_path());
+        if (c.fila) {
+            ASSERT_EQ(::mkfifo(aqui.c_str(), 0644), 0);
+        } else {
+            fs::create_directory(aqui);
+        }
+        const auto antes = retrato(drive);
+        const Gravou g = gravar(drive, fx);
+        EXPECT_FALSE(g.pronto);
+        EXPECT_NE(g.falha.find(std::string("/") + c.lugar + ": "), std::string::npos) << g.falha;
+        EXPECT_EQ(retrato(drive), antes) << "written before refusing";
+    }
 }

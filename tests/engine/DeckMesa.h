@@ -65,10 +65,13 @@ struct Mesa {
         b.receberRelatorios();
     }
 
-    // What the collection loader does: audio to the processor, a track object with a grid.
-    static void carregar(Deck& d, std::int64_t frames, double bpm, double firstBeat, bool analyzed) {
+    // What the collection loader does: audio to the processor, a track object
+    // with a grid. Without `audio` the track is a constant 0.25.
+    static void carregar(Deck& d, std::int64_t frames, double bpm, double firstBeat, bool analyzed,
+                         std::vector<float> audio = {}) {
         d.pause();
-        d.carregarAudio(faixa(std::vector<float>(static_cast<std::size_t>(frames), 0.25f)));
+        if (audio.empty()) audio.assign(static_cast<std::size_t>(frames), 0.25f);
+        d.carregarAudio(faixa(std::move(audio)));
         auto t = std::make_shared<DeckTrack>();
         t->frames = frames;
         t->sr = 44100;

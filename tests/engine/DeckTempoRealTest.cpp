@@ -61,8 +61,9 @@ TEST(DeckTempoReal, TheRenderPathNeitherAllocatesFreesNorLocks) {
                 instalar(d, std::move(faixas[proxima++]));  // the deck holds the only reference
                 d.play();
                 break;
-            case 1:
+            case 1:  // both stretches, switched while playing
                 d.setKeylock(true);
+                d.setKeylockQualidade(passo % 24 == 1 ? KeylockQualidade::Alta : KeylockQualidade::Rapido);
                 d.setTempo(6);
                 break;
             case 2:

@@ -1,12 +1,14 @@
 // Keylock's sound, rendered offline through the transport processor: a bass
 // under a bright click stays one tone, kicks keep their attack, the attacks
-// stay on the playhead's grid, and the two qualities measured side by side.
+// stay on the playhead's grid (and so on a synced deck's beats), and the two
+// qualities measured side by side.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <iostream>
 #include <numbers>
 
+#include "DeckMesa.h"
 #include "DeckRender.h"
 #include "Espectro.h"
 
@@ -63,6 +65,30 @@ std::vector<float> tocar(const std::vector<float>& x, double rate, KeylockQualid
     DeckProcessor p(SR, o);
     Toca toca(p);
     return toca.frames(static_cast<std::int64_t>(segundos * SR)).l;
+}
+
+// Kicks at `bpm` from `primeira` seconds on, for `segundos`.
+std::vector<float> kicksDesde(double bpm, double primeira, double segundos) {
+    const double beat = 60.0 / bpm;
+    return amostras(static_cast<std::int64_t>(segundos * SR), [=](std::int64_t i) {
+        const double t = static_cast<double>(i) / SR - primeira;
+        return t < 0 ? 0.0 : kick(std::fmod(t, beat));
+    });
+}
+
+// Where each kick starts in `y`: the first sample over 0.05 after 0.1 s under it.
+std::vector<double> ataques(const std::vector<float>& y) {
+    std::vector<double> r;
+    std::size_t quieto = 0;
+    for (std::size_t i = 0; i < y.size(); ++i) {
+        if (std::fabs(y[i]) < 0.05f) {
+            ++quieto;
+            continue;
+        }
+        if (quieto >= static_cast<std::size_t>(0.1 * SR)) r.push_back(static_cast<double>(i));
+        quieto = 0;
+    }
+    return r;
 }
 
 const char* nome(KeylockQualidade q) {
@@ -133,5 +159,53 @@ TEST(KeylockQualidade, ABassUnderKicksStaysAsSteadyAsTheSources) {
             EXPECT_NEAR(f, 55, 0.5) << rate;
             EXPECT_GE(pureza, fonte - 3) << rate;
         }
+    }
+}
+
+// SYNC matches a keylocked deck to a plain one by the playheads; the sound
+// must follow them, or the kicks of the two decks flam by the stretch's delay.
+// The fast quality is measured beside it.
+TEST(KeylockQualidade, ASyncedKeylockedDeckHitsItsKicksWithThePlainDeck) {
+    struct Caso {
+        double bpmA, bpmB;
+        KeylockQualidade q;
+    };
+    for (const Caso c : {Caso{124, 128, KeylockQualidade::Alta}, Caso{132, 128, KeylockQualidade::Alta},
+                         Caso{124, 128, KeylockQualidade::Rapido}}) {
+        Mesa m;
+        Mesa::carregar(m.a, 44100 * 30, c.bpmA, 0.05 * SR, true, kicksDesde(c.bpmA, 0.05, 30));
+        Mesa::carregar(m.b, 44100 * 30, c.bpmB, 0.1 * SR, true, kicksDesde(c.bpmB, 0.1, 30));
+        m.a.setKeylock(true);
+        m.a.setKeylockQualidade(c.q);
+        m.a.jump(3.3 * SR, false);
+        m.b.jump(7.7 * SR, false);
+        m.a.play();
+        m.b.play();
+        m.quanta(40);
+        m.a.syncTo(m.b);
+        m.quanta(400);  // the jump of the sync settles
+        std::vector<float> a, b;
+        for (int i = 0; i < 1400; ++i) {  // about 4 s
+            m.ctx.beginQuantum();
+            const zunda::engine::Quantum q{m.ctx.quantumFrame(), m.ctx.quantumTime(), m.ctx.sampleRate()};
+            const auto& sa = m.a.out.render(q);
+            const auto& sb = m.b.out.render(q);
+            a.insert(a.end(), sa.channel(0), sa.channel(0) + zunda::engine::kQuantumFrames);
+            b.insert(b.end(), sb.channel(0), sb.channel(0) + zunda::engine::kQuantumFrames);
+            m.ctx.endQuantum();
+        }
+        const auto ka = ataques(a), kb = ataques(b);
+        ASSERT_GE(kb.size(), 7u) << c.bpmA;
+        double pior = 0;
+        for (double k : kb) {
+            double perto = 1e9;
+            for (double j : ka)
+                perto = std::min(perto, std::fabs(j - k));
+            pior = std::max(pior, perto / SR * 1000);
+        }
+        std::cout << "[sync] " << nome(c.q) << " " << c.bpmA << " em " << c.bpmB << ": kicks a até " << pior << " ms\n";
+        if (c.q != KeylockQualidade::Alta) continue;  // WSOLA's search places grains up to 6 ms off
+        EXPECT_LE(pior, 2.0) << c.bpmA << " synced to " << c.bpmB;
+        EXPECT_NEAR(static_cast<double>(ka.size()), static_cast<double>(kb.size()), 1) << "one kick per beat";
     }
 }

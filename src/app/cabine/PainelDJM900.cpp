@@ -1,8 +1,6 @@
 #include "app/cabine/PainelDJM900.h"
 
-#include <QMouseEvent>
 #include <QPainter>
-#include <QTouchEvent>
 #include <functional>
 
 #include "app/cabine/CamadasDJM900.h"
@@ -20,7 +18,6 @@ namespace {
 // The rear panel stands under the top panel, a fraction of the width apart.
 constexpr double kVaoEntrePaineis = 0.025;
 constexpr int kLarguraSugerida = 480;
-constexpr int kIdDoMouse = 0;
 
 double alturaEmMm(const std::string& vista) {
     const bool topo = vista != "traseira", traseira = vista != "topo";
@@ -31,9 +28,8 @@ double alturaEmMm(const std::string& vista) {
 }  // namespace
 
 PainelDJM900::PainelDJM900(devices::DJM900& mixer, engine::djm::SomDjm* som, QWidget* parent)
-    : QWidget(parent), mixer_(mixer), som_(som) {
+    : PainelComPonteiros(parent), mixer_(mixer), som_(som) {
     setObjectName(QStringLiteral("painelDjm"));
-    setAttribute(Qt::WA_AcceptTouchEvents);
     setMouseTracking(true);  // the rear's jacks brighten under the pointer
     QSizePolicy politica(QSizePolicy::Preferred, QSizePolicy::Preferred);
     politica.setHeightForWidth(true);
@@ -178,7 +174,7 @@ void PainelDJM900::emMilimetros(QPainter& p, const std::function<void(QPainter&)
 
 // --- pointer ------------------------------------------------------------------
 
-void PainelDJM900::pressionar(QPointF px, int id, bool shift, bool duplo) {
+bool PainelDJM900::aoApertar(QPointF px, int id, bool shift, bool duplo) {
     const Geometria g = geometria();
     if (g.topo.contains(px)) {
         devices::Ponteiro p =
@@ -195,12 +191,13 @@ void PainelDJM900::pressionar(QPointF px, int id, bool shift, bool duplo) {
         noTopo_[id] = false;
         mixer_.pointerDownTraseiro(p);
     } else {
-        return;
+        return false;
     }
     update();
+    return true;
 }
 
-void PainelDJM900::mover(QPointF px, int id, bool shift) {
+void PainelDJM900::aoMover(QPointF px, int id, bool shift) {
     const auto it = noTopo_.find(id);
     if (it == noTopo_.end() || !it->second) return;
     // The control keeps the pointer wherever it goes until release.
@@ -212,7 +209,7 @@ void PainelDJM900::mover(QPointF px, int id, bool shift) {
     update();
 }
 
-void PainelDJM900::soltar(QPointF px, int id, bool shift) {
+void PainelDJM900::aoSoltar(QPointF px, int id, bool shift) {
     const auto it = noTopo_.find(id);
     if (it == noTopo_.end()) return;
     const bool topo = it->second;
@@ -226,14 +223,15 @@ void PainelDJM900::soltar(QPointF px, int id, bool shift) {
     update();
 }
 
-void PainelDJM900::cancelarTudo() {
-    for (const auto& [id, topo] : noTopo_)
-        if (topo) mixer_.pointerCancel(id);
-    noTopo_.clear();
+void PainelDJM900::aoCancelar(int id) {
+    const auto it = noTopo_.find(id);
+    if (it == noTopo_.end()) return;
+    if (it->second) mixer_.pointerCancel(id);
+    noTopo_.erase(it);
     update();
 }
 
-void PainelDJM900::apontar(QPointF px) {
+void PainelDJM900::aoPassar(QPointF px) {
     std::string jack;
     const Geometria g = geometria();
     if (g.traseira.contains(px)) {
@@ -244,81 +242,6 @@ void PainelDJM900::apontar(QPointF px) {
     if (jack != apontado_) {
         apontado_ = std::move(jack);
         update();
-    }
-}
-
-void PainelDJM900::mousePressEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton) return;
-    pressionar(e->position(), kIdDoMouse, e->modifiers() & Qt::ShiftModifier, false);
-}
-
-void PainelDJM900::mouseDoubleClickEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton) return;
-    pressionar(e->position(), kIdDoMouse, e->modifiers() & Qt::ShiftModifier, true);
-}
-
-void PainelDJM900::mouseMoveEvent(QMouseEvent* e) {
-    if (e->buttons() & Qt::LeftButton) {
-        mover(e->position(), kIdDoMouse, e->modifiers() & Qt::ShiftModifier);
-    } else {
-        apontar(e->position());
-    }
-}
-
-void PainelDJM900::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton) return;
-    soltar(e->position(), kIdDoMouse, e->modifiers() & Qt::ShiftModifier);
-}
-
-void PainelDJM900::leaveEvent(QEvent*) {
-    apontar({-1, -1});
-}
-
-void PainelDJM900::hideEvent(QHideEvent*) {
-    cancelarTudo();
-}
-
-bool PainelDJM900::event(QEvent* e) {
-    switch (e->type()) {
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd: {
-            auto* t = static_cast<QTouchEvent*>(e);
-            const bool shift = t->modifiers() & Qt::ShiftModifier;
-            // Each finger is its own pointer, after the mouse's id.
-            for (const QEventPoint& ponto : t->points()) {
-                const int id = kIdDoMouse + 1 + ponto.id();
-                switch (ponto.state()) {
-                    case QEventPoint::Pressed:
-                        pressionar(ponto.position(), id, shift, false);
-                        break;
-                    case QEventPoint::Updated:
-                        mover(ponto.position(), id, shift);
-                        break;
-                    case QEventPoint::Released:
-                        soltar(ponto.position(), id, shift);
-                        break;
-                    default:
-                        break;
-                }
-            }
-            e->accept();
-            return true;
-        }
-        case QEvent::TouchCancel: {
-            for (auto it = noTopo_.begin(); it != noTopo_.end();) {
-                if (it->first == kIdDoMouse) {
-                    ++it;
-                    continue;
-                }
-                if (it->second) mixer_.pointerCancel(it->first);
-                it = noTopo_.erase(it);
-            }
-            update();
-            return true;
-        }
-        default:
-            return QWidget::event(e);
     }
 }
 

@@ -21,6 +21,7 @@
 
 #include "app/cabine/CamadasDJM900.h"
 #include "app/cabine/Desenho.h"
+#include "app/cabine/PainelComPonteiros.h"
 #include "devices/DJM900.h"
 #include "devices/QuadroDJM900.h"
 
@@ -30,7 +31,7 @@ class SomDjm;
 
 namespace zunda::app {
 
-class PainelDJM900 : public QWidget {
+class PainelDJM900 : public PainelComPonteiros {
     Q_OBJECT
 public:
     // `som` may be null: the panel then only draws and plays its values.
@@ -54,13 +55,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void leaveEvent(QEvent* e) override;
-    void hideEvent(QHideEvent* e) override;
-    bool event(QEvent* e) override;
+    bool aoApertar(QPointF px, int id, bool shift, bool duplo) override;
+    void aoMover(QPointF px, int id, bool shift) override;
+    void aoSoltar(QPointF px, int id, bool shift) override;
+    void aoCancelar(int id) override;
+    // The rear's jack under the mouse brightens.
+    void aoPassar(QPointF px) override;
 
 private:
     struct Geometria {
@@ -80,11 +80,6 @@ private:
     // empty function skips that panel).
     void emMilimetros(QPainter& p, const std::function<void(QPainter&)>& topo,
                       const std::function<void(QPainter&)>& traseira) const;
-    void pressionar(QPointF px, int id, bool shift, bool duplo);
-    void mover(QPointF px, int id, bool shift);
-    void soltar(QPointF px, int id, bool shift);
-    void cancelarTudo();
-    void apontar(QPointF px);
     // What the frame shows, for telling whether a repaint is due.
     std::vector<double> assinatura() const;
 

@@ -1,10 +1,8 @@
 #include "app/cabine/PainelNXS2.h"
 
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTouchEvent>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -23,9 +21,8 @@ using devices::Elemento;
 constexpr int kLinhasPorCopia = 64;
 }  // namespace
 
-PainelNXS2::PainelNXS2(devices::NXS2& modelo, QWidget* pai) : QWidget(pai), m_(modelo) {
+PainelNXS2::PainelNXS2(devices::NXS2& modelo, QWidget* pai) : PainelComPonteiros(pai), m_(modelo) {
     setObjectName(QStringLiteral("nxs2"));
-    setAttribute(Qt::WA_AcceptTouchEvents);
     // It paints every pixel of its rectangle: what lies under it is never repainted for it.
     setAttribute(Qt::WA_OpaquePaintEvent);
     QSizePolicy politica(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -176,100 +173,33 @@ void PainelNXS2::desenharPartesVivas(QPainter& p) {
     desenharCapaNXS2(p, m_.capaY(), Tinta(tempo));
 }
 
-devices::Ponteiro PainelNXS2::ponteiro(QPointF pos, Qt::KeyboardModifiers mods, int id, bool duplo) const {
+devices::Ponteiro PainelNXS2::ponteiro(QPointF pos, int id, bool shift, bool duplo) const {
     devices::Ponteiro p = devices::paraOPainel(pos.x(), pos.y(), retanguloNaTela(lugar()), nx::kLargura, nx::kAltura);
-    p.shift = mods.testFlag(Qt::ShiftModifier);
+    p.shift = shift;
     p.id = id;
     p.duplo = duplo;
     return p;
 }
 
-void PainelNXS2::apertar(const devices::Ponteiro& p) {
-    ativos_.insert(p.id);
-    m_.pointerDown(p);
+bool PainelNXS2::aoApertar(QPointF px, int id, bool shift, bool duplo) {
+    m_.pointerDown(ponteiro(px, id, shift, duplo));
+    update();
+    return true;
+}
+
+void PainelNXS2::aoMover(QPointF px, int id, bool shift) {
+    m_.pointerMove(ponteiro(px, id, shift));
     update();
 }
 
-void PainelNXS2::soltar(const devices::Ponteiro& p) {
-    ativos_.erase(p.id);
-    m_.pointerUp(p);
+void PainelNXS2::aoSoltar(QPointF px, int id, bool shift) {
+    m_.pointerUp(ponteiro(px, id, shift));
     update();
 }
 
-void PainelNXS2::cancelar(bool soToques) {
-    for (auto it = ativos_.begin(); it != ativos_.end();) {
-        if (soToques && *it == 0) {
-            ++it;
-            continue;
-        }
-        m_.pointerCancel(*it);
-        it = ativos_.erase(it);
-    }
+void PainelNXS2::aoCancelar(int id) {
+    m_.pointerCancel(id);
     update();
-}
-
-void PainelNXS2::mousePressEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton) return;
-    apertar(ponteiro(e->position(), e->modifiers(), 0));
-}
-
-void PainelNXS2::mouseDoubleClickEvent(QMouseEvent* e) {
-    // The second press of a double click.
-    if (e->button() != Qt::LeftButton) return;
-    apertar(ponteiro(e->position(), e->modifiers(), 0, true));
-}
-
-void PainelNXS2::mouseMoveEvent(QMouseEvent* e) {
-    if (!ativos_.count(0)) return;
-    m_.pointerMove(ponteiro(e->position(), e->modifiers(), 0));
-    update();
-}
-
-void PainelNXS2::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || !ativos_.count(0)) return;
-    soltar(ponteiro(e->position(), e->modifiers(), 0));
-}
-
-bool PainelNXS2::event(QEvent* e) {
-    switch (e->type()) {
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd: {
-            auto* toque = static_cast<QTouchEvent*>(e);
-            for (const QEventPoint& ponto : toque->points()) {
-                // Touch points after the mouse: each finger holds its own control.
-                const devices::Ponteiro p = ponteiro(ponto.position(), toque->modifiers(), 1 + ponto.id());
-                switch (ponto.state()) {
-                    case QEventPoint::Pressed:
-                        apertar(p);
-                        break;
-                    case QEventPoint::Updated:
-                        m_.pointerMove(p);
-                        update();
-                        break;
-                    case QEventPoint::Released:
-                        soltar(p);
-                        break;
-                    default:
-                        break;
-                }
-            }
-            e->accept();
-            return true;
-        }
-        case QEvent::TouchCancel:
-            cancelar(true);
-            e->accept();
-            return true;
-        default:
-            return QWidget::event(e);
-    }
-}
-
-void PainelNXS2::hideEvent(QHideEvent* e) {
-    // Hidden while held: nothing will release it.
-    cancelar(false);
-    QWidget::hideEvent(e);
 }
 
 }  // namespace zunda::app

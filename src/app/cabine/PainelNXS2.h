@@ -5,24 +5,23 @@
 // cached layer; each frame draws the lamps, knob pointers, slider cap, held or
 // pulsing controls, the screen and the jog over it.
 //
-// Pointer input: mouse and touch points become pointers in grid units
-// (`paraOPainel`), each with its own id (the mouse is 0, touch points 1 up),
-// Shift read from the event; a control keeps its drag until release or
+// Pointer input (PainelComPonteiros): mouse and touch points become pointers
+// in grid units (`paraOPainel`); a control keeps its drag until release or
 // cancel. The model decides what acts at pointer-down and what on click.
 //
 // Thread rules: UI thread only.
 
 #include <QImage>
-#include <QWidget>
-#include <set>
 #include <vector>
+
+#include "app/cabine/PainelComPonteiros.h"
 
 #include "app/cabine/Desenho.h"
 #include "devices/NXS2.h"
 
 namespace zunda::app {
 
-class PainelNXS2 final : public QWidget {
+class PainelNXS2 final : public PainelComPonteiros {
     Q_OBJECT
 public:
     explicit PainelNXS2(devices::NXS2& modelo, QWidget* pai = nullptr);
@@ -53,19 +52,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
-    bool event(QEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void hideEvent(QHideEvent* e) override;
+    bool aoApertar(QPointF px, int id, bool shift, bool duplo) override;
+    void aoMover(QPointF px, int id, bool shift) override;
+    void aoSoltar(QPointF px, int id, bool shift) override;
+    void aoCancelar(int id) override;
 
 private:
-    devices::Ponteiro ponteiro(QPointF pos, Qt::KeyboardModifiers mods, int id, bool duplo = false) const;
-    void apertar(const devices::Ponteiro& p);
-    void soltar(const devices::Ponteiro& p);
-    // Ends the held drags (only the touch points' when `soToques`).
-    void cancelar(bool soToques);
+    devices::Ponteiro ponteiro(QPointF pos, int id, bool shift, bool duplo = false) const;
     void desenharPartesVivas(QPainter& p);
     // Everything the live parts are drawn from, as numbers: equal, equal picture.
     std::vector<double> assinatura() const;
@@ -74,8 +67,7 @@ private:
     QColor fundo_{Qt::black};
     CamadaFixa fixa_;
     Sprites sprites_;
-    QImage onda_;           // the waveform's pixels, reused every frame
-    std::set<int> ativos_;  // pointer ids holding a control
+    QImage onda_;  // the waveform's pixels, reused every frame
     std::vector<double> ultimaAssinatura_;
 };
 

@@ -4,11 +4,10 @@
 
 namespace zunda::app {
 
-PicosDaTela::PicosDaTela(platform::Dispatcher& despachante)
-    : despachante_(despachante), vivo_(std::make_shared<bool>(true)) {}
+PicosDaTela::PicosDaTela(platform::Dispatcher& despachante) : despachante_(despachante) {}
 
 PicosDaTela::~PicosDaTela() {
-    *vivo_ = false;
+    vivo_.encerrar();
 }
 
 void PicosDaTela::calcular(engine::Deck& deck, std::function<void()> pronto) {
@@ -31,8 +30,8 @@ void PicosDaTela::calcular(engine::Deck& deck, std::function<void()> pronto) {
 void PicosDaTela::ler(Trabalho& t) {
     auto picos = std::make_shared<std::vector<float>>(
         devices::picosAlinhados(t.audio->channels.front(), t.sr, t.bpm, t.primeiro));
-    despachante_.post([vivo = vivo_, entregar = std::move(t.entregar), picos] {
-        if (*vivo) entregar(std::move(*picos));
+    despachante_.post([vivo = vivo_.sinal(), entregar = std::move(t.entregar), picos] {
+        if (vivo) entregar(std::move(*picos));
     });
 }
 

@@ -14,6 +14,7 @@
 #include "engine/deck/Deck.h"
 #include "platform/Dispatcher.h"
 #include "platform/FilaDeTrabalho.h"
+#include "platform/Vivo.h"
 
 namespace zunda::app {
 
@@ -41,7 +42,7 @@ private:
     void ler(Trabalho& t);
 
     platform::Dispatcher& despachante_;
-    std::shared_ptr<bool> vivo_;
+    platform::Vivo vivo_;
     platform::FilaDeTrabalho<Trabalho> trabalhador_{[this](Trabalho& t) { ler(t); }};
 };
 

@@ -48,7 +48,7 @@ CarregadorDeFaixas::CarregadorDeFaixas(Cabine& cabine, library::Biblioteca& bibl
 }
 
 CarregadorDeFaixas::~CarregadorDeFaixas() {
-    *vivo_ = false;
+    vivo_.encerrar();
     for (int n = 1; n <= 2; ++n)
         cabine_.decks(n)->deck->off(cues_[static_cast<std::size_t>(n - 1)]);
     biblioteca_.off(analisada_);
@@ -91,11 +91,11 @@ void CarregadorDeFaixas::carregar(int n, std::shared_ptr<library::Faixa> f, Feit
     t->faixa = r.chave;
     t->file = r.caminho;
     engine::Deck& d = *cabine_.decks(n)->deck;
-    std::weak_ptr<bool> vivo = vivo_;
+    const platform::Vivo::Sinal vivo = vivo_.sinal();
     d.carregarConhecida(
         r.caminho, t,
         [this, vivo, p](const std::string& erro) {
-            if (vivo.expired()) return;
+            if (!vivo) return;
             if (!erro.empty()) {
                 decodificacaoFalhou(*p, erro);
             } else {
@@ -103,7 +103,7 @@ void CarregadorDeFaixas::carregar(int n, std::shared_ptr<library::Faixa> f, Feit
             }
         },
         [this, vivo, p, t](const std::string& erro) {
-            if (vivo.expired()) return;
+            if (!vivo) return;
             if (!erro.empty()) avisar("CDJ " + std::to_string(p->n) + ": " + erro);
             // The player's screen walks the beat-aligned peaks of the whole file.
             auto q = std::make_shared<Pedido>();
@@ -137,8 +137,8 @@ void CarregadorDeFaixas::decodificacaoFalhou(Pedido& p, const std::string& erro)
 void CarregadorDeFaixas::lerPicos(Picos& t) {
     Pedido& p = *t.pedido;
     p.picos = devices::picosAlinhados(p.audio->channels.front(), p.sr, p.bpm, p.primeiro);
-    ui_.post([this, vivo = vivo_, pedido = std::move(t.pedido)] {
-        if (*vivo) adotar(*pedido);
+    ui_.post([this, vivo = vivo_.sinal(), pedido = std::move(t.pedido)] {
+        if (vivo) adotar(*pedido);
     });
 }
 
@@ -236,11 +236,12 @@ void CarregadorDeFaixas::tirarFoto(int n, std::shared_ptr<library::Faixa> f) {
     // The one read of the waveforms for this load, off the UI thread; the
     // strip shows them when they come, if the deck still holds the record.
     const library::Faixa& faixa = *f;
-    biblioteca_.ondas(faixa, [this, vivo = vivo_, n, f = std::move(f)](std::shared_ptr<const library::OndasCdj> lidas) {
-        if (!*vivo || naMesa(n) != f || !lidas) return;
-        ondas_[static_cast<std::size_t>(n - 1)].ondas = std::move(lidas);
-        emit("ondas");
-    });
+    biblioteca_.ondas(
+        faixa, [this, vivo = vivo_.sinal(), n, f = std::move(f)](std::shared_ptr<const library::OndasCdj> lidas) {
+            if (!vivo || naMesa(n) != f || !lidas) return;
+            ondas_[static_cast<std::size_t>(n - 1)].ondas = std::move(lidas);
+            emit("ondas");
+        });
 }
 
 void CarregadorDeFaixas::escreverCues(int n) {

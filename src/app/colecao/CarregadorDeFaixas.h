@@ -41,6 +41,7 @@
 #include "platform/Dispatcher.h"
 #include "platform/EventSource.h"
 #include "platform/FilaDeTrabalho.h"
+#include "platform/Vivo.h"
 
 namespace zunda::app {
 
@@ -132,7 +133,7 @@ private:
     platform::EventSource::Token analisada_ = 0;
     bool ganhoAutomatico_ = false;
     double referenciaLufs_ = 0;
-    std::shared_ptr<bool> vivo_ = std::make_shared<bool>(true);
+    platform::Vivo vivo_;
     double taxa_;  // the decoder's: every load comes at it
     platform::FilaDeTrabalho<Picos> picos_{[this](Picos& t) { lerPicos(t); }};
 };

@@ -20,6 +20,7 @@
 #include "app/colecao/ImportacaoDeArquivos.h"
 #include "app/colecao/ModeloDaColecao.h"
 #include "app/colecao/OndasDosArquivos.h"
+#include "app/colecao/ReanaliseDaColecao.h"
 #include "drive/ExportacaoDoPendrive.h"
 #include "library/Biblioteca.h"
 #include "platform/KeyValueStore.h"
@@ -50,6 +51,7 @@ public:
     FerramentasDaGrade grade;
     OndasDosArquivos ondasDosArquivos;
     ImportacaoDeArquivos importacao;
+    ReanaliseDaColecao reanalise;
     drive::ExportacaoDoPendrive exportacao;
     ModeloDaColecao modelo;
     ColecaoDaControladora controlavel;

@@ -13,7 +13,7 @@ ImportacaoDeArquivos::ImportacaoDeArquivos(library::Biblioteca& biblioteca, plat
     : biblioteca_(biblioteca), ui_(ui) {}
 
 ImportacaoDeArquivos::~ImportacaoDeArquivos() {
-    *vivo_ = false;
+    vivo_.encerrar();
 }
 
 void ImportacaoDeArquivos::importar(std::vector<fs::path> caminhos) {
@@ -30,8 +30,8 @@ void ImportacaoDeArquivos::caminhar(Caminhada& c) {
         std::vector<fs::path> achados = library::musicasEm(p);
         arquivos->insert(arquivos->end(), achados.begin(), achados.end());
     }
-    ui_.post([this, vivo = vivo_, arquivos] {
-        if (*vivo) receber(std::move(*arquivos));
+    ui_.post([this, vivo = vivo_.sinal(), arquivos] {
+        if (vivo) receber(std::move(*arquivos));
     });
 }
 
@@ -61,8 +61,8 @@ void ImportacaoDeArquivos::proximoLote() {
     // One batch at a time: the collection reads its files on its worker and
     // takes them in on the UI loop; the next batch goes when this one is in.
     agendado_ = true;
-    biblioteca_.adicionarSemEsperar(std::move(lote), [this, vivo = vivo_, n](const auto& adicionadas) {
-        if (!*vivo) return;
+    biblioteca_.adicionarSemEsperar(std::move(lote), [this, vivo = vivo_.sinal(), n](const auto& adicionadas) {
+        if (!vivo) return;
         feitos += n;
         novas += static_cast<int>(adicionadas.size());
         proximoLote();

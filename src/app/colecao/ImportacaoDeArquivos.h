@@ -19,6 +19,7 @@
 #include "platform/Dispatcher.h"
 #include "platform/EventSource.h"
 #include "platform/FilaDeTrabalho.h"
+#include "platform/Vivo.h"
 
 namespace zunda::app {
 
@@ -56,7 +57,7 @@ private:
     std::deque<std::filesystem::path> fila_;
     int caminhando_ = 0;     // walks not back yet
     bool agendado_ = false;  // a batch is with the collection
-    std::shared_ptr<bool> vivo_ = std::make_shared<bool>(true);
+    platform::Vivo vivo_;
     platform::FilaDeTrabalho<Caminhada> trabalhador_{[this](Caminhada& c) { caminhar(c); }};
 };
 

@@ -1,6 +1,5 @@
 #include "app/colecao/ListaDaColecao.h"
 
-#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -119,17 +118,14 @@ void ListaDaColecao::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 std::unique_ptr<QMenu> ListaDaColecao::menuEm(const QPoint& pos) {
+    if (!menuDaLinha) return nullptr;
     const QModelIndex i = indexAt(pos);
-    const std::shared_ptr<library::Faixa> f = i.isValid() && menuDaLinha ? modelo_.faixaDaLinha(i.row()) : nullptr;
-    if (!f) return nullptr;
-    modelo_.selecionar(modelo_.indiceDaLinha(i.row()));
+    const std::shared_ptr<library::Faixa> f = i.isValid() ? modelo_.faixaDaLinha(i.row()) : nullptr;
+    if (f) modelo_.selecionar(modelo_.indiceDaLinha(i.row()));
     auto menu = std::make_unique<QMenu>(this);
     menuDaLinha(*menu, f);
+    if (menu->isEmpty()) return nullptr;
     return menu;
-}
-
-void ListaDaColecao::contextMenuEvent(QContextMenuEvent* e) {
-    if (auto menu = menuEm(viewport()->mapFrom(this, e->pos()))) menu->exec(e->globalPos());
 }
 
 bool ListaDaColecao::viewportEvent(QEvent* e) {

@@ -33,18 +33,17 @@ public:
     // The tooltip at a viewport point: the load cell's "×" has one of its own.
     QString dicaEm(const QPoint& pos) const;
 
-    // Fills the menu a right click opens on a track's row (the grid tools,
-    // the track's details); no menu when not set.
+    // Fills the menu a right click opens, with the track of the row clicked
+    // (null off the rows); no menu when not set or left empty.
     std::function<void(QMenu& menu, const std::shared_ptr<library::Faixa>& f)> menuDaLinha;
-    // The menu a right click at a viewport point would open (for tests, and
-    // the context menu itself); null off the rows.
+    // The menu a right click at a viewport point opens (selecting that row);
+    // null when there is none.
     std::unique_ptr<QMenu> menuEm(const QPoint& pos);
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool viewportEvent(QEvent* e) override;
-    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     // The load button under a point, or kBotoes.

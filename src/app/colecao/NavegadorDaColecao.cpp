@@ -104,9 +104,19 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
     v->addWidget(lista, 1);
     colecao.controlavel.mostrar = [l = lista] { l->mostrarSelecionada(); };
     informacoes = new PainelDeInformacoes(&janela);
+    // The list's menu: the track under the pointer (its details, its grid,
+    // a new analysis), or the whole collection analysed again with today's
+    // detectors (the cues stay where they are).
     lista->menuDaLinha = [this, &colecao](QMenu& menu, const std::shared_ptr<library::Faixa>& f) {
-        menu.addAction(QStringLiteral("Informações da faixa"), &menu, [this, f] { mostrarInformacoes(f); });
-        menuDaGrade(menu, colecao.grade, f);
+        if (f) {
+            menu.addAction(QStringLiteral("Informações da faixa"), &menu, [this, f] { mostrarInformacoes(f); });
+            menuDaGrade(menu, colecao.grade, f);
+            menu.addAction(QStringLiteral("Analisar esta música de novo"), &menu,
+                           [&colecao, f] { colecao.reanalise.reanalisar({f}); });
+        }
+        QAction* todas = menu.addAction(QStringLiteral("Analisar a coleção toda de novo"), &menu,
+                                        [&colecao] { colecao.reanalise.reanalisar(colecao.biblioteca.faixas()); });
+        todas->setEnabled(!colecao.biblioteca.faixas().empty());
     };
 
     auto* bMix = achar<QPushButton>(janela, "bMix");
@@ -133,6 +143,7 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
     auto avisar = [&colecao, a = aviso] {
         std::string texto8 = colecao.importacao.progresso();
         if (texto8.empty()) texto8 = colecao.grade.aviso;
+        if (texto8.empty()) texto8 = colecao.reanalise.progresso();
         if (texto8.empty()) texto8 = colecao.carregador.aviso;
         if (texto8.empty()) texto8 = colecao.biblioteca.aviso();
         if (texto8.empty() && colecao.biblioteca.restaurando()) texto8 = "Lendo a coleção...";
@@ -144,7 +155,13 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
     tokenAviso_ = colecao.carregador.on("aviso", avisar);
     tokenGrade_ = colecao.grade.on("aviso", avisar);
     tokenBiblioteca_ = colecao.biblioteca.on("mudou", avisar);
+    tokenReanalise_ = colecao.reanalise.on("mudou", avisar);
     avisar();
+
+    lista->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(lista, &QWidget::customContextMenuRequested, lista, [l = lista](const QPoint& pos) {
+        if (auto menu = l->menuEm(pos)) menu->exec(l->viewport()->mapToGlobal(pos));
+    });
 
     auto importar = [&colecao](std::vector<std::filesystem::path> caminhos) {
         colecao.importacao.importar(std::move(caminhos));
@@ -185,6 +202,7 @@ NavegadorDaColecao::~NavegadorDaColecao() {
     colecao_.carregador.off(tokenAviso_);
     colecao_.grade.off(tokenGrade_);
     colecao_.biblioteca.off(tokenBiblioteca_);
+    colecao_.reanalise.off(tokenReanalise_);
 }
 
 }  // namespace zunda::app

@@ -66,6 +66,7 @@ private:
     unsigned long tokenAviso_ = 0;
     unsigned long tokenGrade_ = 0;
     unsigned long tokenBiblioteca_ = 0;
+    unsigned long tokenReanalise_ = 0;
 };
 
 }  // namespace zunda::app

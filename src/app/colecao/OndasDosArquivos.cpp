@@ -16,7 +16,7 @@ OndasDosArquivos::OndasDosArquivos(Cabine& cabine, platform::Dispatcher& ui) : c
 }
 
 OndasDosArquivos::~OndasDosArquivos() {
-    *vivo_ = false;
+    vivo_.encerrar();
     for (int n = 1; n <= 2; ++n) {
         engine::Deck& d = *cabine_.decks(n)->deck;
         const auto i = static_cast<std::size_t>(2 * (n - 1));
@@ -66,8 +66,8 @@ void OndasDosArquivos::fazer(Pedido& p) {
         mono[k] = (l[k] + r[k]) * 0.5f;
     p.ondas = std::make_shared<const analysis::OndasCdj>(analysis::ondasCdj(mono, p.sr));
     p.audio.reset();
-    ui_.post([this, vivo = vivo_, pedido = std::make_shared<Pedido>(std::move(p))] {
-        if (!*vivo) return;
+    ui_.post([this, vivo = vivo_.sinal(), pedido = std::make_shared<Pedido>(std::move(p))] {
+        if (!vivo) return;
         const auto i = static_cast<std::size_t>(pedido->n - 1);
         const auto t = pedido->faixa.lock();
         if (!t || de_[i].lock() != t) return;  // another track came meanwhile

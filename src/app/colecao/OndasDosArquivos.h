@@ -16,6 +16,7 @@
 #include "platform/Dispatcher.h"
 #include "platform/EventSource.h"
 #include "platform/FilaDeTrabalho.h"
+#include "platform/Vivo.h"
 
 namespace zunda::app {
 
@@ -48,7 +49,7 @@ private:
     std::array<OndaDoDeck, 2> ondas_;
     std::array<std::weak_ptr<engine::DeckTrack>, 2> de_;  // the track each snapshot is of
     std::array<platform::EventSource::Token, 4> tokens_{};
-    std::shared_ptr<bool> vivo_ = std::make_shared<bool>(true);
+    platform::Vivo vivo_;
     platform::FilaDeTrabalho<Pedido> trabalho_{[this](Pedido& p) { fazer(p); }};
 };
 

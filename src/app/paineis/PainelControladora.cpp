@@ -29,13 +29,6 @@ QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-QLabel* rotulo(const QString& texto, const char* classe, QWidget* pai) {
-    auto* l = new QLabel(texto, pai);
-    l->setWordWrap(true);
-    if (classe) adicionarClasse(l, classe);
-    return l;
-}
-
 QLabel* titulo(const QString& texto, QWidget* pai) {
     auto* l = new QLabel(QStringLiteral("<b>%1</b>").arg(texto.toHtmlEscaped()), pai);
     l->setContentsMargins(0, 8, 0, 0);
@@ -49,13 +42,6 @@ QComboBox* seletor(const char* id, QWidget* pai) {
     c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     c->setMinimumContentsLength(12);
     return c;
-}
-
-QPushButton* botao(const char* id, const QString& texto, QWidget* pai) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(id);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
 }
 
 // Reads and imports a mapping file; on the file worker.

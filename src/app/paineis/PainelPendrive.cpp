@@ -22,13 +22,6 @@ QString esc(const std::string& s) {
     return QString::fromStdString(s).toHtmlEscaped();
 }
 
-QLabel* rotulo(const QString& texto, const char* classe, QWidget* pai) {
-    auto* l = new QLabel(texto, pai);
-    l->setWordWrap(true);
-    if (classe) adicionarClasse(l, classe);
-    return l;
-}
-
 }  // namespace
 
 PainelPendrive::PainelPendrive(drive::ExportacaoDoPendrive& fluxo, library::Biblioteca& biblioteca, Ligacoes ligacoes,
@@ -50,6 +43,12 @@ PainelPendrive::PainelPendrive(drive::ExportacaoDoPendrive& fluxo, library::Bibl
     linhaTodas->addWidget(todas_);
     linhaTodas->addStretch(1);
     v->addLayout(linhaTodas);
+
+    v->addWidget(rotulo(QStringLiteral("O que vai"), nullptr, this));
+    escolha_ = new QComboBox(this);
+    escolha_->setObjectName(QStringLiteral("pdEscolha"));
+    v->addWidget(escolha_);
+    preencherEscolha();
 
     v->addWidget(rotulo(QStringLiteral("Nome da playlist"), nullptr, this));
     playlist_ = new QLineEdit(QString::fromStdString(fluxo_.nomeDaPlaylist), this);
@@ -86,6 +85,11 @@ PainelPendrive::PainelPendrive(drive::ExportacaoDoPendrive& fluxo, library::Bibl
     log_->setTextFormat(Qt::RichText);
     log_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     v->addWidget(log_);
+    substituir_ = new QPushButton(QStringLiteral("Substituir o export.pdb do pendrive e gravar"), this);
+    substituir_->setObjectName(QStringLiteral("pdSubstituir"));
+    substituir_->setCursor(Qt::PointingHandCursor);
+    substituir_->hide();
+    v->addWidget(substituir_);
 
     v->addSpacing(6);
     v->addWidget(rotulo(QStringLiteral("<b>O que vai no pendrive</b>"), nullptr, this));
@@ -101,8 +105,9 @@ PainelPendrive::PainelPendrive(drive::ExportacaoDoPendrive& fluxo, library::Bibl
     v->addWidget(
         rotulo(QStringLiteral("Formate o pendrive em FAT32 (o que todo CDJ lê). Firmware do aparelho não é "
                               "tocado: a compatibilidade vem só do formato do pendrive. Se já houver um export "
-                              "do rekordbox, uma cópia dele fica guardada ao lado antes de gravar, e nunca é "
-                              "apagada. Das cópias dos exports do próprio Zunda DJ, ficam as %1 mais novas.")
+                              "do rekordbox, as músicas e playlists dele continuam listadas ao lado das nossas, e "
+                              "uma cópia dele fica guardada ao lado antes de gravar, e nunca é apagada. Das cópias "
+                              "dos exports do próprio Zunda DJ, ficam as %1 mais novas.")
                    .arg(drive::kCopiasDoZunda),
                "apagado", this));
     v->addStretch(1);
@@ -121,6 +126,14 @@ PainelPendrive::PainelPendrive(drive::ExportacaoDoPendrive& fluxo, library::Bibl
         pintarPendrive();  // the summary counts what goes
     });
     connect(gravar_, &QPushButton::clicked, this, &PainelPendrive::exportar);
+    connect(escolha_, &QComboBox::activated, this, &PainelPendrive::escolher);
+    // The DJ chose to replace a database that cannot be kept: once, into the same folder.
+    connect(substituir_, &QPushButton::clicked, this, [this] {
+        if (fluxo_.gravando() || destino_.isEmpty()) return;
+        fluxo_.substituir = true;
+        fluxo_.exportar(destino_.toStdString());
+        fluxo_.substituir = false;
+    });
 
     tokenFluxo_ = fluxo_.on("mudou", [this] {
         mensagem_.reset();
@@ -130,6 +143,7 @@ PainelPendrive::PainelPendrive(drive::ExportacaoDoPendrive& fluxo, library::Bibl
         recusa_.clear();
         pintarPendrive();
     });
+    tokenListas_ = biblioteca_.on("listas", [this] { preencherEscolha(); });
     // The summary counts the analysed tracks; only worth it while it shows.
     tokenColecao_ = biblioteca_.on("mudou", [this] {
         if (isVisible()) pintarPendrive();
@@ -141,6 +155,37 @@ PainelPendrive::~PainelPendrive() {
     fluxo_.off(tokenFluxo_);
     fluxo_.off(tokenFim_);
     biblioteca_.off(tokenColecao_);
+    biblioteca_.off(tokenListas_);
+}
+
+void PainelPendrive::preencherEscolha() {
+    const QString antes = escolha_->currentData().toString();
+    const QSignalBlocker calado(escolha_);
+    escolha_->clear();
+    escolha_->addItem(QStringLiteral("A coleção toda"), QString());
+    const library::ArvoreDeListas& arvore = biblioteca_.listas();
+    if (!arvore.vazia()) escolha_->addItem(QStringLiteral("Todas as playlists, em pastas"), QStringLiteral("/"));
+    for (const library::ListaDeReproducao* l : arvore.emOrdem()) {
+        const QString recuo(2 * arvore.profundidade(l->id), QLatin1Char(' '));
+        escolha_->addItem(recuo + QString::fromStdString(l->nome) + (l->pasta ? QStringLiteral("/") : QString()),
+                          QString::fromStdString(arvore.caminho(l->id)));
+    }
+    escolha_->setCurrentIndex(std::max(0, escolha_->findData(antes)));
+}
+
+void PainelPendrive::escolher(int indice) {
+    const QString caminho = escolha_->itemData(indice).toString();
+    if (caminho.isEmpty()) {
+        fluxo_.usarColecaoToda();
+        Q_EMIT colecaoTodaEscolhida();
+        return;
+    }
+    std::vector<drive::PlaylistParaExportar> arvore = drive::playlistsDaColecao(biblioteca_.listas());
+    if (caminho != QStringLiteral("/")) {
+        std::vector<std::string> naoAchados;
+        arvore = drive::escolherPlaylists(arvore, {caminho.toStdString()}, naoAchados);
+    }
+    fluxo_.selecionarPlaylists(std::move(arvore));
 }
 
 void PainelPendrive::showEvent(QShowEvent* e) {
@@ -165,6 +210,12 @@ void PainelPendrive::pintarPendrive(std::optional<QString> msg) {
         resumo_->setText(esc(fluxo_.resumo()));
     }
     todas_->setVisible(s.playlist.has_value());
+    if (s.playlist || (s.arvore.empty() && escolha_->currentIndex() != 0)) {
+        const QSignalBlocker calado(escolha_);
+        escolha_->setCurrentIndex(0);  // a Spotify playlist or the whole collection, chosen elsewhere
+    }
+    playlist_->setEnabled(s.arvore.empty());
+    substituir_->setVisible(fluxo_.precisaSubstituir && !fluxo_.gravando());
 
     const QString nome = QString::fromStdString(fluxo_.nomeDaPlaylist);
     if (playlist_->text() != nome) playlist_->setText(nome);
@@ -211,6 +262,7 @@ void PainelPendrive::exportar() {
     }
     const QString pasta = ligacoes_.escolherPasta ? ligacoes_.escolherPasta() : QString();
     if (pasta.isEmpty()) return;  // cancelled: nothing is said
+    destino_ = pasta;
     fluxo_.exportar(pasta.toStdString());
 }
 

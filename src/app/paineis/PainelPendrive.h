@@ -1,12 +1,16 @@
 #pragma once
-// The drive export panel (#painelPendrive): what goes to the drive (the whole
-// collection's analysed tracks, or one Spotify playlist's, in #pdResumo with
-// "usar a coleção toda"), the playlist's name (#pdPlaylist), the button that
+// The drive export panel (#painelPendrive): what goes to the drive (#pdEscolha:
+// the whole collection's analysed tracks, all the collection's playlists as
+// their tree, or one folder or playlist with the folders above it; or one
+// Spotify playlist's tracks, in #pdResumo with "usar a coleção toda"), the
+// playlist's name (#pdPlaylist, for a single playlist), the button that
 // asks for the drive's folder and writes it (#pdGravar), the players the
 // drive is for (#pdAparelhos, remembered) and whether to write what they cannot
 // play all the same (#pdMesmoAssim), the flow's log
 // (#pdLog, its highlight in bold) with a progress bar while it writes, and
-// what goes on the drive.
+// what goes on the drive. When the drive holds a database that cannot be kept
+// beside ours, the log says so and #pdSubstituir asks to replace it (backed
+// up) and write again.
 //
 // The panel is the flow's face only: ExportacaoDoPendrive picks the tracks,
 // writes on its worker and words every outcome; the panel shows its fields
@@ -67,10 +71,18 @@ private:
     platform::EventSource::Token tokenFluxo_ = 0;
     platform::EventSource::Token tokenFim_ = 0;
     platform::EventSource::Token tokenColecao_ = 0;
+    platform::EventSource::Token tokenListas_ = 0;
     std::optional<QString> mensagem_;  // the panel's own text in the log's place
     QString recusa_;                   // the refused second export, until the running one ends
+    QString destino_;                  // the folder of the last export, for "substituir"
+
+    // The collection's tree as #pdEscolha's items, keeping the choice when it is still there.
+    void preencherEscolha();
+    void escolher(int indice);
 
     QLabel* resumo_ = nullptr;
+    QComboBox* escolha_ = nullptr;
+    QPushButton* substituir_ = nullptr;
     QPushButton* todas_ = nullptr;
     QLineEdit* playlist_ = nullptr;
     QComboBox* aparelhos_ = nullptr;

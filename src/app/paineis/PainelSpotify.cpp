@@ -34,13 +34,6 @@ QString esc(const std::string& s) {
     return q(s).toHtmlEscaped();
 }
 
-QLabel* rotulo(const QString& texto, const char* classe, QWidget* pai) {
-    auto* l = new QLabel(texto, pai);
-    l->setWordWrap(true);
-    if (classe) adicionarClasse(l, classe);
-    return l;
-}
-
 // One playlist per row: its name, then the track count in small dimmed type.
 class DelegadoDePlaylist final : public QStyledItemDelegate {
 public:

@@ -18,14 +18,13 @@ Deck::Deck(AudioContext& context, std::string deckLetter, platform::Clock& clock
       out(context, node),
       clock_(clock),
       dispatcher_(dispatcher),
-      decoder_(dispatcher, decodificador),
-      alive_(std::make_shared<bool>(true)) {
+      decoder_(dispatcher, decodificador) {
     platform::exigirThreadDaUi();
     poll_ = clock_.setInterval(kReportPollMs, [this] { receberRelatorios(); });
 }
 
 Deck::~Deck() {
-    *alive_ = false;
+    vivo_.encerrar();
     clock_.cancel(poll_);
     pararVigia();
 }
@@ -191,12 +190,12 @@ void Deck::aoDecodificar(const std::filesystem::path& file, DeckDecoder::Result 
     t->duration = static_cast<double>(t->frames) / result.sr;
     tomar(t, std::move(result.audio), false);
 
-    std::weak_ptr<bool> alive = alive_;
+    const platform::Vivo::Sinal vivo = vivo_.sinal();
     std::weak_ptr<DeckTrack> loaded = t;
     analyzer.analyze(std::move(result.mono), result.sr, analysis::Analyzer::key(file),
-                     [this, alive, loaded](analysis::AnalysisResult r) {
+                     [this, vivo, loaded](analysis::AnalysisResult r) {
                          const auto still = loaded.lock();
-                         if (alive.expired() || !*alive.lock() || !still || still != track) return;
+                         if (!vivo || !still || still != track) return;
                          if (r.erro) return;  // the analysis failed: the track stays unanalysed
                          still->bpm = r.bpm;
                          still->firstBeat = r.firstBeat;

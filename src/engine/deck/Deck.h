@@ -33,6 +33,7 @@
 #include "platform/Clock.h"
 #include "platform/Dispatcher.h"
 #include "platform/EventSource.h"
+#include "platform/Vivo.h"
 
 namespace zunda::engine {
 
@@ -175,7 +176,7 @@ private:
     DeckDecoder decoder_;
     platform::Clock::TimerId poll_ = 0;
     platform::Clock::TimerId watchdog_ = 0;
-    std::shared_ptr<bool> alive_;  // analysis results arriving after destruction find it false
+    platform::Vivo vivo_;  // analysis results arriving after destruction find it false
 };
 
 }  // namespace zunda::engine

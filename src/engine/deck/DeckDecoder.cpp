@@ -9,10 +9,10 @@
 namespace zunda::engine {
 
 DeckDecoder::DeckDecoder(platform::Dispatcher& dispatcher, const platform::Decodificador& decodificador)
-    : dispatcher_(dispatcher), decodificador_(decodificador), alive_(std::make_shared<bool>(true)) {}
+    : dispatcher_(dispatcher), decodificador_(decodificador) {}
 
 DeckDecoder::~DeckDecoder() {
-    *alive_ = false;
+    vivo_.encerrar();
 }
 
 void DeckDecoder::decode(std::filesystem::path file, Done done) {
@@ -77,8 +77,8 @@ private:
 DeckDecoder::Result DeckDecoder::emFluxo(const std::filesystem::path& file, const Comecou& comecou) const {
     platform::exigirForaDaThreadDaUi();  // decodes the whole file
     Juntar juntar([&](Inicio i) {
-        dispatcher_.post([alive = alive_, comecou, i = std::make_shared<Inicio>(std::move(i))] {
-            if (*alive) comecou(std::move(*i));
+        dispatcher_.post([vivo = vivo_.sinal(), comecou, i = std::make_shared<Inicio>(std::move(i))] {
+            if (vivo) comecou(std::move(*i));
         });
     });
     const platform::FimDaDecodificacao fim = decodificador_.decodificarEmBlocos(file, juntar);
@@ -129,8 +129,8 @@ DeckDecoder::Result DeckDecoder::prepare(const std::filesystem::path& file) cons
 void DeckDecoder::run(Job& job) {
     auto result = std::make_shared<Result>(job.comecou ? emFluxo(job.file, job.comecou) : prepare(job.file));
     // The flag is read on the UI thread, where the destructor also runs.
-    dispatcher_.post([alive = alive_, done = std::move(job.done), result] {
-        if (*alive) done(std::move(*result));
+    dispatcher_.post([vivo = vivo_.sinal(), done = std::move(job.done), result] {
+        if (vivo) done(std::move(*result));
     });
 }
 

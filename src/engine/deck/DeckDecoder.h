@@ -16,6 +16,7 @@
 #include "platform/Decodificador.h"
 #include "platform/Dispatcher.h"
 #include "platform/FilaDeTrabalho.h"
+#include "platform/Vivo.h"
 
 namespace zunda::engine {
 
@@ -71,7 +72,7 @@ private:
 
     platform::Dispatcher& dispatcher_;
     const platform::Decodificador& decodificador_;
-    std::shared_ptr<bool> alive_;  // UI thread only: false once destroyed
+    platform::Vivo vivo_;  // UI thread only: false once destroyed
 
     platform::FilaDeTrabalho<Job> worker_{[this](Job& job) { run(job); }};
 };

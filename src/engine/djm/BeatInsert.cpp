@@ -22,16 +22,27 @@ std::size_t indice(Motor m) {
 
 }  // namespace
 
+namespace {
+
+constexpr EfeitoDoMotor kEfeitosDoMotor[] = {
+    {"delay", {Motor::beat, true, true}},         {"echo", {Motor::beat, true, true}},
+    {"reverb", {Motor::beat, true, true}},        {"flanger", {Motor::beat, true, false}},
+    {"pingpong", {Motor::pingpong, true, true}},  {"spiral", {Motor::spiral, true, true}},
+    {"trans", {Motor::trans, false, false}},      {"filter", {Motor::filtro, false, false}},
+    {"phaser", {Motor::phaser, false, false}},    {"pitch", {Motor::pitch, false, false}},
+    {"vinylbrake", {Motor::pitch, false, false}}, {"roll", {Motor::roll, false, false}},
+    {"sliproll", {Motor::roll, false, false}},    {"helix", {Motor::roll, false, false}},
+};
+
+}  // namespace
+
+std::span<const EfeitoDoMotor> efeitosDoMotor() {
+    return kEfeitosDoMotor;
+}
+
 std::optional<FamiliaBeat> familiaBeat(std::string_view e) {
-    if (e == "delay" || e == "echo" || e == "reverb") return FamiliaBeat{Motor::beat, true, true};
-    if (e == "flanger") return FamiliaBeat{Motor::beat, true, false};
-    if (e == "pingpong") return FamiliaBeat{Motor::pingpong, true, true};
-    if (e == "spiral") return FamiliaBeat{Motor::spiral, true, true};
-    if (e == "trans") return FamiliaBeat{Motor::trans, false, false};
-    if (e == "filter") return FamiliaBeat{Motor::filtro, false, false};
-    if (e == "phaser") return FamiliaBeat{Motor::phaser, false, false};
-    if (e == "pitch" || e == "vinylbrake") return FamiliaBeat{Motor::pitch, false, false};
-    if (e == "roll" || e == "sliproll" || e == "helix") return FamiliaBeat{Motor::roll, false, false};
+    for (const EfeitoDoMotor& m : kEfeitosDoMotor)
+        if (m.id == e) return m.familia;
     return std::nullopt;
 }
 

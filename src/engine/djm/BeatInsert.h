@@ -26,6 +26,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,15 @@ struct FamiliaBeat {
     bool aditivo;  // adds to the dry signal (else replaces the bands it takes)
     bool rastro;   // rings on after OFF
 };
+// The BEAT FX the sound path plays, by id, with the engine each one runs on:
+// the one list of the effects the sound knows. The mixer's panel lists the
+// same ids with its own texts and steps (devices::EFEITOS_BEAT); a test ties
+// the two.
+struct EfeitoDoMotor {
+    std::string_view id;
+    FamiliaBeat familia;
+};
+std::span<const EfeitoDoMotor> efeitosDoMotor();
 // The family of an effect id; none for an unknown id.
 std::optional<FamiliaBeat> familiaBeat(std::string_view efeito);
 

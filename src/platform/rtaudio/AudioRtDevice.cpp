@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace zunda::platform {
@@ -76,6 +77,16 @@ std::unique_ptr<AudioRtDevice> AudioRtDevice::abrir(double sampleRate, std::stri
             const RtAudio::DeviceInfo info = rt->getDeviceInfo(id);
             if (!info.probed || info.outputChannels == 0) {
                 erro = "a placa de som padrão não tem saídas";
+                continue;
+            }
+            // A sound server runs at its own rate (JACK at 48 kHz, often) and
+            // will not take ours; say so in the DJ's words, not the library's.
+            const auto taxa = static_cast<unsigned int>(sampleRate);
+            if (!info.sampleRates.empty() &&
+                std::find(info.sampleRates.begin(), info.sampleRates.end(), taxa) == info.sampleRates.end()) {
+                erro = info.name + " está a " + std::to_string(info.sampleRates.front()) + " Hz e o Zunda DJ toca a " +
+                       std::to_string(taxa) + " Hz: ponha o servidor de som (ou a placa) a " + std::to_string(taxa) +
+                       " Hz";
                 continue;
             }
             std::unique_ptr<AudioRtDevice> d(new AudioRtDevice);

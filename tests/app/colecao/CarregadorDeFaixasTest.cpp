@@ -5,12 +5,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <optional>
 #include <thread>
 
 #include "MesaDaColecao.h"
 #include "app/AlvosDaControladora.h"
 #include "controller/DeckDoMotor.h"
 #include "controller/TabelaDeAcoes.h"
+#include "engine/djm/LeisDjm.h"
 
 using zunda::testing::MesaDaColecao;
 
@@ -59,6 +62,34 @@ TEST(CarregadorDeFaixas, ALoadLeavesTheDeckPausedAtTheFirstBeatWithTheRecordsGri
     EXPECT_EQ(m.booth.cabine.cdj1.tela().titulo, "Strobe · 8A");
     EXPECT_EQ(m.carregador().naMesa(1), m.faixa(0));
     EXPECT_EQ(m.carregador().ultimoCarregado(), 1);
+}
+
+// The automatic gain acts on the mixer's TRIM knob, where the DJ sees it; a
+// record not measured yet, or the setting off, leaves the knob as it was.
+TEST(CarregadorDeFaixas, ALoadSetsTheTrimFromTheRecordsLoudnessWhenTheAutomaticGainIsOn) {
+    struct Caso {
+        bool ligado;
+        std::optional<double> loudness;
+        double trimDb;  // where the knob ends, in dB
+    };
+    const double antes = 0.3;
+    const double antesDb = 20 * std::log10(zunda::engine::djm::ganhoTrim(antes));
+    const Caso casos[] = {
+        {true, -20, 9}, {true, -8, -3}, {true, -11, 0}, {true, std::nullopt, antesDb}, {false, -20, antesDb}};
+    for (const Caso& c : casos) {
+        MesaDaColecao m;
+        auto f = m.registro("Faixa", "", 126, "8A");
+        f.loudness = c.loudness;
+        m.abrir({f});
+        m.carregador().definirGanhoAutomatico(c.ligado, -11);
+        m.booth.cabine.djm.definir("trim", antes, 2);
+        const double outro = std::get<double>(m.booth.cabine.djm.valor("trim", 1));
+        ASSERT_EQ(m.carregar(2, 0), "");
+        const double trim = std::get<double>(m.booth.cabine.djm.valor("trim", 2));
+        EXPECT_NEAR(20 * std::log10(zunda::engine::djm::ganhoTrim(trim)), c.trimDb, 0.05)
+            << c.ligado << " " << c.loudness.value_or(0);
+        EXPECT_EQ(std::get<double>(m.booth.cabine.djm.valor("trim", 1)), outro) << "the other channel stays";
+    }
 }
 
 TEST(CarregadorDeFaixas, ARecordWithoutTempoGetsA120BpmGridThatIsNotAnalysed) {

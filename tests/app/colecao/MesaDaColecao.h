@@ -202,6 +202,7 @@ struct MesaDaColecao {
             feito = true;
         });
         esperar([&] { return feito; });
+        bib().esperarOBanco();  // the strip's waveforms come from the store's thread
         return erro;
     }
 };

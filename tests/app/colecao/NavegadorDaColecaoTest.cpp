@@ -9,9 +9,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "Achar.h"
@@ -210,4 +212,45 @@ TEST(NavegadorDaColecao, AFileThatIsGoneShowsItsNoticeAboveTheTable) {
     EXPECT_TRUE(aviso->text().startsWith("CDJ 1: o arquivo de \"Sumiu\" não está mais em"))
         << aviso->text().toStdString();
     EXPECT_EQ(m.booth.cabine.A.track, nullptr);
+}
+
+// The list's menu analyses the whole collection again on the workers: the
+// notice line counts the tracks, then says how many grids moved; the DJ's cues
+// stay where they were. (The analysis here reads "Um" at another tempo and
+// "Dois" exactly as it was recorded.)
+TEST(NavegadorDaColecao, TheMenuAnalysesTheCollectionAgainAndTellsHowManyGridsMoved) {
+    MesaDaColecao m;
+    m.abrir({m.registro("Um", "X"), m.registro("Dois", "Y")}, nullptr, [](const std::filesystem::path& p) {
+        zunda::library::AnaliseDoArquivo a;
+        a.duracao = 4;
+        a.formato = {"wav", "pcm", 44100, 16};
+        a.resposta.bpm = p.filename().string().find("Um") != std::string::npos ? 124 : 120;
+        a.resposta.primeiroMs = a.resposta.compassoMs = 500;
+        a.resposta.energia = 6;
+        return a;
+    });
+    Janela j(m);
+    m.faixa(0)->hotCues = {{3, 1234, "Meu"}};
+    m.faixa(0)->cuesAuto = false;
+    QMenu* menu = nullptr;
+    // The menu is modal: pick its action once it is up.
+    QTimer::singleShot(0, [&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QStringList textos;
+        for (QAction* a : menu->actions())
+            textos << a->text();
+        EXPECT_EQ(textos, (QStringList{"Informações da faixa", "Grade", "Analisar esta música de novo",
+                                       "Analisar a coleção toda de novo"}));
+        menu->actions().back()->trigger();
+        menu->close();
+    });
+    Q_EMIT j.nav->lista->customContextMenuRequested(j.celula(0, ModeloDaColecao::cTitulo));
+    ASSERT_NE(menu, nullptr);
+    auto* aviso = achar<QLabel>(j.janela, "avisoColecao");
+    ASSERT_TRUE(MesaDaColecao::esperar([&] { return !m.colecao->reanalise.reanalisando(); }));
+    EXPECT_EQ(aviso->text(), "2 músicas reanalisadas: 1 grade mudou (os cues ficaram onde estavam).");
+    EXPECT_DOUBLE_EQ(m.faixa(0)->bpm, 124);
+    ASSERT_EQ(m.faixa(0)->hotCues.size(), 1u);
+    EXPECT_EQ(m.faixa(0)->hotCues[0].ms, 1234);
 }
