@@ -17,6 +17,7 @@
 #include "Aplicativo.h"
 #include "app/JanelaPrincipal.h"
 #include "app/cabine/LacoDeQuadros.h"
+#include "app/colecao/ArvoreDasListas.h"
 #include "app/colecao/FaixaDeOnda.h"
 #include "app/colecao/ListaDaColecao.h"
 #include "app/colecao/NavegadorDaColecao.h"
@@ -31,12 +32,12 @@ using bench::aplicativo;
 constexpr int kFaixas = 10'000;
 
 // Names that look like a collection: a few hundred artists, titles of a few words.
-std::vector<library::Faixa> colecaoGrande(testing::MesaDaColecao& m) {
+std::vector<library::Faixa> colecaoGrande(testing::MesaDaColecao& m, int quantas = kFaixas) {
     static const std::array<const char*, 12> palavras = {"Noite", "Sol",   "Batida", "Funda", "Azul", "Lua",
                                                          "Maré",  "Calor", "Ritmo",  "Verão", "Fogo", "Areia"};
     std::mt19937 rng(19);
     std::vector<library::Faixa> r;
-    for (int i = 0; i < kFaixas - 2; ++i) {
+    for (int i = 0; i < quantas - 2; ++i) {
         library::Faixa f;
         f.titulo = std::string(palavras[rng() % 12]) + " " + palavras[rng() % 12] + " " + std::to_string(i);
         f.artista = "Artista " + std::to_string(rng() % 400);
@@ -69,8 +70,8 @@ struct Palco {
     QLineEdit* busca = nullptr;
     QPushButton* mix = nullptr;
 
-    Palco() {
-        m.abrir(colecaoGrande(m));
+    explicit Palco(int faixas = kFaixas) {
+        m.abrir(colecaoGrande(m, faixas));
         janela = std::make_unique<app::JanelaPrincipal>(true);
         laco = std::make_unique<app::LacoDeQuadros>(janela.get());
         nav = std::make_unique<app::NavegadorDaColecao>(*janela, *m.colecao, m.booth.cabine, *laco);
@@ -116,6 +117,40 @@ void BM_AlternarMix(benchmark::State& state) {
     state.counters["faixas"] = static_cast<double>(p.m.bib().faixas().size());
 }
 BENCHMARK(BM_AlternarMix)->Unit(benchmark::kMillisecond);
+
+// A click on a playlist of 2,000 tracks in a collection of 20,000 with 500
+// playlists: the table's rows rebuilt in playlist order and repainted.
+void BM_AbrirPlaylistNaJanela(benchmark::State& state) {
+    aplicativo();
+    Palco p(20'000);
+    library::Biblioteca& b = p.m.bib();
+    std::mt19937 rng(5);
+    std::int64_t grande = 0;
+    for (int pasta = 0; pasta < 25; ++pasta) {
+        const std::int64_t idPasta = b.criarPasta("Pasta " + std::to_string(pasta));
+        for (int l = 0; l < 20; ++l) {
+            const std::int64_t id = b.criarLista("Lista " + std::to_string(l), idPasta);
+            const std::size_t n = pasta == 0 && l == 0 ? 2'000 : 20 + rng() % 180;
+            std::vector<std::shared_ptr<library::Faixa>> faixas;
+            for (std::size_t k = 0; k < n; ++k)
+                faixas.push_back(b.faixas()[rng() % b.faixas().size()]);
+            b.adicionarALista(id, faixas);
+            if (grande == 0) grande = id;
+        }
+    }
+    QApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.nav->listas->mostrar(0);
+        p.pintarLista();
+        state.ResumeTiming();
+        p.nav->listas->mostrar(grande);
+        p.pintarLista();
+    }
+    state.counters["linhas"] = p.m.colecao->modelo.rowCount();
+    state.counters["faixas"] = static_cast<double>(b.faixas().size());
+}
+BENCHMARK(BM_AbrirPlaylistNaJanela)->Unit(benchmark::kMillisecond);
 
 void BM_QuadroDasFaixasDeOnda(benchmark::State& state) {
     aplicativo();

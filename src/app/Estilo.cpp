@@ -33,6 +33,9 @@ QLabel[classe~="dica"] { color: #7b8390; font-size: 12px; }
 QLabel[classe~="aba"] { border-bottom: 2px solid #ff781e; padding: 4px 8px; font-weight: bold; }
 QLineEdit { background: #0a0b0d; border: 1px solid #23262c; border-radius: 5px; padding: 4px 8px; }
 QTableView#lista { background: #0a0b0d; border: 1px solid #23262c; border-radius: 6px; }
+QTreeView#arvoreDeListas { background: #0a0b0d; border: 1px solid #23262c; border-radius: 6px; color: #d7dce3; }
+QTreeView#arvoreDeListas::item { padding: 3px 2px; }
+QTreeView#arvoreDeListas::item:selected { background: #1d2a44; }
 QHeaderView::section { background: #121418; color: #7b8390; border: none; border-bottom: 1px solid #23262c; padding: 4px 8px; font-size: 11px; }
 QFrame[classe~="painel"] { background: #121418; border: 1px solid #23262c; border-radius: 8px; }
 QPushButton[classe~="fechar"] { background: transparent; border: none; font-size: 16px; }

@@ -237,6 +237,9 @@ void Programa::iniciar(const OpcoesDeInicio& opcoes, Plataforma& plataforma) {
     PainelSpotify::Ligacoes ligacoes;
     ligacoes.colecao = [c = p.colecao.get()] { return c->biblioteca.faixas(); };
     ligacoes.abrirLink = [](const QString& url) { abrirLink(url); };
+    ligacoes.guardarComoPlaylist = [c = p.colecao.get()](const PlaylistParaOPendrive& lista) {
+        return guardarComoPlaylist(c->biblioteca, lista);
+    };
     ligacoes.escolherOndeSalvar = [janela](const QString& sugestao) {
         return salvarEmDownloads(janela, QStringLiteral("Salvar a lista do que falta"), sugestao,
                                  QStringLiteral("CSV (*.csv)"));

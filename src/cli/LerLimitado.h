@@ -1,7 +1,9 @@
 #pragma once
 // A small file the user named (a mapping, a playlist export), read whole but
 // never past a limit, whatever its size claims: a device, a FIFO or /dev/zero
-// says 0 bytes and never ends, so the reading itself stops.
+// says 0 bytes and never ends, so the reading itself stops. And written whole:
+// beside its place first, then renamed over it, so a failed write never leaves
+// half a file where a whole one was. The window shares these.
 //
 // Thread rules: any thread.
 
@@ -35,6 +37,21 @@ inline std::optional<ArquivoLimitado> lerLimitado(const std::filesystem::path& c
         r.demais = true;
     }
     return r;
+}
+
+// False when the file could not be written whole (the old one, if any, stays).
+inline bool gravarInteiro(const std::filesystem::path& destino, const std::string& texto) {
+    const std::filesystem::path temporario = destino.string() + ".gravando";
+    std::ofstream o(temporario, std::ios::binary | std::ios::trunc);
+    o << texto;
+    o.close();
+    std::error_code ec;
+    if (o) std::filesystem::rename(temporario, destino, ec);
+    if (!o || ec) {
+        std::filesystem::remove(temporario, ec);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace zunda::cli

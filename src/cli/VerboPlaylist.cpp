@@ -50,7 +50,9 @@ bool abrir(Colecao& c, const Argumentos& a, bool analisar, const std::string& ve
     return true;
 }
 
-bool gravou(const Biblioteca& b, const std::string& verbo, std::ostream& erros) {
+// Waits for the store's writes: the command ends only when they are in the file.
+bool gravou(Biblioteca& b, const std::string& verbo, std::ostream& erros) {
+    b.esperarOBanco();
     if (b.erroDoBanco().empty()) return true;
     erros << verbo << ": não gravei no banco da coleção: " << b.erroDoBanco() << "\n";
     return false;
@@ -209,10 +211,7 @@ int exportarM3u8(Colecao& c, const Argumentos& a, std::ostream& saida, std::ostr
     }
     const library::M3u8 m = library::escreverM3u8(c.b->faixasDaLista(l->id));
     const std::string destino = a.posicionais.at(2);
-    std::ofstream o(destino, std::ios::binary | std::ios::trunc);
-    o << m.texto;
-    o.close();
-    if (!o) {
+    if (!gravarInteiro(destino, m.texto)) {
         erros << "playlist exportar-m3u8: não consegui gravar " << destino << "\n";
         return 1;
     }
@@ -307,6 +306,8 @@ int importarXml(const std::vector<std::string>& args, std::ostream& saida, std::
     const library::ResumoDoXml r = library::importarColecaoXml(*c.b, xml);
     for (const std::string& s : r.semArquivo)
         erros << "não encontrei o arquivo: " << s << "\n";
+    for (const std::string& s : r.recusadas)
+        erros << "ficou de fora: " << s << "\n";
     const FimDasAnalises fim = analisarComProgresso(*c.b, c.ui, erros);
     saida << r.novas << " músicas novas, " << r.atualizadas << " atualizadas, " << r.semArquivo.size()
           << " sem arquivo; " << r.listas << " playlists com " << r.entradas << " entradas novas; " << fim.prontas
@@ -325,20 +326,10 @@ int exportarXml(const std::vector<std::string>& args, std::ostream& saida, std::
     Colecao c;
     if (!abrir(c, a, false, "exportar-xml", erros)) return 1;
     const std::string texto = library::escreverColecaoXml(library::colecaoXmlDe(*c.b));
-    // Written beside and renamed: a failed write never leaves half a library where a whole one was.
     const std::filesystem::path destino = a.posicionais[0];
-    const std::filesystem::path temporario = destino.string() + ".gravando";
-    {
-        std::ofstream o(temporario, std::ios::binary | std::ios::trunc);
-        o << texto;
-        o.close();
-        std::error_code ec;
-        if (o) std::filesystem::rename(temporario, destino, ec);
-        if (!o || ec) {
-            std::filesystem::remove(temporario, ec);
-            erros << "exportar-xml: não consegui gravar " << destino.string() << "\n";
-            return 1;
-        }
+    if (!gravarInteiro(destino, texto)) {
+        erros << "exportar-xml: não consegui gravar " << destino.string() << "\n";
+        return 1;
     }
     saida << "Gravei " << c.b->faixas().size() << " músicas e " << c.b->listas().tamanho() << " playlists e pastas em "
           << destino.string() << ".\n";

@@ -32,6 +32,22 @@ std::size_t posicaoDoId(TABELA t) {
     }
 }
 
+// Where a name row's text starts: artist and album rows have a near (u8) or,
+// for subtypes with bit 0x04, a far (u16) offset; the others a fixed place.
+std::size_t inicioDoNome(TABELA t, const Bytes& linha) {
+    const bool longe = (lerU16LE(&linha[0]) & 0x04) != 0;
+    switch (t) {
+        case TABELA::artistas:
+            return longe ? lerU16LE(&linha[0x0A]) : linha[0x09];
+        case TABELA::albuns:
+            return longe ? lerU16LE(&linha[0x16]) : linha[0x15];
+        case TABELA::tons:
+            return 8;
+        default:
+            return 4;  // genres, labels
+    }
+}
+
 // A track row's references to the name tables: table, offset of the id.
 constexpr std::pair<TABELA, std::size_t> kReferencias[] = {
     {TABELA::artistas, 0x44}, {TABELA::artistas, 0x0C}, {TABELA::artistas, 0x24}, {TABELA::artistas, 0x2C},
@@ -132,6 +148,17 @@ std::optional<JuncaoDoPendrive> prepararJuncao(std::span<const std::uint8_t> ban
         });
     }
 
+    // The names that stay, for ours to share.
+    for (TABELA tab : kNomes) {
+        auto& nomes = j.nomesMantidos[num(tab)];
+        for (const Bytes& linha : t[num(tab)]) {
+            const std::uint32_t id = lerU32LE(&linha[posicaoDoId(tab)]);
+            std::string nome = lerStrDS(linha, inicioDoNome(tab, linha));
+            if (tab == TABELA::albuns) nome = std::to_string(lerU32LE(&linha[0x08])) + "\n" + nome;
+            nomes.emplace(std::move(nome), id);
+        }
+    }
+
     // The tree: our folders and playlists go, with their entries.
     Arvore a;
     for (const Bytes& linha : t[num(TABELA::playlists)]) {
@@ -170,13 +197,55 @@ std::optional<JuncaoDoPendrive> prepararJuncao(std::span<const std::uint8_t> ban
 }
 
 void juntar(PlanoDoPendrive& p, const JuncaoDoPendrive& j) {
+    EntradaPdb& b = p.banco;
     auto base = [&](TABELA tab) {
         const auto it = j.proximoId.find(num(tab));
         return it == j.proximoId.end() ? 0u : it->second - 1;
     };
-    auto deslocar = [](std::uint32_t& id, std::uint32_t b) {
-        if (id != 0) id += b;
+    // A name of ours the kept rows already have takes their row's id and adds
+    // no row (one "Daft Punk" in the player's artist menu, not two); any
+    // other is numbered above theirs.
+    std::map<TABELA, std::map<std::uint32_t, std::uint32_t>> novos;  // table -> our id -> the written one
+    auto renumerar = [&](TABELA tab, std::vector<NomePdb>& linhas, const auto& chave) {
+        const auto achados = j.nomesMantidos.find(num(tab));
+        std::vector<NomePdb> ficam;
+        for (NomePdb& n : linhas) {
+            const auto deles = achados == j.nomesMantidos.end() ? nullptr : &achados->second;
+            const auto it = deles ? deles->find(chave(n)) : std::map<std::string, std::uint32_t>::const_iterator{};
+            if (deles && it != deles->end()) {
+                novos[tab][n.id] = it->second;
+                continue;
+            }
+            novos[tab][n.id] = n.id + base(tab);
+            n.id += base(tab);
+            ficam.push_back(std::move(n));
+        }
+        linhas = std::move(ficam);
     };
+    auto mapear = [&](TABELA tab, std::uint32_t& id) {
+        if (id == 0) return;
+        const auto it = novos[tab].find(id);
+        id = it == novos[tab].end() ? id + base(tab) : it->second;
+    };
+    const auto pelaNome = [](const NomePdb& n) { return n.name; };
+    renumerar(TABELA::artistas, b.artists, pelaNome);
+    renumerar(TABELA::generos, b.genres, pelaNome);
+    renumerar(TABELA::selos, b.labels, pelaNome);
+    renumerar(TABELA::tons, b.keys, pelaNome);
+    // Albums: the same name by the same artist.
+    std::vector<NomePdb> albuns;
+    std::map<std::uint32_t, std::uint32_t> artistaDoAlbum;
+    for (AlbumPdb& a : b.albums) {
+        mapear(TABELA::artistas, a.artistId);
+        albuns.push_back({a.id, a.name});
+        artistaDoAlbum[a.id] = a.artistId;
+    }
+    renumerar(TABELA::albuns, albuns,
+              [&](const NomePdb& n) { return std::to_string(artistaDoAlbum[n.id]) + "\n" + n.name; });
+    std::vector<AlbumPdb> ficam;
+    for (const NomePdb& n : albuns)
+        ficam.push_back({n.id, n.name, artistaDoAlbum[n.id - base(TABELA::albuns)]});
+    b.albums = std::move(ficam);
 
     // Tracks: the old id for the same music path, or the next free one.
     std::map<std::uint32_t, std::uint32_t> ids;
@@ -188,36 +257,23 @@ void juntar(PlanoDoPendrive& p, const JuncaoDoPendrive& j) {
             velho != j.idsNossos.end() && tomados.insert(velho->second).second ? velho->second : proxima++;
         ids[f.linha.id] = novo;
         f.linha.id = novo;
-        deslocar(f.linha.artistId, base(TABELA::artistas));
-        deslocar(f.linha.albumId, base(TABELA::albuns));
-        deslocar(f.linha.genreId, base(TABELA::generos));
-        deslocar(f.linha.labelId, base(TABELA::selos));
-        deslocar(f.linha.keyId, base(TABELA::tons));
+        mapear(TABELA::artistas, f.linha.artistId);
+        mapear(TABELA::albuns, f.linha.albumId);
+        mapear(TABELA::generos, f.linha.genreId);
+        mapear(TABELA::selos, f.linha.labelId);
+        mapear(TABELA::tons, f.linha.keyId);
     }
-    EntradaPdb& b = p.banco;
     renumerarFaixas(b, ids);
-    for (NomePdb& n : b.artists)
-        deslocar(n.id, base(TABELA::artistas));
-    for (AlbumPdb& n : b.albums) {
-        deslocar(n.id, base(TABELA::albuns));
-        deslocar(n.artistId, base(TABELA::artistas));
-    }
-    for (NomePdb& n : b.genres)
-        deslocar(n.id, base(TABELA::generos));
-    for (NomePdb& n : b.labels)
-        deslocar(n.id, base(TABELA::selos));
-    for (NomePdb& n : b.keys)
-        deslocar(n.id, base(TABELA::tons));
     const std::uint32_t bp = base(TABELA::playlists);
     for (PlaylistPdb& pl : b.playlists) {
-        deslocar(pl.id, bp);
+        pl.id += bp;
         if (pl.parentId == 0)
             pl.sort += j.ordemNaRaiz;
         else
             pl.parentId += bp;
     }
     for (ItemPdb& e : b.entries)
-        deslocar(e.playlistId, bp);
+        e.playlistId += bp;
     b.mantidas = j.mantidas;
     b.faixasMantidas = j.faixasMantidas;
 }

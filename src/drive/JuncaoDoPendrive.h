@@ -14,6 +14,8 @@
 // - Our new rows get ids above every id the old file used, so a history entry
 //   never comes to name another song; a track of ours written again to the
 //   same music path keeps its old id, so the history still names it.
+// - A name of ours their rows already have (an artist, album, genre, label or
+//   key) takes their row's id, so the players' menus list it once.
 // - Our top-level folders and playlists come after theirs.
 // - A file that does not read whole is never merged (a row of it could be
 //   lost), nor one whose ids are so large that ours could come round to
@@ -40,6 +42,8 @@ struct JuncaoDoPendrive {
     std::map<std::u16string, std::uint32_t> idsNossos;  // our old rows' ids, by music path (case folded)
     std::map<std::uint32_t, std::uint32_t> proximoId;   // table number -> first id no old row has
     std::uint32_t ordemNaRaiz = 0;                      // first free position at the top of the tree
+    // The kept names by table: name (for albums "{artist id}\n{name}") -> id.
+    std::map<std::uint32_t, std::map<std::string, std::uint32_t>> nomesMantidos;
 };
 
 // Reads the database on the drive. `nosso` tells whether a path on the drive

@@ -658,6 +658,17 @@ std::int64_t Biblioteca::pastaDoCaminho(const std::string& caminho) {
     return pai;
 }
 
+std::int64_t Biblioteca::listaDoCaminho(const std::string& pasta, const std::string& nome) {
+    platform::exigirThreadDaUi();
+    const std::int64_t pai = pastaDoCaminho(pasta);
+    for (const ListaDeReproducao* l : listas_.filhos(pai)) {
+        if (l->nome != nome) continue;
+        if (l->pasta) throw ErroDeLista("«" + nome + "» é uma pasta, não uma playlist");
+        return l->id;
+    }
+    return criarLista(nome, pai);
+}
+
 void Biblioteca::renomearLista(std::int64_t id, const std::string& nome) {
     platform::exigirThreadDaUi();
     mudarListas(listas_.renomear(id, nome));

@@ -177,6 +177,9 @@ public:
     std::int64_t criarLista(const std::string& nome, std::int64_t pai = 0, int posicao = -1);
     // The folder at "Pasta/Sub" (empty: the top, 0), made with whatever of it is missing.
     std::int64_t pastaDoCaminho(const std::string& caminho);
+    // The playlist `nome` in the folder at `pasta`, made with whatever of it is
+    // missing (saving the same selection again finds the same playlist).
+    std::int64_t listaDoCaminho(const std::string& pasta, const std::string& nome);
     void renomearLista(std::int64_t id, const std::string& nome);
     void moverLista(std::int64_t id, std::int64_t pai, int posicao = -1);
     // The folder or playlist and everything under it; no track leaves the collection.

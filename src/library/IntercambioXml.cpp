@@ -77,7 +77,14 @@ void aplicar(Faixa& f, const FaixaXml& x) {
 // The folder or playlist named `nome` under `pai`, made when missing (a node
 // of the other kind with that name leaves the name to it: the new one is "nome (2)").
 std::int64_t noDoImporte(Biblioteca& b, std::int64_t pai, const NoXml& n) {
-    const std::string nome = n.nome.empty() ? std::string("Sem nome") : n.nome;
+    std::string nome = n.nome.empty() ? std::string("Sem nome") : n.nome;
+    // A name past our limit is cut at a character's start, not refused.
+    if (nome.size() > kMaiorNome - 8) {
+        std::size_t corte = kMaiorNome - 8;
+        while (corte > 0 && (static_cast<unsigned char>(nome[corte]) & 0xC0) == 0x80)
+            --corte;
+        nome.resize(corte);
+    }
     for (const ListaDeReproducao* l : b.listas().filhos(pai))
         if (l->nome == nome && l->pasta == n.pasta) return l->id;
     const std::string livre = b.listas().nomeLivre(pai, nome);
@@ -93,7 +100,13 @@ struct Importe {
     void filhos(const NoXml& pasta, std::int64_t pai, int profundidade) {
         if (profundidade > kMaiorProfundidade) return;
         for (const NoXml& n : pasta.filhos) {
-            const std::int64_t id = noDoImporte(b, pai, n);
+            std::int64_t id = 0;
+            try {
+                id = noDoImporte(b, pai, n);
+            } catch (const ErroDeLista& e) {
+                resumo.recusadas.push_back("«" + n.nome + "»: " + e.what());
+                continue;
+            }
             if (n.pasta) {
                 filhos(n, id, profundidade + 1);
                 continue;
@@ -146,34 +159,57 @@ int corDaFaixaMaisProxima(std::uint32_t rgb) {
     return melhor;
 }
 
-ResumoDoXml importarColecaoXml(Biblioteca& b, const ColecaoXml& c) {
-    ResumoDoXml resumo;
+namespace {
+
+// The files of the XML, in its order (the collection's import skips those that are not here).
+std::vector<std::filesystem::path> arquivosDoXml(const ColecaoXml& c) {
     std::vector<std::filesystem::path> arquivos;
-    for (const FaixaXml& x : c.faixas) {
-        std::error_code ec;
-        if (x.caminho.empty() || !std::filesystem::is_regular_file(x.caminho, ec)) {
-            resumo.semArquivo.push_back(x.local);
-            continue;
-        }
-        arquivos.emplace_back(normal(x.caminho));
-    }
-    resumo.novas = static_cast<int>(b.adicionar(arquivos).size());
+    for (const FaixaXml& x : c.faixas)
+        if (!x.caminho.empty()) arquivos.emplace_back(normal(x.caminho));
+    return arquivos;
+}
+
+// After the files are in the collection: what the XML says of each, and its tree.
+void aplicarXml(Biblioteca& b, const ColecaoXml& c, ResumoDoXml& resumo) {
     std::unordered_map<std::string, std::shared_ptr<Faixa>> porCaminho;
     for (const auto& f : b.faixas())
         porCaminho.emplace(normal(f->caminho), f);
     std::unordered_map<std::string, std::shared_ptr<Faixa>> porId;
     for (const FaixaXml& x : c.faixas) {
-        if (x.caminho.empty()) continue;
-        const auto it = porCaminho.find(normal(x.caminho));
-        if (it == porCaminho.end()) continue;
+        const auto it = x.caminho.empty() ? porCaminho.end() : porCaminho.find(normal(x.caminho));
+        if (it == porCaminho.end()) {
+            resumo.semArquivo.push_back(x.local);
+            continue;
+        }
         aplicar(*it->second, x);
         b.guardar(*it->second);
         if (!x.id.empty()) porId.emplace(x.id, it->second);
     }
-    resumo.atualizadas = static_cast<int>(porId.size()) - resumo.novas;
-    resumo.atualizadas = std::max(resumo.atualizadas, 0);
+    resumo.atualizadas = std::max(static_cast<int>(porId.size()) - resumo.novas, 0);
     Importe{b, porId, porCaminho, resumo}.filhos(c.raiz, 0, 0);
+}
+
+}  // namespace
+
+ResumoDoXml importarColecaoXml(Biblioteca& b, const ColecaoXml& c) {
+    ResumoDoXml resumo;
+    const std::vector<std::filesystem::path> arquivos = arquivosDoXml(c);
+    resumo.novas = static_cast<int>(b.adicionar(arquivos).size());
+    aplicarXml(b, c, resumo);
     return resumo;
+}
+
+void importarColecaoXmlSemEsperar(Biblioteca& b, std::shared_ptr<const ColecaoXml> c,
+                                  std::function<void(ResumoDoXml)> feito) {
+    auto resumo = std::make_shared<ResumoDoXml>();
+    std::vector<std::filesystem::path> arquivos = arquivosDoXml(*c);
+    // Never called after the collection is gone: `b` is still there when it runs.
+    b.adicionarSemEsperar(std::move(arquivos),
+                          [&b, c, resumo, feito = std::move(feito)](std::vector<std::shared_ptr<Faixa>> novas) {
+                              resumo->novas = static_cast<int>(novas.size());
+                              aplicarXml(b, *c, *resumo);
+                              if (feito) feito(std::move(*resumo));
+                          });
 }
 
 ColecaoXml colecaoXmlDe(const Biblioteca& b) {

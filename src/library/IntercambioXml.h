@@ -16,6 +16,8 @@
 //
 // Thread rules: UI thread only (they work on the collection).
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,9 +32,14 @@ struct ResumoDoXml {
     std::vector<std::string> semArquivo;  // Locations with no file here (or none we may read)
     int listas = 0;                       // playlists created or filled
     int entradas = 0;                     // tracks put into playlists
+    std::vector<std::string> recusadas;   // folders or playlists left out, with why (too deep, say)
 };
 
 ResumoDoXml importarColecaoXml(Biblioteca& b, const ColecaoXml& c);
+// The same without waiting: the files are read on the collection's import
+// worker (Biblioteca::adicionarSemEsperar), then `feito` gets the summary.
+void importarColecaoXmlSemEsperar(Biblioteca& b, std::shared_ptr<const ColecaoXml> c,
+                                  std::function<void(ResumoDoXml)> feito);
 ColecaoXml colecaoXmlDe(const Biblioteca& b);
 
 // The player colour (1…8) nearest to an RGB colour; 0 for none.

@@ -19,8 +19,6 @@ std::string aparado(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-constexpr std::size_t kMaiorNome = 200;
-
 }  // namespace
 
 MudancaDeListas ArvoreDeListas::carregar(std::vector<ListaDeReproducao> nos) {
@@ -212,6 +210,24 @@ bool ArvoreDeListas::dentroDe(std::int64_t id, std::int64_t pasta) const {
     return passos > nos_.size();
 }
 
+int ArvoreDeListas::altura(std::int64_t id) const {
+    int maior = 0;
+    for (const auto& [outro, l] : nos_) {
+        if (outro == id || !dentroDe(outro, id)) continue;
+        int d = 0;
+        for (const ListaDeReproducao* p = &l; p && p->id != id; p = porId(p->pai))
+            ++d;
+        maior = std::max(maior, d);
+    }
+    return maior + 1;
+}
+
+void ArvoreDeListas::caber(std::int64_t pai, int alturaDoNo) const {
+    const int nivelDoPai = pai == 0 ? 0 : profundidade(pai) + 1;
+    if (nivelDoPai + alturaDoNo > kMaisFundo)
+        throw ErroDeLista("as pastas vão até " + std::to_string(kMaisFundo) + " níveis, uma dentro da outra");
+}
+
 void ArvoreDeListas::gravarNo(MudancaDeListas& m, const ListaDeReproducao& l, bool comFaixas) {
     for (MudancaDeListas::No& n : m.gravar) {
         if (n.lista.id == l.id) {
@@ -240,6 +256,7 @@ MudancaDeListas ArvoreDeListas::criar(const std::string& nome, std::int64_t pai,
         const ListaDeReproducao& p = exigir(pai, "a pasta");
         if (!p.pasta) throw ErroDeLista("«" + p.nome + "» é uma playlist, não uma pasta");
     }
+    caber(pai, 1);
     ListaDeReproducao l;
     l.nome = nomeValido(nome, pai, 0);
     l.id = ++maiorId_;
@@ -263,8 +280,10 @@ MudancaDeListas ArvoreDeListas::criar(const std::string& nome, std::int64_t pai,
 
 MudancaDeListas ArvoreDeListas::renomear(std::int64_t id, const std::string& nome) {
     ListaDeReproducao& l = exigir(id, "a playlist ou pasta");
-    l.nome = nomeValido(nome, l.pai, id);
+    std::string novo = nomeValido(nome, l.pai, id);
     MudancaDeListas m;
+    if (novo == l.nome) return m;
+    l.nome = std::move(novo);
     gravarNo(m, l, false);
     return m;
 }
@@ -277,6 +296,7 @@ MudancaDeListas ArvoreDeListas::mover(std::int64_t id, std::int64_t pai, int pos
         if (dentroDe(pai, id)) throw ErroDeLista("uma pasta não vai para dentro dela mesma");
     }
     const std::string nome = nomeValido(l.nome, pai, id);
+    caber(pai, altura(id));
     MudancaDeListas m;
     const std::int64_t paiAntigo = l.pai;
     renumerar(paiAntigo, m, id);

@@ -23,6 +23,10 @@
 
 namespace zunda::library {
 
+// Folders within folders go this deep at most (a name is at most kMaiorNome bytes).
+inline constexpr int kMaisFundo = 32;
+inline constexpr std::size_t kMaiorNome = 200;
+
 struct ListaDeReproducao {
     std::int64_t id = 0;   // > 0; given by the tree, never reused in one store
     std::int64_t pai = 0;  // the folder it is in; 0: the top of the tree
@@ -109,6 +113,9 @@ private:
     // Renumbers the children of `pai`, recording in `m` the ones that moved.
     void renumerar(std::int64_t pai, MudancaDeListas& m, std::int64_t fora = 0);
     bool dentroDe(std::int64_t id, std::int64_t pasta) const;
+    // How many levels a node takes: 1 for a playlist or an empty folder.
+    int altura(std::int64_t id) const;
+    void caber(std::int64_t pai, int altura) const;
     static void gravarNo(MudancaDeListas& m, const ListaDeReproducao& l, bool comFaixas);
 
     std::map<std::int64_t, ListaDeReproducao> nos_;

@@ -735,6 +735,17 @@ TEST_F(Exportacao, AnotherProgramsExportIsStillListedBesideOurTree) {
         }
         const ConsistenciaDoPendrive k = conferirPendrive(drive(), agoraNoPendrive);
         EXPECT_EQ(k.consistentes, 5) << ::testing::PrintToString(k.problemas);
+        // Our artist-less track shares their "Sem artista": the artist menu lists it once.
+        const ResumoPdb r = lerPdb(agoraNoPendrive);
+        EXPECT_EQ(std::count_if(r.artistas.begin(), r.artistas.end(),
+                                [](const auto& a) { return a.second == "Sem artista"; }),
+                  1);
+        for (const FaixaLida& x : r.faixas) {
+            EXPECT_TRUE(r.artistas.count(x.artistId)) << x.title << " names artist " << x.artistId;
+            if (x.title == f[2]->titulo) {
+                EXPECT_EQ(x.artistId, r.faixas[0].artistId);
+            }
+        }
     }
     // Their database, as it was, is still beside it.
     int comoEra = 0;

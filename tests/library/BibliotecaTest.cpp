@@ -614,6 +614,7 @@ TEST_F(BibliotecaTest, PlaylistsFollowTheirTracksAndComeBackAfterARestart) {
         // A playlist out of the tree takes no track with it.
         b.apagarLista(outra);
         EXPECT_EQ(b.faixas().size(), 3u);
+        b.esperarOBanco();
         EXPECT_TRUE(b.erroDoBanco().empty()) << b.erroDoBanco();
     }
     arquivoFalso(dir.path() / "musica", "a.mp3", "bytes com tags novas");  // a's key changes

@@ -128,6 +128,19 @@ TEST_F(ColecaoXmlTest, ImportKeepsTheFilesGridAndCuesOverOurAnalysisAndMergesThe
                                                "Por local: Ação & Reação"};
     EXPECT_EQ(arvore(b), esperada);
 
+    // A tree deeper than ours is cut where it stops fitting, with the reason.
+    std::string fundo = "<DJ_PLAYLISTS><PLAYLISTS><NODE Type=\"0\" Name=\"ROOT\">";
+    for (int i = 0; i < kMaisFundo + 2; ++i)
+        fundo += "<NODE Type=\"0\" Name=\"" + std::string(i == 0 ? 300 : 1, 'n') + "\">";
+    for (int i = 0; i < kMaisFundo + 3; ++i)
+        fundo += "</NODE>";
+    fundo += "</PLAYLISTS></DJ_PLAYLISTS>";
+    Biblioteca funda(ui, opcoes("fundo.sqlite3"));
+    const ResumoDoXml cortado = importarColecaoXml(funda, lerColecaoXml(fundo));
+    EXPECT_EQ(funda.listas().tamanho(), static_cast<std::size_t>(kMaisFundo));
+    ASSERT_EQ(cortado.recusadas.size(), 1u);
+    EXPECT_NE(cortado.recusadas[0].find("níveis"), std::string::npos);
+
     // Importing the same file again changes nothing.
     const ResumoDoXml de_novo = importarColecaoXml(b, lerColecaoXml(biblioteca(musica)));
     EXPECT_EQ(de_novo.novas, 0);

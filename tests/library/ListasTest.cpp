@@ -102,6 +102,18 @@ TEST(ArvoreDeListas, RefusedChangesSayWhyAndChangeNothing) {
         }
         EXPECT_EQ(t.a.porId(t.pista)->faixas, (std::vector<std::string>{"a", "b"})) << c.oQue;
     }
+    // Folders go kMaisFundo levels deep, whether made or moved there.
+    {
+        Arvore t;
+        std::int64_t fundo = t.casamentos;  // level 1
+        for (int nivel = 2; nivel < kMaisFundo; ++nivel)
+            fundo = t.a.criar("p", fundo, true).criada;
+        EXPECT_NO_THROW(t.a.criar("última", fundo, false));
+        EXPECT_THROW(t.a.criar("uma a mais", t.a.criar("p", fundo, true).criada, false), ErroDeLista);
+        const std::int64_t dois = t.a.criar("Dois níveis", 0, true).criada;
+        t.a.criar("dentro", dois, true);
+        EXPECT_THROW(t.a.mover(dois, fundo), ErroDeLista) << "its own folder would pass the bottom";
+    }
     // A name is trimmed; a folder may move below a sibling folder of its own.
     Arvore t;
     EXPECT_EQ(t.a.porId(t.a.criar("  Sábado  ", 0, true).criada)->nome, "Sábado");

@@ -29,6 +29,7 @@ Colecao::Colecao(platform::Dispatcher& ui, Cabine& cabine, const platform::Decod
       grade(cabine, biblioteca, carregador),
       ondasDosArquivos(cabine, ui),
       importacao(biblioteca, ui),
+      troca(biblioteca, ui),
       reanalise(biblioteca),
       exportacao(ui, biblioteca, opcoesDaExportacao(fs, opcoes.decodificador, preferencias)),
       modelo(biblioteca, carregador),

@@ -21,6 +21,7 @@
 #include "app/colecao/ModeloDaColecao.h"
 #include "app/colecao/OndasDosArquivos.h"
 #include "app/colecao/ReanaliseDaColecao.h"
+#include "app/colecao/TrocaDeListas.h"
 #include "drive/ExportacaoDoPendrive.h"
 #include "library/Biblioteca.h"
 #include "platform/KeyValueStore.h"
@@ -51,6 +52,7 @@ public:
     FerramentasDaGrade grade;
     OndasDosArquivos ondasDosArquivos;
     ImportacaoDeArquivos importacao;
+    TrocaDeListas troca;  // M3U8 playlists and the collection XML, in and out
     ReanaliseDaColecao reanalise;
     drive::ExportacaoDoPendrive exportacao;
     ModeloDaColecao modelo;

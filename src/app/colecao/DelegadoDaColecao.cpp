@@ -86,9 +86,14 @@ void DelegadoDaColecao::paint(QPainter* pp, const QStyleOptionViewItem& opcao, c
     const QRect dentro = r.adjusted(kMargem, 0, -kMargem, 0);
 
     switch (indice.column()) {
-        case M::cNumero:
+        case M::cNumero: {
+            // The DJ's colour: a bar along the row's left edge.
+            const QVariant corDaFaixa = indice.data(M::papelCor);
+            if (corDaFaixa.isValid())
+                p.fillRect(QRect(r.left(), r.top() + 2, 4, r.height() - 4), corDaFaixa.value<QColor>());
             texto(p, dentro, indice.data().toString(), apagado, base);
             break;
+        }
         case M::cTitulo: {
             int x = dentro.left();
             const int decks = indice.data(M::papelDecks).toInt();
@@ -102,7 +107,20 @@ void DelegadoDaColecao::paint(QPainter* pp, const QStyleOptionViewItem& opcao, c
             }
             QFont titulo = base;
             titulo.setWeight(QFont::DemiBold);
-            texto(p, QRect(x, r.top(), dentro.right() - x, r.height()), indice.data().toString(), claro, titulo);
+            // The rating, as stars at the cell's right end.
+            const int nota = indice.data(M::papelNota).toInt();
+            int direita = dentro.right();
+            const QString estrelas(nota, QChar(0x2605));
+            const int largura = QFontMetrics(pequena).horizontalAdvance(estrelas) + 4;
+            // In a narrow cell the title goes first.
+            if (nota > 0 && direita - x >= largura + 80) {
+                p.setFont(pequena);
+                p.setPen(qcor(cor::kLaranja));
+                p.drawText(QRect(direita - largura, r.top(), largura, r.height()), Qt::AlignRight | Qt::AlignVCenter,
+                           estrelas);
+                direita -= largura + 6;
+            }
+            texto(p, QRect(x, r.top(), direita - x, r.height()), indice.data().toString(), claro, titulo);
             break;
         }
         case M::cArtista:

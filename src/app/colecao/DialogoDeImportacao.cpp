@@ -12,13 +12,16 @@ namespace zunda::app {
 
 namespace {
 
-// What the chooser shows: the extensions the collection takes.
-const char* const kFiltroDeMusica = "Música (*.mp3 *.wav *.aif *.aiff *.m4a *.aac *.flac *.ogg)";
+// What the chooser shows: the extensions the collection takes, and the
+// playlists and libraries the import reads as what they are.
+const char* const kFiltros =
+    "Música e listas (*.mp3 *.wav *.aif *.aiff *.m4a *.aac *.flac *.ogg *.m3u8 *.m3u *.xml);;"
+    "Música (*.mp3 *.wav *.aif *.aiff *.m4a *.aac *.flac *.ogg)";
 
 }  // namespace
 
 DialogoDeImportacao::DialogoDeImportacao(QWidget* pai, const QString& pasta)
-    : QFileDialog(pai, QStringLiteral("Escolha músicas ou pastas"), pasta, QString::fromUtf8(kFiltroDeMusica)) {
+    : QFileDialog(pai, QStringLiteral("Escolha músicas ou pastas"), pasta, QString::fromUtf8(kFiltros)) {
     setOption(QFileDialog::DontUseNativeDialog);
     setFileMode(QFileDialog::ExistingFiles);
     setAcceptMode(QFileDialog::AcceptOpen);

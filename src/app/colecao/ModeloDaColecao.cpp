@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <unordered_map>
 
 #include "library/Harmonia.h"
 
@@ -29,6 +30,9 @@ ModeloDaColecao::ModeloDaColecao(library::Biblioteca& biblioteca, CarregadorDeFa
     tokensBib_.push_back(biblioteca_.on("mudou", [this] {
         buscaSuja_ = true;
         pintarLista();
+    }));
+    tokensBib_.push_back(biblioteca_.on("listas", [this] {
+        if (lista_ != 0) pintarLista();
     }));
     for (const char* evento : {"carregou", "cues"})
         tokensCarga_.push_back(carregador_.on(evento, [this] { pintarLista(); }));
@@ -106,21 +110,36 @@ Chave chaveDe(const library::Faixa& f, int coluna, const library::Faixa* ref) {
 
 }  // namespace
 
-void ModeloDaColecao::ordenar(std::vector<int>& linhas) const {
+void ModeloDaColecao::ordenar() {
     if (ordem_ < 0) return;
     const auto& faixas = biblioteca_.faixas();
     std::vector<Chave> chaves(faixas.size());
-    for (int i : linhas)
+    for (int i : linhas_)
         chaves[static_cast<std::size_t>(i)] = chaveDe(*faixas[static_cast<std::size_t>(i)], ordem_, ref_.get());
-    std::stable_sort(linhas.begin(), linhas.end(), [&](int a, int b) {
-        const Chave& x = chaves[static_cast<std::size_t>(a)];
-        const Chave& y = chaves[static_cast<std::size_t>(b)];
+    // Rows and their places in a playlist move together.
+    std::vector<std::size_t> ordem(linhas_.size());
+    std::iota(ordem.begin(), ordem.end(), 0);
+    std::stable_sort(ordem.begin(), ordem.end(), [&](std::size_t a, std::size_t b) {
+        const Chave& x = chaves[static_cast<std::size_t>(linhas_[a])];
+        const Chave& y = chaves[static_cast<std::size_t>(linhas_[b])];
         if (x.falta != y.falta) return y.falta;
         if (x.falta) return false;
         const int c =
             x.numero != y.numero ? (x.numero < y.numero ? -1 : 1) : QString::localeAwareCompare(x.texto, y.texto);
         return crescente_ ? c < 0 : c > 0;
     });
+    std::vector<int> linhas, lugares;
+    for (const std::size_t o : ordem) {
+        linhas.push_back(linhas_[o]);
+        if (!lugares_.empty()) lugares.push_back(lugares_[o]);
+    }
+    linhas_ = std::move(linhas);
+    lugares_ = std::move(lugares);
+}
+
+void ModeloDaColecao::mostrarLista(std::int64_t id) {
+    lista_ = id;
+    pintarLista();
 }
 
 void ModeloDaColecao::alternarMix() {
@@ -147,11 +166,30 @@ void ModeloDaColecao::pintarLista() {
 
     beginResetModel();
     linhas_.clear();
+    lugares_.clear();
     prontas_ = 0;
-    for (std::size_t i = 0; i < faixas.size(); ++i) {
+    for (std::size_t i = 0; i < faixas.size(); ++i)
         if (faixas[i]->pronta()) ++prontas_;
-        if (!pedido_.vazia() && !pedido_.aceita(*faixas[i], busca_[i])) continue;
-        linhas_.push_back(static_cast<int>(i));
+    const library::ListaDeReproducao* lista = lista_ ? biblioteca_.listas().porId(lista_) : nullptr;
+    if (!lista || lista->pasta) lista_ = 0;
+    std::vector<int> fonte;
+    if (lista_ != 0) {
+        std::unordered_map<const library::Faixa*, int> indice;
+        for (std::size_t i = 0; i < faixas.size(); ++i)
+            indice.emplace(faixas[i].get(), static_cast<int>(i));
+        for (const auto& f : biblioteca_.faixasDaLista(lista_))
+            fonte.push_back(indice.at(f.get()));
+    } else {
+        fonte.resize(faixas.size());
+        std::iota(fonte.begin(), fonte.end(), 0);
+    }
+    for (std::size_t n = 0; n < fonte.size(); ++n) {
+        const int i = fonte[n];
+        if (!pedido_.vazia() &&
+            !pedido_.aceita(*faixas[static_cast<std::size_t>(i)], busca_[static_cast<std::size_t>(i)]))
+            continue;
+        linhas_.push_back(i);
+        if (lista_ != 0) lugares_.push_back(static_cast<int>(n) + 1);
     }
     notas_.clear();
     if (porMix_ && ref_) {
@@ -160,11 +198,20 @@ void ModeloDaColecao::pintarLista() {
         for (int i : linhas_)
             nota[static_cast<std::size_t>(i)] =
                 library::notaDeMix(ref_.get(), faixas[static_cast<std::size_t>(i)].get());
-        std::stable_sort(linhas_.begin(), linhas_.end(), [&](int a, int b) {
-            return nota[static_cast<std::size_t>(a)] > nota[static_cast<std::size_t>(b)];
+        std::vector<std::size_t> ordem(linhas_.size());
+        std::iota(ordem.begin(), ordem.end(), 0);
+        std::stable_sort(ordem.begin(), ordem.end(), [&](std::size_t a, std::size_t b) {
+            return nota[static_cast<std::size_t>(linhas_[a])] > nota[static_cast<std::size_t>(linhas_[b])];
         });
+        std::vector<int> linhas, lugares;
+        for (const std::size_t o : ordem) {
+            linhas.push_back(linhas_[o]);
+            if (!lugares_.empty()) lugares.push_back(lugares_[o]);
+        }
+        linhas_ = std::move(linhas);
+        lugares_ = std::move(lugares);
     }
-    ordenar(linhas_);
+    ordenar();
     endResetModel();
     Q_EMIT pintada();
 }
@@ -184,6 +231,11 @@ std::shared_ptr<library::Faixa> ModeloDaColecao::faixaDaLinha(int linha) const {
     const auto& faixas = biblioteca_.faixas();
     if (i < 0 || i >= static_cast<int>(faixas.size())) return nullptr;
     return faixas[static_cast<std::size_t>(i)];
+}
+
+int ModeloDaColecao::lugarDaLinha(int linha) const {
+    if (linha < 0 || linha >= static_cast<int>(lugares_.size())) return -1;
+    return lugares_[static_cast<std::size_t>(linha)] - 1;
 }
 
 QString ModeloDaColecao::textoDoMix() const {
@@ -240,7 +292,8 @@ QVariant ModeloDaColecao::data(const QModelIndex& indice, int papel) const {
     if (!indice.isValid()) return {};
     if (linhas_.empty()) {
         if (papel == papelVazia) return true;
-        if (papel == Qt::DisplayRole && indice.column() == 0) return QString::fromUtf8(kTextoVazio);
+        if (papel == Qt::DisplayRole && indice.column() == 0)
+            return QString::fromUtf8(lista_ != 0 && filtro_.isEmpty() ? kTextoDaListaVazia : kTextoVazio);
         return {};
     }
     const auto f = faixaDaLinha(indice.row());
@@ -268,9 +321,15 @@ QVariant ModeloDaColecao::data(const QModelIndex& indice, int papel) const {
             return library::notaDeMix(ref_.get(), f.get());
         case papelPronta:
             return f->pronta();
+        case papelCor:
+            if (f->cor < 1 || f->cor > static_cast<int>(std::size(library::kCoresDaFaixa))) return {};
+            return QColor(static_cast<QRgb>(library::kCoresDaFaixa[f->cor - 1].rgb));
+        case papelNota:
+            return f->nota;
         case Qt::ToolTipRole:
             if (coluna == cAnalise && !f->pronta()) return qs(f->estado);
-            if (coluna == cTitulo || coluna == cArtista) return qs(f->caminho);
+            if (coluna == cTitulo || coluna == cArtista)
+                return f->comentario.empty() ? qs(f->caminho) : qs(f->comentario + "\n" + f->caminho);
             if (coluna == cEnergia && f->energia > 0) return textoDaEnergia();
             if (coluna == cBpm && f->tempoVaria)
                 return QStringLiteral("Tempo varia (desvio de %1 BPM): a grade segue o andamento médio.")
@@ -283,7 +342,7 @@ QVariant ModeloDaColecao::data(const QModelIndex& indice, int papel) const {
     }
     switch (coluna) {
         case cNumero:
-            return f->id;
+            return lugares_.empty() ? f->id : lugares_[static_cast<std::size_t>(indice.row())];
         case cTitulo:
             return qs(f->titulo);
         case cArtista:

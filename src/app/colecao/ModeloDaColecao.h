@@ -17,6 +17,9 @@
 //   the collection's order.
 // - With no rows the table holds a single row (the empty-table text), which
 //   the view spans across the eleven columns.
+// - It shows the whole collection or one playlist (`mostrarLista`): then the
+//   rows are that playlist's tracks in its order, searched and sorted the
+//   same way, and "#" is the place in the playlist.
 //
 // Thread rules: UI thread only.
 
@@ -60,8 +63,11 @@ public:
         papelPronta,                    // bool
         papelSelecionada,               // bool
         papelVazia,                     // bool: the empty-table row
+        papelCor,                       // QColor of the DJ's track colour; invalid for none
+        papelNota,                      // int 0…5 stars
     };
     static constexpr const char* kTextoVazio = "Arraste músicas para cá ou clique em + Músicas";
+    static constexpr const char* kTextoDaListaVazia = "Playlist vazia: arraste músicas da coleção para ela";
 
     // Both outlive the model. It repaints on the collection's changes and the
     // loader's loads and cue edits.
@@ -87,6 +93,11 @@ public:
     // Whether a column's header sorts.
     static bool ordenavel(int coluna) { return coluna >= 0 && coluna < kColunas && coluna != cCarregar; }
 
+    // Shows one playlist (0: the whole collection); repaints. A folder or an
+    // unknown id shows the collection.
+    void mostrarLista(std::int64_t id);
+    std::int64_t lista() const { return lista_; }
+
     // Recomputes the rows, the reference and the texts, and repaints.
     void pintarLista();
 
@@ -97,6 +108,8 @@ public:
     // The row showing a collection index; -1 when hidden.
     int linhaDoIndice(int indice) const;
     std::shared_ptr<library::Faixa> faixaDaLinha(int linha) const;
+    // The row's place in the playlist shown (0 first); -1 when the collection shows.
+    int lugarDaLinha(int linha) const;
     // The reference track of the last paint.
     const std::shared_ptr<library::Faixa>& referencia() const { return ref_; }
 
@@ -126,7 +139,7 @@ Q_SIGNALS:
 
 private:
     void refazerBusca();
-    void ordenar(std::vector<int>& linhas) const;
+    void ordenar();
 
     library::Biblioteca& biblioteca_;
     CarregadorDeFaixas& carregador_;
@@ -142,8 +155,10 @@ private:
 
     std::vector<QString> busca_;  // per collection index: BuscaDaColecao::textoDeBusca
     bool buscaSuja_ = true;
-    std::vector<int> linhas_;  // collection indices
-    std::vector<int> notas_;   // per row, with a reference; empty without
+    std::int64_t lista_ = 0;
+    std::vector<int> linhas_;   // collection indices
+    std::vector<int> lugares_;  // per row, its place in the playlist shown (1-based); empty for the collection
+    std::vector<int> notas_;    // per row, with a reference; empty without
     std::shared_ptr<library::Faixa> ref_;
     QString camelotDaRef_;
     std::shared_ptr<library::Faixa> noDeck_[2];

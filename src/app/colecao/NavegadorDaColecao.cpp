@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -13,14 +14,17 @@
 #include "app/JanelaPrincipal.h"
 #include "app/cabine/Cabine.h"
 #include "app/cabine/LacoDeQuadros.h"
+#include "app/colecao/ArvoreDasListas.h"
 #include "app/colecao/BarraDaGrade.h"
 #include "app/colecao/Colecao.h"
 #include "app/colecao/DialogoDeImportacao.h"
+#include "app/colecao/EdicaoNaLista.h"
 #include "app/colecao/FaixaDeOnda.h"
 #include "app/colecao/InformacoesDaFaixa.h"
 #include "app/colecao/ListaDaColecao.h"
 #include "app/colecao/SobreposicaoDeSoltar.h"
 #include "app/paineis/PainelPendrive.h"
+#include "platform/Texto.h"
 
 namespace zunda::app {
 
@@ -100,17 +104,32 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
     adicionarClasse(aviso, "aviso");
     aviso->hide();
     v->addWidget(aviso);
-    lista = new ListaDaColecao(colecao.modelo, colecao.biblioteca, colecao.carregador, lugar);
-    v->addWidget(lista, 1);
+    // The playlist tree on the left, the table taking the rest.
+    auto* lado = new QSplitter(Qt::Horizontal, lugar);
+    lado->setObjectName(QStringLiteral("ladoDasListas"));
+    lado->setChildrenCollapsible(false);
+    listas = new ArvoreDasListas(colecao.biblioteca, colecao.modelo, colecao.troca, {ligacoes.confirmar}, lado);
+    listas->setMinimumWidth(150);
+    lista = new ListaDaColecao(colecao.modelo, colecao.biblioteca, colecao.carregador, lado);
+    lado->addWidget(listas);
+    lado->addWidget(lista);
+    lado->setStretchFactor(1, 1);
+    lado->setSizes({200, 1000});
+    v->addWidget(lado, 1);
+    edicao = new EdicaoNaLista(*lista, colecao.modelo, colecao.biblioteca);
     colecao.controlavel.mostrar = [l = lista] { l->mostrarSelecionada(); };
     informacoes = new PainelDeInformacoes(&janela);
-    // The list's menu: the track under the pointer (its details, its grid,
-    // a new analysis), or the whole collection analysed again with today's
-    // detectors (the cues stay where they are).
-    lista->menuDaLinha = [this, &colecao](QMenu& menu, const std::shared_ptr<library::Faixa>& f) {
+    // The list's menu: the track under the pointer (the DJ's marks and the
+    // playlists, its details and grid, a new analysis), or the whole
+    // collection analysed again with today's detectors (the cues stay where
+    // they are).
+    lista->menuDaLinha = [this, &colecao, e = edicao](QMenu& menu, const std::shared_ptr<library::Faixa>& f) {
         if (f) {
+            e->acrescentarAoMenu(menu, f);
+            menu.addSeparator();
             menu.addAction(QStringLiteral("Informações da faixa"), &menu, [this, f] { mostrarInformacoes(f); });
             menuDaGrade(menu, colecao.grade, f);
+            menu.addSeparator();
             menu.addAction(QStringLiteral("Analisar esta música de novo"), &menu,
                            [&colecao, f] { colecao.reanalise.reanalisar({f}); });
         }
@@ -163,8 +182,21 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
         if (auto menu = l->menuEm(pos)) menu->exec(l->viewport()->mapToGlobal(pos));
     });
 
+    // Music files and folders go to the import; a playlist file (M3U8) or a
+    // library (the collection XML) dropped or chosen goes in as what it is.
     auto importar = [&colecao](std::vector<std::filesystem::path> caminhos) {
-        colecao.importacao.importar(std::move(caminhos));
+        std::vector<std::filesystem::path> musica;
+        for (auto& c : caminhos) {
+            const std::string ext = platform::minusculas(c.extension().string());
+            if (ext == ".m3u8" || ext == ".m3u") {
+                colecao.troca.importarM3u8(c);
+            } else if (ext == ".xml") {
+                colecao.troca.importarXml(c);
+            } else {
+                musica.push_back(std::move(c));
+            }
+        }
+        if (!musica.empty()) colecao.importacao.importar(std::move(musica));
     };
     QObject::connect(achar<QPushButton>(janela, "bImportar"), &QPushButton::clicked, lista,
                      [importar, escolher = ligacoes.escolherArquivos] { importar(escolher()); });

@@ -1,6 +1,6 @@
 #pragma once
 // The collection's widgets mounted into the window: the browser table under
-// the booth with its search box, mix toggle and notice line, the #pBib pill,
+// the booth with the playlist tree beside it, its search box, mix toggle and notice line, the #pBib pill,
 // the "+ Músicas" chooser, the drop overlay, the two waveform strips (drawn
 // by the frame loop's strip step) and the drive export panel, with the
 // Spotify panel's hand-over of a playlist.
@@ -26,6 +26,8 @@ class Colecao;
 class FaixaDeOnda;
 class JanelaPrincipal;
 class LacoDeQuadros;
+class ArvoreDasListas;
+class EdicaoNaLista;
 class ListaDaColecao;
 class PainelDeInformacoes;
 class PainelPendrive;
@@ -39,6 +41,8 @@ public:
         std::function<std::vector<std::filesystem::path>()> escolherArquivos;
         // The drive's folder dialog ("Escolha o pendrive"); empty when cancelled.
         std::function<QString()> escolherPasta;
+        // Asks before a playlist or folder is deleted; a question box when not given.
+        std::function<bool(const QString& pergunta)> confirmar;
     };
 
     // The widgets belong to the window; `colecao` and `cabine` outlive them.
@@ -49,7 +53,9 @@ public:
     NavegadorDaColecao& operator=(const NavegadorDaColecao&) = delete;
 
     ListaDaColecao* lista = nullptr;
-    QLabel* aviso = nullptr;  // the loader's notices and the import's progress
+    ArvoreDasListas* listas = nullptr;  // the playlist tree beside the table
+    EdicaoNaLista* edicao = nullptr;    // the table's drags, drops and context menu
+    QLabel* aviso = nullptr;            // the loader's notices and the import's progress
     FaixaDeOnda* onda1 = nullptr;
     FaixaDeOnda* onda2 = nullptr;
     PainelPendrive* pendrive = nullptr;

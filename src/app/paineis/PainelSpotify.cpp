@@ -129,9 +129,16 @@ PainelSpotify::PainelSpotify(spotify::Spotify& cliente, Ligacoes ligacoes, QWidg
     pendrive_ = new QPushButton(QStringLiteral("Levar estas para o pendrive"), resultado_);
     pendrive_->setObjectName("spPendrive");
     adicionarClasse(pendrive_, "forte");
+    auto* guardar = new QPushButton(QStringLiteral("Guardar como playlist"), resultado_);
+    guardar->setObjectName("spGuardar");
+    guardar->setVisible(static_cast<bool>(ligacoes_.guardarComoPlaylist));
+    connect(guardar, &QPushButton::clicked, this, [this] {
+        aviso(ligacoes_.guardarComoPlaylist({nomePlaylist_, spotify::casadas(cruzado_)}));
+    });
     compras_ = new QPushButton(QStringLiteral("Baixar lista do que falta"), resultado_);
     compras_->setObjectName("spCompras");
     r->addWidget(pendrive_, 0, Qt::AlignLeft);
+    r->addWidget(guardar, 0, Qt::AlignLeft);
     r->addWidget(compras_, 0, Qt::AlignLeft);
     faixas_ = new QTextBrowser(resultado_);
     faixas_->setObjectName("spFaixas");
@@ -156,6 +163,19 @@ PainelSpotify::PainelSpotify(spotify::Spotify& cliente, Ligacoes ligacoes, QWidg
         if (ligacoes_.abrirLink) ligacoes_.abrirLink(url.toString(QUrl::FullyEncoded));
     });
     pintarSpotify();
+}
+
+QString guardarComoPlaylist(library::Biblioteca& b, const PlaylistParaOPendrive& p) {
+    try {
+        const std::int64_t id = b.listaDoCaminho("Spotify", p.nome.empty() ? "Sem nome" : p.nome);
+        const int postas = b.adicionarALista(id, p.faixas);
+        return QStringLiteral("Guardei %1 música(s) em «%2» (%3 já estavam lá).")
+            .arg(postas)
+            .arg(QString::fromStdString(b.listas().caminho(id)))
+            .arg(static_cast<int>(p.faixas.size()) - postas);
+    } catch (const library::ErroDeLista& e) {
+        return QStringLiteral("Não guardei a playlist: %1").arg(QString::fromUtf8(e.what()));
+    }
 }
 
 void PainelSpotify::aviso(const QString& texto) {

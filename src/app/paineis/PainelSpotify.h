@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "library/Biblioteca.h"
 #include "library/Faixa.h"
 #include "spotify/Registros.h"
 #include "spotify/Spotify.h"
@@ -36,6 +37,10 @@ struct PlaylistParaOPendrive {
     std::vector<std::shared_ptr<library::Faixa>> faixas;  // matched collection tracks, each once
 };
 
+// Keeps a matched Spotify playlist as the collection's playlist "Spotify/{name}"
+// (the same one when saved again: newly matched tracks join it); the notice says what happened.
+QString guardarComoPlaylist(library::Biblioteca& b, const PlaylistParaOPendrive& p);
+
 class PainelSpotify : public QWidget {
     Q_OBJECT
 public:
@@ -48,6 +53,9 @@ public:
         std::function<QString(const QString& nomeSugerido)> escolherOndeSalvar;
         // The matched tracks for the drive export (the window opens the drive panel).
         std::function<void(const PlaylistParaOPendrive&)> levarAoPendrive;
+        // Keeps the matched tracks as a playlist of the collection; returns the
+        // notice to show. The button is hidden without it.
+        std::function<QString(const PlaylistParaOPendrive&)> guardarComoPlaylist;
         // Shows this panel alone (after a sign-in that ended while it was closed).
         std::function<void()> abrirPainel;
         // One line when the tokens could not go to the keyring; empty otherwise.

@@ -23,6 +23,10 @@ struct Janela {
         zunda::app::NavegadorDaColecao::Ligacoes l;
         l.escolherArquivos = [this] { return escolhidos; };
         l.escolherPasta = [] { return QString(); };
+        l.confirmar = [this](const QString& pergunta) {
+            perguntas << pergunta;
+            return responder;
+        };
         nav = std::make_unique<zunda::app::NavegadorDaColecao>(janela, *m.colecao, m.booth.cabine, laco, l);
         janela.resize(1500, 960);
         janela.show();
@@ -43,6 +47,8 @@ struct Janela {
     zunda::app::JanelaPrincipal janela{true};
     zunda::app::LacoDeQuadros laco{&janela};
     std::vector<std::filesystem::path> escolhidos;
+    QStringList perguntas;  // asked before a deletion
+    bool responder = true;
     std::unique_ptr<zunda::app::NavegadorDaColecao> nav;
 };
 

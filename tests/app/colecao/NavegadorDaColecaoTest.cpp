@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 
 #include "Achar.h"
@@ -21,12 +22,17 @@
 #include "MesaDaColecao.h"
 #include "app/JanelaPrincipal.h"
 #include "app/cabine/LacoDeQuadros.h"
+#include "app/colecao/ArvoreDasListas.h"
+#include "app/colecao/EdicaoNaLista.h"
 #include "app/colecao/FaixaDeOnda.h"
 #include "app/colecao/ListaDaColecao.h"
 #include "app/colecao/SobreposicaoDeSoltar.h"
+#include "app/colecao/TrocaDeListas.h"
+#include "app/paineis/PainelSpotify.h"
 
 using zunda::app::DelegadoDaColecao;
 using zunda::app::ModeloDaColecao;
+using zunda::app::ModeloDasListas;
 using zunda::testing::MesaDaColecao;
 
 namespace {
@@ -214,6 +220,203 @@ TEST(NavegadorDaColecao, AFileThatIsGoneShowsItsNoticeAboveTheTable) {
     EXPECT_EQ(m.booth.cabine.A.track, nullptr);
 }
 
+namespace {
+
+std::vector<std::string> titulosNaTabela(ModeloDaColecao& m) {
+    std::vector<std::string> r;
+    for (int linha = 0; linha < m.rowCount(); ++linha)
+        if (const auto f = m.faixaDaLinha(linha)) r.push_back(f->titulo);
+    return r;
+}
+
+}  // namespace
+
+TEST(NavegadorDaColecao, ThePlaylistTreeShowsAPlaylistInTheTableThatSearchesLikeTheCollection) {
+    MesaDaColecao m;
+    m.abrir({m.registro("Um", "X"), m.registro("Dois", "Y"), m.registro("Três", "Z")});
+    const std::int64_t sexta = m.bib().criarLista("Sexta", m.bib().pastaDoCaminho("Gigs"));
+    m.bib().adicionarALista(sexta, {m.faixa(2), m.faixa(0)});
+    Janela j(m);
+    QTreeView* arvore = j.nav->listas->arvore();
+    ASSERT_EQ(arvore, achar<QTreeView>(j.janela, "arvoreDeListas"));
+    auto& modelo = j.nav->listas->modelo();
+    ASSERT_EQ(modelo.rowCount(), 2) << "Coleção and the folder";
+    EXPECT_EQ(modelo.index(0, 0).data().toString(), "Coleção");
+    const QModelIndex noSexta = modelo.indiceDe(sexta);
+    EXPECT_EQ(noSexta.parent().data().toString(), "Gigs");
+    EXPECT_EQ(noSexta.data().toString(), "Sexta  (2)");
+
+    // A click on the playlist shows it, in its order, numbered by its places.
+    arvore->scrollTo(noSexta);
+    QTest::mouseClick(arvore->viewport(), Qt::LeftButton, {}, arvore->visualRect(noSexta).center());
+    EXPECT_EQ(j.modelo().lista(), sexta);
+    EXPECT_EQ(titulosNaTabela(j.modelo()), (std::vector<std::string>{"Três", "Um"}));
+    EXPECT_EQ(j.modelo().index(1, ModeloDaColecao::cNumero).data().toInt(), 2);
+    achar<QLineEdit>(j.janela, "busca")->setText(QStringLiteral("um"));
+    EXPECT_EQ(titulosNaTabela(j.modelo()), std::vector<std::string>{"Um"});
+    EXPECT_EQ(j.modelo().lugarDaLinha(0), 1) << "the place in the playlist, not in the rows";
+    achar<QLineEdit>(j.janela, "busca")->clear();
+
+    // A track leaving the collection leaves the playlist shown.
+    m.bib().remover(m.faixa(2));
+    EXPECT_EQ(titulosNaTabela(j.modelo()), std::vector<std::string>{"Um"});
+    QTest::mouseClick(arvore->viewport(), Qt::LeftButton, {}, arvore->visualRect(modelo.index(0, 0)).center());
+    EXPECT_EQ(j.modelo().lista(), 0);
+    EXPECT_EQ(j.modelo().rowCount(), 2);
+}
+
+TEST(NavegadorDaColecao, TracksDropOntoAPlaylistAndReorderInIt) {
+    MesaDaColecao m;
+    m.abrir({m.registro("Um", "X"), m.registro("Dois", "Y"), m.registro("Três", "Z")});
+    const std::int64_t id = m.bib().criarLista("Sexta");
+    Janela j(m);
+    auto& arvore = j.nav->listas->modelo();
+    const QModelIndex no = arvore.indiceDe(id);
+    std::unique_ptr<QMimeData> mime(ModeloDasListas::mimeDasFaixas({m.faixa(0), m.faixa(1), m.faixa(2)}));
+    ASSERT_TRUE(arvore.canDropMimeData(mime.get(), Qt::CopyAction, -1, -1, no));
+    EXPECT_FALSE(arvore.canDropMimeData(mime.get(), Qt::CopyAction, -1, -1, arvore.index(0, 0)))
+        << "tracks go onto a playlist, not onto the collection";
+    ASSERT_TRUE(arvore.dropMimeData(mime.get(), Qt::CopyAction, -1, -1, no));
+    EXPECT_EQ(j.nav->listas->aviso()->text(), "3 música(s) em «Sexta».");
+    arvore.dropMimeData(mime.get(), Qt::CopyAction, -1, -1, arvore.indiceDe(id));
+    EXPECT_EQ(m.bib().faixasDaLista(id).size(), 3u) << "dropped again: each once";
+
+    // Reordering: "Três" dragged onto the first row of the playlist shown.
+    j.nav->listas->mostrar(id);
+    std::unique_ptr<QMimeData> tres(ModeloDasListas::mimeDasFaixas({m.faixa(2)}));
+    const QPoint primeira = j.celula(0, ModeloDaColecao::cTitulo);
+    QDragEnterEvent entra(primeira, Qt::MoveAction, tres.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(j.viewport(), &entra);
+    EXPECT_TRUE(entra.isAccepted());
+    QDropEvent solta(primeira, Qt::MoveAction, tres.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(j.viewport(), &solta);
+    EXPECT_EQ(titulosNaTabela(j.modelo()), (std::vector<std::string>{"Três", "Um", "Dois"}));
+    m.bib().esperarOBanco();
+    EXPECT_EQ(m.banco->listas.at(id).faixas.front(), m.faixa(2)->chave) << "stored in the new order";
+}
+
+TEST(NavegadorDaColecao, PlaylistsAndFoldersAreMadeRenamedAndDeletedOnlyAfterAsking) {
+    MesaDaColecao m;
+    m.abrir({m.registro("Um", "X")});
+    Janela j(m);
+    zunda::app::ArvoreDasListas& listas = *j.nav->listas;
+    QTest::mouseClick(achar<QPushButton>(j.janela, "bNovaPasta"), Qt::LeftButton);
+    const std::int64_t pasta = m.bib().listas().porCaminho("Nova pasta")->id;
+    listas.arvore()->setCurrentIndex(listas.modelo().indiceDe(pasta));
+    QTest::mouseClick(achar<QPushButton>(j.janela, "bNovaPlaylist"), Qt::LeftButton);
+    const auto* nova = m.bib().listas().porCaminho("Nova pasta/Nova playlist");
+    std::string todas;
+    for (const auto* l : m.bib().listas().emOrdem())
+        todas += m.bib().listas().caminho(l->id) + "; ";
+    ASSERT_NE(nova, nullptr) << "made in the selected folder: " << todas;
+    EXPECT_EQ(j.modelo().lista(), nova->id) << "and shown, ready for tracks";
+    const std::int64_t id = nova->id;
+    m.bib().adicionarALista(id, {m.faixa(0)});
+
+    // A rename is an edit of the row; a refused one says why.
+    EXPECT_TRUE(listas.modelo().setData(listas.modelo().indiceDe(id), QStringLiteral("Sábado"), Qt::EditRole));
+    EXPECT_EQ(m.bib().listas().caminho(id), "Nova pasta/Sábado");
+    listas.novaLista(id, false);
+    EXPECT_FALSE(listas.modelo().setData(listas.modelo().indiceDe(id), QStringLiteral("Nova playlist"), Qt::EditRole));
+    EXPECT_EQ(listas.aviso()->text(), "já há «Nova playlist» nesta pasta");
+
+    // Deleting asks; "no" keeps everything, "yes" takes the folder and what it holds, never a track.
+    j.responder = false;
+    listas.apagar(pasta);
+    ASSERT_EQ(j.perguntas.size(), 1);
+    EXPECT_TRUE(j.perguntas[0].contains("Nova pasta"));
+    EXPECT_EQ(m.bib().listas().tamanho(), 3u);
+    j.responder = true;
+    listas.apagar(pasta);
+    EXPECT_TRUE(m.bib().listas().vazia());
+    m.bib().esperarOBanco();
+    EXPECT_TRUE(m.banco->listas.empty());
+    EXPECT_EQ(m.bib().faixas().size(), 1u);
+    EXPECT_EQ(j.modelo().lista(), 0) << "the table went back to the collection";
+}
+
+TEST(NavegadorDaColecao, ColourRatingAndCommentAreSetFromTheListAndStored) {
+    MesaDaColecao m;
+    m.abrir({m.registro("Um", "X"), m.registro("Dois", "Y")});
+    Janela j(m);
+    zunda::app::EdicaoNaLista& edicao = *j.nav->edicao;
+    edicao.definirCor(m.faixa(1), 6);
+    edicao.definirNota(m.faixa(1), 9);
+    edicao.definirComentario(m.faixa(1), QStringLiteral("  pico às 2h "));
+    m.bib().esperarOBanco();
+    const auto& guardada = m.banco->faixas.at(m.faixa(1)->chave);
+    EXPECT_EQ(guardada.cor, 6);
+    EXPECT_EQ(guardada.nota, 5) << "at most five stars";
+    EXPECT_EQ(guardada.comentario, "pico às 2h");
+    const QModelIndex dois = j.modelo().index(1, ModeloDaColecao::cTitulo);
+    EXPECT_EQ(dois.data(ModeloDaColecao::papelCor).value<QColor>(), QColor(0x25, 0xFD, 0xE9));
+    EXPECT_EQ(dois.data(ModeloDaColecao::papelNota).toInt(), 5);
+    EXPECT_TRUE(dois.data(Qt::ToolTipRole).toString().startsWith("pico às 2h"));
+    EXPECT_FALSE(j.modelo().index(0, 0).data(ModeloDaColecao::papelCor).isValid());
+}
+
+TEST(NavegadorDaColecao, ASpotifyMatchIsKeptAsOnePlaylistSavedAgainOrNot) {
+    MesaDaColecao m;
+    m.abrir({m.registro("Um", "X"), m.registro("Dois", "Y")});
+    EXPECT_EQ(zunda::app::guardarComoPlaylist(m.bib(), {"Festa", {m.faixa(1)}}),
+              "Guardei 1 música(s) em «Spotify/Festa» (0 já estavam lá).");
+    EXPECT_EQ(zunda::app::guardarComoPlaylist(m.bib(), {"Festa", {m.faixa(1), m.faixa(0)}}),
+              "Guardei 1 música(s) em «Spotify/Festa» (1 já estavam lá).");
+    EXPECT_EQ(m.bib().listas().tamanho(), 2u);
+    const auto* festa = m.bib().listas().porCaminho("Spotify/Festa");
+    ASSERT_NE(festa, nullptr);
+    EXPECT_EQ(m.bib().faixasDaLista(festa->id).front(), m.faixa(1));
+}
+
+TEST(NavegadorDaColecao, APlaylistGoesOutAsM3u8AndTheLibraryAsXmlWithoutHoldingTheWindow) {
+    MesaDaColecao m;
+    m.abrir({m.registro("Um", "X"), m.registro("Dois", "Y")});
+    const std::int64_t id = m.bib().criarLista("Sexta");
+    m.bib().adicionarALista(id, {m.faixa(1), m.faixa(0)});
+    Janela j(m);
+    zunda::app::ArvoreDasListas& listas = *j.nav->listas;
+    zunda::app::TrocaDeListas& troca = m.colecao->troca;
+    const auto pronta = [&] { return troca.emAndamento == 0 && !troca.aviso.ends_with("…"); };
+
+    const std::filesystem::path m3u = m.dir.path() / "sexta.m3u8";
+    troca.exportarM3u8(id, m3u);
+    ASSERT_TRUE(MesaDaColecao::esperar(pronta));
+    EXPECT_EQ(listas.aviso()->text().toStdString(), "Gravei «Sexta» em " + m3u.string() + ".");
+    troca.importarM3u8(m3u, m.bib().pastaDoCaminho("Importadas"));
+    ASSERT_TRUE(MesaDaColecao::esperar(pronta));
+    const auto* volta = m.bib().listas().porCaminho("Importadas/sexta");
+    ASSERT_NE(volta, nullptr) << troca.aviso;
+    EXPECT_EQ(m.bib().faixasDaLista(volta->id), m.bib().faixasDaLista(id));
+
+    // The library out and in again: nothing new, the tree as it was.
+    const std::filesystem::path xml = m.dir.path() / "colecao.xml";
+    troca.exportarXml(xml);
+    ASSERT_TRUE(MesaDaColecao::esperar(pronta));
+    const std::size_t nos = m.bib().listas().tamanho();
+    troca.importarXml(xml);
+    ASSERT_TRUE(
+        MesaDaColecao::esperar([&] { return pronta() && troca.aviso.find("músicas novas") != std::string::npos; }));
+    EXPECT_TRUE(troca.aviso.starts_with("0 músicas novas, 2 atualizadas, 0 sem arquivo")) << troca.aviso;
+    EXPECT_EQ(m.bib().listas().tamanho(), nos);
+    EXPECT_EQ(m.bib().faixas().size(), 2u);
+
+    // A playlist file dropped on the window comes in as a playlist, not as music.
+    QMimeData dados;
+    dados.setUrls({QUrl::fromLocalFile(QString::fromStdString(m3u.string()))});
+    QDragEnterEvent entrar(QPoint(300, 300), Qt::CopyAction, &dados, Qt::LeftButton, {});
+    QApplication::sendEvent(&j.janela, &entrar);
+    QDropEvent soltar(QPointF(300, 300), Qt::CopyAction, &dados, Qt::LeftButton, {});
+    QApplication::sendEvent(&j.janela, &soltar);
+    ASSERT_TRUE(MesaDaColecao::esperar([&] { return pronta() && m.bib().listas().porCaminho("sexta"); }));
+    EXPECT_EQ(m.bib().faixasDaLista(m.bib().listas().porCaminho("sexta")->id).size(), 2u);
+    EXPECT_EQ(m.bib().faixas().size(), 2u);
+
+    // A file that is no collection says so.
+    troca.importarXml(m3u);
+    ASSERT_TRUE(MesaDaColecao::esperar(pronta));
+    EXPECT_NE(troca.aviso.find("sexta.m3u8: o XML está quebrado"), std::string::npos) << troca.aviso;
+}
+
 // The list's menu analyses the whole collection again on the workers: the
 // notice line counts the tracks, then says how many grids moved; the DJ's cues
 // stay where they were. (The analysis here reads "Um" at another tempo and
@@ -240,8 +443,9 @@ TEST(NavegadorDaColecao, TheMenuAnalysesTheCollectionAgainAndTellsHowManyGridsMo
         QStringList textos;
         for (QAction* a : menu->actions())
             textos << a->text();
-        EXPECT_EQ(textos, (QStringList{"Informações da faixa", "Grade", "Analisar esta música de novo",
-                                       "Analisar a coleção toda de novo"}));
+        EXPECT_EQ(textos,
+                  (QStringList{"Cor", "Nota", "Comentário…", "Adicionar à playlist", "", "Informações da faixa",
+                               "Grade", "", "Analisar esta música de novo", "Analisar a coleção toda de novo"}));
         menu->actions().back()->trigger();
         menu->close();
     });
