@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -70,6 +71,16 @@ void menuDaGrade(QMenu& menu, FerramentasDaGrade& grade, const std::shared_ptr<l
          [](library::Faixa& r) { return library::deslocarGrade(r, -FerramentasDaGrade::kAjusteMs); });
     acao(QStringLiteral("Grade %1 ms depois").arg(ms),
          [](library::Faixa& r) { return library::deslocarGrade(r, FerramentasDaGrade::kAjusteMs); });
+    // The list has no music playing to tap along with: a DJ who knows the tempo types it.
+    QAction* exato = g->addAction(QStringLiteral("Andamento exato…"), g, [&grade, f, dono = menu.parentWidget()] {
+        bool ok = false;
+        const double bpm =
+            QInputDialog::getDouble(dono, QStringLiteral("Andamento da grade"),
+                                    QStringLiteral("BPM de \"%1\":").arg(QString::fromStdString(f->titulo)), f->bpm,
+                                    library::kBpmMinimoDaGrade, library::kBpmMaximoDaGrade, 2, &ok);
+        if (ok) grade.editar(f, [bpm](library::Faixa& r) { return library::definirTempo(r, bpm); });
+    });
+    exato->setEnabled(pronta && !f->gradeTravada);
     g->addSeparator();
     QAction* trava = g->addAction(QStringLiteral("Grade travada"), g, [&grade, f] { grade.alternarTravaDe(f); });
     trava->setCheckable(true);

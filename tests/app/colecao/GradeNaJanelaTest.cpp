@@ -2,9 +2,12 @@
 // the record, its store, the deck that holds it and the drive export.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QInputDialog>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "Achar.h"
 #include "JanelaDaColecao.h"
@@ -116,10 +119,19 @@ TEST(GradeNaJanela, TheListsRowMenuEditsThatRowsGrid) {
     ASSERT_TRUE(acao(1, QStringLiteral("Dobrar o andamento (×2)")));
     EXPECT_DOUBLE_EQ(m.faixa(1)->bpm, 140);
     EXPECT_DOUBLE_EQ(m.faixa(0)->bpm, 128) << "only the row clicked";
+    // A typed tempo: the dialog answered as a DJ would.
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->setDoubleValue(123.45);
+        d->accept();
+    });
+    ASSERT_TRUE(acao(1, QStringLiteral("Andamento exato…")));
+    EXPECT_DOUBLE_EQ(m.faixa(1)->bpm, 123.45);
     ASSERT_TRUE(acao(1, QStringLiteral("Grade travada")));
     EXPECT_TRUE(m.faixa(1)->gradeTravada);
     QAction* metade = acao(1, QStringLiteral("Metade do andamento (÷2)"));
     ASSERT_TRUE(metade);
     EXPECT_FALSE(metade->isEnabled());
-    EXPECT_DOUBLE_EQ(m.faixa(1)->bpm, 140);
+    EXPECT_DOUBLE_EQ(m.faixa(1)->bpm, 123.45);
 }
