@@ -43,12 +43,12 @@ struct Palco {
         for (auto [deck, bpm] : {std::pair{&t.cabine.A, 124.0}, std::pair{&t.cabine.B, 128.0}}) {
             const auto x = testing::groove(bpm, 60, 44100);
             testing::CabineDeTeste::carregar(*deck, x, bpm);
-            deck->track->picos = devices::picosAlinhados(x, 44100, bpm, 0);
-            deck->track->name = "Uma faixa com um nome comprido o bastante para cortar";
+            deck->track()->picos = devices::picosAlinhados(x, 44100, bpm, 0);
+            deck->track()->name = "Uma faixa com um nome comprido o bastante para cortar";
             deck->play();
         }
-        t.cabine.cdj1.definirTitulo(t.cabine.A.track->name);
-        t.cabine.cdj2.definirTitulo(t.cabine.B.track->name);
+        t.cabine.cdj1.definirTitulo(t.cabine.A.track()->name);
+        t.cabine.cdj2.definirTitulo(t.cabine.B.track()->name);
         janela.resize(1500, 960);
         janela.show();
         QApplication::processEvents();

@@ -161,8 +161,8 @@ void BM_QuadroDasFaixasDeOnda(benchmark::State& state) {
     for (auto _ : state) {
         // Both decks a frame further (as if playing), so every frame draws anew.
         passo += 735;
-        A.pos = 44100 + std::fmod(passo, 88200);
-        B.pos = 22050 + std::fmod(passo * 1.02, 88200);
+        A.jump(44100 + std::fmod(passo, 88200), false);
+        B.jump(22050 + std::fmod(passo * 1.02, 88200), false);
         p.nav->onda1->desenhar();
         p.nav->onda2->desenhar();
         p.nav->onda1->repaint();

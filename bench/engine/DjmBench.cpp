@@ -33,7 +33,7 @@ void tocarEmLoop(Deck& d) {
     t->bpm = 120;
     t->analyzed = true;
     d.carregarAudio(groove());
-    d.track = t;
+    d.adotarFaixa(t);
     d.play();
     d.setLoop(kSampleRate, kSampleRate * 30);
 }
@@ -79,7 +79,7 @@ void SomDjmDoisDecks(benchmark::State& state) {
     for (auto _ : state) {
         quantum(ctx, som, master, fone);
         benchmark::DoNotOptimize(master.data[0][0]);
-        while (a.node.takeReport() || b.node.takeReport()) {
+        while (a.processador().takeReport() || b.processador().takeReport()) {
         }
     }
     state.SetLabel(caso == 0 ? "filter" : caso == 1 ? "space" : "dubecho");

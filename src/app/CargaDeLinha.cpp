@@ -37,7 +37,7 @@ void CargaDeLinha::carregar(int numero, const std::filesystem::path& arquivo, bo
             terminar();
             return;
         }
-        if (deck.track) painel.definirTitulo(deck.track->name);
+        if (deck.track()) painel.definirTitulo(deck.track()->name);
         if (tocar) deck.play();
     });
 }

@@ -80,6 +80,10 @@ OpcoesDeInicio lerOpcoes(const std::vector<std::string>& argumentos, const char*
             lido(o.sairApos, segundos, " precisa de um número de segundos maior que zero");
         } else if (a == "--medir-quadros") {
             valor(o.medirQuadros);
+        } else if (a == "--importar") {
+            valor(o.importar);
+        } else if (a == "--exportar") {
+            valor(o.exportar);
         } else if (a == "--tamanho") {
             lido(o.tamanho, tamanho, " precisa de LARGURAxALTURA em pixels, de 200 a 10000 (por exemplo 850x960)");
         } else if (a == "--help" || a == "-h") {

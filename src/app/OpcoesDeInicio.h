@@ -10,7 +10,8 @@ namespace zunda::app {
 // The --help line, also printed after a bad switch.
 inline constexpr const char* kUso =
     "uso: zunda-dj [--mudo] [--gravar ARQUIVO.wav] [--captura ARQUIVO.png] [--deck1 ARQUIVO] [--deck2 ARQUIVO] "
-    "[--tocar] [--sair-apos SEGUNDOS] [--tamanho LARGURAxALTURA] [--medir-quadros ARQUIVO.csv] [--version]";
+    "[--tocar] [--sair-apos SEGUNDOS] [--tamanho LARGURAxALTURA] [--medir-quadros ARQUIVO.csv] [--importar PASTA] "
+    "[--exportar PASTA] [--version]";
 
 // The window's size given by --tamanho, in logical pixels.
 struct TamanhoDaJanela {
@@ -29,6 +30,8 @@ struct OpcoesDeInicio {
     std::optional<double> sairApos;           // --sair-apos SEGUNDOS: a clean quit after that many seconds
     std::optional<TamanhoDaJanela> tamanho;   // --tamanho 850x960: the window at that size (a picture of it)
     std::optional<std::string> medirQuadros;  // --medir-quadros ARQUIVO.csv: each frame's start and length, in ms
+    std::optional<std::string> importar;      // --importar PASTA: imported through the window once it is up
+    std::optional<std::string> exportar;      // --exportar PASTA: the collection exported there again and again
     bool ajuda = false;
     bool versao = false;  // --version: prints the version and quits (no display needed)
     std::string erro;     // not empty when the line could not be read

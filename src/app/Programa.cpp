@@ -331,9 +331,25 @@ void Programa::atenderLinhaDeComando(const OpcoesDeInicio& opcoes) {
             });
         });
     };
-    p.quandoRestaurada([carregarDecks, capturar] {
+    // Work under the window, for the frame benchmark: an import of a folder
+    // and, while there is something ready, one export after another.
+    auto trabalhar = [&p, opcoes] {
+        Colecao& c = *p.colecao;
+        if (opcoes.importar) c.importacao.importar({std::filesystem::path(*opcoes.importar)});
+        if (!opcoes.exportar) return;
+        auto* vez = new QTimer(p.janela.get());
+        QObject::connect(vez, &QTimer::timeout, [&c, destino = std::filesystem::path(*opcoes.exportar)] {
+            if (c.exportacao.gravando() || c.biblioteca.prontas().empty()) return;
+            c.exportacao.usarColecaoToda();
+            c.exportacao.mesmoAssim = true;  // a bench folder is no FAT32 stick
+            c.exportacao.exportar(destino);
+        });
+        vez->start(1000);
+    };
+    p.quandoRestaurada([carregarDecks, capturar, trabalhar] {
         carregarDecks();
         capturar();
+        trabalhar();
     });
     if (opcoes.medirQuadros) p.laco->medirEm(*opcoes.medirQuadros);
     if (opcoes.sairApos) {

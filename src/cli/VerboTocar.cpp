@@ -263,7 +263,7 @@ int tocar(const std::vector<std::string>& args, std::ostream& saida, std::ostrea
         t->duration = static_cast<double>(t->frames) / taxa;
         t->audio = audio;
         deck.carregarAudio(audio);
-        deck.track = t;
+        deck.adotarFaixa(t);
         deck.setKeylock(keylock.has_value());
         if (keylock) deck.setKeylockQualidade(*keylock);
         deck.setTempo(tempo);

@@ -18,18 +18,18 @@ public:
     void cueDown() override { deck_.cueDown(); }
     void cueUp() override { deck_.cueUp(); }
     void syncToOutro() override { deck_.syncTo(outro_); }
-    double tempo() const override { return deck_.tempo; }
+    double tempo() const override { return deck_.tempo(); }
     void jogTouch(bool on, double rate) override { deck_.jogTouch(on, rate); }
     void jogMove(double rate) override { deck_.jogMove(rate); }
     void bend(double rate) override { deck_.bend(rate); }
-    bool temFaixa() const override { return deck_.track != nullptr; }
-    double sampleRate() const override { return deck_.track ? deck_.track->sr : 0; }
+    bool temFaixa() const override { return deck_.track() != nullptr; }
+    double sampleRate() const override { return deck_.track() ? deck_.track()->sr : 0; }
     double livePos() const override { return deck_.livePos(); }
-    bool playing() const override { return deck_.playing; }
+    bool playing() const override { return deck_.playing(); }
     void jump(double pos, bool play) override { deck_.jump(pos, play); }
     void loopInOuAjuste() override { deck_.loopInOuAjuste(); }
     void loopOutOuAjuste() override { deck_.loopOutOuAjuste(); }
-    bool loopActive() const override { return deck_.loop.active; }
+    bool loopActive() const override { return deck_.loop().active; }
     void exitLoop() override { deck_.exitLoop(); }
     void reloop() override { deck_.reloop(); }
     void hotCue(int slot, bool shift) override { deck_.hotCue(slot, shift); }

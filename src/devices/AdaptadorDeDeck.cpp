@@ -14,8 +14,8 @@ void AdaptadorDeDeck::send(const ConfigDoPrato& cfg) {
 }
 
 std::optional<FaixaDoPlayer> AdaptadorDeDeck::track() const {
-    if (!deck_.track) return std::nullopt;
-    return FaixaDoPlayer{deck_.track->duration, deck_.track->sr, deck_.track->picos};
+    if (!deck_.track()) return std::nullopt;
+    return FaixaDoPlayer{deck_.track()->duration, deck_.track()->sr, deck_.track()->picos};
 }
 
 }  // namespace zunda::devices

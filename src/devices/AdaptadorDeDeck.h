@@ -32,26 +32,26 @@ public:
     // BEAT SYNC needs the other deck's engine side; another kind of deck is ignored.
     void syncTo(DeckDoPlayer& outro) override;
     void send(const ConfigDoPrato& cfg) override;
-    void setQuantize(bool on) override { deck_.quantize = on; }
-    void setMaster(bool on) override { deck_.isMaster = on; }
+    void setQuantize(bool on) override { deck_.setQuantize(on); }
+    void setMaster(bool on) override { deck_.setMaster(on); }
     void jogTouch(bool on, double rate) override { deck_.jogTouch(on, rate); }
     void jogMove(double rate) override { deck_.jogMove(rate); }
     void bend(double rate) override { deck_.bend(rate); }
 
-    bool playing() const override { return deck_.playing; }
-    bool cueHeld() const override { return deck_.cueHeld; }
-    double cuePoint() const override { return deck_.cuePoint; }
+    bool playing() const override { return deck_.playing(); }
+    bool cueHeld() const override { return deck_.cueHeld(); }
+    double cuePoint() const override { return deck_.cuePoint(); }
     double livePos() const override { return deck_.livePos(); }
     // The peaks stay valid until the deck's track changes.
     std::optional<FaixaDoPlayer> track() const override;
-    bool keylock() const override { return deck_.keylock; }
-    bool quantize() const override { return deck_.quantize; }
-    bool slip() const override { return deck_.slip; }
-    bool synced() const override { return deck_.synced; }
-    bool isMaster() const override { return deck_.isMaster; }
-    double tempo() const override { return deck_.tempo; }
-    bool loopActive() const override { return deck_.loop.active; }
-    std::array<std::optional<double>, 8> hotCues() const override { return deck_.hotCues; }
+    bool keylock() const override { return deck_.keylock(); }
+    bool quantize() const override { return deck_.quantize(); }
+    bool slip() const override { return deck_.slip(); }
+    bool synced() const override { return deck_.synced(); }
+    bool isMaster() const override { return deck_.isMaster(); }
+    double tempo() const override { return deck_.tempo(); }
+    bool loopActive() const override { return deck_.loop().active; }
+    std::array<std::optional<double>, 8> hotCues() const override { return deck_.hotCues(); }
     double bpm() const override { return deck_.bpm(); }
     double beatIndex() const override { return deck_.beatIndex(); }
 

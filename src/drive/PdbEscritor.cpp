@@ -29,56 +29,37 @@ std::uint32_t u32(std::uint64_t v) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, 0xFFFFFFFF));
 }
 
-// Track row: 0x88 bytes of fixed fields, then 21 DeviceSQL strings whose offsets
-// from the row's start sit in the u16 table at 0x5E.
-//   0x00 u16 0x24 subtype    0x02 u16 index_shift     0x04 u32 0x000C0700
-//   0x08 u32 sample rate     0x0C u32 0 (composer)    0x10 u32 file size
-//   0x14 u32 0               0x18 u16 0x4A68          0x1A u16 0x78F7
-//   0x1C u32 0 (artwork)     0x20 u32 key id          0x24 u32 0 (original artist)
-//   0x28 u32 label id        0x2C u32 0 (remixer)     0x30 u32 bit rate
-//   0x34 u32 track number    0x38 u32 BPM x 100       0x3C u32 genre id
-//   0x40 u32 album id        0x44 u32 artist id       0x48 u32 track id
-//   0x4C u16 0 (disc)        0x4E u16 0 (play count)  0x50 u16 year
-//   0x52 u16 sample depth    0x54 u16 seconds         0x56 u16 0x29
-//   0x58 u8 colour id        0x59 u8 rating           0x5A u16 file type   0x5C u16 3
+// Track row: the layout is in PdbFormato.h (namespace faixa).
 // A UTF-16 string starts on a 4-byte boundary from the row's start, the gap
 // zero-filled: readers follow the offsets either way, and players are reported
 // to freeze on UTF-16 text at odd positions.
 Bytes linhaFaixa(const FaixaPdb& t) {
-    Bytes r;
+    Bytes r(kFaixaFixa, 0);
     r.reserve(kFaixaFixa + 160);
-    anexarU16LE(r, 0x24);
-    anexarU16LE(r, 0);
-    anexarU32LE(r, 0x000C0700);
-    anexarU32LE(r, t.sampleRate);
-    anexarU32LE(r, 0);
-    anexarU32LE(r, u32(t.fileSize));
-    anexarU32LE(r, 0);
-    anexarU16LE(r, 0x4A68);
-    anexarU16LE(r, 0x78F7);
-    anexarU32LE(r, 0);
-    anexarU32LE(r, t.keyId);
-    anexarU32LE(r, 0);
-    anexarU32LE(r, t.labelId);
-    anexarU32LE(r, 0);
-    anexarU32LE(r, t.bitrate);
-    anexarU32LE(r, t.trackNumber);
-    anexarU32LE(r, inteiroMaisProximo(t.bpm * 100));
-    anexarU32LE(r, t.genreId);
-    anexarU32LE(r, t.albumId);
-    anexarU32LE(r, t.artistId);
-    anexarU32LE(r, t.id);
-    anexarU16LE(r, 0);
-    anexarU16LE(r, 0);
-    anexarU16LE(r, u16(t.year));
-    anexarU16LE(r, u16(t.sampleDepth));
-    anexarU16LE(r, u16(inteiroMaisProximo(t.duration)));
-    anexarU16LE(r, 0x29);
-    anexarU8(r, static_cast<std::uint8_t>(std::min<std::uint32_t>(t.colorId, 0xFF)));
-    anexarU8(r, static_cast<std::uint8_t>(std::min<std::uint32_t>(t.rating, 0xFF)));
-    anexarU16LE(r, t.fileType);
-    anexarU16LE(r, 3);
-    r.resize(kFaixaFixa, 0);
+    std::uint8_t* p = r.data();
+    escreverU16LE(p + faixa::kSubtipo, 0x24);
+    escreverU32LE(p + faixa::kBitmask, 0x000C0700);
+    escreverU32LE(p + faixa::kSampleRate, t.sampleRate);
+    escreverU32LE(p + faixa::kFileSize, u32(t.fileSize));
+    escreverU16LE(p + faixa::kU2, 0x4A68);
+    escreverU16LE(p + faixa::kU3, 0x78F7);
+    escreverU32LE(p + faixa::kKeyId, t.keyId);
+    escreverU32LE(p + faixa::kLabelId, t.labelId);
+    escreverU32LE(p + faixa::kBitrate, t.bitrate);
+    escreverU32LE(p + faixa::kTrackNumber, t.trackNumber);
+    escreverU32LE(p + faixa::kTempo, inteiroMaisProximo(t.bpm * 100));
+    escreverU32LE(p + faixa::kGenreId, t.genreId);
+    escreverU32LE(p + faixa::kAlbumId, t.albumId);
+    escreverU32LE(p + faixa::kArtistId, t.artistId);
+    escreverU32LE(p + faixa::kId, t.id);
+    escreverU16LE(p + faixa::kYear, u16(t.year));
+    escreverU16LE(p + faixa::kSampleDepth, u16(t.sampleDepth));
+    escreverU16LE(p + faixa::kDuration, u16(inteiroMaisProximo(t.duration)));
+    escreverU16LE(p + faixa::kU5, 0x29);
+    p[faixa::kColorId] = static_cast<std::uint8_t>(std::min<std::uint32_t>(t.colorId, 0xFF));
+    p[faixa::kRating] = static_cast<std::uint8_t>(std::min<std::uint32_t>(t.rating, 0xFF));
+    escreverU16LE(p + faixa::kFileType, t.fileType);
+    escreverU16LE(p + faixa::kU6, 3);
 
     const std::array<std::string_view, kFaixaStrings> strings = {
         "", "", "1", "1",           "1",           "",        "",      "ON", "",         "",        t.dateAdded,
@@ -91,15 +72,14 @@ Bytes linhaFaixa(const FaixaPdb& t) {
     return r;
 }
 
-// Artist row: u16 0x60, u16 index_shift, u32 id, u8 0x03, u8 0x0A (name offset),
-// the name at 0x0A, zero-padded to the 28 bytes rekordbox reserves.
+// Artist row (PdbFormato.h, namespace artista), zero-padded to the 28 bytes
+// rekordbox reserves.
 Bytes linhaArtista(const NomePdb& a) {
-    Bytes r;
-    anexarU16LE(r, 0x60);
-    anexarU16LE(r, 0);
-    anexarU32LE(r, a.id);
-    anexarU8(r, 0x03);
-    anexarU8(r, 0x0A);
+    Bytes r(artista::kNome, 0);
+    escreverU16LE(&r[artista::kSubtipo], 0x60);
+    escreverU32LE(&r[artista::kId], a.id);
+    r[artista::kMarca] = 0x03;
+    r[artista::kPosicaoDoNome] = artista::kNome;
     anexarStrDS(r, a.name);
     if (r.size() < 28) r.resize(28, 0);
     return r;
@@ -129,55 +109,51 @@ Bytes linhaNome(const NomePdb& n) {
     return r;
 }
 
-// Key row: u32 id, u32 id again, the name at 8.
+// Key row (PdbFormato.h, namespace tom).
 Bytes linhaTom(const NomePdb& n) {
-    Bytes r;
-    anexarU32LE(r, n.id);
-    anexarU32LE(r, n.id);
+    Bytes r(tom::kNome, 0);
+    escreverU32LE(&r[tom::kId], n.id);
+    escreverU32LE(&r[tom::kId2], n.id);
     anexarStrDS(r, n.name);
     return r;
 }
 
-// Colour row: u32 0, u8 id, u16 id (at 5), u8 0, the name at 8.
+// Colour row (PdbFormato.h, namespace cor).
 Bytes linhaCor(const Cor& c) {
-    Bytes r;
-    anexarU32LE(r, 0);
-    anexarU8(r, c.id);
-    anexarU16LE(r, c.id);
-    anexarU8(r, 0);
+    Bytes r(cor::kNome, 0);
+    r[cor::kId8] = c.id;
+    escreverU16LE(&r[cor::kId], c.id);
     anexarStrDS(r, c.nome);
     return r;
 }
 
-// Playlist row: u32 parent, u32 0, u32 sort, u32 id, u32 folder (1) or playlist (0),
-// the name at 0x14.
+// Playlist row (PdbFormato.h, namespace playlist).
 Bytes linhaPlaylist(const PlaylistPdb& p) {
-    Bytes r;
-    anexarU32LE(r, p.parentId);
-    anexarU32LE(r, 0);
-    anexarU32LE(r, p.sort);
-    anexarU32LE(r, p.id);
-    anexarU32LE(r, p.folder ? 1 : 0);
+    Bytes r(playlist::kNome, 0);
+    escreverU32LE(&r[playlist::kPai], p.parentId);
+    escreverU32LE(&r[playlist::kOrdem], p.sort);
+    escreverU32LE(&r[playlist::kId], p.id);
+    escreverU32LE(&r[playlist::kPasta], p.folder ? 1 : 0);
     anexarStrDS(r, p.name);
     return r;
 }
 
-// Playlist entry row: u32 index, u32 track id, u32 playlist id.
+// Playlist entry row (PdbFormato.h, namespace item).
 Bytes linhaItem(const ItemPdb& e) {
-    Bytes r;
-    anexarU32LE(r, e.index);
-    anexarU32LE(r, e.trackId);
-    anexarU32LE(r, e.playlistId);
+    Bytes r(item::kTamanho, 0);
+    escreverU32LE(&r[item::kIndice], e.index);
+    escreverU32LE(&r[item::kFaixa], e.trackId);
+    escreverU32LE(&r[item::kPlaylist], e.playlistId);
     return r;
 }
 
 // Column row: u16 id, u16 code, the name as a column-name string.
 Bytes linhaColuna(const Coluna& c) {
-    Bytes r;
-    anexarU16LE(r, c.id);
-    anexarU16LE(r, c.codigo);
     const Bytes nome = strColuna(c.nome);
-    r.insert(r.end(), nome.begin(), nome.end());
+    Bytes r(4 + nome.size(), 0);
+    escreverU16LE(&r[0], c.id);
+    escreverU16LE(&r[2], c.codigo);
+    std::copy(nome.begin(), nome.end(), r.begin() + 4);
     return r;
 }
 

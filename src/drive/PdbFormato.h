@@ -127,7 +127,56 @@ inline constexpr std::uint32_t kPonteiro = 16;
 inline constexpr std::uint32_t kSemPagina = 0x03FFFFFF;
 inline constexpr std::uint32_t kEntradasDoIndice = 1004;
 
-// Offsets inside the track row (fixed part 0x88 bytes, then 21 strings).
+// ---- Rows: offsets from a row's start, for the writer and the reader alike.
+
+// Track row: 0x88 bytes of fixed fields, then 21 DeviceSQL strings whose offsets
+// from the row's start sit in the u16 table at 0x5E.
+//   0x00 u16 0x24 subtype    0x02 u16 index_shift     0x04 u32 0x000C0700
+//   0x08 u32 sample rate     0x0C u32 0 (composer)    0x10 u32 file size
+//   0x14 u32 0               0x18 u16 0x4A68          0x1A u16 0x78F7
+//   0x1C u32 0 (artwork)     0x20 u32 key id          0x24 u32 0 (original artist)
+//   0x28 u32 label id        0x2C u32 0 (remixer)     0x30 u32 bit rate
+//   0x34 u32 track number    0x38 u32 BPM x 100       0x3C u32 genre id
+//   0x40 u32 album id        0x44 u32 artist id       0x48 u32 track id
+//   0x4C u16 0 (disc)        0x4E u16 0 (play count)  0x50 u16 year
+//   0x52 u16 sample depth    0x54 u16 seconds         0x56 u16 0x29
+//   0x58 u8 colour id        0x59 u8 rating           0x5A u16 file type   0x5C u16 3
+namespace faixa {
+inline constexpr std::uint32_t kSubtipo = 0x00, kIndexShift = 0x02, kBitmask = 0x04, kSampleRate = 0x08,
+                               kFileSize = 0x10, kU2 = 0x18, kU3 = 0x1A, kKeyId = 0x20, kLabelId = 0x28,
+                               kBitrate = 0x30, kTrackNumber = 0x34, kTempo = 0x38, kGenreId = 0x3C, kAlbumId = 0x40,
+                               kArtistId = 0x44, kId = 0x48, kYear = 0x50, kSampleDepth = 0x52, kDuration = 0x54,
+                               kU5 = 0x56, kColorId = 0x58, kRating = 0x59, kFileType = 0x5A, kU6 = 0x5C;
+}  // namespace faixa
+// Artist row: u16 0x60, u16 index_shift, u32 id, u8 0x03, u8 0x0A (name offset),
+// the name at 0x0A.
+namespace artista {
+inline constexpr std::uint32_t kSubtipo = 0x00, kId = 0x04, kMarca = 0x08, kPosicaoDoNome = 0x09, kNome = 0x0A;
+}
+// Key row: u32 id, u32 id again, the name at 8.
+namespace tom {
+inline constexpr std::uint32_t kId = 0x00, kId2 = 0x04, kNome = 0x08;
+}
+// Playlist row: u32 parent, u32 0, u32 sort, u32 id, u32 folder (1) or playlist (0),
+// the name at 0x14.
+namespace playlist {
+inline constexpr std::uint32_t kPai = 0x00, kOrdem = 0x08, kId = 0x0C, kPasta = 0x10, kNome = 0x14;
+}
+// Colour row: u32 0, u8 id, u16 id (at 5), u8 0, the name at 8.
+namespace cor {
+inline constexpr std::uint32_t kId8 = 0x04, kId = 0x05, kNome = 0x08;
+}
+// History rows (another program's; we only read them): a playlist is u32 id
+// and the name at 4; an entry is u32 track id, u32 playlist id, u32 play order.
+namespace historico {
+inline constexpr std::uint32_t kId = 0x00, kNome = 0x04;
+inline constexpr std::uint32_t kFaixaDoItem = 0x00, kPlaylistDoItem = 0x04, kOrdemDoItem = 0x08, kTamanhoDoItem = 0x0C;
+}  // namespace historico
+// Playlist entry row: u32 index, u32 track id, u32 playlist id.
+namespace item {
+inline constexpr std::uint32_t kIndice = 0x00, kFaixa = 0x04, kPlaylist = 0x08, kTamanho = 0x0C;
+}
+
 inline constexpr std::uint32_t kFaixaFixa = 0x88;
 inline constexpr std::uint32_t kFaixaOffsets = 0x5E;
 inline constexpr std::uint32_t kFaixaStrings = 21;

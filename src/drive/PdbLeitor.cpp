@@ -34,19 +34,19 @@ bool decodificar(std::uint32_t tabela, std::span<const std::uint8_t> linha, Parc
         case TABELA::faixas: {
             if (linha.size() < kFaixaFixa) return false;
             FaixaLida f;
-            f.id = lerU32LE(&linha[0x48]);
-            f.bpm = lerU32LE(&linha[0x38]) / 100.0;
-            f.keyId = lerU32LE(&linha[0x20]);
-            f.artistId = lerU32LE(&linha[0x44]);
-            f.duration = lerU16LE(&linha[0x54]);
-            f.sampleRate = lerU32LE(&linha[0x08]);
-            f.fileSize = lerU32LE(&linha[0x10]);
-            f.fileType = lerU16LE(&linha[0x5A]);
-            f.sampleDepth = lerU16LE(&linha[0x52]);
-            f.year = lerU16LE(&linha[0x50]);
-            f.trackNumber = lerU32LE(&linha[0x34]);
-            f.colorId = linha[0x58];
-            f.rating = linha[0x59];
+            f.id = lerU32LE(&linha[faixa::kId]);
+            f.bpm = lerU32LE(&linha[faixa::kTempo]) / 100.0;
+            f.keyId = lerU32LE(&linha[faixa::kKeyId]);
+            f.artistId = lerU32LE(&linha[faixa::kArtistId]);
+            f.duration = lerU16LE(&linha[faixa::kDuration]);
+            f.sampleRate = lerU32LE(&linha[faixa::kSampleRate]);
+            f.fileSize = lerU32LE(&linha[faixa::kFileSize]);
+            f.fileType = lerU16LE(&linha[faixa::kFileType]);
+            f.sampleDepth = lerU16LE(&linha[faixa::kSampleDepth]);
+            f.year = lerU16LE(&linha[faixa::kYear]);
+            f.trackNumber = lerU32LE(&linha[faixa::kTrackNumber]);
+            f.colorId = linha[faixa::kColorId];
+            f.rating = linha[faixa::kRating];
             auto texto = [&](StringDaFaixa s) { return lerStrDS(linha, lerU16LE(&linha[kFaixaOffsets + 2 * s])); };
             f.title = texto(title);
             f.filename = texto(filename);
@@ -57,33 +57,37 @@ bool decodificar(std::uint32_t tabela, std::span<const std::uint8_t> linha, Parc
             return true;
         }
         case TABELA::artistas:
-            if (linha.size() < 0x0A) return false;
-            p.nomes[lerU32LE(&linha[4])] = lerStrDS(linha, 0x0A);
+            if (linha.size() < artista::kNome) return false;
+            p.nomes[lerU32LE(&linha[artista::kId])] = lerStrDS(linha, artista::kNome);
             return true;
         case TABELA::tons:
-            if (linha.size() < 8) return false;
-            p.nomes[lerU32LE(&linha[0])] = lerStrDS(linha, 8);
+            if (linha.size() < tom::kNome) return false;
+            p.nomes[lerU32LE(&linha[tom::kId])] = lerStrDS(linha, tom::kNome);
             return true;
         case TABELA::playlists:
-            if (linha.size() < 0x14) return false;
-            p.playlists.push_back({lerU32LE(&linha[12]), lerStrDS(linha, 0x14), lerU32LE(&linha[0]),
-                                   lerU32LE(&linha[8]), lerU32LE(&linha[16]) != 0});
+            if (linha.size() < playlist::kNome) return false;
+            p.playlists.push_back({lerU32LE(&linha[playlist::kId]), lerStrDS(linha, playlist::kNome),
+                                   lerU32LE(&linha[playlist::kPai]), lerU32LE(&linha[playlist::kOrdem]),
+                                   lerU32LE(&linha[playlist::kPasta]) != 0});
             return true;
         case TABELA::cores:
-            if (linha.size() < 8) return false;
-            p.nomes[lerU16LE(&linha[5])] = lerStrDS(linha, 8);
+            if (linha.size() < cor::kNome) return false;
+            p.nomes[lerU16LE(&linha[cor::kId])] = lerStrDS(linha, cor::kNome);
             return true;
         case TABELA::historico_playlists:
-            if (linha.size() < 4) return false;
-            p.historicos.push_back({lerU32LE(&linha[0]), lerStrDS(linha, 4)});
+            if (linha.size() < historico::kNome) return false;
+            p.historicos.push_back({lerU32LE(&linha[historico::kId]), lerStrDS(linha, historico::kNome)});
             return true;
         case TABELA::historico_itens:
-            if (linha.size() < 12) return false;
-            p.itensDeHistorico.push_back({lerU32LE(&linha[0]), lerU32LE(&linha[4]), lerU32LE(&linha[8])});
+            if (linha.size() < historico::kTamanhoDoItem) return false;
+            p.itensDeHistorico.push_back({lerU32LE(&linha[historico::kFaixaDoItem]),
+                                          lerU32LE(&linha[historico::kPlaylistDoItem]),
+                                          lerU32LE(&linha[historico::kOrdemDoItem])});
             return true;
         case TABELA::playlist_itens:
-            if (linha.size() < 12) return false;
-            p.itens.push_back({lerU32LE(&linha[0]), lerU32LE(&linha[4]), lerU32LE(&linha[8])});
+            if (linha.size() < item::kTamanho) return false;
+            p.itens.push_back(
+                {lerU32LE(&linha[item::kIndice]), lerU32LE(&linha[item::kFaixa]), lerU32LE(&linha[item::kPlaylist])});
             return true;
         default:
             return true;

@@ -59,22 +59,22 @@ TEST(AlvosDaControladora, PitchGoesThroughThePlayersRangeAndSyncShowsTheDecksTem
     Cabine c;
     c.tabela.executar("deck1.pitch", 0.2);  // ±10 at start: −6 %
     EXPECT_DOUBLE_EQ(c.cdj1.tempoPct, -6);
-    EXPECT_DOUBLE_EQ(c.a.tempo, -6);
+    EXPECT_DOUBLE_EQ(c.a.tempo(), -6);
     c.cdj2.trocarRange();  // ±16, step 0.05
     c.tabela.executar("deck2.pitch", 1);
-    EXPECT_DOUBLE_EQ(c.b.tempo, 16);
+    EXPECT_DOUBLE_EQ(c.b.tempo(), 16);
 
     for (auto* d : {&c.a, &c.b}) {
         auto t = std::make_shared<engine::DeckTrack>();
         t->frames = 44100 * 60;
         t->bpm = d == &c.a ? 124 : 128;
         t->analyzed = true;
-        d->track = t;
-        d->range = 16;
+        d->adotarFaixa(t);
+        d->setRange(16);
     }
     c.b.setTempo(0);
     c.tabela.executar("deck1.sync", 1);
-    EXPECT_TRUE(c.a.synced);
+    EXPECT_TRUE(c.a.synced());
     EXPECT_NEAR(c.cdj1.tempoPct, (128 / 124.0 - 1) * 100, 1e-9);
 }
 

@@ -66,9 +66,7 @@ struct CabineDeTeste {
         t->analyzed = bpm > 0;
         t->audio = audio;
         d.carregarAudio(audio);
-        d.track = t;
-        d.pos = 0;
-        d.cuePoint = 0;
+        d.adotarFaixa(t);
         d.applyTempo();
     }
 };

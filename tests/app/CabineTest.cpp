@@ -42,8 +42,8 @@ TEST(Cabine, EachDeviceStartsAsTheBoothNeedsIt) {
     Cabine& c = t.cabine;
     EXPECT_EQ(c.A.letter, "A");
     EXPECT_EQ(c.B.letter, "B");
-    EXPECT_EQ(c.A.range, 16);
-    EXPECT_EQ(c.B.range, 16);
+    EXPECT_EQ(c.A.range(), 16);
+    EXPECT_EQ(c.B.range(), 16);
     EXPECT_EQ(c.djm.fases().fase(), 99);
     const double faders[] = {0.85, 0.85, 0, 0};
     for (int canal = 1; canal <= 4; ++canal)
@@ -71,8 +71,8 @@ TEST(Cabine, EachDeviceStartsAsTheBoothNeedsIt) {
 TEST(Cabine, DecksReachTheMasterThroughChannelsOneAndTwoOnly) {
     CabineDeTeste t;
     Cabine& c = t.cabine;
-    EXPECT_EQ(c.som.faixas[2]->fonte.pull, nullptr);
-    EXPECT_EQ(c.som.faixas[3]->fonte.pull, nullptr);
+    EXPECT_EQ(c.som.faixaDoCanal(3)->fonte.pull, nullptr);
+    EXPECT_EQ(c.som.faixaDoCanal(4)->fonte.pull, nullptr);
     CabineDeTeste::carregar(c.A, testing::seno(440, 3, 44100, 0.3));
     CabineDeTeste::carregar(c.B, testing::seno(1000, 3, 44100, 0.3));
     t.tocar(0.2);
@@ -105,8 +105,8 @@ TEST(Cabine, PlayersSyncToTheOtherDeck) {
     }();
     c.cdj1.pointerDown({sync.x, sync.y});
     c.cdj1.pointerUp({sync.x, sync.y});
-    EXPECT_TRUE(c.A.synced);
-    EXPECT_NEAR(c.A.tempo, 5.0, 1e-9);
+    EXPECT_TRUE(c.A.synced());
+    EXPECT_NEAR(c.A.tempo(), 5.0, 1e-9);
     EXPECT_NEAR(c.cdj1.tempoPct, 5.0, 1e-9);
 }
 
@@ -236,11 +236,11 @@ TEST_F(CargaDeLinhaTest, LoadsAnalysesAndPlaysEachDeck) {
     EXPECT_EQ(carga.pendentes(), 1);
     esperar();
     EXPECT_TRUE(erros.empty());
-    ASSERT_TRUE(t.cabine.B.track);
-    EXPECT_FALSE(t.cabine.A.track);
-    EXPECT_TRUE(t.cabine.B.playing);
+    ASSERT_TRUE(t.cabine.B.track());
+    EXPECT_FALSE(t.cabine.A.track());
+    EXPECT_TRUE(t.cabine.B.playing());
     EXPECT_EQ(t.cabine.cdj2.tela().titulo, "Noite");
-    const auto& faixa = *t.cabine.B.track;
+    const auto& faixa = *t.cabine.B.track();
     EXPECT_TRUE(faixa.analyzed);
     EXPECT_NEAR(faixa.bpm, 124, 0.5);
     // The screen's peaks: 16 a beat from the first beat.
@@ -263,9 +263,9 @@ TEST_F(CargaDeLinhaTest, AFileThatFailsIsReportedAndLeavesTheDeckEmpty) {
     EXPECT_EQ(erros[0].rfind("CDJ 1: ", 0), 0u) << erros[0];
     EXPECT_NE(erros[0].find("quebrado.mp3"), std::string::npos) << erros[0];
     EXPECT_EQ(erros[1].rfind("CDJ 2: ", 0), 0u) << erros[1];
-    EXPECT_FALSE(t.cabine.A.track);
-    EXPECT_FALSE(t.cabine.B.track);
-    EXPECT_FALSE(t.cabine.A.playing);
+    EXPECT_FALSE(t.cabine.A.track());
+    EXPECT_FALSE(t.cabine.B.track());
+    EXPECT_FALSE(t.cabine.A.playing());
     EXPECT_EQ(t.cabine.cdj1.tela().titulo, "CDJ 1 · sem faixa");
 }
 

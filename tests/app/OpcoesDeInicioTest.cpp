@@ -30,6 +30,9 @@ TEST(OpcoesDeInicio, ReadsTheSwitches) {
     EXPECT_FALSE(lerOpcoes({"--mudo"}, nullptr).versao);
     EXPECT_EQ(lerOpcoes({"--medir-quadros", "q.csv"}, nullptr).medirQuadros, "q.csv");
     EXPECT_FALSE(lerOpcoes({"--medir-quadros"}, nullptr).erro.empty());
+    EXPECT_EQ(lerOpcoes({"--importar", "musica", "--exportar", "pendrive"}, nullptr).importar, "musica");
+    EXPECT_EQ(lerOpcoes({"--importar", "musica", "--exportar", "pendrive"}, nullptr).exportar, "pendrive");
+    EXPECT_FALSE(lerOpcoes({"--exportar"}, nullptr).erro.empty());
 }
 
 TEST(OpcoesDeInicio, DisplayDetection) {

@@ -198,12 +198,12 @@ TEST_F(PainelControladoraTest, APlayNoteTogglesDeckAShowsInTheMonitorAndLightsTh
     midi->plugar({porta(0, "DDJ-FLX4")}, {porta(0, "DDJ-FLX4")});
     conectar();
     chegar({0x90, 0x0B, 0x7F});
-    EXPECT_TRUE(c.cabine.A.playing);
-    EXPECT_FALSE(c.cabine.B.playing);
+    EXPECT_TRUE(c.cabine.A.playing());
+    EXPECT_FALSE(c.cabine.B.playing());
     chegar({0x90, 0x0B, 0x00});  // the release does nothing
-    EXPECT_TRUE(c.cabine.A.playing);
+    EXPECT_TRUE(c.cabine.A.playing());
     c.tocar(0.2);
-    EXPECT_GT(c.cabine.A.pos, 44100 * 0.1);
+    EXPECT_GT(c.cabine.A.pos(), 44100 * 0.1);
     chegar({0x9F, 0x7F, 0x01});
 
     QApplication::processEvents();
@@ -243,7 +243,7 @@ TEST_F(PainelControladoraTest, AChannelFaderMessageMovesTheDrawnFaderAndItsGain)
     const double v = 4096.0 / 16383;
     EXPECT_DOUBLE_EQ(std::get<double>(c.cabine.djm.valor("fader", 1)), v);
     c.tocar(0.1);
-    EXPECT_NEAR(c.cabine.som.faixas[0]->ch->fader.gain.value(), engine::djm::ganhoFader(v, 1), 1e-4);
+    EXPECT_NEAR(c.cabine.som.faixaDoCanal(1)->ch->fader.gain.value(), engine::djm::ganhoFader(v, 1), 1e-4);
 
     // Drawn: the cap's white line crosses the rail at its new place, not the old one.
     djm->desenhar();
@@ -271,20 +271,20 @@ TEST_F(PainelControladoraTest, ThePlatterScratchesAndStops40MsAfterTheLastMessag
         chegar({0xB0, 0x21, 0x44});  // four steps every 10 ms: one turn's 1.8 s per 720 steps, at normal speed
     }
     c.tocar(0.05);
-    EXPECT_NEAR(c.cabine.A.curRate, 1.0, 1e-9);
-    const double pos = c.cabine.A.pos;
+    EXPECT_NEAR(c.cabine.A.curRate(), 1.0, 1e-9);
+    const double pos = c.cabine.A.pos();
     EXPECT_GT(pos, 0);
 
     relogio.advance(39);
     c.tocar(0.05);
-    EXPECT_NEAR(c.cabine.A.curRate, 1.0, 1e-9) << "still turning 39 ms after the last step";
+    EXPECT_NEAR(c.cabine.A.curRate(), 1.0, 1e-9) << "still turning 39 ms after the last step";
     relogio.advance(2);
     c.tocar(0.05);
-    EXPECT_EQ(c.cabine.A.curRate, 0) << "the record stops under the hand";
+    EXPECT_EQ(c.cabine.A.curRate(), 0) << "the record stops under the hand";
     EXPECT_TRUE(controladora->tabela().jog(1).toque);
-    const double parado = c.cabine.A.pos;
+    const double parado = c.cabine.A.pos();
     c.tocar(0.05);
-    EXPECT_EQ(c.cabine.A.pos, parado);
+    EXPECT_EQ(c.cabine.A.pos(), parado);
 }
 
 TEST_F(PainelControladoraTest, LearnBindsTheNextNoteAndTheTableShowsIt) {
@@ -297,7 +297,7 @@ TEST_F(PainelControladoraTest, LearnBindsTheNextNoteAndTheTableShowsIt) {
     testing::CabineDeTeste::carregar(c.cabine.A, std::vector<float>(44100, 0.1f));
     chegar({0x90, 0x0B, 0x7F});
     EXPECT_EQ(aviso(), "Aprendido: deck1.play");
-    EXPECT_FALSE(c.cabine.A.playing) << "the learning message plays nothing";
+    EXPECT_FALSE(c.cabine.A.playing()) << "the learning message plays nothing";
     ASSERT_NE(ctrl().aprendido(), nullptr);
     EXPECT_EQ(ctrl().aprendido()->nome, "Aprendido (Teclado)");
     EXPECT_TRUE(ajustes.get(controller::kChaveMapaAprendido).has_value());
@@ -317,7 +317,7 @@ TEST_F(PainelControladoraTest, LearnBindsTheNextNoteAndTheTableShowsIt) {
     chegar({0x92, 0x20, 0x7F});
     EXPECT_EQ(m.index(m.linhaDe("deck1.cue"), 1).data().toString(), "nota 20 · canal 3");
     chegar({0x90, 0x0B, 0x7F});
-    EXPECT_TRUE(c.cabine.A.playing);
+    EXPECT_TRUE(c.cabine.A.playing());
 }
 
 TEST_F(PainelControladoraTest, ImportingScriptsOnlyGivesAnEmptyMappingAndTheNotice) {

@@ -58,31 +58,31 @@ protected:
 TEST_F(PainelNaCabine, PressingPlayStartsTheDeckAtPointerDown) {
     const QPoint play = px(painel, linha("play").centro());
     QTest::mousePress(&painel, Qt::LeftButton, {}, play);
-    EXPECT_TRUE(t.cabine.A.playing) << "at pointer-down, before the release";
+    EXPECT_TRUE(t.cabine.A.playing()) << "at pointer-down, before the release";
     QTest::mouseRelease(&painel, Qt::LeftButton, {}, play);
     t.tocar(0.3);
-    EXPECT_TRUE(t.cabine.A.playing);
+    EXPECT_TRUE(t.cabine.A.playing());
     EXPECT_GT(t.cabine.A.livePos(), 0.2 * 44100);
     // A finger does what the mouse does: PLAY again pauses.
     QPointingDevice* tela = QTest::createTouchDevice();
     QTest::touchEvent(&painel, tela).press(0, play);
-    EXPECT_FALSE(t.cabine.A.playing);
+    EXPECT_FALSE(t.cabine.A.playing());
     QTest::touchEvent(&painel, tela).release(0, play);
 }
 
 TEST_F(PainelNaCabine, CueHeldPreviewsAndReleasingReturns) {
     const QPoint cue = px(painel, linha("cue").centro());
     QTest::mousePress(&painel, Qt::LeftButton, {}, cue);
-    EXPECT_TRUE(t.cabine.A.cueHeld);
-    EXPECT_TRUE(t.cabine.A.playing);
+    EXPECT_TRUE(t.cabine.A.cueHeld());
+    EXPECT_TRUE(t.cabine.A.playing());
     t.tocar(0.4);
     EXPECT_GT(t.cabine.A.livePos(), 0.3 * 44100) << "the preview plays while held";
     painel.desenhar();
     EXPECT_TRUE(t.cabine.cdj1.segurado("cue"));
     QTest::mouseRelease(&painel, Qt::LeftButton, {}, cue);
-    EXPECT_FALSE(t.cabine.A.cueHeld);
-    EXPECT_FALSE(t.cabine.A.playing);
-    EXPECT_DOUBLE_EQ(t.cabine.A.livePos(), t.cabine.A.cuePoint);
+    EXPECT_FALSE(t.cabine.A.cueHeld());
+    EXPECT_FALSE(t.cabine.A.playing());
+    EXPECT_DOUBLE_EQ(t.cabine.A.livePos(), t.cabine.A.cuePoint());
 }
 
 TEST_F(PainelNaCabine, DraggingTheTempoSliderToItsTopGivesMinusTenAtRangeTen) {
@@ -91,7 +91,7 @@ TEST_F(PainelNaCabine, DraggingTheTempoSliderToItsTopGivesMinusTenAtRangeTen) {
     QTest::mousePress(&painel, Qt::LeftButton, {}, capa);
     // Past the top of the travel and off the slider: the drag stays with it.
     QTest::mouseMove(&painel, px(painel, {nx::kFaderX - 60, nx::kFaderTopo - 40}));
-    EXPECT_DOUBLE_EQ(t.cabine.A.tempo, -10.0);
+    EXPECT_DOUBLE_EQ(t.cabine.A.tempo(), -10.0);
     EXPECT_DOUBLE_EQ(t.cabine.cdj1.capaY(), nx::kFaderTopo);
     QTest::mouseRelease(&painel, Qt::LeftButton, {}, px(painel, {nx::kFaderX - 60, nx::kFaderTopo - 40}));
     EXPECT_EQ(t.cabine.cdj1.tela().tempoPct, "\u221210.00");

@@ -132,7 +132,7 @@ TEST(Programa, StartsWholeWithTheHooksPublishedAndTheCollectionReadAfterTheWindo
                 g.carregar && g.montarPendrive && g.lerPdb && g.ctx);
     EXPECT_EQ(g.ctx->sampleRate(), 44100);
     EXPECT_NE(g.A, g.B);
-    EXPECT_EQ(g.A->range, 16);
+    EXPECT_EQ(g.A->range(), 16);
     EXPECT_TRUE(t.janela().isVisible());
     EXPECT_TRUE(t.programa->laco().rodando()) << "the frame loop runs once start-up ends";
 
@@ -150,10 +150,10 @@ TEST(Programa, StartsWholeWithTheHooksPublishedAndTheCollectionReadAfterTheWindo
     g.carregar(2, g.bib->faixas()[0], [&](const std::string& e) { erro = e; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return erro.has_value(); }, 10000));
     EXPECT_EQ(*erro, "");
-    ASSERT_TRUE(g.B->track);
-    EXPECT_EQ(g.B->track->name, "Strobe");
-    EXPECT_DOUBLE_EQ(g.B->track->bpm, 128);
-    EXPECT_FALSE(g.A->track);
+    ASSERT_TRUE(g.B->track());
+    EXPECT_EQ(g.B->track()->name, "Strobe");
+    EXPECT_DOUBLE_EQ(g.B->track()->bpm, 128);
+    EXPECT_FALSE(g.A->track());
 
     // A native program has no sound to unlock: the bubble never shows, not even after a click.
     auto* ligar = achar<QPushButton>(t.janela(), "ligar");

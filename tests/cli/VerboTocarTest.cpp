@@ -153,8 +153,8 @@ TEST(VerboTocar, BadLinesAreRefusedWithTheirReason) {
 
 // Both decks with keylock in high quality on JACK's dummy driver at 48 kHz and
 // 128 frames: the card opens on JACK at that period (not at another rate) and
-// the late buffers are counted in the pill's words. How many come late depends on the machine's
-// load, so the count is printed, not judged.
+// the late buffers are counted in the pill's words. How many come late
+// depends on the machine's load, so the count is printed, not judged.
 TEST(VerboTocar, PlaysInRealTimeOnJacksDummyServerAt128Frames) {
     const std::string jackd = noPath("jackd"), esperar = noPath("jack_wait");
     ASSERT_FALSE(jackd.empty() || esperar.empty()) << "falta o jackd2: scripts/instalar-dependencias o instala";

@@ -42,7 +42,7 @@ void carregar(engine::Deck& d, double bpm) {
     t->duration = 60;
     t->bpm = bpm;
     t->analyzed = true;
-    d.track = t;
+    d.adotarFaixa(t);
 }
 
 // The action table driving the engine's own decks through the adapter.
@@ -52,7 +52,8 @@ TEST(DeckDoMotor, TheActionTableDrivesTheEnginesDecks) {
     platform::ManualDispatcher ui;
     const platform::DecodificadorFFmpeg decodificador(44100);
     engine::Deck a{ctx, "A", relogio, ui, decodificador}, b{ctx, "B", relogio, ui, decodificador};
-    a.range = b.range = 16;
+    a.setRange(16);
+    b.setRange(16);
     DeckDoMotor deckA(a, b), deckB(b, a);
     CdjParado cdj1, cdj2;
     MixerParado mixer;
@@ -62,37 +63,37 @@ TEST(DeckDoMotor, TheActionTableDrivesTheEnginesDecks) {
     EXPECT_FALSE(deckA.temFaixa());
     EXPECT_EQ(deckA.sampleRate(), 0);
     tabela.executar("deck1.jogbusca", 4);
-    EXPECT_EQ(a.seq, 0) << "a search without a track sends nothing";
+    EXPECT_EQ(a.seq(), 0) << "a search without a track sends nothing";
 
     carregar(a, 124);
     carregar(b, 128);
     tabela.executar("deck1.jogbusca", 4);
-    EXPECT_DOUBLE_EQ(a.pos, 44100);
-    EXPECT_FALSE(a.playing);
+    EXPECT_DOUBLE_EQ(a.pos(), 44100);
+    EXPECT_FALSE(a.playing());
 
     tabela.executar("deck1.hotcue2", 1);
-    ASSERT_TRUE(a.hotCues[1]);
+    ASSERT_TRUE(a.hotCues()[1]);
     tabela.executar("deck1.apagarcue2", 1);
-    EXPECT_FALSE(a.hotCues[1]);
+    EXPECT_FALSE(a.hotCues()[1]);
 
     tabela.executar("deck1.beatloop3", 1);  // one beat
-    ASSERT_TRUE(a.loop.active);
-    EXPECT_NEAR(a.loop.end - a.loop.start, 44100 * 60 / 124.0, 1e-6);
+    ASSERT_TRUE(a.loop().active);
+    EXPECT_NEAR(a.loop().end - a.loop().start, 44100 * 60 / 124.0, 1e-6);
     EXPECT_TRUE(deckA.loopActive());
     tabela.executar("deck1.reloop", 1);
-    EXPECT_FALSE(a.loop.active);
+    EXPECT_FALSE(a.loop().active);
 
     tabela.executar("deck1.sync", 1);
-    EXPECT_TRUE(a.synced);
-    EXPECT_NEAR(a.tempo, (128 / 124.0 - 1) * 100, 1e-9);
-    EXPECT_DOUBLE_EQ(cdj1.mostrado, a.tempo);
+    EXPECT_TRUE(a.synced());
+    EXPECT_NEAR(a.tempo(), (128 / 124.0 - 1) * 100, 1e-9);
+    EXPECT_DOUBLE_EQ(cdj1.mostrado, a.tempo());
 
     tabela.executar("deck2.play", 1);
-    EXPECT_TRUE(b.playing);
+    EXPECT_TRUE(b.playing());
     tabela.executar("deck2.play", 0);
-    EXPECT_TRUE(b.playing);
+    EXPECT_TRUE(b.playing());
     tabela.executar("deck2.cue", 1);  // playing: back to the cue point, paused
-    EXPECT_FALSE(b.playing);
+    EXPECT_FALSE(b.playing());
 }
 
 }  // namespace

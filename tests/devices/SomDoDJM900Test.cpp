@@ -98,11 +98,11 @@ TEST_F(SomDoDJM900Test, ChangesOnThePanelReachTheLinkedSound) {
     m->definir("corfx", std::string("dubecho"));
     m->setBpm(100);
     ouvir();
-    EXPECT_NEAR(som.faixas[0]->cor.eco.delayTime.value(), 0.45, 1e-3);
+    EXPECT_NEAR(som.faixaDoCanal(1)->cor.eco.delayTime.value(), 0.45, 1e-3);
     m->definir("autotap", std::string("TAP"));
     m->definir("tap", 150.0);
     ouvir();
-    EXPECT_NEAR(som.faixas[0]->cor.eco.delayTime.value(), 0.3, 1e-3);
+    EXPECT_NEAR(som.faixaDoCanal(1)->cor.eco.delayTime.value(), 0.3, 1e-3);
     m->ligarSom(nullptr);
 }
 
@@ -161,10 +161,10 @@ TEST_F(SomDoDJM900Test, ChSelectDecidesWhichSourceTheLinkedInsertTakes) {
     EXPECT_LT(fechada, 1e-4 * aberta);
     // Power off and on: ON counts again only with power.
     m->plugar("power", false);
-    EXPECT_FALSE(som.beatFx.configuracao().on);
+    EXPECT_FALSE(som.beatFx().configuracao().on);
     EXPECT_DOUBLE_EQ(m->alavancaPowerY(), 29.4);
     m->plugar("power", true);
-    EXPECT_TRUE(som.beatFx.configuracao().on);
+    EXPECT_TRUE(som.beatFx().configuracao().on);
     EXPECT_DOUBLE_EQ(m->alavancaPowerY(), 26);
     m->ligarSom(nullptr);
 }

@@ -219,7 +219,7 @@ protected:
             som.render(q, master_, fone_);
             if (!capturar) return;
             for (int i = 0; i < 4; ++i)
-                cor[static_cast<std::size_t>(i)].add(som.faixas[static_cast<std::size_t>(i)]->ch->colorBlock());
+                cor[static_cast<std::size_t>(i)].add(som.faixaDoCanal(i + 1)->ch->colorBlock());
         });
     }
     AudioBlock master_, fone_;
@@ -257,7 +257,7 @@ TEST_F(CorNoDjmTest, FilterResonanceFollowsParameterAndOtherEffectsLeaveTheFilte
         som.setParametro(c.p);
         som.setCor(1, 0);
         tocar(0.4);
-        const Channel& ch = *som.faixas[0]->ch;
+        const Channel& ch = *som.faixaDoCanal(1)->ch;
         if (*c.tipo == 'f') {
             EXPECT_NEAR(ch.cLow.frequency.value(), 220, 0.5);
             EXPECT_NEAR(ch.cLow.Q.value(), c.ganhoDb, 1e-3);
@@ -268,15 +268,15 @@ TEST_F(CorNoDjmTest, FilterResonanceFollowsParameterAndOtherEffectsLeaveTheFilte
     }
     som.setCorFx("sweep");
     tocar(0.1);
-    EXPECT_NEAR(som.faixas[0]->ch->cLow.frequency.value(), 22050, 1);
-    EXPECT_NEAR(som.faixas[0]->ch->cLow.Q.value(), 0.7, 1e-3);
+    EXPECT_NEAR(som.faixaDoCanal(1)->ch->cLow.frequency.value(), 22050, 1);
+    EXPECT_NEAR(som.faixaDoCanal(1)->ch->cLow.Q.value(), 0.7, 1e-3);
 }
 
 TEST_F(CorNoDjmTest, NoiseIsAddedToAChannelWithoutSourceAtItsLevel) {
     // The noise loop itself through the side filter, twice round so the filter
     // has settled: over one whole turn of the loop the channel must carry
     // exactly this, whatever the random noise came out as.
-    const auto& laco = som.ruido->channels[0];
+    const auto& laco = som.ruido()->channels[0];
     const auto rmsFiltrado = [&laco](Biquad::Type tipo, double hz) {
         const auto k = Biquad::coefficients(tipo, 44100, hz, 1.5, 0, 0);
         double x1 = 0, x2 = 0, y1 = 0, y2 = 0, soma = 0;

@@ -79,10 +79,7 @@ struct Mesa {
         t->bpm = bpm;
         t->firstBeat = firstBeat;
         t->analyzed = analyzed;
-        d.track = t;
-        d.pos = 0;
-        d.playing = false;
-        d.cuePoint = firstBeat;
+        d.adotarFaixa(t, firstBeat, {});
         d.exitLoop();
         d.jump(firstBeat, false);
         d.applyTempo();

@@ -38,7 +38,7 @@ void instalar(Deck& d, TrackPtr audio) {
     t->bpm = 120;
     t->analyzed = true;
     d.carregarAudio(std::move(audio));
-    d.track = t;
+    d.adotarFaixa(t);
 }
 
 }  // namespace

@@ -43,41 +43,41 @@ TEST(Deck, CueBacksUpWhilePlayingPreviewsNearTheCueAndSetsANewOneFurther) {
     ASSERT_GT(m.a.livePos(), 4000);
     m.eventos.clear();
     m.a.cueDown();
-    EXPECT_FALSE(m.a.playing);
-    EXPECT_EQ(m.a.pos, 0);
+    EXPECT_FALSE(m.a.playing());
+    EXPECT_EQ(m.a.pos(), 0);
     EXPECT_EQ(m.conta("cue"), 0);
     EXPECT_EQ(m.conta("transport"), 1);
     m.a.cueUp();
     EXPECT_EQ(m.conta("transport"), 1);
     m.quanta(8);
-    EXPECT_EQ(m.a.pos, 0);
-    EXPECT_FALSE(m.a.playing);
+    EXPECT_EQ(m.a.pos(), 0);
+    EXPECT_FALSE(m.a.playing());
 
     // Paused 63 frames away: the press plays from there while held, the release returns.
     m.a.jump(63, false);
     m.quanta(8);
     m.a.cueDown();
-    EXPECT_TRUE(m.a.cueHeld);
+    EXPECT_TRUE(m.a.cueHeld());
     m.quanta(16);
-    EXPECT_TRUE(m.a.playing);
-    EXPECT_NEAR(m.a.pos, 63 + 16 * 128, 128);
+    EXPECT_TRUE(m.a.playing());
+    EXPECT_NEAR(m.a.pos(), 63 + 16 * 128, 128);
     m.a.cueUp();
     m.quanta(8);
-    EXPECT_FALSE(m.a.playing);
-    EXPECT_EQ(m.a.pos, 0);
-    EXPECT_EQ(m.a.cuePoint, 0);
+    EXPECT_FALSE(m.a.playing());
+    EXPECT_EQ(m.a.pos(), 0);
+    EXPECT_EQ(m.a.cuePoint(), 0);
 
     // Paused 64 frames away: a new cue point there.
     m.eventos.clear();
     m.a.jump(64, false);
     m.quanta(8);
     m.a.cueDown();
-    EXPECT_FALSE(m.a.cueHeld);
-    EXPECT_EQ(m.a.cuePoint, 64);
+    EXPECT_FALSE(m.a.cueHeld());
+    EXPECT_EQ(m.a.cuePoint(), 64);
     EXPECT_EQ(m.conta("cue"), 1);
     m.quanta(8);
-    EXPECT_EQ(m.a.pos, 64);
-    EXPECT_FALSE(m.a.playing);
+    EXPECT_EQ(m.a.pos(), 64);
+    EXPECT_FALSE(m.a.playing());
 }
 
 TEST(Deck, SetPointsSnapToTheNearestBeatOnlyOnAnAnalysedGridWithQuantizeOn) {
@@ -89,50 +89,50 @@ TEST(Deck, SetPointsSnapToTheNearestBeatOnlyOnAnAnalysedGridWithQuantizeOn) {
     for (const Caso c : {Caso{true, true, 2 * BEAT_120}, Caso{false, true, 33075}, Caso{true, false, 33075}}) {
         Mesa m;
         Mesa::carregar(m.a, 44100 * 10, 120, 0, c.analisada);
-        m.a.quantize = c.quantize;
+        m.a.setQuantize(c.quantize);
         m.a.jump(BEAT_120 + 11025, false);
         m.quanta(8);
         m.a.cueDown();
-        EXPECT_EQ(m.a.cuePoint, c.esperado);
+        EXPECT_EQ(m.a.cuePoint(), c.esperado);
         m.a.hotCue(3);
-        EXPECT_EQ(m.a.hotCues[3], c.esperado);
+        EXPECT_EQ(m.a.hotCues()[3], c.esperado);
         m.a.loopIn();
-        EXPECT_EQ(m.a.loop.start, c.esperado);
+        EXPECT_EQ(m.a.loop().start, c.esperado);
     }
     // A grid that starts late still snaps onto its own beats.
     Mesa m;
     Mesa::carregar(m.a, 44100 * 10, 120, 1000, true);
     m.a.jump(1000 + 3 * BEAT_120 - 5000, false);
     m.a.setCueHere();
-    EXPECT_EQ(m.a.cuePoint, 1000 + 3 * BEAT_120);
+    EXPECT_EQ(m.a.cuePoint(), 1000 + 3 * BEAT_120);
 }
 
 TEST(Deck, HotCuesStoreRecallAndClear) {
     Mesa m;
     m.b.hotCue(0);  // without a track nothing happens
-    EXPECT_FALSE(m.b.hotCues[0]);
+    EXPECT_FALSE(m.b.hotCues()[0]);
 
     Mesa::carregar(m.a, 44100 * 10, 120, 0, true);
     m.a.jump(BEAT_120 + 10, false);
     m.quanta(8);
     m.eventos.clear();
     m.a.hotCue(0);
-    EXPECT_EQ(m.a.hotCues[0], BEAT_120);
+    EXPECT_EQ(m.a.hotCues()[0], BEAT_120);
     EXPECT_EQ(m.conta("cue"), 1);
 
     m.a.jump(200000, false);
     m.quanta(8);
     m.eventos.clear();
     m.a.hotCue(0);  // filled and paused: plays from the point
-    EXPECT_TRUE(m.a.playing);
+    EXPECT_TRUE(m.a.playing());
     EXPECT_EQ(m.conta("transport"), 1);
     EXPECT_EQ(m.conta("cue"), 0);
     m.quanta(8);
-    EXPECT_TRUE(m.a.playing);
-    EXPECT_NEAR(m.a.pos, BEAT_120 + 1024, 1e-6);
+    EXPECT_TRUE(m.a.playing());
+    EXPECT_NEAR(m.a.pos(), BEAT_120 + 1024, 1e-6);
 
     m.a.hotCue(0, true);
-    EXPECT_FALSE(m.a.hotCues[0]);
+    EXPECT_FALSE(m.a.hotCues()[0]);
     EXPECT_EQ(m.conta("cue"), 1);
     m.a.hotCue(8);  // out of range: ignored
 }
@@ -142,52 +142,51 @@ TEST(Deck, LoopInOutAndScaleLimits) {
     Mesa::carregar(m.a, 44100 * 20, 120, 0, false);
     m.a.jump(5000, false);
     m.a.loopIn();
-    EXPECT_EQ(m.a.loop.start, 5000);
+    EXPECT_EQ(m.a.loop().start, 5000);
     m.a.loopOut();  // at the loop-in point
     m.a.jump(4000, false);
     m.a.loopOut();  // before it
-    EXPECT_FALSE(m.a.loop.active);
+    EXPECT_FALSE(m.a.loop().active);
     m.a.jump(9000, false);
     m.a.loopOut();
-    EXPECT_TRUE(m.a.loop.active);
-    EXPECT_EQ(m.a.loop.end, 9000);
+    EXPECT_TRUE(m.a.loop().active);
+    EXPECT_EQ(m.a.loop().end, 9000);
     m.quanta(1);
-    EXPECT_EQ(m.a.node.state().loopStart, 5000);
-    EXPECT_EQ(m.a.node.state().loopEnd, 9000);
+    EXPECT_EQ(m.a.processador().state().loopStart, 5000);
+    EXPECT_EQ(m.a.processador().state().loopEnd, 9000);
 
     // Halving a 1,000-frame loop would go below 20 ms (882 frames): refused.
     m.a.setLoop(10000, 11000, 4);
     m.a.loopScale(0.5);
-    EXPECT_EQ(m.a.loop.end, 11000);
-    EXPECT_EQ(m.a.loop.beats, 4);
+    EXPECT_EQ(m.a.loop().end, 11000);
+    EXPECT_EQ(m.a.loop().beats, 4);
     m.a.loopScale(2);
-    EXPECT_EQ(m.a.loop.end, 12000);
-    EXPECT_EQ(m.a.loop.beats, 8);
+    EXPECT_EQ(m.a.loop().end, 12000);
+    EXPECT_EQ(m.a.loop().beats, 8);
 
     // Doubling a 32-beat loop: no upper limit.
     Mesa::carregar(m.b, 44100 * 20, 120, 0, true);
     m.b.beatLoop(32);
     m.b.loopScale(2);
-    EXPECT_EQ(m.b.loop.beats, 64);
-    EXPECT_EQ(m.b.loop.end - m.b.loop.start, 64 * BEAT_120);
+    EXPECT_EQ(m.b.loop().beats, 64);
+    EXPECT_EQ(m.b.loop().end - m.b.loop().start, 64 * BEAT_120);
 
     // No loop active: only the size for the next loop, between 1/8 and 32 beats.
     m.a.exitLoop();
-    m.a.loop.beats = 4;
     for (int i = 0; i < 8; ++i)
         m.a.loopScale(0.5);
-    EXPECT_EQ(m.a.loop.beats, 0.125);
+    EXPECT_EQ(m.a.loop().beats, 0.125);
     for (int i = 0; i < 12; ++i)
         m.a.loopScale(2);
-    EXPECT_EQ(m.a.loop.beats, 32);
+    EXPECT_EQ(m.a.loop().beats, 32);
 }
 
 TEST(Deck, ReloopPlaysTheRememberedLoopFromPause) {
     Mesa m;
     Mesa::carregar(m.a, 44100 * 10, 120, 0, true);
     m.a.reloop();  // nothing remembered
-    EXPECT_FALSE(m.a.loop.active);
-    EXPECT_FALSE(m.a.playing);
+    EXPECT_FALSE(m.a.loop().active);
+    EXPECT_FALSE(m.a.playing());
 
     m.a.jump(3 * BEAT_120, false);
     m.a.beatLoop(4);
@@ -195,13 +194,13 @@ TEST(Deck, ReloopPlaysTheRememberedLoopFromPause) {
     m.a.jump(300000, false);
     m.quanta(8);
     m.a.reloop();
-    EXPECT_TRUE(m.a.loop.active);
-    EXPECT_TRUE(m.a.playing);
+    EXPECT_TRUE(m.a.loop().active);
+    EXPECT_TRUE(m.a.playing());
     m.quanta(400);  // 51,200 frames: wrapped inside the 88,200-frame loop
-    EXPECT_TRUE(m.a.playing);
-    EXPECT_GE(m.a.pos, 3 * BEAT_120);
-    EXPECT_LT(m.a.pos, 7 * BEAT_120);
-    EXPECT_NEAR(m.a.pos, 3 * BEAT_120 + 51200, 1e-6);
+    EXPECT_TRUE(m.a.playing());
+    EXPECT_GE(m.a.pos(), 3 * BEAT_120);
+    EXPECT_LT(m.a.pos(), 7 * BEAT_120);
+    EXPECT_NEAR(m.a.pos(), 3 * BEAT_120 + 51200, 1e-6);
 }
 
 TEST(Deck, EdgeAdjustmentKeepsTheLoopInsideTheTrackAndAtLeast20ms) {
@@ -210,32 +209,32 @@ TEST(Deck, EdgeAdjustmentKeepsTheLoopInsideTheTrackAndAtLeast20ms) {
     Mesa::carregar(m.a, frames, 120, 0, true);
     EXPECT_FALSE(m.a.ajustaLoop(100)) << "no loop";
     m.a.setAdjust(LoopAdjust::In);
-    EXPECT_EQ(m.a.adjust, LoopAdjust::None);
+    EXPECT_EQ(m.a.adjust(), LoopAdjust::None);
 
     m.a.setLoop(10000, 20000, 4);
     EXPECT_FALSE(m.a.ajustaLoop(100)) << "no edge chosen";
     m.a.loopInOuAjuste();
-    EXPECT_EQ(m.a.adjust, LoopAdjust::In);
+    EXPECT_EQ(m.a.adjust(), LoopAdjust::In);
     EXPECT_TRUE(m.a.ajustaLoop(-50000));
-    EXPECT_EQ(m.a.loop.start, 0);
+    EXPECT_EQ(m.a.loop().start, 0);
     EXPECT_TRUE(m.a.ajustaLoop(1e6));
-    EXPECT_EQ(m.a.loop.start, 20000 - 882);
-    EXPECT_DOUBLE_EQ(m.a.loop.beats, 882 / BEAT_120);
+    EXPECT_EQ(m.a.loop().start, 20000 - 882);
+    EXPECT_DOUBLE_EQ(m.a.loop().beats, 882 / BEAT_120);
 
     m.a.loopOutOuAjuste();
-    EXPECT_EQ(m.a.adjust, LoopAdjust::Out);
+    EXPECT_EQ(m.a.adjust(), LoopAdjust::Out);
     EXPECT_TRUE(m.a.ajustaLoop(1e9));
-    EXPECT_EQ(m.a.loop.end, frames - 1);
+    EXPECT_EQ(m.a.loop().end, frames - 1);
     EXPECT_TRUE(m.a.ajustaLoop(-1e9));
-    EXPECT_EQ(m.a.loop.end, m.a.loop.start + 882);
+    EXPECT_EQ(m.a.loop().end, m.a.loop().start + 882);
     m.quanta(1);
-    EXPECT_EQ(m.a.node.state().loopEnd, m.a.loop.end) << "the processor follows the edge";
+    EXPECT_EQ(m.a.processador().state().loopEnd, m.a.loop().end) << "the processor follows the edge";
 
     m.a.loopOutOuAjuste();  // the same button again: adjustment off
-    EXPECT_EQ(m.a.adjust, LoopAdjust::None);
+    EXPECT_EQ(m.a.adjust(), LoopAdjust::None);
     m.a.loopInOuAjuste();
     m.a.exitLoop();
-    EXPECT_EQ(m.a.adjust, LoopAdjust::None);
+    EXPECT_EQ(m.a.adjust(), LoopAdjust::None);
 }
 
 TEST(Deck, AutoLoopSizeCyclesThroughItsList) {
@@ -243,13 +242,10 @@ TEST(Deck, AutoLoopSizeCyclesThroughItsList) {
     std::vector<double> seen;
     for (int i = 0; i < 7; ++i) {
         m.a.cicloAutoLoop();
-        seen.push_back(m.a.autoBeats);
+        seen.push_back(m.a.autoBeats());
     }
     EXPECT_EQ(seen, (std::vector<double>{8, 16, 0.5, 1, 2, 4, 8}));
-    m.a.autoBeats = 3;
-    m.a.cicloAutoLoop();
-    EXPECT_EQ(m.a.autoBeats, 0.5);
-    EXPECT_EQ(m.conta("loop"), 8);
+    EXPECT_EQ(m.conta("loop"), 7);
 }
 
 TEST(Deck, BeatJumpMovesWholeBeatsUnquantizedKeepingPlay) {
@@ -257,13 +253,13 @@ TEST(Deck, BeatJumpMovesWholeBeatsUnquantizedKeepingPlay) {
     Mesa::carregar(m.a, 44100 * 10, 120, 0, true);
     m.a.jump(1234, false);
     m.a.beatJump(4);
-    EXPECT_EQ(m.a.pos, 1234 + 4 * BEAT_120);
-    EXPECT_FALSE(m.a.playing);
+    EXPECT_EQ(m.a.pos(), 1234 + 4 * BEAT_120);
+    EXPECT_FALSE(m.a.playing());
     m.a.beatJump(-100);
-    EXPECT_EQ(m.a.pos, 0);
+    EXPECT_EQ(m.a.pos(), 0);
     Mesa::carregar(m.b, 44100 * 10, 0, 0, false);
     m.b.beatJump(4);  // no tempo: nothing
-    EXPECT_EQ(m.b.pos, 0);
+    EXPECT_EQ(m.b.pos(), 0);
 }
 
 TEST(Deck, SyncMatchesTempoAndBeatFractionOrIsRefused) {
@@ -278,15 +274,15 @@ TEST(Deck, SyncMatchesTempoAndBeatFractionOrIsRefused) {
         m.quanta(8);
         m.eventos.clear();
         m.a.syncTo(m.b);
-        EXPECT_NEAR(m.a.tempo, (128.0 / 124 - 1) * 100, 1e-9);
-        EXPECT_NEAR(m.a.tempo, 3.2258, 1e-4);
-        EXPECT_TRUE(m.a.synced);
+        EXPECT_NEAR(m.a.tempo(), (128.0 / 124 - 1) * 100, 1e-9);
+        EXPECT_NEAR(m.a.tempo(), 3.2258, 1e-4);
+        EXPECT_TRUE(m.a.synced());
         EXPECT_EQ(m.conta("tempo"), 1);
         EXPECT_EQ(m.conta("transport"), 1);
         EXPECT_NEAR(m.a.beatIndex(), 21.3, 1e-9) << "same beat fraction, nearest beat";
         m.quanta(8);
-        EXPECT_NEAR(m.a.pos, 21.3 * beatA, 1e-6) << "the processor moved by the same delta";
-        EXPECT_NEAR(m.a.node.state().rate, 128.0 / 124, 1e-12);
+        EXPECT_NEAR(m.a.pos(), 21.3 * beatA, 1e-6) << "the processor moved by the same delta";
+        EXPECT_NEAR(m.a.processador().state().rate, 128.0 / 124, 1e-12);
     }
     struct Recusa {
         double bpmA, bpmB;
@@ -294,17 +290,17 @@ TEST(Deck, SyncMatchesTempoAndBeatFractionOrIsRefused) {
     };
     for (const Recusa r : {Recusa{100, 120, true}, Recusa{124, 128, false}, Recusa{124, 0, true}}) {
         Mesa m;
-        m.a.range = 16;
+        m.a.setRange(16);
         Mesa::carregar(m.a, 44100 * 20, r.bpmA, 0, r.analisadaA);
         Mesa::carregar(m.b, 44100 * 20, r.bpmB, 0, true);
         m.a.setTempo(1.5);
         m.eventos.clear();
-        const auto seq = m.a.seq;
+        const auto seq = m.a.seq();
         m.a.syncTo(m.b);
-        EXPECT_EQ(m.a.tempo, 1.5) << r.bpmA << " to " << r.bpmB;
-        EXPECT_FALSE(m.a.synced);
+        EXPECT_EQ(m.a.tempo(), 1.5) << r.bpmA << " to " << r.bpmB;
+        EXPECT_FALSE(m.a.synced());
         EXPECT_TRUE(m.eventos.empty());
-        EXPECT_EQ(m.a.seq, seq) << "nothing sent";
+        EXPECT_EQ(m.a.seq(), seq) << "nothing sent";
     }
 }
 
@@ -343,7 +339,7 @@ TEST(Deck, SyncWatchdogHoldsThePhaseUntilTheTempoIsTouched) {
     // Touching the tempo ends the sync; the watchdog stops at its next tick.
     const int timers = m.clock.pendingTimers();
     m.a.setTempo(0);
-    EXPECT_FALSE(m.a.synced);
+    EXPECT_FALSE(m.a.synced());
     m.clock.advance(300);
     EXPECT_EQ(m.clock.pendingTimers(), timers - 1);
 }
@@ -356,24 +352,24 @@ TEST(Deck, AStaleReportCannotUndoPlayButItsEndedStillCounts) {
     m.quanta(8, false);  // a report saying "paused" waits in the queue
     m.a.play();
     m.a.receberRelatorios();
-    EXPECT_TRUE(m.a.playing);
+    EXPECT_TRUE(m.a.playing());
 
     m.a.jump(double(frames) - 300);
     m.quanta(16, false);  // the track runs out; its report waits
     m.eventos.clear();
     m.a.play();
     m.a.receberRelatorios();
-    EXPECT_TRUE(m.a.playing);
-    EXPECT_EQ(m.a.pos, double(frames) - 300) << "the stale position is ignored too";
+    EXPECT_TRUE(m.a.playing());
+    EXPECT_EQ(m.a.pos(), double(frames) - 300) << "the stale position is ignored too";
     EXPECT_EQ(m.conta("ended"), 1);
 
     // A current report is taken whole.
     m.a.pause();
     m.a.jump(1000);
     m.quanta(8);
-    EXPECT_FALSE(m.a.playing);
-    EXPECT_EQ(m.a.pos, 1000);
-    EXPECT_EQ(m.a.curRate, 0);
+    EXPECT_FALSE(m.a.playing());
+    EXPECT_EQ(m.a.pos(), 1000);
+    EXPECT_EQ(m.a.curRate(), 0);
 }
 
 TEST(Deck, LivePosExtrapolatesFromTheReportTimeAndWrapsInTheLoop) {
@@ -383,14 +379,16 @@ TEST(Deck, LivePosExtrapolatesFromTheReportTimeAndWrapsInTheLoop) {
     m.a.jump(10000);
     m.a.play();
     m.quanta(8);
-    const double at = m.a.pos;
+    const double at = m.a.pos();
     m.quanta(4, false);
     EXPECT_NEAR(m.a.livePos(), at + 512, 1e-6);
 
     m.a.setLoop(at, at + 300);
     EXPECT_NEAR(m.a.livePos(), at + 512 - 300, 1e-6);
     m.a.exitLoop();
-    m.a.pos = 44100 * 10 - 10;
+    // Extrapolated past the last frame, the playhead stays on it.
+    m.a.jump(44100 * 10 - 10);
+    m.quanta(4, false);
     EXPECT_EQ(m.a.livePos(), 44100 * 10 - 1);
 }
 
@@ -416,28 +414,28 @@ TEST(Deck, LoadDecodesOffTheUiThreadAndDropsAnAnalysisForAReplacedTrack) {
     };
 
     EXPECT_EQ(carregar(stereo), "");
-    ASSERT_TRUE(m.a.track);
-    const auto first = m.a.track;  // still held elsewhere, as a panel might
-    EXPECT_EQ(m.a.track->artist, "Artista");
-    EXPECT_EQ(m.a.track->name, "Titulo - Remix");
-    EXPECT_EQ(m.a.track->frames, 44100);
-    EXPECT_DOUBLE_EQ(m.a.track->duration, 1.0);
-    EXPECT_FALSE(m.a.track->analyzed);
+    ASSERT_TRUE(m.a.track());
+    const auto first = m.a.track();  // still held elsewhere, as a panel might
+    EXPECT_EQ(m.a.track()->artist, "Artista");
+    EXPECT_EQ(m.a.track()->name, "Titulo - Remix");
+    EXPECT_EQ(m.a.track()->frames, 44100);
+    EXPECT_DOUBLE_EQ(m.a.track()->duration, 1.0);
+    EXPECT_FALSE(m.a.track()->analyzed);
     EXPECT_EQ(m.conta("load"), 1);
     ASSERT_EQ(analisador.jobs.size(), 1u);
     EXPECT_NEAR(analisador.jobs[0].mono[100], 0.3, 1e-3) << "(L + R) / 2";
     // The track keeps the decoded channels the processor plays, for the screen's peaks.
-    ASSERT_TRUE(m.a.track->audio);
-    ASSERT_EQ(m.a.track->audio->channels.size(), 2u);
-    EXPECT_NEAR(m.a.track->audio->channels[0][100], 0.5, 1e-3);
+    ASSERT_TRUE(m.a.track()->audio);
+    ASSERT_EQ(m.a.track()->audio->channels.size(), 2u);
+    EXPECT_NEAR(m.a.track()->audio->channels[0][100], 0.5, 1e-3);
     EXPECT_EQ(analisador.jobs[0].sr, 44100);
     ASSERT_TRUE(analisador.jobs[0].fileKey);
     EXPECT_EQ(analisador.jobs[0].fileKey->rfind("Artista - Titulo - Remix.wav|", 0), 0u);
     m.quanta(8);
-    EXPECT_EQ(m.a.node.state().pos, 0);
+    EXPECT_EQ(m.a.processador().state().pos, 0);
 
     EXPECT_EQ(carregar(mono), "");
-    const auto second = m.a.track;
+    const auto second = m.a.track();
     EXPECT_EQ(second->name, "Outra");
     EXPECT_EQ(second->artist, "");
 
@@ -452,7 +450,7 @@ TEST(Deck, LoadDecodesOffTheUiThreadAndDropsAnAnalysisForAReplacedTrack) {
     EXPECT_FALSE(first->analyzed);
     EXPECT_EQ(m.conta("analyzed"), 0);
 
-    const auto seq = m.a.seq;
+    const auto seq = m.a.seq();
     r.bpm = 126;
     analisador.jobs[1].done(r);
     EXPECT_TRUE(second->analyzed);
@@ -460,14 +458,14 @@ TEST(Deck, LoadDecodesOffTheUiThreadAndDropsAnAnalysisForAReplacedTrack) {
     EXPECT_EQ(second->firstBeat, 100);
     EXPECT_EQ(second->peaks.size(), 2u);
     EXPECT_EQ(m.conta("analyzed"), 1);
-    EXPECT_EQ(m.a.seq, seq + 1) << "the tempo rate is sent again";
+    EXPECT_EQ(m.a.seq(), seq + 1) << "the tempo rate is sent again";
 
     // A file that does not decode changes nothing.
-    m.a.hotCues[2] = 5000;
+    m.a.definirHotCue(2, 5000);
     const std::string erro = carregar(broken);
     EXPECT_NE(erro.find("quebrado.mp3"), std::string::npos) << erro;
-    EXPECT_EQ(m.a.track, second);
-    EXPECT_EQ(m.a.hotCues[2], 5000);
+    EXPECT_EQ(m.a.track(), second);
+    EXPECT_EQ(m.a.hotCues()[2], 5000);
     EXPECT_EQ(m.conta("load"), 2);
 }
 
@@ -499,8 +497,8 @@ TEST(Deck, LoadKnownPlaysFromTheFirstSecondsAndTakesTheWholeFileBehind) {
             [&](const std::string& erro) {
                 v.tocavel = erro;
                 if (erro.empty()) {
-                    v.quadrosNoInicio = m.a.track->frames;
-                    v.audioNoInicio = m.a.track->audio->length();
+                    v.quadrosNoInicio = m.a.track()->frames;
+                    v.audioNoInicio = m.a.track()->audio->length();
                 }
             },
             [&](const std::string& erro) { v.completa = erro; });
@@ -517,10 +515,10 @@ TEST(Deck, LoadKnownPlaysFromTheFirstSecondsAndTakesTheWholeFileBehind) {
     // At the start: the announced length, the first seconds of audio.
     EXPECT_EQ(v.quadrosNoInicio, 44100 * segundos);
     EXPECT_EQ(v.audioNoInicio, static_cast<std::size_t>(zunda::engine::DeckDecoder::kSegundosDoInicio * 44100));
-    ASSERT_TRUE(m.a.track);
-    EXPECT_EQ(m.a.track->frames, 44100 * segundos);
-    EXPECT_EQ(m.a.track->audio->length(), static_cast<std::size_t>(44100 * segundos));
-    EXPECT_DOUBLE_EQ(m.a.track->bpm, 125);
+    ASSERT_TRUE(m.a.track());
+    EXPECT_EQ(m.a.track()->frames, 44100 * segundos);
+    EXPECT_EQ(m.a.track()->audio->length(), static_cast<std::size_t>(44100 * segundos));
+    EXPECT_DOUBLE_EQ(m.a.track()->bpm, 125);
     EXPECT_EQ(m.conta("analyzed"), 0);
     // A jump near the end plays the file's own samples there.
     m.a.jump(44100.0 * (segundos - 2), true);
@@ -529,12 +527,12 @@ TEST(Deck, LoadKnownPlaysFromTheFirstSecondsAndTakesTheWholeFileBehind) {
     const zunda::engine::Quantum qt{m.ctx.quantumFrame(), m.ctx.quantumTime(), m.ctx.sampleRate()};
     const float ultimo = m.a.out.render(qt).channel(0)[zunda::engine::kQuantumFrames - 1];
     m.ctx.endQuantum();
-    EXPECT_NEAR(ultimo, rampa[static_cast<std::size_t>(m.a.node.state().pos) - 1], 2e-4);
+    EXPECT_NEAR(ultimo, rampa[static_cast<std::size_t>(m.a.processador().state().pos) - 1], 2e-4);
 
-    const auto antes = m.a.track;
+    const auto antes = m.a.track();
     Vistos q;
     carregar(broken, q);
     EXPECT_FALSE(q.tocavel.value_or("").empty());
     EXPECT_FALSE(q.completa);
-    EXPECT_EQ(m.a.track, antes);
+    EXPECT_EQ(m.a.track(), antes);
 }

@@ -32,7 +32,7 @@ devices::OpcoesNXS2 opcoesDoPlayer(const char* nome, const char* cor, devices::D
 }  // namespace
 
 double bpmDaCabine(const engine::Deck& a, const engine::Deck& b) {
-    const double bpm = a.playing ? a.bpm() : b.bpm();
+    const double bpm = a.playing() ? a.bpm() : b.bpm();
     return bpm != 0 ? bpm : kBpmSemMusica;
 }
 
@@ -51,8 +51,8 @@ Cabine::Cabine(engine::SaidaDeSom& saida, platform::Clock& relogio, platform::Di
       cdj1(adaptadorA, relogio, opcoesDoPlayer("CDJ 1 · sem faixa", "#2f6bff", adaptadorB)),
       cdj2(adaptadorB, relogio, opcoesDoPlayer("CDJ 2 · sem faixa", "#ff3b3b", adaptadorA)),
       decks_{{{&A, &cdj1, &B}, {&B, &cdj2, &A}}} {
-    A.range = kRange;
-    B.range = kRange;
+    A.setRange(kRange);
+    B.setRange(kRange);
     djm.ligarSom(&som);
     // From here on the decks are heard, through the mixer only.
     saida_.engine().setSource(&som);

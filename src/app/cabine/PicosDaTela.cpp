@@ -11,7 +11,7 @@ PicosDaTela::~PicosDaTela() {
 }
 
 void PicosDaTela::calcular(engine::Deck& deck, std::function<void()> pronto) {
-    const std::shared_ptr<engine::DeckTrack> faixa = deck.track;
+    const std::shared_ptr<engine::DeckTrack> faixa = deck.track();
     if (!faixa || !faixa->audio || faixa->audio->channels.empty() || !(faixa->bpm > 0) || !faixa->picos.empty()) {
         if (pronto) pronto();
         return;
@@ -21,7 +21,7 @@ void PicosDaTela::calcular(engine::Deck& deck, std::function<void()> pronto) {
     t.entregar = [&deck, alvo, pronto = std::move(pronto)](std::vector<float> picos) {
         // Runs on the UI thread, where the deck's track may have changed meanwhile.
         const auto ainda = alvo.lock();
-        if (ainda && ainda == deck.track) ainda->picos = std::move(picos);
+        if (ainda && ainda == deck.track()) ainda->picos = std::move(picos);
         if (pronto) pronto();
     };
     trabalhador_.enviar(std::move(t));

@@ -147,7 +147,7 @@ void CarregadorDeFaixas::adotar(Pedido& p) {
     const Cabine::EntradaDeDeck& e = *cabine_.decks(p.n);
     engine::Deck& d = *e.deck;
     const auto alvo = p.adotar.lock();
-    if (!alvo || alvo != d.track) return;  // another track came meanwhile
+    if (!alvo || alvo != d.track()) return;  // another track came meanwhile
     if (!p.adocao) {
         // The peaks of a load: only while the grid they walk still stands.
         if (alvo->bpm == p.bpm && alvo->firstBeat == p.primeiro) alvo->picos = std::move(p.picos);
@@ -167,14 +167,15 @@ void CarregadorDeFaixas::aplicar(Pedido& p) {
     const library::Faixa& f = *p.faixa;
 
     d.pause();
-    carregadas_[static_cast<std::size_t>(p.n - 1)] = d.track;
-    d.cueHeld = false;
-    d.cuePoint = p.primeiro;  // the record's memory cue is not read: CUE starts at the first beat
-    d.synced = false;
+    const std::shared_ptr<engine::DeckTrack> t = d.track();  // put there by the deck's load
+    carregadas_[static_cast<std::size_t>(p.n - 1)] = t;
+    std::array<std::optional<double>, engine::Deck::kHotCues> cues;
     for (const library::HotCue& h : f.hotCues) {
         if (h.hot >= 1 && h.hot <= engine::Deck::kHotCues)
-            d.hotCues[static_cast<std::size_t>(h.hot - 1)] = h.ms / 1000 * p.sr;
+            cues[static_cast<std::size_t>(h.hot - 1)] = h.ms / 1000 * p.sr;
     }
+    // The record's memory cue is not read: CUE starts at the first beat.
+    d.adotarFaixa(t, p.primeiro, cues);
     d.exitLoop();
     d.jump(p.primeiro, false);
     d.applyTempo();  // the tempo fader carries over from the previous track
@@ -207,13 +208,13 @@ std::shared_ptr<library::Faixa> CarregadorDeFaixas::naMesa(int n) const {
     const Cabine::EntradaDeDeck* e = cabine_.decks(n);
     if (!e) return nullptr;
     const auto carregada = carregadas_[static_cast<std::size_t>(n - 1)].lock();
-    if (!carregada || carregada != e->deck->track) return nullptr;
+    if (!carregada || carregada != e->deck->track()) return nullptr;
     return ondas_[static_cast<std::size_t>(n - 1)].faixa;
 }
 
 std::shared_ptr<library::Faixa> CarregadorDeFaixas::faixaRef() const {
-    if (cabine_.A.playing) return naMesa(1);
-    if (cabine_.B.playing) return naMesa(2);
+    if (cabine_.A.playing()) return naMesa(1);
+    if (cabine_.B.playing()) return naMesa(2);
     return naMesa(ultimo_);
 }
 
@@ -248,11 +249,11 @@ void CarregadorDeFaixas::escreverCues(int n) {
     const std::shared_ptr<library::Faixa> f = naMesa(n);
     if (!f) return;
     const engine::Deck& d = *cabine_.decks(n)->deck;
-    const double sr = d.track->sr;
+    const double sr = d.track()->sr;
     auto ms = [sr](double pos) { return pos / sr * 1000; };
     std::vector<library::HotCue> novas;
     for (int slot = 0; slot < engine::Deck::kHotCues; ++slot) {
-        const auto& pos = d.hotCues[static_cast<std::size_t>(slot)];
+        const auto& pos = d.hotCues()[static_cast<std::size_t>(slot)];
         if (!pos) continue;
         library::HotCue h{slot + 1, ms(*pos), {}};
         for (const library::HotCue& antes : f->hotCues) {
@@ -266,7 +267,7 @@ void CarregadorDeFaixas::escreverCues(int n) {
     }
     f->hotCues = std::move(novas);
     f->cuesAuto = false;  // set by hand: a later analysis keeps them
-    f->memoria = {library::MemoriaCue{ms(d.cuePoint)}};
+    f->memoria = {library::MemoriaCue{ms(d.cuePoint())}};
     biblioteca_.guardar(*f);
     emit("cues");
 }
@@ -279,20 +280,20 @@ void CarregadorDeFaixas::gradeMudou(const std::shared_ptr<library::Faixa>& f) {
         o.bpm = f->bpm;
         o.primeiroMs = f->primeiroMs;
         o.compassoMs = f->compasso();
-        d.track->bpm = f->bpm > 0 ? f->bpm : kBpmSemAnalise;
-        d.track->firstBeat = f->primeiroMs / 1000 * d.track->sr;
-        d.track->analyzed = f->bpm > 0;
+        d.track()->bpm = f->bpm > 0 ? f->bpm : kBpmSemAnalise;
+        d.track()->firstBeat = f->primeiroMs / 1000 * d.track()->sr;
+        d.track()->analyzed = f->bpm > 0;
         d.applyTempo();
         emit("ondas");
-        if (!d.track->audio) continue;
+        if (!d.track()->audio) continue;
         auto p = std::make_shared<Pedido>();
         p->n = n;
         p->faixa = f;
-        p->audio = d.track->audio;
-        p->sr = d.track->sr;
-        p->bpm = d.track->bpm;
-        p->primeiro = d.track->firstBeat;
-        p->adotar = d.track;
+        p->audio = d.track()->audio;
+        p->sr = d.track()->sr;
+        p->bpm = d.track()->bpm;
+        p->primeiro = d.track()->firstBeat;
+        p->adotar = d.track();
         picos_.enviar({std::move(p), {}});
     }
 }
@@ -305,16 +306,16 @@ void CarregadorDeFaixas::adotarAnalise() {
         const engine::Deck& d = *cabine_.decks(n)->deck;
         tirarFoto(n, f);
         emit("ondas");
-        if (!f->pronta() || !(f->bpm > 0) || d.track->analyzed || !d.track->audio) continue;
+        if (!f->pronta() || !(f->bpm > 0) || d.track()->analyzed || !d.track()->audio) continue;
         auto p = std::make_shared<Pedido>();
         p->n = n;
         p->faixa = f;
-        p->audio = d.track->audio;
-        p->sr = d.track->sr;
+        p->audio = d.track()->audio;
+        p->sr = d.track()->sr;
         p->bpm = f->bpm;
         p->primeiro = f->primeiroMs / 1000 * p->sr;
         p->adocao = true;
-        p->adotar = d.track;
+        p->adotar = d.track();
         picos_.enviar({std::move(p), {}});
     }
 }

@@ -32,18 +32,18 @@ QuadroDaOnda FaixaDeOnda::quadro() const {
     QuadroDaOnda q;
     q.cor = cor_;
     q.janelaS = janela();
-    q.temRegistro = deck_.track != nullptr;
+    q.temRegistro = deck_.track() != nullptr;
     const OndaDoDeck& o = carregador_.naMesa(n_) ? carregador_.onda(n_) : arquivos_.onda(n_);
-    if (!deck_.track || !o.ondas) return q;
-    const double sr = deck_.track->sr;
+    if (!deck_.track() || !o.ondas) return q;
+    const double sr = deck_.track()->sr;
     q.ondas = o.ondas.get();
     q.s = deck_.livePos() / sr;
-    q.duracao = deck_.track->duration;
+    q.duracao = deck_.track()->duration;
     q.bpm = o.bpm;
     q.primeiroMs = o.primeiroMs;
     q.compassoMs = o.compassoMs;
     for (std::size_t i = 0; i < q.cues.size(); ++i)
-        if (deck_.hotCues[i]) q.cues[i] = *deck_.hotCues[i] / sr;
+        if (deck_.hotCues()[i]) q.cues[i] = *deck_.hotCues()[i] / sr;
     q.rotulo = QString::fromStdString(o.titulo);
     if (deck_.bpm() > 0 && o.bpm > 0)
         q.rotulo += QStringLiteral("  ") + QString::number(deck_.bpm(), 'f', 2) + QStringLiteral(" BPM");
@@ -113,18 +113,18 @@ void FaixaDeOnda::keyPressEvent(QKeyEvent* e) {
 }
 
 void FaixaDeOnda::buscar(double x) {
-    if (!deck_.track || width() <= 0) return;
+    if (!deck_.track() || width() <= 0) return;
     const double fracao = std::clamp(x / width(), 0.0, 1.0);
-    deck_.jump(deck_.q(fracao * static_cast<double>(deck_.track->frames)));
+    deck_.jump(deck_.q(fracao * static_cast<double>(deck_.track()->frames)));
 }
 
 void FaixaDeOnda::mousePressEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || !deck_.track) return;
+    if (e->button() != Qt::LeftButton || !deck_.track()) return;
     const QPointF p = e->position();
     if (visaoGeral().contains(p)) {
         arraste_ = Arraste::visao;
         buscar(p.x());
-    } else if (!deck_.playing) {
+    } else if (!deck_.playing()) {
         // A hand on the paused platter: the track follows the pointer.
         arraste_ = Arraste::prato;
         xDoArraste_ = p.x();
@@ -135,9 +135,9 @@ void FaixaDeOnda::mousePressEvent(QMouseEvent* e) {
 void FaixaDeOnda::mouseMoveEvent(QMouseEvent* e) {
     if (arraste_ == Arraste::visao) {
         buscar(e->position().x());
-    } else if (arraste_ == Arraste::prato && deck_.track && !deck_.playing && width() > 0) {
+    } else if (arraste_ == Arraste::prato && deck_.track() && !deck_.playing() && width() > 0) {
         const double segundos = (e->position().x() - xDoArraste_) / width() * janela();
-        deck_.jump(posDoArraste_ - segundos * deck_.track->sr, false);
+        deck_.jump(posDoArraste_ - segundos * deck_.track()->sr, false);
     }
 }
 

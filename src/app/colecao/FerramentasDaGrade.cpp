@@ -61,7 +61,7 @@ bool FerramentasDaGrade::tap(int n) {
     const auto ouvido = taps_[static_cast<std::size_t>(n - 1)].tocar(agoraMs_());
     if (!ouvido) return false;  // still counting
     const engine::Deck& d = *cabine_.decks(n)->deck;
-    const double velocidade = d.track && d.track->bpm > 0 ? d.bpm() / d.track->bpm : 1;
+    const double velocidade = d.track() && d.track()->bpm > 0 ? d.bpm() / d.track()->bpm : 1;
     return editar(f, [b = *ouvido / velocidade](library::Faixa& r) { return library::definirTempo(r, b); });
 }
 

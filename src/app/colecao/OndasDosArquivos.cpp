@@ -30,7 +30,7 @@ const OndaDoDeck& OndasDosArquivos::onda(int n) const {
     if (n < 1 || n > 2) return vazia;
     const auto i = static_cast<std::size_t>(n - 1);
     const auto t = de_[i].lock();
-    return t && t == cabine_.decks(n)->deck->track ? ondas_[i] : vazia;
+    return t && t == cabine_.decks(n)->deck->track() ? ondas_[i] : vazia;
 }
 
 void OndasDosArquivos::carregou(int n) {
@@ -39,19 +39,19 @@ void OndasDosArquivos::carregou(int n) {
     ondas_[i] = {};
     de_[i].reset();
     // A collection track's record brings its waveforms.
-    if (!d.track || !d.track->faixa.empty() || !d.track->audio) return;
-    de_[i] = d.track;
-    ondas_[i].titulo = d.track->name;
+    if (!d.track() || !d.track()->faixa.empty() || !d.track()->audio) return;
+    de_[i] = d.track();
+    ondas_[i].titulo = d.track()->name;
     analisou(n);
-    trabalho_.enviar({n, d.track, d.track->audio, d.track->sr, nullptr});
+    trabalho_.enviar({n, d.track(), d.track()->audio, d.track()->sr, nullptr});
 }
 
 void OndasDosArquivos::analisou(int n) {
     const engine::Deck& d = *cabine_.decks(n)->deck;
     const auto i = static_cast<std::size_t>(n - 1);
-    if (!d.track || de_[i].lock() != d.track || !d.track->analyzed) return;
-    ondas_[i].bpm = d.track->bpm;
-    ondas_[i].primeiroMs = d.track->firstBeat / d.track->sr * 1000;
+    if (!d.track() || de_[i].lock() != d.track() || !d.track()->analyzed) return;
+    ondas_[i].bpm = d.track()->bpm;
+    ondas_[i].primeiroMs = d.track()->firstBeat / d.track()->sr * 1000;
     ondas_[i].compassoMs = ondas_[i].primeiroMs;
     emit("ondas");
 }

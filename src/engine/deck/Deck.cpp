@@ -14,8 +14,8 @@ Deck::Deck(AudioContext& context, std::string deckLetter, platform::Clock& clock
            const platform::Decodificador& decodificador)
     : letter(std::move(deckLetter)),
       ctx(context),
-      node(context.sampleRate()),
-      out(context, node),
+      node_(context.sampleRate()),
+      out(context, node_),
       clock_(clock),
       dispatcher_(dispatcher),
       decoder_(dispatcher, decodificador) {
@@ -32,32 +32,32 @@ Deck::~Deck() {
 // ---- Derived values.
 
 double Deck::livePos() const {
-    if (!track) return 0;
-    const double dt = ctx.currentTime() - posAt.value_or(0);
-    double p = pos + curRate * dt * track->sr;
-    const double len = loop.end - loop.start;
-    if (loop.active && len > deck::PlayheadStep::kMinWrap) {
-        if (p >= loop.end || p < loop.start)
-            p = loop.start + (p - loop.start - std::floor((p - loop.start) / len) * len);
+    if (!track_) return 0;
+    const double dt = ctx.currentTime() - posAt_.value_or(0);
+    double p = pos_ + curRate_ * dt * track_->sr;
+    const double len = loop_.end - loop_.start;
+    if (loop_.active && len > deck::PlayheadStep::kMinWrap) {
+        if (p >= loop_.end || p < loop_.start)
+            p = loop_.start + (p - loop_.start - std::floor((p - loop_.start) / len) * len);
     }
-    return std::clamp(p, 0.0, std::max(0.0, static_cast<double>(track->frames - 1)));
+    return std::clamp(p, 0.0, std::max(0.0, static_cast<double>(track_->frames - 1)));
 }
 
 double Deck::bpm() const {
-    return track ? track->bpm * (1 + tempo / 100) : 0;
+    return track_ ? track_->bpm * (1 + tempo_ / 100) : 0;
 }
 
 double Deck::beatLen() const {
-    return track && track->bpm > 0 ? (60 / track->bpm) * track->sr : 0;
+    return track_ && track_->bpm > 0 ? (60 / track_->bpm) * track_->sr : 0;
 }
 
 double Deck::beatIndex(double p) const {
     const double len = beatLen();
-    return len == 0 ? 0 : (p - track->firstBeat) / len;
+    return len == 0 ? 0 : (p - track_->firstBeat) / len;
 }
 
 double Deck::beatPos(double idx) const {
-    return (track ? track->firstBeat : 0) + idx * beatLen();
+    return (track_ ? track_->firstBeat : 0) + idx * beatLen();
 }
 
 double Deck::nearestBeat(double p) const {
@@ -66,32 +66,32 @@ double Deck::nearestBeat(double p) const {
 }
 
 double Deck::q(double p) const {
-    return quantize && track && track->analyzed ? nearestBeat(p) : p;
+    return quantize_ && track_ && track_->analyzed ? nearestBeat(p) : p;
 }
 
 // ---- Commands and reports.
 
 void Deck::send(DeckCommand message) {
     platform::exigirThreadDaUi();
-    message.seq = ++seq;
-    node.post(std::move(message));
+    message.seq = ++seq_;
+    node_.post(std::move(message));
 }
 
 void Deck::receberRelatorios() {
     platform::exigirThreadDaUi();
-    while (auto r = node.takeReport()) {
+    while (auto r = node_.takeReport()) {
         if (r->type == DeckReport::Type::Pos) tratarRelatorio(*r);
         // A released track is simply dropped here, off the audio thread.
     }
 }
 
 void Deck::tratarRelatorio(const DeckReport& r) {
-    if (r.seq >= seq) {
-        pos = r.pos;
-        posAt = r.t;
-        playing = r.playing;
-        curRate = r.rate;
-        slipPos = r.slipPos;
+    if (r.seq >= seq_) {
+        pos_ = r.pos;
+        posAt_ = r.t;
+        playing_ = r.playing;
+        curRate_ = r.rate;
+        slipPos_ = r.slipPos;
     }
     if (r.ended) emit("ended");
 }
@@ -103,7 +103,7 @@ void Deck::carregarAudio(TrackPtr audio, bool parcial) {
     auto c = DeckCommand::of(DeckCommand::Type::Load);
     c.track = std::move(audio);
     c.parcial = parcial;
-    node.post(std::move(c));  // not numbered: it changes no state the Deck mirrors by number
+    node_.post(std::move(c));  // not numbered: it changes no state the Deck mirrors by number
 }
 
 void Deck::estenderAudio(TrackPtr audio, bool parcial) {
@@ -111,22 +111,22 @@ void Deck::estenderAudio(TrackPtr audio, bool parcial) {
     auto c = DeckCommand::of(DeckCommand::Type::Estender);
     c.track = std::move(audio);
     c.parcial = parcial;
-    node.post(std::move(c));
+    node_.post(std::move(c));
 }
 
 // The track goes on the deck: the processor's load stops the platter at frame 0.
 void Deck::tomar(std::shared_ptr<DeckTrack> t, TrackPtr audio, bool parcial) {
     t->audio = audio;
     carregarAudio(std::move(audio), parcial);
-    track = std::move(t);
-    pos = 0;
-    posAt = ctx.currentTime();
-    curRate = 0;
-    cuePoint = 0;
-    hotCues.fill(std::nullopt);
-    loop.active = false;
-    adjust = LoopAdjust::None;
-    playing = false;
+    track_ = std::move(t);
+    pos_ = 0;
+    posAt_ = ctx.currentTime();
+    curRate_ = 0;
+    cuePoint_ = 0;
+    hotCues_.fill(std::nullopt);
+    loop_.active = false;
+    adjust_ = LoopAdjust::None;
+    playing_ = false;
     emit("load");
 }
 
@@ -154,7 +154,7 @@ void Deck::carregarConhecida(const std::filesystem::path& file, std::shared_ptr<
                 return;
             }
             const auto ainda = nossa.lock();
-            if (!ainda || ainda != track || !r.audio) return;  // another track came meanwhile
+            if (!ainda || ainda != track_ || !r.audio) return;  // another track came meanwhile
             if (!*inteiro) {
                 ainda->frames = static_cast<std::int64_t>(r.audio->length());
                 ainda->duration = static_cast<double>(ainda->frames) / r.sr;
@@ -195,7 +195,7 @@ void Deck::aoDecodificar(const std::filesystem::path& file, DeckDecoder::Result 
     analyzer.analyze(std::move(result.mono), result.sr, analysis::Analyzer::key(file),
                      [this, vivo, loaded](analysis::AnalysisResult r) {
                          const auto still = loaded.lock();
-                         if (!vivo || !still || still != track) return;
+                         if (!vivo || !still || still != track_) return;
                          if (r.erro) return;  // the analysis failed: the track stays unanalysed
                          still->bpm = r.bpm;
                          still->firstBeat = r.firstBeat;
@@ -214,24 +214,24 @@ void Deck::aoDecodificar(const std::filesystem::path& file, DeckDecoder::Result 
 // ---- Transport.
 
 void Deck::play() {
-    if (!track) return;
-    pos = livePos();
-    posAt = ctx.currentTime();
+    if (!track_) return;
+    pos_ = livePos();
+    posAt_ = ctx.currentTime();
     send(DeckCommand::of(DeckCommand::Type::Play));
-    playing = true;
+    playing_ = true;
     emit("transport");
 }
 
 void Deck::pause() {
-    pos = livePos();
-    posAt = ctx.currentTime();
+    pos_ = livePos();
+    posAt_ = ctx.currentTime();
     send(DeckCommand::of(DeckCommand::Type::Pause));
-    playing = false;
+    playing_ = false;
     emit("transport");
 }
 
 void Deck::togglePlay() {
-    if (playing) {
+    if (playing_) {
         pause();
     } else {
         play();
@@ -239,15 +239,15 @@ void Deck::togglePlay() {
 }
 
 void Deck::jump(double p, std::optional<bool> play) {
-    const double last = static_cast<double>((track ? track->frames : 1) - 1);
-    pos = std::max(0.0, std::min(p, last));
-    posAt = ctx.currentTime();
+    const double last = static_cast<double>((track_ ? track_->frames : 1) - 1);
+    pos_ = std::max(0.0, std::min(p, last));
+    posAt_ = ctx.currentTime();
     auto c = DeckCommand::of(DeckCommand::Type::Jump);
-    c.pos = pos;
+    c.pos = pos_;
     c.play = !play ? PlayFlag::Keep : *play ? PlayFlag::Play : PlayFlag::Pause;
     send(std::move(c));
-    if (play) playing = *play;
-    if (play == false) curRate = 0;  // a paused jump stops the platter at once; no need to wait for a report
+    if (play) playing_ = *play;
+    if (play == false) curRate_ = 0;  // a paused jump stops the platter at once; no need to wait for a report
     emit("transport");
 }
 

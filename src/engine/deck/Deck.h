@@ -11,7 +11,7 @@
 // latest command is stale: only its `ended` flag counts, otherwise a late
 // "stopped" would undo a PLAY just given.
 //
-// Events (listeners read the public fields): "load", "analyzed", "transport",
+// Events (listeners read its state through the readers below): "load", "analyzed", "transport",
 // "cue", "loop", "tempo", "ended".
 //
 // Thread rules: UI thread only, except `out`, which the audio thread renders.
@@ -61,33 +61,56 @@ public:
     Deck(const Deck&) = delete;
     Deck& operator=(const Deck&) = delete;
 
-    // ---- Fields: panels read them every frame; some write them (quantize, isMaster, range).
+    // ---- Its parts, which the mixer and the tests connect to.
     const std::string letter;  // "A" or "B"
     AudioContext& ctx;
-    DeckProcessor node;                // the transport processor, rendered through `out`
-    DeckOutput out;                    // gain 1 after the processor: the deck's output for the mixer
-    std::shared_ptr<DeckTrack> track;  // null while no track is loaded
-    double pos = 0;                    // last known playhead (frames)
-    std::optional<double> posAt;       // audio-clock time (s) at which `pos` held
-    bool playing = false;
-    double curRate = 0;   // platter speed from the last report
-    double slipPos = -1;  // ghost playhead from the last report; -1: no slip excursion
-    double cuePoint = 0;
-    bool cueHeld = false;                                 // CUE held in preview
-    std::array<std::optional<double>, kHotCues> hotCues;  // slot k is hot cue k + 1
-    double tempo = 0;                                     // pitch fader, percent
-    double range = 8;                                     // ± percent; only sync reads it
-    bool keylock = false;                                 // master tempo
-    KeylockQualidade keylockQualidade = KeylockQualidade::Alta;
-    bool quantize = true;
-    bool vinyl = true;  // VINYL jog mode (false: CDJ mode)
-    bool slip = false;
-    bool synced = false;
-    bool isMaster = false;  // lit and toggled by panels; the Deck does not read it
-    DeckLoop loop;
-    LoopAdjust adjust = LoopAdjust::None;
-    double autoBeats = 4;  // auto-loop size, cycled by cicloAutoLoop
-    std::int64_t seq = 0;  // number of the last command sent; 0 = none
+
+private:
+    DeckProcessor node_;  // the transport processor; before `out`, which renders it
+
+public:
+    DeckOutput out;  // gain 1 after the processor: the deck's output for the mixer
+
+    // ---- What it is doing, for panels (read every frame) and the other layers.
+    const std::shared_ptr<DeckTrack>& track() const { return track_; }  // null while no track is loaded
+    double pos() const { return pos_; }                                 // last known playhead (frames)
+    std::optional<double> posAt() const { return posAt_; }              // audio-clock time (s) at which `pos` held
+    bool playing() const { return playing_; }
+    double curRate() const { return curRate_; }  // platter speed from the last report
+    double slipPos() const { return slipPos_; }  // ghost playhead from the last report; -1: no slip excursion
+    double cuePoint() const { return cuePoint_; }
+    bool cueHeld() const { return cueHeld_; }                                                // CUE held in preview
+    const std::array<std::optional<double>, kHotCues>& hotCues() const { return hotCues_; }  // slot k: hot cue k + 1
+    double tempo() const { return tempo_; }                                                  // pitch fader, percent
+    double range() const { return range_; }    // ± percent; only sync reads it
+    bool keylock() const { return keylock_; }  // master tempo
+    KeylockQualidade keylockQualidade() const { return keylockQualidade_; }
+    bool quantize() const { return quantize_; }
+    bool vinyl() const { return vinyl_; }  // VINYL jog mode (false: CDJ mode)
+    bool slip() const { return slip_; }
+    bool synced() const { return synced_; }
+    bool isMaster() const { return isMaster_; }  // lit and toggled by panels; the Deck does not read it
+    const DeckLoop& loop() const { return loop_; }
+    LoopAdjust adjust() const { return adjust_; }
+    double autoBeats() const { return autoBeats_; }  // auto-loop size, cycled by cicloAutoLoop
+    std::int64_t seq() const { return seq_; }        // number of the last command sent; 0 = none
+    // The transport processor (rendered through `out`), for tests and benchmarks.
+    DeckProcessor& processador() { return node_; }
+
+    // ---- Settings the panels and the controller change.
+    void setQuantize(bool on) { quantize_ = on; }
+    void setRange(double pct) { range_ = pct; }
+    void setMaster(bool on) { isMaster_ = on; }
+    // Takes a track already decoded and handed to the processor (carregarAudio)
+    // as the deck's own: paused at frame 0 with no platter speed, the CUE point
+    // at `cue`, the hot cues given, sync off. The collection's loader calls it
+    // for a record's cues; a jump to the cue and the tempo come after.
+    void adotarFaixa(std::shared_ptr<DeckTrack> t, double cue, const std::array<std::optional<double>, kHotCues>& cues);
+    // The same with the CUE point at the start and no hot cues.
+    void adotarFaixa(std::shared_ptr<DeckTrack> t) { adotarFaixa(std::move(t), 0, {}); }
+    // Puts hot cue `slot` (0-based) at `p` frames, or clears it, without
+    // quantize and without the "cue" event: a cue restored, not set by the DJ.
+    void definirHotCue(int slot, std::optional<double> p);
 
     // ---- Derived values.
     double livePos() const;  // estimated playhead now; 0 without a track
@@ -171,6 +194,28 @@ private:
     void enviarLoop();  // the loop as it stands
     void pararVigia();
 
+    std::shared_ptr<DeckTrack> track_;
+    double pos_ = 0;
+    std::optional<double> posAt_;
+    bool playing_ = false;
+    double curRate_ = 0;
+    double slipPos_ = -1;
+    double cuePoint_ = 0;
+    bool cueHeld_ = false;
+    std::array<std::optional<double>, kHotCues> hotCues_;
+    double tempo_ = 0;
+    double range_ = 8;
+    bool keylock_ = false;
+    KeylockQualidade keylockQualidade_ = KeylockQualidade::Alta;
+    bool quantize_ = true;
+    bool vinyl_ = true;
+    bool slip_ = false;
+    bool synced_ = false;
+    bool isMaster_ = false;
+    DeckLoop loop_;
+    LoopAdjust adjust_ = LoopAdjust::None;
+    double autoBeats_ = 4;
+    std::int64_t seq_ = 0;
     platform::Clock& clock_;
     platform::Dispatcher& dispatcher_;
     DeckDecoder decoder_;

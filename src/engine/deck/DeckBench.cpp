@@ -205,7 +205,7 @@ ResultadoCarregamento benchCarregamento(Deck& deck, const platform::Decodificado
             r.erro = *carregou;
             return r;
         }
-        if (deck.track && deck.track->analyzed && carregou) {
+        if (deck.track() && deck.track()->analyzed && carregou) {
             r.analisou = true;
             break;
         }
@@ -255,7 +255,7 @@ ResultadoTocavel benchTocavel(Deck& deck, platform::ManualDispatcher& ui, const 
             // The audio thread's turn: the load, the jump and PLAY, then one more quantum.
             quantum();
             quantum();
-            if (deck.node.state().playing && deck.node.state().pos > inicio) {
+            if (deck.processador().state().playing && deck.processador().state().pos > inicio) {
                 tocou = true;
                 r.tocavelMs = msDesde(t0);
             }

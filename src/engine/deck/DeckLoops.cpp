@@ -14,67 +14,67 @@ constexpr std::array<double, 6> kAutoBeats = {0.5, 1, 2, 4, 8, 16};
 }  // namespace
 
 void Deck::setLoop(double start, double end, std::optional<double> beats) {
-    loop.active = true;
-    loop.start = start;
-    loop.end = end;
-    if (beats) loop.beats = *beats;
+    loop_.active = true;
+    loop_.start = start;
+    loop_.end = end;
+    if (beats) loop_.beats = *beats;
     enviarLoop();
     emit("loop");
 }
 
 void Deck::enviarLoop() {
     auto c = DeckCommand::of(DeckCommand::Type::Loop);
-    c.active = loop.active;
-    if (loop.active) {
-        c.start = loop.start;
-        c.end = loop.end;
+    c.active = loop_.active;
+    if (loop_.active) {
+        c.start = loop_.start;
+        c.end = loop_.end;
     }
     send(std::move(c));
 }
 
 void Deck::beatLoop(double beats) {
-    if (!track || beatLen() == 0) return;
+    if (!track_ || beatLen() == 0) return;
     const double start = q(livePos());
     setLoop(start, start + beats * beatLen(), beats);
 }
 
 void Deck::exitLoop() {
-    loop.active = false;
-    adjust = LoopAdjust::None;
+    loop_.active = false;
+    adjust_ = LoopAdjust::None;
     enviarLoop();
     emit("loop");
 }
 
 void Deck::reloop() {
-    if (loop.end <= loop.start) return;
-    setLoop(loop.start, loop.end);
-    jump(loop.start, true);
+    if (loop_.end <= loop_.start) return;
+    setLoop(loop_.start, loop_.end);
+    jump(loop_.start, true);
 }
 
 void Deck::loopScale(double f) {
-    if (!loop.active) {
-        loop.beats = std::clamp(loop.beats * f, 0.125, 32.0);
+    if (!loop_.active) {
+        loop_.beats = std::clamp(loop_.beats * f, 0.125, 32.0);
         return;
     }
-    const double length = (loop.end - loop.start) * f;
+    const double length = (loop_.end - loop_.start) * f;
     if (length < kMinLoopSeconds * ctx.sampleRate()) return;
-    setLoop(loop.start, loop.start + length, loop.beats * f);
+    setLoop(loop_.start, loop_.start + length, loop_.beats * f);
 }
 
 void Deck::loopIn() {
-    loop.start = q(livePos());
-    loop.active = false;
+    loop_.start = q(livePos());
+    loop_.active = false;
     emit("loop");
 }
 
 void Deck::loopOut() {
     const double end = q(livePos());
-    if (loop.start >= end) return;
-    setLoop(loop.start, end);
+    if (loop_.start >= end) return;
+    setLoop(loop_.start, end);
 }
 
 void Deck::loopInOuAjuste() {
-    if (loop.active) {
+    if (loop_.active) {
         setAdjust(LoopAdjust::In);
     } else {
         loopIn();
@@ -82,7 +82,7 @@ void Deck::loopInOuAjuste() {
 }
 
 void Deck::loopOutOuAjuste() {
-    if (loop.active) {
+    if (loop_.active) {
         setAdjust(LoopAdjust::Out);
     } else {
         loopOut();
@@ -90,31 +90,31 @@ void Deck::loopOutOuAjuste() {
 }
 
 void Deck::setAdjust(LoopAdjust which) {
-    if (!loop.active) {
-        adjust = LoopAdjust::None;
+    if (!loop_.active) {
+        adjust_ = LoopAdjust::None;
         return;
     }
-    adjust = adjust == which ? LoopAdjust::None : which;
+    adjust_ = adjust_ == which ? LoopAdjust::None : which;
     emit("loop");
 }
 
 bool Deck::ajustaLoop(double delta) {
-    if (adjust == LoopAdjust::None || !loop.active || !track) return false;
-    const double min = track->sr * kMinLoopSeconds;
-    if (adjust == LoopAdjust::In) {
-        loop.start = std::min(loop.end - min, std::max(0.0, loop.start + delta));
+    if (adjust_ == LoopAdjust::None || !loop_.active || !track_) return false;
+    const double min = track_->sr * kMinLoopSeconds;
+    if (adjust_ == LoopAdjust::In) {
+        loop_.start = std::min(loop_.end - min, std::max(0.0, loop_.start + delta));
     } else {
-        loop.end = std::max(loop.start + min, std::min(static_cast<double>(track->frames - 1), loop.end + delta));
+        loop_.end = std::max(loop_.start + min, std::min(static_cast<double>(track_->frames - 1), loop_.end + delta));
     }
-    if (beatLen() != 0) loop.beats = (loop.end - loop.start) / beatLen();
+    if (beatLen() != 0) loop_.beats = (loop_.end - loop_.start) / beatLen();
     enviarLoop();
     emit("loop");
     return true;
 }
 
 void Deck::cicloAutoLoop() {
-    const auto it = std::find(kAutoBeats.begin(), kAutoBeats.end(), autoBeats);
-    autoBeats = (it == kAutoBeats.end() || it + 1 == kAutoBeats.end()) ? kAutoBeats.front() : *(it + 1);
+    const auto it = std::find(kAutoBeats.begin(), kAutoBeats.end(), autoBeats_);
+    autoBeats_ = (it == kAutoBeats.end() || it + 1 == kAutoBeats.end()) ? kAutoBeats.front() : *(it + 1);
     emit("loop");
 }
 

@@ -7,13 +7,13 @@ namespace zunda::engine {
 
 void Deck::enviarVelocidade() {
     auto c = DeckCommand::of(DeckCommand::Type::Rate);
-    c.rate = 1 + tempo / 100;
+    c.rate = 1 + tempo_ / 100;
     send(std::move(c));
 }
 
 void Deck::setTempo(double pct) {
-    tempo = pct;
-    synced = false;  // the watchdog stops at its next tick
+    tempo_ = pct;
+    synced_ = false;  // the watchdog stops at its next tick
     enviarVelocidade();
     emit("tempo");
 }
@@ -23,28 +23,28 @@ void Deck::applyTempo() {
 }
 
 void Deck::setKeylock(bool on) {
-    keylock = on;
+    keylock_ = on;
     auto c = DeckCommand::of(DeckCommand::Type::Cfg);
     c.keylock = on;
     send(std::move(c));
 }
 
 void Deck::setKeylockQualidade(KeylockQualidade q) {
-    keylockQualidade = q;
+    keylockQualidade_ = q;
     auto c = DeckCommand::of(DeckCommand::Type::Cfg);
     c.keylockQualidade = q;
     send(std::move(c));
 }
 
 void Deck::setVinyl(bool on) {
-    vinyl = on;
+    vinyl_ = on;
     auto c = DeckCommand::of(DeckCommand::Type::Cfg);
     c.vinyl = on;
     send(std::move(c));
 }
 
 void Deck::setSlip(bool on) {
-    slip = on;
+    slip_ = on;
     auto c = DeckCommand::of(DeckCommand::Type::Cfg);
     c.slip = on;
     send(std::move(c));
@@ -71,31 +71,31 @@ void Deck::pararVigia() {
 }
 
 void Deck::syncTo(Deck& other) {
-    if (!track || !track->analyzed || !other.track || !other.track->analyzed) return;
+    if (!track_ || !track_->analyzed || !other.track_ || !other.track_->analyzed) return;
     // Without a tempo on either side there is nothing to match.
-    if (track->bpm <= 0 || other.bpm() <= 0) return;
-    const double pct = (other.bpm() / track->bpm - 1) * 100;
-    if (std::fabs(pct) > range) return;  // outside the fader's range; no half or double tempo
-    tempo = pct;
+    if (track_->bpm <= 0 || other.bpm() <= 0) return;
+    const double pct = (other.bpm() / track_->bpm - 1) * 100;
+    if (std::fabs(pct) > range_) return;  // outside the fader's range; no half or double tempo
+    tempo_ = pct;
     enviarVelocidade();
-    synced = true;
+    synced_ = true;
     alinharFase(other, 0);
     pararVigia();
     // Right after a release the estimated position is still settling; the
     // watchdog corrects the first alignment and then holds the phase.
     watchdog_ = clock_.setInterval(kSyncWatchdogMs, [this, &other] {
-        if (!synced) {
+        if (!synced_) {
             pararVigia();
             return;
         }
-        if (!playing || !other.playing) return;
+        if (!playing_ || !other.playing_) return;
         alinharFase(other, 5);
     });
     emit("tempo");
 }
 
 void Deck::alinharFase(Deck& other, double toleranciaMs) {
-    if (!track || !other.track) return;
+    if (!track_ || !other.track_) return;
     const double len = beatLen();
     const double theirs = other.beatIndex();
     const double phase = theirs - std::floor(theirs);
@@ -105,12 +105,12 @@ void Deck::alinharFase(Deck& other, double toleranciaMs) {
     const double target = std::floor(mine - phase + 0.5) + phase;
     const double here = livePos();
     const double delta = beatPos(target) - here;
-    if (std::fabs(delta) >= len || std::fabs(delta) / track->sr * 1000 <= toleranciaMs) return;
-    pos = here + delta;
-    posAt = ctx.currentTime();
+    if (std::fabs(delta) >= len || std::fabs(delta) / track_->sr * 1000 <= toleranciaMs) return;
+    pos_ = here + delta;
+    posAt_ = ctx.currentTime();
     auto c = DeckCommand::of(DeckCommand::Type::JumpRel);
     c.delta = delta;
-    c.play = playing ? PlayFlag::Play : PlayFlag::Pause;
+    c.play = playing_ ? PlayFlag::Play : PlayFlag::Pause;
     send(std::move(c));
     emit("transport");
 }

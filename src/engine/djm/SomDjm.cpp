@@ -20,7 +20,7 @@ constexpr double kQButterworth = 0.707;
 
 SomDjm::Faixa::Faixa(AudioContext& c, const SomDjm& som)
     : portao(c, 0.0f),
-      cor(c, som.sala, som.ruido),
+      cor(c, som.sala, som.ruido_),
       nivel(c, 2048),
       grave1(c),
       grave2(c),
@@ -36,7 +36,7 @@ SomDjm::SomDjm(AudioContext& context, std::array<ChannelSource, kCanais> fontes,
     : ctx(context),
       mixer(context),
       sala(CorCanal::salaDeEco(context, 2.2)),
-      ruido(CorCanal::ruidoBranco(context, 2)),
+      ruido_(CorCanal::ruidoBranco(context, 2)),
       barraCanais(context, 1.0f),
       micFontes(mics),
       mic1(context, 0.0f),
@@ -59,7 +59,7 @@ SomDjm::SomDjm(AudioContext& context, std::array<ChannelSource, kCanais> fontes,
       booth(context, 0.0f),
       masterCue(context, 0.0f),
       fone(context, 0.5f),
-      beatFx(context, mixer.fx),
+      beatFx_(context, mixer.fx),
       janela_(2048) {
     afinar(graveMaster1, kGraveHz, kQButterworth);
     for (const char* j : {"ac", "power", "master1"})
@@ -331,7 +331,7 @@ void SomDjm::render(const Quantum& q, AudioBlock& master, AudioBlock& foneBus) n
     envioMaster.process(a_, c_);
     fxIn_.mixFrom(c_);
     // The BEAT FX insert's output passes the power gate, so no tail outlives the power.
-    beatFx.process(fxIn_, c_);
+    beatFx_.process(fxIn_, c_);
     b_.mixFrom(c_);
     portaoEnergia.process(b_, a_);
     mixer.masterGain.process(a_, b_);

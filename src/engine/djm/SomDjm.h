@@ -53,10 +53,9 @@ public:
            bool comBooth = false, std::array<ChannelSource, 2> mics = {});
     ~SomDjm() override;
 
-    AudioContext& ctx;
-    Mixer mixer;
-    // Shared by the four COLOR FX units: a 2.2 s room response and 2 s of white noise.
-    std::shared_ptr<const AudioBuffer> sala, ruido;
+    // ---- what tests and meters may look at: a channel's strip (1 to 4;
+    // nullptr outside), the BEAT FX insert, the COLOR FX noise.
+    // One channel's strip of the graph.
     struct Faixa {
         Gain portao;  // input gate
         Channel* ch = nullptr;
@@ -73,22 +72,9 @@ public:
         double corV = 0.5;  // COLOR knob
         Faixa(AudioContext& c, const SomDjm& som);
     };
-    std::array<std::unique_ptr<Faixa>, kCanais> faixas;
-    Gain barraCanais;  // ducked by TALK OVER
-    // Microphone: MIC 1 and MIC 2 → HI (shelf 10 kHz) → LOW (shelf 100 Hz) → on → dry / send, meter.
-    std::array<ChannelSource, 2> micFontes;
-    Gain mic1, mic2;
-    Biquad micHi, micLow;
-    Gain micOn, micSeco, micEnvio;
-    AnalyserNode micNivel;
-    Gain secoMaster, envioMaster;
-    Gain portaoEnergia;
-    AnalyserNode medL, medR;
-    Biquad graveMaster1;
-    AnalyserNode graveMasterA;
-    Gain margem;  // the master's gain staging (kEstagioMaster)
-    Gain saidaMaster, booth, masterCue, fone;
-    BeatInsert beatFx;  // over mixer.fx
+    const Faixa* faixaDoCanal(int canal) const { return faixa(canal); }
+    const BeatInsert& beatFx() const { return beatFx_; }
+    const std::shared_ptr<const AudioBuffer>& ruido() const { return ruido_; }
 
     // ---- controls (UI thread); channel numbers 1 to 4, others ignored ----
     void setTrim(int canal, double v);
@@ -155,6 +141,29 @@ public:
     // Audio thread: the booth output and the limited master of the last quantum.
     const AudioBlock& boothBlock() const noexcept { return boothOut_; }
     const AudioBlock& limitadoBlock() const noexcept { return limitado_; }
+
+private:
+    // The graph, in the order it is built (the constructor's initializers follow it).
+    AudioContext& ctx;
+    Mixer mixer;
+    // Shared by the four COLOR FX units: a 2.2 s room response and 2 s of white noise.
+    std::shared_ptr<const AudioBuffer> sala, ruido_;
+    std::array<std::unique_ptr<Faixa>, kCanais> faixas;
+    Gain barraCanais;  // ducked by TALK OVER
+    // Microphone: MIC 1 and MIC 2 → HI (shelf 10 kHz) → LOW (shelf 100 Hz) → on → dry / send, meter.
+    std::array<ChannelSource, 2> micFontes;
+    Gain mic1, mic2;
+    Biquad micHi, micLow;
+    Gain micOn, micSeco, micEnvio;
+    AnalyserNode micNivel;
+    Gain secoMaster, envioMaster;
+    Gain portaoEnergia;
+    AnalyserNode medL, medR;
+    Biquad graveMaster1;
+    AnalyserNode graveMasterA;
+    Gain margem;  // the master's gain staging (kEstagioMaster)
+    Gain saidaMaster, booth, masterCue, fone;
+    BeatInsert beatFx_;  // over mixer.fx
 
 private:
     struct Medidor {

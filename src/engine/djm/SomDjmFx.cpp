@@ -22,7 +22,7 @@ void SomDjm::setRotaFx(const RotaFx& rota) {
 }
 
 void SomDjm::configurarFx(const ConfiguracaoBeat& e) {
-    beatFx.configurar(e);
+    beatFx_.configurar(e);
 }
 
 }  // namespace zunda::engine::djm

@@ -34,31 +34,31 @@ TEST(CarregadorDeFaixas, ALoadLeavesTheDeckPausedAtTheFirstBeatWithTheRecordsGri
     f.hotCues = {{1, 1000, "Intro"}, {3, 2500, "Drop"}};
     m.abrir({f});
     auto& A = m.booth.cabine.A;
-    A.tempo = 4;  // the fader carries over
-    A.loop.active = true;
+    A.setTempo(4);  // the fader carries over
+    A.setLoop(0, 44100);
     ASSERT_EQ(m.carregar(1, 0), "");
 
-    ASSERT_TRUE(A.track);
-    EXPECT_EQ(A.track->name, "Strobe");
-    EXPECT_EQ(A.track->artist, "deadmau5");
-    EXPECT_DOUBLE_EQ(A.track->bpm, 128);
-    EXPECT_TRUE(A.track->analyzed);
-    EXPECT_DOUBLE_EQ(A.track->firstBeat, frames(250));
-    EXPECT_EQ(A.track->frames, static_cast<std::int64_t>(4 * kSr));
-    EXPECT_EQ(A.track->faixa, m.faixa(0)->chave);
+    ASSERT_TRUE(A.track());
+    EXPECT_EQ(A.track()->name, "Strobe");
+    EXPECT_EQ(A.track()->artist, "deadmau5");
+    EXPECT_DOUBLE_EQ(A.track()->bpm, 128);
+    EXPECT_TRUE(A.track()->analyzed);
+    EXPECT_DOUBLE_EQ(A.track()->firstBeat, frames(250));
+    EXPECT_EQ(A.track()->frames, static_cast<std::int64_t>(4 * kSr));
+    EXPECT_EQ(A.track()->faixa, m.faixa(0)->chave);
     // The screen's peaks follow once the whole file is there.
-    EXPECT_TRUE(MesaDaColecao::esperar([&] { return !A.track->picos.empty(); }));
-    EXPECT_FALSE(A.playing);
-    EXPECT_FALSE(A.loop.active);
-    EXPECT_DOUBLE_EQ(A.pos, frames(250));
-    EXPECT_DOUBLE_EQ(A.cuePoint, frames(250));
+    EXPECT_TRUE(MesaDaColecao::esperar([&] { return !A.track()->picos.empty(); }));
+    EXPECT_FALSE(A.playing());
+    EXPECT_FALSE(A.loop().active);
+    EXPECT_DOUBLE_EQ(A.pos(), frames(250));
+    EXPECT_DOUBLE_EQ(A.cuePoint(), frames(250));
     EXPECT_DOUBLE_EQ(A.bpm(), 128 * 1.04);
     // Hot cues 1 and 3 fill slots 0 and 2; the others stay empty.
-    EXPECT_DOUBLE_EQ(A.hotCues[0].value_or(-1), frames(1000));
-    EXPECT_FALSE(A.hotCues[1].has_value());
-    EXPECT_DOUBLE_EQ(A.hotCues[2].value_or(-1), frames(2500));
+    EXPECT_DOUBLE_EQ(A.hotCues()[0].value_or(-1), frames(1000));
+    EXPECT_FALSE(A.hotCues()[1].has_value());
+    EXPECT_DOUBLE_EQ(A.hotCues()[2].value_or(-1), frames(2500));
     for (std::size_t s = 3; s < 8; ++s)
-        EXPECT_FALSE(A.hotCues[s].has_value()) << s;
+        EXPECT_FALSE(A.hotCues()[s].has_value()) << s;
     EXPECT_EQ(m.booth.cabine.cdj1.tela().titulo, "Strobe · 8A");
     EXPECT_EQ(m.carregador().naMesa(1), m.faixa(0));
     EXPECT_EQ(m.carregador().ultimoCarregado(), 1);
@@ -99,9 +99,9 @@ TEST(CarregadorDeFaixas, ARecordWithoutTempoGetsA120BpmGridThatIsNotAnalysed) {
     m.abrir({f});
     auto& B = m.booth.cabine.B;
     ASSERT_EQ(m.carregar(2, 0), "");
-    EXPECT_DOUBLE_EQ(B.track->bpm, 120);
-    EXPECT_FALSE(B.track->analyzed);
-    EXPECT_DOUBLE_EQ(B.track->firstBeat, frames(100));
+    EXPECT_DOUBLE_EQ(B.track()->bpm, 120);
+    EXPECT_FALSE(B.track()->analyzed);
+    EXPECT_DOUBLE_EQ(B.track()->firstBeat, frames(100));
     // Beat loops have a grid; quantize does not snap to it.
     EXPECT_DOUBLE_EQ(B.beatLen(), kSr / 2);
     EXPECT_DOUBLE_EQ(B.q(frames(100) + 1000), frames(100) + 1000);
@@ -115,15 +115,15 @@ TEST(CarregadorDeFaixas, AMonoFileReachesTheDeckAsTwoChannels) {
     m.musica(f.arquivo, 4, 1);
     m.abrir({f});
     ASSERT_EQ(m.carregar(1, 0), "");
-    ASSERT_TRUE(m.booth.cabine.A.track->audio);
-    EXPECT_EQ(m.booth.cabine.A.track->audio->channels.size(), 2u);
+    ASSERT_TRUE(m.booth.cabine.A.track()->audio);
+    EXPECT_EQ(m.booth.cabine.A.track()->audio->channels.size(), 2u);
 }
 
 TEST(CarregadorDeFaixas, AFileThatIsGoneIsRefusedWithANoticeAndTheDeckKeepsItsTrack) {
     MesaDaColecao m;
     m.abrir({m.registro("Fica", "A"), m.registro("Sumiu", "B"), m.registro("Sumiu depois", "C")});
     ASSERT_EQ(m.carregar(1, 0), "");
-    const auto antes = m.booth.cabine.A.track;
+    const auto antes = m.booth.cabine.A.track();
 
     // Gone before the collection opened: known as missing, refused at once.
     std::filesystem::remove(m.faixa(1)->caminho);
@@ -135,14 +135,14 @@ TEST(CarregadorDeFaixas, AFileThatIsGoneIsRefusedWithANoticeAndTheDeckKeepsItsTr
         << erro;
     EXPECT_EQ(m.carregador().aviso, erro);
     EXPECT_EQ(avisos, 1);
-    EXPECT_EQ(m.booth.cabine.A.track, antes);
+    EXPECT_EQ(m.booth.cabine.A.track(), antes);
     EXPECT_EQ(m.carregador().ultimoCarregado(), 1);
 
     // Gone while the program ran: found out by the decoder, said the same way.
     std::filesystem::remove(m.faixa(2)->caminho);
     EXPECT_NE(m.carregar(1, 2).find("\"Sumiu depois\" não está mais em"), std::string::npos);
     EXPECT_TRUE(m.faixa(2)->faltando);
-    EXPECT_EQ(m.booth.cabine.A.track, antes);
+    EXPECT_EQ(m.booth.cabine.A.track(), antes);
 
     // The next load that works clears the notice.
     ASSERT_EQ(m.carregar(2, 0), "");
@@ -159,9 +159,9 @@ TEST(CarregadorDeFaixas, HotCuesGoBackIntoTheRecordKeepingANameWithin60Ms) {
     const int gravacoes = m.banco->gravacoes;
 
     // Slot 0 moved 59 ms, slot 1 moved 60 ms, slot 3 cleared, slot 5 set.
-    A.hotCues[0] = frames(1059);
-    A.hotCues[1] = frames(2060);
-    A.quantize = false;
+    A.definirHotCue(0, frames(1059));
+    A.definirHotCue(1, frames(2060));
+    A.setQuantize(false);
     A.hotCue(3, true);  // clears slot 3 and announces the change
     A.jump(frames(3500), false);
     A.hotCue(5);
@@ -190,7 +190,7 @@ TEST(CarregadorDeFaixas, SettingTheCuePointWritesOneMemoryCueAndMarksTheCuesAsSe
     m.abrir({f});
     ASSERT_EQ(m.carregar(2, 0), "");
     auto& B = m.booth.cabine.B;
-    B.quantize = false;
+    B.setQuantize(false);
     B.jump(frames(2000), false);
     B.setCueHere();
     const auto& r = *m.faixa(0);
@@ -232,8 +232,8 @@ TEST(CarregadorDeFaixas, TheReferenceIsThePlayingDeckAFirstElseTheLastLoaded) {
     };
     // ultimoCarregado is deck 2 here.
     for (const Caso c : {Caso{false, false, 1}, Caso{true, false, 0}, Caso{false, true, 1}, Caso{true, true, 0}}) {
-        A.playing = c.a;
-        B.playing = c.b;
+        c.a ? A.play() : A.pause();
+        c.b ? B.play() : B.pause();
         EXPECT_EQ(m.carregador().faixaRef(), m.faixa(c.esperado)) << c.a << c.b;
     }
 }
@@ -258,16 +258,16 @@ TEST(CarregadorDeFaixas, ARecordAnalysedWhileOnADeckGivesTheDeckItsGridAndTheStr
     });
     ASSERT_EQ(m.carregar(1, 0), "");
     auto& A = m.booth.cabine.A;
-    const auto carregada = A.track;
-    EXPECT_FALSE(A.track->analyzed);
+    const auto carregada = A.track();
+    EXPECT_FALSE(A.track()->analyzed);
     EXPECT_EQ(m.carregador().onda(1).faixa, m.faixa(0));
     EXPECT_EQ(m.carregador().onda(1).ondas, nullptr);
 
     solta = true;
-    ASSERT_TRUE(MesaDaColecao::esperar([&] { return A.track->analyzed; }));
-    EXPECT_EQ(A.track, carregada);  // the same track, not loaded again
-    EXPECT_DOUBLE_EQ(A.track->bpm, 124);
-    EXPECT_DOUBLE_EQ(A.track->firstBeat, frames(40));
+    ASSERT_TRUE(MesaDaColecao::esperar([&] { return A.track()->analyzed; }));
+    EXPECT_EQ(A.track(), carregada);  // the same track, not loaded again
+    EXPECT_DOUBLE_EQ(A.track()->bpm, 124);
+    EXPECT_DOUBLE_EQ(A.track()->firstBeat, frames(40));
     EXPECT_NE(m.carregador().onda(1).ondas, nullptr);
     EXPECT_DOUBLE_EQ(m.carregador().onda(1).bpm, 124);
     EXPECT_EQ(m.booth.cabine.cdj1.tela().titulo, "Na fila · 8B");
@@ -291,7 +291,7 @@ TEST(CarregadorDeFaixas, TheControllersNavigationAndLoadsReachTheBrowsersSelecti
     acoes.executar("lib.navegar", 1);
     EXPECT_EQ(m.colecao->modelo.selecionada(), 2);
     acoes.executar("lib.carregar2", 1);
-    ASSERT_TRUE(MesaDaColecao::esperar([&] { return c.B.track != nullptr; }));
-    EXPECT_EQ(c.B.track->name, "Três");
+    ASSERT_TRUE(MesaDaColecao::esperar([&] { return c.B.track() != nullptr; }));
+    EXPECT_EQ(c.B.track()->name, "Três");
     EXPECT_EQ(m.carregador().ultimoCarregado(), 2);
 }

@@ -34,14 +34,14 @@ TEST(FaixaNaJanela, AClickOnTheOverviewSeeksSnappedToTheBeatWhenQuantizeIsOn) {
         Janela j(m);
         ASSERT_EQ(m.carregar(1, 0), "");
         auto& A = m.booth.cabine.A;
-        A.quantize = c.quantize;
+        A.setQuantize(c.quantize);
         zunda::app::FaixaDeOnda* onda = j.nav->onda1;
         const QRectF visao = onda->visaoGeral();
         const QPoint ponto(static_cast<int>(std::lround(visao.width() * c.fracao)),
                            static_cast<int>(visao.center().y()));
         QTest::mouseClick(onda, Qt::LeftButton, {}, ponto);
-        EXPECT_NEAR(A.pos / kSr, c.esperadoS, c.toleranciaS);
-        EXPECT_FALSE(A.playing) << "a seek keeps the transport as it was";
+        EXPECT_NEAR(A.pos() / kSr, c.esperadoS, c.toleranciaS);
+        EXPECT_FALSE(A.playing()) << "a seek keeps the transport as it was";
     }
 }
 
@@ -60,15 +60,15 @@ TEST(FaixaNaJanela, DraggingThePausedDetailScrubsAndThePlayingOneIsLeftAlone) {
     QTest::mousePress(onda, Qt::LeftButton, {}, meio);
     QTest::mouseMove(onda, meio - QPoint(static_cast<int>(quarto), 0));
     QTest::mouseRelease(onda, Qt::LeftButton, {}, meio - QPoint(static_cast<int>(quarto), 0));
-    EXPECT_NEAR((A.pos - antes) / kSr, 2.0, 8.0 / detalhe.width() + 1e-9);
-    EXPECT_FALSE(A.playing);
+    EXPECT_NEAR((A.pos() - antes) / kSr, 2.0, 8.0 / detalhe.width() + 1e-9);
+    EXPECT_FALSE(A.playing());
 
     A.play();
-    const double tocando = A.pos;
+    const double tocando = A.pos();
     QTest::mousePress(onda, Qt::LeftButton, {}, meio);
     QTest::mouseMove(onda, meio + QPoint(static_cast<int>(quarto), 0));
     QTest::mouseRelease(onda, Qt::LeftButton, {}, meio + QPoint(static_cast<int>(quarto), 0));
-    EXPECT_EQ(A.pos, tocando);
+    EXPECT_EQ(A.pos(), tocando);
 }
 
 TEST(FaixaNaJanela, TheWheelAndPlusMinusZoomWithinTheirSteps) {
@@ -110,7 +110,7 @@ TEST(FaixaNaJanela, ATrackFromOutsideTheCollectionShowsItsWaveformsAndGrid) {
     auto& B = m.booth.cabine.B;
     bool feito = false;
     B.load(arquivo, analisador, [&](const std::string&) { feito = true; });
-    ASSERT_TRUE(MesaDaColecao::esperar([&] { return feito && B.track && B.track->analyzed; }));
+    ASSERT_TRUE(MesaDaColecao::esperar([&] { return feito && B.track() && B.track()->analyzed; }));
     ASSERT_TRUE(MesaDaColecao::esperar([&] { return j.nav->onda2->quadro().ondas != nullptr; }));
     const zunda::app::QuadroDaOnda q = j.nav->onda2->quadro();
     EXPECT_TRUE(q.temRegistro);

@@ -55,7 +55,7 @@ TEST(GradeNaJanela, TapTempoAndHalfChangeTheGridOnTheDeckInTheStoreAndOnTheStick
     }
     const auto registro = m.faixa(0);
     EXPECT_NEAR(registro->bpm, 120.19, 0.005);
-    EXPECT_NEAR(A.track->bpm, registro->bpm, 1e-9) << "the deck takes the grid at once";
+    EXPECT_NEAR(A.track()->bpm, registro->bpm, 1e-9) << "the deck takes the grid at once";
     EXPECT_NEAR(A.bpm(), 125, 0.01);
 
     QTest::mouseClick(achar<QPushButton>(j.janela, "metade1"), Qt::LeftButton);
@@ -63,7 +63,7 @@ TEST(GradeNaJanela, TapTempoAndHalfChangeTheGridOnTheDeckInTheStoreAndOnTheStick
     m.bib().esperarOBanco();
     EXPECT_NEAR(m.banco->faixas.at(registro->chave).bpm, registro->bpm, 1e-9) << "stored";
     EXPECT_TRUE(m.banco->faixas.at(registro->chave).gradeFixa);
-    EXPECT_NEAR(A.track->bpm, registro->bpm, 1e-9);
+    EXPECT_NEAR(A.track()->bpm, registro->bpm, 1e-9);
     EXPECT_NEAR(j.nav->onda1->quadro().bpm, registro->bpm, 1e-9) << "the strip draws the new grid";
 
     // Bar 1 a beat later, then locked: the next edit is refused and says why.

@@ -47,8 +47,8 @@ TEST(ListaNaJanela, AHeaderClickSortsThenReversesThenGoesBack) {
     EXPECT_EQ(titulos(j.modelo()), (QStringList{"Alfa", "Beta", "Gama"}));
     // A row keeps its record under the new order: a double click loads what it shows.
     QTest::mouseDClick(j.viewport(), Qt::LeftButton, {}, j.celula(0, ModeloDaColecao::cArtista));
-    ASSERT_TRUE(MesaDaColecao::esperar([&] { return m.booth.cabine.A.track != nullptr; }));
-    EXPECT_EQ(m.booth.cabine.A.track->name, "Alfa");
+    ASSERT_TRUE(MesaDaColecao::esperar([&] { return m.booth.cabine.A.track() != nullptr; }));
+    EXPECT_EQ(m.booth.cabine.A.track()->name, "Alfa");
 }
 
 TEST(ListaNaJanela, TypingAKeyOrATempoRangeFiltersAndShowsTheFirstMatch) {

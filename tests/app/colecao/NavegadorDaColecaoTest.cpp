@@ -66,14 +66,14 @@ TEST(NavegadorDaColecao, ADoubleClickLoadsOntoDeckOneAndWithShiftOntoDeckTwo) {
     Janela j(m);
     auto& c = m.booth.cabine;
     QTest::mouseDClick(j.viewport(), Qt::LeftButton, {}, j.celula(1, ModeloDaColecao::cTitulo));
-    ASSERT_TRUE(MesaDaColecao::esperar([&] { return c.A.track != nullptr; }));
-    EXPECT_EQ(c.A.track->name, "Dois");
+    ASSERT_TRUE(MesaDaColecao::esperar([&] { return c.A.track() != nullptr; }));
+    EXPECT_EQ(c.A.track()->name, "Dois");
     EXPECT_EQ(j.modelo().selecionada(), 1);
-    EXPECT_EQ(c.B.track, nullptr);
+    EXPECT_EQ(c.B.track(), nullptr);
 
     QTest::mouseDClick(j.viewport(), Qt::LeftButton, Qt::ShiftModifier, j.celula(0, ModeloDaColecao::cArtista));
-    ASSERT_TRUE(MesaDaColecao::esperar([&] { return c.B.track != nullptr; }));
-    EXPECT_EQ(c.B.track->name, "Um");
+    ASSERT_TRUE(MesaDaColecao::esperar([&] { return c.B.track() != nullptr; }));
+    EXPECT_EQ(c.B.track()->name, "Um");
     EXPECT_EQ(m.carregador().ultimoCarregado(), 2);
     // The deck badges: row 0 on deck 2, row 1 on deck 1.
     EXPECT_EQ(j.modelo().index(0, 1).data(ModeloDaColecao::papelDecks).toInt(), 2);
@@ -86,8 +86,8 @@ TEST(NavegadorDaColecao, TheLoadButtonsLoadAndTheCrossTakesTheTrackOutButLeavesT
     Janela j(m);
     auto& c = m.booth.cabine;
     QTest::mouseClick(j.viewport(), Qt::LeftButton, {}, j.botao(2, DelegadoDaColecao::botao2));
-    ASSERT_TRUE(MesaDaColecao::esperar([&] { return c.B.track != nullptr; }));
-    EXPECT_EQ(c.B.track->name, "Três");
+    ASSERT_TRUE(MesaDaColecao::esperar([&] { return c.B.track() != nullptr; }));
+    EXPECT_EQ(c.B.track()->name, "Três");
     EXPECT_EQ(j.modelo().selecionada(), 2);
 
     const QPoint cruz = j.botao(1, DelegadoDaColecao::botaoTirar);
@@ -217,7 +217,7 @@ TEST(NavegadorDaColecao, AFileThatIsGoneShowsItsNoticeAboveTheTable) {
     ASSERT_TRUE(MesaDaColecao::esperar([&] { return aviso->isVisible(); }));
     EXPECT_TRUE(aviso->text().startsWith("CDJ 1: o arquivo de \"Sumiu\" não está mais em"))
         << aviso->text().toStdString();
-    EXPECT_EQ(m.booth.cabine.A.track, nullptr);
+    EXPECT_EQ(m.booth.cabine.A.track(), nullptr);
 }
 
 namespace {
