@@ -28,6 +28,7 @@
 #include "app/paineis/PainelPendrive.h"
 #include "app/paineis/PainelSpotify.h"
 #include "app/paineis/ServicosDoSpotify.h"
+#include "devices/NXS2.h"
 #include "engine/AjustesDeSom.h"
 #include "engine/AudioContext.h"
 #include "engine/SaidaDeSom.h"
@@ -149,6 +150,7 @@ void Programa::iniciar(const OpcoesDeInicio& opcoes, Plataforma& plataforma) {
     p.janela = std::make_unique<JanelaPrincipal>(opcoes.mudo);
     if (opcoes.tamanho) p.janela->usarTamanho(QSize(opcoes.tamanho->largura, opcoes.tamanho->altura));
     p.laco = std::make_unique<LacoDeQuadros>(p.janela.get());
+    p.laco->seguirOPisca(p.relogio, devices::kPiscaMs);
 
     // The audio context at 44,100 Hz and its output in 2-channel mode: the
     // sound card, or the null device with --mudo or when no card opens (not an
