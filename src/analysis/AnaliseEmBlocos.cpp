@@ -73,14 +73,14 @@ RespostaAnalise AnaliseEmBlocos::resultado() {
     r.tempoVaria = t.tempoVaria;
     r.variacaoBpm = t.variacaoBpm;
     r.compassoMs = r.primeiroMs;
-    std::optional<std::array<double, 12>> tonica;
+    std::optional<HarmoniaNasFrases> frases;
     if (t.bpm > 0) {
         const double inicio = inicioDaMusica(energia_.rms(), static_cast<double>(energia_.bloco()));
         const Compasso c = acharCompasso(ataques_, croma_, t.firstBeat, 60 / t.bpm * sr_, inicio);
         r.compassoMs = c.primeiro / sr_ * 1000;
-        tonica = baixoNasFrases(croma_, c.primeiro, 4 * 60 / t.bpm * sr_);
+        frases = harmoniaNasFrases(croma_, c.primeiro, 4 * 60 / t.bpm * sr_);
     }
-    if (!silencio) r.tom = tom_.resultado(tonica ? &*tonica : nullptr);
+    if (!silencio) r.tom = tom_.resultado(frases ? &*frases : nullptr);
     EnergiaESecoes es = energia_.resultado(t.bpm, r.primeiroMs, quadros_, r.compassoMs, &croma_);
     r.energia = es.energia;
     r.secoes = std::move(es.secoes);

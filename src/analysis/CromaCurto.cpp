@@ -19,7 +19,7 @@ CromaCurto::CromaCurto(double sr, std::size_t quadrosPrevistos) {
         const double f = frequenciaDoBin(k, taxa, N);
         if (f < 40 || f > 2000) continue;
         notaDoBin_[k] = ((arredondarInt(notaExata(f)) % 12) + 12) % 12;
-        grave_[k] = f < 200;
+        grave_[k] = f < kTopoDoGrave;
     }
     janela_ = janelaHann(N);
     re_.resize(N);
@@ -41,28 +41,33 @@ double distanciaDeCroma(const std::array<double, 12>& a, const std::array<double
     return aa > 0 && bb > 0 ? 1 - ab / std::sqrt(aa * bb) : 0;
 }
 
-std::optional<std::array<double, 12>> baixoNasFrases(const CromaCurto& croma, double compasso,
-                                                     double duracaoDoCompasso) {
+std::optional<HarmoniaNasFrases> harmoniaNasFrases(const CromaCurto& croma, double compasso, double duracaoDoCompasso) {
     if (!(duracaoDoCompasso > 0)) return std::nullopt;
-    std::array<double, 12> b{};
+    HarmoniaNasFrases h;
     double total = 0;
+    // Each frame less its median: a kick's sweep, a hat's noise spread over every pitch class alike.
+    auto somar = [](const CromaCurto::Croma& x, std::array<double, 12>& soma) {
+        CromaCurto::Croma o = x;
+        std::nth_element(o.begin(), o.begin() + 6, o.end());
+        double s = 0;
+        for (std::size_t c = 0; c < 12; ++c) {
+            const double v = std::max(0.0f, x[c] - o[6]);
+            soma[c] += v;
+            s += v;
+        }
+        return s;
+    };
     const auto& graves = croma.graves();
     for (std::size_t i = 0; i < graves.size(); ++i) {
         const double meio = (static_cast<double>(i) + 0.5) * croma.passo() - compasso;
         if (meio < 0) continue;
         const double grupo = std::fmod(meio, 4 * duracaoDoCompasso);
         if (grupo >= duracaoDoCompasso) continue;
-        // Less the frame's median: a kick's sweep spreads over every pitch class alike.
-        std::array<float, 12> o = graves[i];
-        std::nth_element(o.begin(), o.begin() + 6, o.end());
-        for (std::size_t c = 0; c < 12; ++c) {
-            const double v = std::max(0.0f, graves[i][c] - o[6]);
-            b[c] += v;
-            total += v;
-        }
+        total += somar(graves[i], h.baixo);
+        if (i < croma.agudos().size()) somar(croma.agudos()[i], h.acordes);
     }
     if (!(total > 0)) return std::nullopt;
-    return b;
+    return h;
 }
 
 void CromaCurto::quadro() {

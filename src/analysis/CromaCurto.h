@@ -1,9 +1,8 @@
 #pragma once
 // The harmony over time, coarse but cheap: a 12-note chroma of the bass
-// (below 200 Hz) and one of the rest (up to 2 kHz) every 2048 samples of the
-// signal decimated to about 11 kHz (0.19 s), gathered as the track decodes.
-// Chords and bass notes change on the bar lines, so where they change tells
-// where bar 1 is; it also tells the sections apart.
+// (below 250 Hz, where the bass's notes keep their first two partials) and one of the rest (up to 2 kHz) every 2048
+// samples of the signal decimated to about 11 kHz (0.19 s), gathered as the track decodes. Chords and bass notes change
+// on the bar lines, so where they change tells where bar 1 is; it also tells the sections apart.
 //
 // Thread rules: one object per thread; no shared state.
 
@@ -16,6 +15,7 @@ namespace zunda::analysis {
 
 class CromaCurto {
 public:
+    static constexpr double kTopoDoGrave = 250;  // Hz
     static constexpr std::size_t N = 2048;
     using Croma = std::array<float, 12>;
 
@@ -55,12 +55,15 @@ private:
     std::vector<Croma> agudos_, graves_;
 };
 
-// The bass's pitch classes over the first bar of every group of four from
-// bar 1 (`compasso`, in samples; `duracaoDoCompasso` in samples), where a
-// phrase comes home to its tonic; each frame's share summed. Nothing when the
-// bass is silent there.
-std::optional<std::array<double, 12>> baixoNasFrases(const CromaCurto& croma, double compasso,
-                                                     double duracaoDoCompasso);
+// The harmony where the phrases start: over the first bar of every group of
+// four from bar 1 (`compasso`, in samples; `duracaoDoCompasso` in samples),
+// where a phrase comes home to its tonic chord. Each frame's share summed.
+struct HarmoniaNasFrases {
+    std::array<double, 12> baixo{};    // the bass's pitch classes
+    std::array<double, 12> acordes{};  // the rest's (the chord, the lead)
+};
+// Nothing when the bass is silent there.
+std::optional<HarmoniaNasFrases> harmoniaNasFrases(const CromaCurto& croma, double compasso, double duracaoDoCompasso);
 
 // 1 - the cosine of two chroma vectors: 0 when alike, up to 1 when they share nothing.
 double distanciaDeCroma(const std::array<double, 12>& a, const std::array<double, 12>& b);

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "analysis/Fft.h"
 #include "analysis/Numeros.h"
@@ -20,6 +22,8 @@ namespace {
 // weighed by its bass, and how much the bass's share of its tonic weighs.
 constexpr double kFolgaDoPerfil = 0.25;
 constexpr double kPesoDoBaixo = 2.0;
+// How much the phrase start's chord weighs on the mode: its third's share over the other third's.
+constexpr double kPesoDaTerca = 0.5;
 
 }  // namespace
 
@@ -95,27 +99,34 @@ void TomZunda::quadro() {
             baixo_[i] += b[i] / baixo;
 }
 
-Tom TomZunda::resultado(const std::array<double, 12>* tonicaNasFrases) const {
+Tom TomZunda::resultado(const HarmoniaNasFrases* frases) const {
     Tom t = escolherTom(chroma_);
-    // A third the whole track's bass, two thirds the phrase starts' when known.
+    auto normalizado = [](const std::array<double, 12>& v) {
+        double soma = 0;
+        for (double x : v)
+            soma += x;
+        std::array<double, 12> r{};
+        if (soma > 0)
+            for (std::size_t c = 0; c < 12; ++c)
+                r[c] = v[c] / soma;
+        return r;
+    };
+    // The tonic: a third the whole track's bass, two thirds the phrase starts' when known.
+    const std::array<double, 12> baixo = normalizado(baixo_);
+    const std::array<double, 12> noInicio = frases ? normalizado(frases->baixo) : baixo;
+    const std::array<double, 12> acordes = frases ? normalizado(frases->acordes) : std::array<double, 12>{};
     std::array<double, 12> evidencia{};
-    double nb = 0, nf = 0;
-    for (std::size_t c = 0; c < 12; ++c) {
-        nb += baixo_[c];
-        nf += tonicaNasFrases ? (*tonicaNasFrases)[c] : 0;
-    }
-    for (std::size_t c = 0; c < 12; ++c)
-        evidencia[c] = (nb > 0 ? baixo_[c] / nb : 0) + (nf > 0   ? 2 * (*tonicaNasFrases)[c] / nf
-                                                        : nb > 0 ? baixo_[c] / nb
-                                                                 : 0);
     double ne = 0;
-    for (double v : evidencia)
-        ne += v;
+    for (std::size_t c = 0; c < 12; ++c) {
+        evidencia[c] = (baixo[c] + 2 * noInicio[c]) / 3;
+        ne += evidencia[c];
+    }
     if (t.confianca <= 0 || !(ne > 0)) return t;
     // A key, its relative and its neighbours on the circle of fifths share
     // nearly all their notes: the profiles alone split them by a hair. Among
     // the keys whose profile fits almost as well, the one whose tonic the bass
-    // comes home to (where phrases start, when the bars are known) wins.
+    // comes home to (where phrases start, when the bars are known) wins; and
+    // of a tonic's two modes, the one whose third the chord there plays.
     const double melhor = correlacaoComTom(chroma_, t.tonica, t.menor);
     double nota = -1e9;
     int tonica = t.tonica;
@@ -124,13 +135,23 @@ Tom TomZunda::resultado(const std::array<double, 12>* tonicaNasFrases) const {
         for (bool m : {false, true}) {
             const double c = correlacaoComTom(chroma_, k, m);
             if (c < melhor - kFolgaDoPerfil) continue;
-            const double n = c + kPesoDoBaixo * evidencia[static_cast<std::size_t>(k)] / ne;
+            const double n = c + kPesoDoBaixo * evidencia[static_cast<std::size_t>(k)];
             if (n > nota) {
                 nota = n;
                 tonica = k;
                 menor = m;
             }
         }
+    // The mode of that tonic: the profile's fit, and the chord's third against the other third.
+    if (frases) {
+        auto modo = [&](bool m) {
+            const auto terca = static_cast<std::size_t>((tonica + (m ? 3 : 4)) % 12);
+            const auto outra = static_cast<std::size_t>((tonica + (m ? 4 : 3)) % 12);
+            return correlacaoComTom(chroma_, tonica, m) + kPesoDaTerca * (acordes[terca] - acordes[outra]);
+        };
+        if (correlacaoComTom(chroma_, tonica, !menor) >= melhor - kFolgaDoPerfil && modo(!menor) > modo(menor))
+            menor = !menor;
+    }
     if (tonica == t.tonica && menor == t.menor) return t;
     Tom novo = t;
     novo.tonica = tonica;

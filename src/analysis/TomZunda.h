@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "analysis/CromaCurto.h"
 #include "analysis/Tom.h"
 
 namespace zunda::analysis {
@@ -39,10 +40,10 @@ public:
             amostra(v);
     }
 
-    // After the last sample. `tonicaNasFrases`: how much each pitch class
-    // sounds in the bass where the phrases start (bar 1 of every four), summing
-    // to 1; without it (bars unknown) the whole track's bass speaks.
-    Tom resultado(const std::array<double, 12>* tonicaNasFrases = nullptr) const;
+    // After the last sample. `frases`: the harmony where the phrases start
+    // (bar 1 of every four): its bass says the tonic and its chord the mode;
+    // without it (bars unknown) the whole track's bass speaks.
+    Tom resultado(const HarmoniaNasFrases* frases = nullptr) const;
 
 private:
     void decimada(float y);
@@ -58,7 +59,7 @@ private:
     std::size_t proximo_ = 0;  // start of the next frame
     std::vector<float> buf_;   // decimated samples from `proximo_` on
     std::array<double, 12> chroma_{};
-    std::array<double, 12> baixo_{};  // the bass notes' share per frame (below 200 Hz)
+    std::array<double, 12> baixo_{};  // the bass notes' share per frame (C2 to G3)
 
     std::vector<int> notaDoBin_;  // the note of each bin, or -1 when the bin counts for nothing
     std::vector<double> janela_;

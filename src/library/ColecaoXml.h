@@ -11,7 +11,9 @@
 //              TrackNumber AverageBpm BitRate(kbit/s) SampleRate Comments
 //              Rating(0, 51, 102, 153, 204, 255 for 0…5 stars)
 //              Location("file://localhost/" + percent-encoded absolute path)
-//              Tonality Colour("0xRRGGBB")>
+//              Tonality Colour("0xRRGGBB")
+//              Loudness(EBU R128 integrated, LUFS; ours, the format has none:
+//                       readers that do not know it skip it)>
 //         <TEMPO Inizio(s) Bpm Metro("4/4") Battito(1…4, its beat in the bar)/>…
 //         <POSITION_MARK Name Type(0 cue, 1 fade-in, 2 fade-out, 3 load, 4 loop)
 //                        Start(s) End(s, loops) Num(-1 memory cue, 0…7 hot cue A…H)
@@ -75,6 +77,7 @@ struct FaixaXml {
     int sampleRate = 0;
     int nota = 0;  // 0…5 stars
     std::optional<std::uint32_t> cor;
+    std::optional<double> loudness;  // LUFS, -70 to 0
     std::vector<TempoXml> tempos;
     std::vector<MarcaXml> marcas;
 };

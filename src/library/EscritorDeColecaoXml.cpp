@@ -52,6 +52,7 @@ void faixa(pugi::xml_node& colecao, const FaixaXml& f) {
     por(t, "Location", f.local.empty() ? localizacaoDoCaminho(f.caminho) : f.local);
     por(t, "Tonality", f.tom);
     if (f.cor) por(t, "Colour", hex(*f.cor));
+    if (f.loudness) por(t, "Loudness", decimal(*f.loudness, 1));
     for (const TempoXml& x : f.tempos) {
         pugi::xml_node m = t.append_child("TEMPO");
         por(m, "Inizio", decimal(x.inicioS, 3));

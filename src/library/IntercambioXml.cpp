@@ -70,6 +70,8 @@ void aplicar(Faixa& f, const FaixaXml& x) {
     f.cor = x.cor ? corDaFaixaMaisProxima(*x.cor) : 0;
     if (x.ano > 0) f.ano = x.ano;
     if (x.numero > 0) f.numeroDaFaixa = x.numero;
+    // Until our analysis measures the file, the automatic gain has the file's figure.
+    if (x.loudness && !f.loudness) f.loudness = x.loudness;
     if (!x.tempos.empty()) aplicarGrade(f, x);
     aplicarMarcas(f, x);
 }
@@ -234,6 +236,7 @@ ColecaoXml colecaoXmlDe(const Biblioteca& b) {
         x.bpmMedio = f->bpm;
         x.bitrate = f->bitrate;
         x.sampleRate = f->sampleRate;
+        x.loudness = f->loudness;
         x.nota = std::clamp(f->nota, 0, kMaiorNota);
         if (f->cor >= 1 && f->cor <= static_cast<int>(std::size(kCoresDaFaixa))) x.cor = kCoresDaFaixa[f->cor - 1].rgb;
         if (f->bpm > 0) {

@@ -73,6 +73,8 @@ FaixaXml faixa(const pugi::xml_node& t) {
     f.sampleRate = inteiro(t, "SampleRate");
     f.nota = std::clamp(inteiro(t, "Rating") / 51, 0, 5);
     if (t.attribute("Colour")) f.cor = corHex(t.attribute("Colour").value());
+    // Beyond what music can measure is damage, not a loudness.
+    if (const double l = numero(t, "Loudness", 1); l >= -70 && l <= 0) f.loudness = l;
     for (const pugi::xml_node& m : t.children("TEMPO")) {
         TempoXml x;
         x.inicioS = numero(m, "Inizio");

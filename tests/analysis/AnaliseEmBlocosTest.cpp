@@ -70,18 +70,20 @@ TEST(AnaliseEmBlocos, ARateThatIsNotPositiveIsRefused) {
 
 // Loops whose notes fit their relative key as well as their own (i VI III VII,
 // i VII VI VII): the tonic is where the bass comes home at the start of each
-// phrase, not whichever chord the profile happens to prefer.
+// phrase, not whichever chord the profile happens to prefer; and the mode is
+// the third the chord plays there.
 TEST(AnaliseEmBlocos, TheKeyIsTheChordThePhrasesStartOn) {
     using zunda::testing::Genero;
     struct Caso {
         Genero genero;
         double bpm;
         int tonica;
-        std::uint32_t semente;  // picks the progression: remainder 0 is i VI III VII, 2 is i VII VI VII
+        std::uint32_t semente;  // picks the progression: remainder 0 is i VI III VII, 1 i iv v i, 2 i VII VI VII
         bool introSemBateria;
     };
+    // The last: i iv v i, whose minor third the profile alone heard too faintly (D read as Dm's key).
     for (const Caso c : {Caso{Genero::Techno, 132, 4, 191, false}, Caso{Genero::Dnb, 170, 2, 408, false},
-                         Caso{Genero::House, 120, 10, 129, true}}) {
+                         Caso{Genero::House, 120, 10, 129, true}, Caso{Genero::House, 125, 2, 67, false}}) {
         zunda::testing::DescricaoDaFaixa d;
         d.genero = c.genero;
         d.bpm = c.bpm;

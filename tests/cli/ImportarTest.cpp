@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <thread>
 
 #include "ArquivosDeAudio.h"
+#include "ProcessoFilho.h"
 #include "RodarCli.h"
 #include "Sinais.h"
 #include "TempDir.h"
+#include "library/banco/BancoDeFaixas.h"
 
 using namespace zunda::testing;
 
@@ -138,5 +143,50 @@ TEST(CliColecao, AStoreThatCannotBeUsedFailsEveryVerbAndIsNeverWritten) {
         if (!antes.empty()) {
             EXPECT_EQ(lerBytes(c.banco), antes) << "the file was written";
         }
+    }
+}
+
+// Two zunda-cli imports of the same folder started together, several times
+// over fresh collections: each file ends as one track in one place, analysed,
+// whichever of them got there first.
+TEST(CliImportar, TwoImportsOfTheSameFilesAtOnceKeepOneTrackAndOnePlaceEach) {
+    TempDir dir;
+    const std::filesystem::path musica = dir.path() / "musica";
+    std::filesystem::create_directories(musica);
+    constexpr int kArquivos = 30;
+    for (int i = 0; i < kArquivos; ++i)
+        gravar(musica / ("Dj " + std::to_string(i) + " - Faixa.wav"), wav16({seno(200 + 10.0 * i, 0.5, 44100)}, 44100));
+    for (int rodada = 0; rodada < 4; ++rodada) {
+        SCOPED_TRACE("rodada " + std::to_string(rodada));
+        const std::string banco = (dir.path() / ("banco" + std::to_string(rodada) + ".sqlite3")).string();
+        pid_t pid[2];
+        for (int k = 0; k < 2; ++k) {
+            pid[k] = iniciarProcesso({ZUNDA_CLI, "importar", "--banco", banco, musica.string()},
+                                     dir.path() / ("saida" + std::to_string(k)));
+            ASSERT_GT(pid[k], 0);
+        }
+        for (int k = 0; k < 2; ++k) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid[k], &status, 0), pid[k]);
+            const std::vector<std::uint8_t> saida = lerBytes(dir.path() / ("saida" + std::to_string(k)));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << std::string(saida.begin(), saida.end());
+        }
+        const Saida r = rodar({"listar", "--banco", banco, "--json"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const nlohmann::json lista = nlohmann::json::parse(r.out);
+        ASSERT_EQ(lista.size(), static_cast<std::size_t>(kArquivos));
+        std::set<std::string> caminhos;
+        for (const auto& f : lista) {
+            caminhos.insert(f["caminho"].get<std::string>());
+            EXPECT_EQ(f["estado"], "pronta") << f["arquivo"];
+        }
+        EXPECT_EQ(caminhos.size(), static_cast<std::size_t>(kArquivos)) << "a file twice";
+        // The places as stored (the store is read off the UI thread, as the program does).
+        std::set<std::int64_t> lugares;
+        std::thread([&] {
+            for (const zunda::library::Faixa& f : zunda::library::BancoDeFaixas(banco).lerTodas())
+                lugares.insert(f.ordem);
+        }).join();
+        EXPECT_EQ(lugares.size(), static_cast<std::size_t>(kArquivos)) << "two tracks in one place";
     }
 }

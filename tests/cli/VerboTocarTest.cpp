@@ -153,8 +153,8 @@ TEST(VerboTocar, BadLinesAreRefusedWithTheirReason) {
 
 // Both decks with keylock in high quality on JACK's dummy driver at 48 kHz and
 // 128 frames: the card opens on JACK at that period (not at another rate) and
-// the late buffers are counted in the pill's words. How many come late depends on the machine's
-// load, so the count is printed, not judged.
+// the late buffers are counted in the pill's words. How many come late
+// depends on the machine's load, so the count is printed, not judged.
 TEST(VerboTocar, PlaysInRealTimeOnJacksDummyServerAt128Frames) {
     const std::string jackd = noPath("jackd"), esperar = noPath("jack_wait");
     ASSERT_FALSE(jackd.empty() || esperar.empty()) << "falta o jackd2: scripts/instalar-dependencias o instala";
@@ -182,10 +182,15 @@ TEST(VerboTocar, PlaysInRealTimeOnJacksDummyServerAt128Frames) {
               0)
         << err.str();
     EXPECT_NE(err.str().find("tocando em system, período de 128 quadros"), std::string::npos) << err.str();
+    // The longest render is timed against the period (2.667 ms): what tells a slow render from a late thread.
+    EXPECT_TRUE(std::regex_search(err.str(), std::regex("render mais longo: [0-9]+\\.[0-9]{3} ms de um período de "
+                                                        "2\\.667 ms\n")))
+        << err.str();
     EXPECT_TRUE(
         std::regex_match(out.str(), std::regex("Saída 2 canais · [0-9]+ falhas? \\(2 s, período de 128 quadros\\)\n")))
         << out.str();
-    std::cout << "[jack 128] " << out.str();
+    const std::size_t render = err.str().rfind("render mais longo");
+    std::cout << "[jack 128] " << out.str() << (render == std::string::npos ? "" : err.str().substr(render));
     jack.terminar();
     ::unsetenv("JACK_DEFAULT_SERVER");
     ::unsetenv("ZUNDA_DADOS");

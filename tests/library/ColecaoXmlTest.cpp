@@ -150,6 +150,7 @@ TEST_F(ColecaoXmlTest, ImportKeepsTheFilesGridAndCuesOverOurAnalysisAndMergesThe
 }
 
 TEST_F(ColecaoXmlTest, ExportedAndImportedAgainGivesTheSameCollection) {
+    analise.padrao.resposta.loudness = -9.4;  // the automatic gain's figure travels too
     std::string primeira;
     std::vector<std::string> arvoreAntes;
     {
@@ -163,6 +164,7 @@ TEST_F(ColecaoXmlTest, ExportedAndImportedAgainGivesTheSameCollection) {
         primeira = escreverColecaoXml(colecaoXmlDe(b));
         arvoreAntes = arvore(b);
     }
+    EXPECT_NE(primeira.find(R"(Loudness="-9.4")"), std::string::npos) << primeira;
     Biblioteca c(ui, opcoes("c.sqlite3"));
     const ResumoDoXml r = importarColecaoXml(c, lerColecaoXml(primeira));
     EXPECT_EQ(r.novas, 2);
@@ -228,7 +230,7 @@ TEST(ColecaoXml, HostileOrBrokenFilesAreRefusedOrReadWithoutHarm) {
     }
     // Nonsense numbers read as nothing rather than as garbage.
     const ColecaoXml c = lerColecaoXml(R"(<DJ_PLAYLISTS><COLLECTION>
-        <TRACK TrackID="1" AverageBpm="nan" Rating="99999" Colour="0xZZ" Location="file://localhost/x.mp3">
+        <TRACK TrackID="1" AverageBpm="nan" Rating="99999" Colour="0xZZ" Loudness="12" Location="file://localhost/x.mp3">
           <TEMPO Inizio="1" Bpm="-5" Battito="3"/><TEMPO Inizio="1" Bpm="inf"/>
           <POSITION_MARK Start="-1" Num="0"/><POSITION_MARK Start="abc" Num="2"/>
         </TRACK></COLLECTION></DJ_PLAYLISTS>)");
@@ -236,6 +238,7 @@ TEST(ColecaoXml, HostileOrBrokenFilesAreRefusedOrReadWithoutHarm) {
     EXPECT_EQ(c.faixas[0].bpmMedio, 0);
     EXPECT_EQ(c.faixas[0].nota, 5);
     EXPECT_FALSE(c.faixas[0].cor);
+    EXPECT_FALSE(c.faixas[0].loudness);
     EXPECT_TRUE(c.faixas[0].tempos.empty());
     EXPECT_TRUE(c.faixas[0].marcas.empty());
 }

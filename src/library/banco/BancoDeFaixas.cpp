@@ -233,10 +233,15 @@ void BancoDeFaixas::migrar() {
         throw DatabaseError("o banco " + db_.file().string() +
                             " é de uma versão mais antiga e não pode ser atualizado numa pasta só de leitura");
     }
-    for (; versao < kVersao; ++versao) {
+    // Another program may open the same new file at once (two imports started
+    // together): each step reads the version inside its own write transaction,
+    // so a step the other already took is never run twice.
+    while (versao < kVersao) {
         db_.transaction([&] {
+            versao = db_.userVersion();
+            if (versao >= kVersao) return;
             migracoes()[versao](db_);
-            db_.setUserVersion(versao + 1);
+            db_.setUserVersion(++versao);
         });
     }
 }

@@ -3,11 +3,16 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace zunda::platform {
 
 namespace {
+
+constexpr int kEsperaMs = 5000;  // for another connection's lock
+
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
     throw DatabaseError(what + ": " + (db ? sqlite3_errmsg(db) : "sem memória"));
 }
@@ -64,9 +69,21 @@ Database::Database(const std::filesystem::path& file) : file_(file) {
         db_ = nullptr;
         throw DatabaseError("não abri " + file.string() + ": " + msg);
     }
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_timeout(db_, kEsperaMs);
     try {
-        exec("PRAGMA journal_mode=WAL");
+        // Two programs opening a new file at once: the switch to WAL meets the
+        // other's lock without SQLite's own wait, so it is tried again as long.
+        for (const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEsperaMs);;) {
+            try {
+                exec("PRAGMA journal_mode=WAL");
+                break;
+            } catch (const DatabaseError&) {
+                const int codigo = sqlite3_errcode(db_);
+                if ((codigo != SQLITE_BUSY && codigo != SQLITE_LOCKED) || std::chrono::steady_clock::now() >= limite)
+                    throw;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
         // NORMAL keeps every committed transaction across a process crash in WAL mode.
         exec("PRAGMA synchronous=NORMAL");
         exec("PRAGMA foreign_keys=ON");
