@@ -21,7 +21,7 @@ constexpr std::size_t kMaxHotCues = 8;
 // One analysis per core keeps every core busy; past four the disk and the
 // memory bus, not the cores, set the pace.
 int trabalhadoresPadrao() {
-    const unsigned nucleos = std::thread::hardware_concurrency();
+    const unsigned nucleos = platform::nucleosDisponiveis();
     return static_cast<int>(std::clamp(nucleos, 1u, 4u));
 }
 
