@@ -329,7 +329,10 @@ QWidget* JanelaPrincipal::montarNavegador() {
     linha->addWidget(bMix);
     auto* busca = new QLineEdit(nav);
     busca->setObjectName("busca");
-    busca->setPlaceholderText(QStringLiteral("Buscar título ou artista"));
+    busca->setPlaceholderText(QStringLiteral("Buscar (nome, 8A, 126-130)"));
+    busca->setToolTip(
+        QStringLiteral("Cada palavra precisa bater: texto no título, artista, álbum ou gênero (sem "
+                       "acentos ou maiúsculas), um tom em Camelot (8A) ou uma faixa de BPM (126-130)."));
     busca->setFixedWidth(260);
     linha->addWidget(busca);
     auto* dica = rotulo(QStringLiteral("Duplo clique carrega no CDJ parado; as teclas 1 e 2 carregam a selecionada "

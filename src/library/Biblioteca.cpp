@@ -21,7 +21,7 @@ constexpr std::size_t kMaxHotCues = 8;
 // One analysis per core keeps every core busy; past four the disk and the
 // memory bus, not the cores, set the pace.
 int trabalhadoresPadrao() {
-    const unsigned nucleos = std::thread::hardware_concurrency();
+    const unsigned nucleos = platform::nucleosDisponiveis();
     return static_cast<int>(std::clamp(nucleos, 1u, 4u));
 }
 
@@ -64,7 +64,7 @@ void aplicar(Faixa& f, AnaliseDoArquivo&& r) {
         f.formato = r.formato;
         f.sampleRate = r.formato.taxa;
     }
-    if (!f.gradeFixa) {
+    if (!f.gradeFixa && !f.gradeTravada) {
         f.bpm = a.bpm;
         f.primeiroMs = a.primeiroMs;
         // Bar 1 never lies before the grid's first line (an analysis without one says 0).
@@ -415,6 +415,17 @@ bool Biblioteca::guardar(Faixa& f) {
     // A record that left the list (still held by a deck, say) must not come back into the store.
     if (!naColecao(&f)) return false;
     return guardarVarias({&f});
+}
+
+bool Biblioteca::editarGrade(const std::shared_ptr<Faixa>& f, const std::function<bool(Faixa&)>& edicao) {
+    platform::exigirThreadDaUi();
+    if (!f || !naColecao(f.get()) || !f->pronta()) return false;
+    Faixa nova = *f;
+    if (!edicao(nova)) return false;
+    *f = std::move(nova);
+    guardar(*f);  // a failed write is said by erroDoBanco; the edit stands for the session
+    emit("mudou");
+    return true;
 }
 
 void Biblioteca::esperarOBanco() {

@@ -140,6 +140,11 @@ public:
     // and emits "erroDoBanco".
     bool guardar(Faixa& f);
 
+    // Applies a grid edit (EdicaoDaGrade.h) to a track of the collection and
+    // stores it; emits "mudou". False when the edit refused or the track is
+    // not in the collection (nothing changes then).
+    bool editarGrade(const std::shared_ptr<Faixa>& f, const std::function<bool(Faixa&)>& edicao);
+
     // Waits until every read and write sent to the store so far is done and
     // their results are taken in (erroDoBanco, waveforms leaving memory).
     // For the command line, tests and benchmarks; the window never calls it.

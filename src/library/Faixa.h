@@ -126,7 +126,8 @@ struct Faixa {
     // The grid was set by the DJ or came with an imported library: a later
     // analysis keeps bpm, first beat, bar 1 and tempoVaria as they are.
     bool gradeFixa = false;
-    double variacaoBpm = 0;  // how far the local tempo strays (standard deviation)
+    bool gradeTravada = false;  // locked: no edit moves it either (see EdicaoDaGrade.h)
+    double variacaoBpm = 0;     // how far the local tempo strays (standard deviation)
     std::optional<Tom> tom;
     double duracao = 0;           // seconds of decoded audio
     std::vector<HotCue> hotCues;  // at most 8

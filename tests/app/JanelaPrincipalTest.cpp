@@ -72,7 +72,7 @@ TEST(JanelaPrincipal, StripsBoothAndBrowser) {
     EXPECT_EQ(achar<QWidget>(j, "onda1")->height(), 84);
     auto* busca = achar<QLineEdit>(j, "busca");
     ASSERT_TRUE(busca);
-    EXPECT_EQ(busca->placeholderText(), "Buscar título ou artista");
+    EXPECT_EQ(busca->placeholderText(), "Buscar (nome, 8A, 126-130)");
     EXPECT_EQ(busca->width(), 260);
     // The table itself comes with the collection (tests/app/colecao).
     EXPECT_EQ(j.lugarDaLista(), j.findChild<QWidget*>("lugarDaLista"));

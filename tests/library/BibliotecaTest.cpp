@@ -13,6 +13,7 @@
 
 #include "AmbienteDaBiblioteca.h"
 #include "MesmasOndas.h"
+#include "library/EdicaoDaGrade.h"
 
 using namespace zunda::library;
 using namespace zunda::testing;
@@ -198,6 +199,45 @@ TEST_F(BibliotecaTest, HandSetCuesSurviveReanalysisAndAutomaticOnesAreReplaced) 
     const Faixa& limpa = *b.faixas()[2];
     ASSERT_EQ(limpa.hotCues.size(), 2u) << "cleared hand cues get automatic ones again";
     EXPECT_EQ(limpa.cuesAuto, true);
+}
+
+// A grid the DJ fixed is stored at once and outlives a restart and a new
+// analysis; one left alone takes the new analysis's.
+TEST_F(BibliotecaTest, AGridEditedByHandIsStoredAndSurvivesReanalysis) {
+    double bpmOriginal = 0;
+    {
+        Biblioteca b(ui, opcoes());
+        b.adicionar({musica("editada.mp3"), musica("intacta.mp3"), musica("fora.mp3")});
+        esperarFila(b, ui);
+        bpmOriginal = b.faixas()[0]->bpm;
+        int mudou = 0;
+        b.on("mudou", [&] { ++mudou; });
+        ASSERT_TRUE(b.editarGrade(b.faixas()[0], zunda::library::metadeDoTempo));
+        EXPECT_EQ(mudou, 1);
+        EXPECT_TRUE(b.editarGrade(b.faixas()[0], [](Faixa& f) { return zunda::library::travarGrade(f, true); }));
+        // Refused edits change nothing and say nothing.
+        EXPECT_FALSE(b.editarGrade(b.faixas()[0], zunda::library::dobrarTempo));
+        EXPECT_EQ(mudou, 2);
+        // A record that left the collection is not written back.
+        const auto fora = b.faixas()[2];
+        b.remover(fora);
+        EXPECT_FALSE(b.editarGrade(fora, zunda::library::dobrarTempo));
+    }
+    analise.padrao.resposta.bpm = 140;
+    analise.padrao.resposta.primeiroMs = 500;
+    Biblioteca b(ui, opcoes());
+    b.restaurar();
+    ASSERT_EQ(b.faixas().size(), 2u);
+    for (const auto& f : b.faixas())
+        b.analisar(f);
+    esperarFila(b, ui);
+    const Faixa& editada = *b.faixas()[0];
+    EXPECT_DOUBLE_EQ(editada.bpm, std::round(bpmOriginal / 2 * 100) / 100);
+    EXPECT_TRUE(editada.gradeFixa);
+    EXPECT_TRUE(editada.gradeTravada);
+    const Faixa& intacta = *b.faixas()[1];
+    EXPECT_DOUBLE_EQ(intacta.bpm, 140);
+    EXPECT_EQ(intacta.primeiroMs, 500);
 }
 
 TEST_F(BibliotecaTest, AFailedAnalysisMarksItsTrackAndTheQueueGoesOn) {

@@ -4,11 +4,12 @@
 // the command line all go through it.
 //
 // Design notes
-// - A load decodes on the deck's own decoding path (DeckDecoder, a worker),
-//   then reads the screen's beat-aligned peaks on a second worker, and only
-//   then touches the deck, in one go on the UI thread: pause, load, loop off,
-//   a paused jump to the first beat, rate. Loads finish in the order asked, so
-//   on one deck the last one asked stays.
+// - A load plays at once: the deck decodes as it plays (Deck::carregarConhecida) and
+//   takes the record's grid, so nothing is analysed for it. With the first
+//   decoded seconds the deck is set up in one go on the UI thread: pause,
+//   load, loop off, a paused jump to the first beat, rate. Once the whole
+//   file is there, the screen's beat-aligned peaks are read on a worker.
+//   Loads on one deck finish in the order asked, so the last one asked stays.
 // - A record without a tempo (bpm 0) gets a 120 BPM grid from its first beat,
 //   marked not analysed: beat loops work on it, quantize and sync do not. When
 //   its analysis finishes while it is on a deck, the deck takes the real grid.
@@ -20,8 +21,8 @@
 //   at the CUE point, cues marked as set by hand) and is stored.
 // - A record whose file is gone, or does not decode, leaves the deck as it
 //   was and says so in one line (`aviso`).
-// - A deck that plays is on air: a load onto it is refused (asked, or when its
-//   decoding ends) unless forced or the setting "Carregar em deck tocando"
+// - A deck that plays is on air: a load onto it is refused when asked unless
+//   forced or the setting "Carregar em deck tocando"
 //   allows it; the refusal is a notice and a "recusou" event naming the record.
 //
 // Thread rules: UI thread only, every member. Events: "carregou" (a load
@@ -56,6 +57,7 @@ struct OndaDoDeck {
     double primeiroMs = 0;                           // the record's first beat
     double compassoMs = 0;                           // the record's bar 1
     std::string camelot;                             // empty without a key
+    std::string titulo;                              // the label's title
 };
 
 class CarregadorDeFaixas : public platform::EventSource {
@@ -104,6 +106,10 @@ public:
     // The strip's snapshot for deck `n` (an empty one when the deck holds no record).
     const OndaDoDeck& onda(int n) const;
 
+    // The record's grid changed (an edit by hand): every deck holding it takes
+    // the new grid at once, keeping its playhead, and its screen's peaks follow.
+    void gradeMudou(const std::shared_ptr<library::Faixa>& f);
+
     // Loads asked for and not finished.
     int pendentes() const { return pendentes_; }
     // The last notice (a file gone or not decoded); the next load that works empties it.
@@ -120,8 +126,10 @@ private:
         std::shared_ptr<Pedido> pedido;
         std::vector<float> picos;
     };
-    void decodificado(std::shared_ptr<Pedido> p, engine::DeckDecoder::Result r);
+    static std::string textoDeFaltando(const Pedido& p);
+    void decodificacaoFalhou(Pedido& p, const std::string& erro);
     void aplicar(Pedido& p);
+    void adotar(Pedido& p);
     void falhar(Pedido& p, std::string texto);
     void lerPicos(Picos& trabalho);
     void escreverCues(int n);
@@ -146,7 +154,7 @@ private:
     bool ganhoAutomatico_ = false;
     double referenciaLufs_ = 0;
     platform::Vivo vivo_;
-    engine::DeckDecoder decodificador_;
+    double taxa_;  // the decoder's: every load comes at it
     platform::FilaDeTrabalho<Picos> picos_{[this](Picos& t) { lerPicos(t); }};
 };
 

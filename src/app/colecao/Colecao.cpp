@@ -26,6 +26,8 @@ Colecao::Colecao(platform::Dispatcher& ui, Cabine& cabine, const platform::Decod
                  platform::KeyValueStore* preferencias)
     : biblioteca(ui, opcoes),
       carregador(cabine, biblioteca, ui, decodificador),
+      grade(cabine, biblioteca, carregador),
+      ondasDosArquivos(cabine, ui),
       importacao(biblioteca, ui),
       troca(biblioteca, ui),
       reanalise(biblioteca),

@@ -18,8 +18,10 @@
 #include "app/cabine/Cabine.h"
 #include "app/colecao/CarregadorDeFaixas.h"
 #include "app/colecao/ColecaoDaControladora.h"
+#include "app/colecao/FerramentasDaGrade.h"
 #include "app/colecao/ImportacaoDeArquivos.h"
 #include "app/colecao/ModeloDaColecao.h"
+#include "app/colecao/OndasDosArquivos.h"
 #include "app/colecao/ReanaliseDaColecao.h"
 #include "app/colecao/TrocaDeListas.h"
 #include "app/colecao/VigiaDeHotCues.h"
@@ -53,6 +55,8 @@ public:
 
     library::Biblioteca biblioteca;
     CarregadorDeFaixas carregador;
+    FerramentasDaGrade grade;
+    OndasDosArquivos ondasDosArquivos;
     ImportacaoDeArquivos importacao;
     TrocaDeListas troca;  // M3U8 playlists and the collection XML, in and out
     ReanaliseDaColecao reanalise;

@@ -74,7 +74,11 @@ ListaDaColecao::ListaDaColecao(Colecao& colecao, Confirmar confirmar, QWidget* p
     verticalHeader()->setDefaultSectionSize(DelegadoDaColecao::kAlturaDaLinha);
     QHeaderView* h = horizontalHeader();
     h->setHighlightSections(false);
-    h->setSectionsClickable(false);
+    // A header click sorts: ascending, descending, back to the collection's order.
+    h->setSectionsClickable(true);
+    h->setSortIndicatorShown(true);
+    h->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(h, &QHeaderView::sectionClicked, this, [this](int coluna) { modelo_.ordenarPor(coluna); });
     h->setMinimumSectionSize(30);
     // Fixed widths for the short cells; title and artist share the rest.
     const int larguras[M::kColunas] = {48, 0, 0, 76, 130, 72, 56, 64, 110, 56, DelegadoDaColecao::kLarguraDaCarga};
@@ -124,6 +128,8 @@ void ListaDaColecao::aoPintar() {
     // The empty-table text spans the eleven columns.
     clearSpans();
     if (modelo_.vazia()) setSpan(0, 0, 1, M::kColunas);
+    horizontalHeader()->setSortIndicator(modelo_.colunaDaOrdem(),
+                                         modelo_.crescente() ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void ListaDaColecao::mostrarSelecionada() {
@@ -258,6 +264,17 @@ void ListaDaColecao::keyPressEvent(QKeyEvent* e) {
             return;
     }
     e->accept();
+}
+
+std::unique_ptr<QMenu> ListaDaColecao::menuEm(const QPoint& pos) {
+    if (!menuDaLinha) return nullptr;
+    const QModelIndex i = indexAt(pos);
+    const std::shared_ptr<library::Faixa> f = i.isValid() ? modelo_.faixaDaLinha(i.row()) : nullptr;
+    if (f) modelo_.selecionar(modelo_.indiceDaLinha(i.row()));
+    auto menu = std::make_unique<QMenu>(this);
+    menuDaLinha(*menu, f);
+    if (menu->isEmpty()) return nullptr;
+    return menu;
 }
 
 bool ListaDaColecao::viewportEvent(QEvent* e) {

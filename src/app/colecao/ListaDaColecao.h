@@ -7,12 +7,15 @@
 // back), anywhere else repaints. A double click loads onto the first deck
 // that is not playing. A load a playing deck refuses makes its row flash.
 // With the focus the arrows move the selection, Enter loads onto deck 1
-// (Shift+Enter deck 2) and Delete takes the track out.
+// (Shift+Enter deck 2) and Delete takes the track out. A column's header
+// sorts by it.
 //
 // Thread rules: UI thread only.
 
+#include <QMenu>
 #include <QTableView>
 #include <functional>
+#include <memory>
 
 #include "app/colecao/CarregadorDeFaixas.h"
 #include "app/colecao/DelegadoDaColecao.h"
@@ -53,6 +56,12 @@ public:
     void tirarSelecionada();
     // The row flashing now for a refused load, or -1.
     int linhaPiscando() const { return delegado_.linhaRecusada; }
+    // Fills the menu a right click opens, with the track of the row clicked
+    // (null off the rows); no menu when not set or left empty.
+    std::function<void(QMenu& menu, const std::shared_ptr<library::Faixa>& f)> menuDaLinha;
+    // The menu a right click at a viewport point opens (selecting that row);
+    // null when there is none.
+    std::unique_ptr<QMenu> menuEm(const QPoint& pos);
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;

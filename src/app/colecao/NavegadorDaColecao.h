@@ -10,9 +10,14 @@
 #include <QString>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QLabel;
+
+namespace zunda::library {
+struct Faixa;
+}
 
 namespace zunda::app {
 
@@ -24,6 +29,7 @@ class LacoDeQuadros;
 class ArvoreDasListas;
 class EdicaoNaLista;
 class ListaDaColecao;
+class PainelDeInformacoes;
 class PainelPendrive;
 class SobreposicaoDeSoltar;
 
@@ -55,11 +61,17 @@ public:
     FaixaDeOnda* onda2 = nullptr;
     PainelPendrive* pendrive = nullptr;
     SobreposicaoDeSoltar* soltar = nullptr;
+    PainelDeInformacoes* informacoes = nullptr;
+
+    // Opens the details of a track (the selected one when not given); the
+    // key map may call it.
+    void mostrarInformacoes(std::shared_ptr<library::Faixa> f = nullptr);
 
 private:
     Colecao& colecao_;
     unsigned long tokenImportacao_ = 0;
     unsigned long tokenAviso_ = 0;
+    unsigned long tokenGrade_ = 0;
     unsigned long tokenBiblioteca_ = 0;
     unsigned long tokenDesfazer_ = 0;
     unsigned long tokenReanalise_ = 0;

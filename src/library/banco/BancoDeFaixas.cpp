@@ -121,6 +121,10 @@ void criarV7(Database& db) {
     db.exec("ALTER TABLE faixas ADD COLUMN grade_fixa INTEGER NOT NULL DEFAULT 0;");
 }
 
+// grade_fixa's bits: kept by the analysis (any bit set), and locked against edits.
+constexpr std::int64_t kGradeFixa = 1;
+constexpr std::int64_t kGradeTravada = 2;
+
 // Step i takes the schema from version i to i + 1.
 const std::vector<std::function<void(Database&)>>& migracoes() {
     static const std::vector<std::function<void(Database&)>> passos = {criarV1, criarV2, criarV3, criarV4,
@@ -373,7 +377,7 @@ std::vector<std::string> BancoDeFaixas::escrever(std::span<const Faixa* const> f
                 .bind(38, static_cast<std::int64_t>(f->cor))
                 .bind(39, static_cast<std::int64_t>(f->nota))
                 .bind(40, f->comentario)
-                .bind(41, static_cast<std::int64_t>(f->gradeFixa ? 1 : 0));
+                .bind(41, (f->gradeFixa ? kGradeFixa : 0) | (f->gradeTravada ? kGradeTravada : 0));
             if (f->loudness) {
                 linha.bind(34, *f->loudness);
             } else {
@@ -472,6 +476,7 @@ std::vector<Faixa> BancoDeFaixas::lerTodas() {
         f.nota = static_cast<int>(st.integer(37));
         f.comentario = st.text(38);
         f.gradeFixa = st.integer(39) != 0;
+        f.gradeTravada = (st.integer(39) & kGradeTravada) != 0;
         f.temOndas = st.integer(40) != 0;
         todas.push_back(std::move(f));
     }

@@ -103,6 +103,15 @@ private:
     std::shared_ptr<Dados> d_;
 };
 
+// The titles the browser's rows show, top to bottom; none for the empty table.
+inline QStringList titulos(const app::ModeloDaColecao& m) {
+    QStringList r;
+    if (m.vazia()) return r;
+    for (int linha = 0; linha < m.rowCount(); ++linha)
+        r << m.index(linha, app::ModeloDaColecao::cTitulo).data().toString();
+    return r;
+}
+
 struct MesaDaColecao {
     TempDir dir;
     std::shared_ptr<ArmazemNaMemoria::Dados> banco = std::make_shared<ArmazemNaMemoria::Dados>();

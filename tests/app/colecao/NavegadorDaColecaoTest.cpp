@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include "Achar.h"
+#include "JanelaDaColecao.h"
 #include "MesaDaColecao.h"
 #include "app/JanelaPrincipal.h"
 #include "app/cabine/LacoDeQuadros.h"
@@ -36,42 +37,8 @@ using zunda::testing::MesaDaColecao;
 
 namespace {
 
-// The window with the collection mounted, over a collection of three.
-struct Janela {
-    explicit Janela(MesaDaColecao& m) : mesa(m) {
-        zunda::app::NavegadorDaColecao::Ligacoes l;
-        l.escolherArquivos = [this] { return escolhidos; };
-        l.escolherPasta = [] { return QString(); };
-        l.confirmar = [this](const QString& pergunta) {
-            perguntas << pergunta;
-            return responder;
-        };
-        nav = std::make_unique<zunda::app::NavegadorDaColecao>(janela, *m.colecao, m.booth.cabine, laco, l);
-        janela.resize(1500, 960);
-        janela.show();
-        QApplication::processEvents();
-    }
-    ~Janela() { nav.reset(); }
-
-    ModeloDaColecao& modelo() { return mesa.colecao->modelo; }
-    // The centre of a cell, or of a load button, in the list's viewport.
-    QPoint celula(int linha, int coluna) { return nav->lista->visualRect(modelo().index(linha, coluna)).center(); }
-    QPoint botao(int linha, DelegadoDaColecao::Botao b) {
-        const QRect r = nav->lista->visualRect(modelo().index(linha, ModeloDaColecao::cCarregar));
-        return DelegadoDaColecao::botaoDaCarga(r, b).center();
-    }
-    QWidget* viewport() { return nav->lista->viewport(); }
-
-    MesaDaColecao& mesa;
-    zunda::app::JanelaPrincipal janela{true};
-    zunda::app::LacoDeQuadros laco{&janela};
-    std::vector<std::filesystem::path> escolhidos;
-    QStringList perguntas;  // asked before a deletion
-    bool responder = true;
-    std::unique_ptr<zunda::app::NavegadorDaColecao> nav;
-};
-
 using zunda::testing::achar;
+using zunda::testing::Janela;
 
 }  // namespace
 
@@ -560,8 +527,9 @@ TEST(NavegadorDaColecao, TheMenuAnalysesTheCollectionAgainAndTellsHowManyGridsMo
         QStringList textos;
         for (QAction* a : menu->actions())
             textos << a->text();
-        EXPECT_EQ(textos, (QStringList{"Cor", "Nota", "Comentário…", "Adicionar à playlist", "",
-                                       "Analisar esta música de novo", "Analisar a coleção toda de novo"}));
+        EXPECT_EQ(textos,
+                  (QStringList{"Cor", "Nota", "Comentário…", "Adicionar à playlist", "", "Informações da faixa",
+                               "Grade", "", "Analisar esta música de novo", "Analisar a coleção toda de novo"}));
         menu->actions().back()->trigger();
         menu->close();
     });
