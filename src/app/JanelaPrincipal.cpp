@@ -27,9 +27,14 @@ namespace {
 constexpr int kAlturaMinimaDoNavegador = 120;
 constexpr int kAlturaMinimaDoPalco = 200;
 constexpr int kAlturaDaFaixa = 84;
-constexpr int kAlturaMinimaDaFaixa = 48;
-// The browser's share of the height at the first start.
+// Two rows of the strip's grid buttons.
+constexpr int kAlturaMinimaDaFaixa = 66;
+// The browser's share of the height at the first start, and the shares a
+// stored division is held to (a window smaller than the one it was stored in
+// still shows both).
 constexpr double kParteDoNavegador = 0.36;
+constexpr double kMenorParte = 0.15;
+constexpr double kMaiorParte = 0.85;
 
 // A booth column: its label ("CDJ 1" with "canal 1" in blue) over the panel's place.
 QWidget* coluna(const char* id, const QString& nome, const QString& sub, const char* corSub, QWidget* pai,
@@ -130,10 +135,19 @@ void JanelaPrincipal::caberNaTela() {
     dividirPelaAltura();
 }
 
-void JanelaPrincipal::dividirPelaAltura() {
-    const int total = std::max(1, height() - 60);
-    const int navegador = std::max(kAlturaMinimaDoNavegador, static_cast<int>(total * kParteDoNavegador));
+void JanelaPrincipal::dividirPelaAltura(std::optional<double> parteDoNavegador) {
+    const double parte = std::clamp(parteDoNavegador.value_or(kParteDoNavegador), kMenorParte, kMaiorParte);
+    // Before the first show the splitter has no height of its own: the window's, less the header.
+    const int total =
+        divisao_->height() > 100 && divisao_->isVisible() ? divisao_->height() : std::max(1, height() - 60);
+    const int navegador = std::max(kAlturaMinimaDoNavegador, static_cast<int>(total * parte));
     divisao_->setSizes({total - navegador, navegador});
+}
+
+double JanelaPrincipal::parteDoNavegador() const {
+    const QList<int> s = divisao_->sizes();
+    const int total = s.size() == 2 ? s[0] + s[1] : 0;
+    return total > 0 ? static_cast<double>(s[1]) / total : kParteDoNavegador;
 }
 
 void JanelaPrincipal::alternarNavegadorInteiro() {

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 #include "app/Estilo.h"
 #include "app/paineis/PainelSpotify.h"
@@ -46,7 +47,11 @@ public:
     // The splitter between the booth and the browser, and its first division
     // for the window's height.
     QSplitter* divisao() const { return divisao_; }
-    void dividirPelaAltura();
+    // `parteDoNavegador`: the browser's share of the height (a stored one), the
+    // first start's without it; held between 15 and 85 %.
+    void dividirPelaAltura(std::optional<double> parteDoNavegador = std::nullopt);
+    // The browser's share of the splitter's height now.
+    double parteDoNavegador() const;
     // The browser takes the whole height (the booth hides), or gives it back.
     void alternarNavegadorInteiro();
     bool navegadorInteiro() const;

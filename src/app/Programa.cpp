@@ -63,34 +63,39 @@ std::unique_ptr<platform::KeyValueStore> abrirAjustes() {
 // Where the DJ left the handle between the booth and the browser.
 constexpr const char* kChaveDaDivisao = "rezodiz.janela.divisao";
 
-// Stores the splitter's state when the DJ lets go of its handle: one write per drag.
+// Stores the browser's share of the height when the DJ lets go of the
+// handle: one write per drag, and a share, so that a smaller window shows
+// both sides as the DJ left them.
 class GuardaDaDivisao final : public QObject {
 public:
-    GuardaDaDivisao(QSplitter* divisao, platform::KeyValueStore& ajustes)
-        : QObject(divisao), divisao_(divisao), ajustes_(ajustes) {
-        for (int i = 1; i < divisao->count(); ++i)
-            divisao->handle(i)->installEventFilter(this);
+    GuardaDaDivisao(JanelaPrincipal& janela, platform::KeyValueStore& ajustes)
+        : QObject(janela.divisao()), janela_(janela), ajustes_(ajustes) {
+        for (int i = 1; i < janela.divisao()->count(); ++i)
+            janela.divisao()->handle(i)->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* alvo, QEvent* e) override {
         if (e->type() == QEvent::MouseButtonRelease &&
-            !ajustes_.set(kChaveDaDivisao, divisao_->saveState().toBase64().toStdString()))
+            !ajustes_.set(kChaveDaDivisao, QString::number(janela_.parteDoNavegador(), 'f', 4).toStdString()))
             std::fprintf(stderr, "zunda-dj: não consegui guardar a divisão da janela: %s\n",
                          ajustes_.lastError().c_str());
         return QObject::eventFilter(alvo, e);
     }
 
 private:
-    QSplitter* divisao_;
+    JanelaPrincipal& janela_;
     platform::KeyValueStore& ajustes_;
 };
 
 void lembrarDivisao(JanelaPrincipal& janela, platform::KeyValueStore& ajustes) {
-    QSplitter* divisao = janela.divisao();
-    if (const auto guardada = ajustes.get(kChaveDaDivisao))
-        divisao->restoreState(QByteArray::fromBase64(QByteArray::fromStdString(*guardada)));
-    new GuardaDaDivisao(divisao, ajustes);
+    if (const auto guardada = ajustes.get(kChaveDaDivisao)) {
+        bool ok = false;
+        const double parte = QString::fromStdString(*guardada).toDouble(&ok);
+        // A value of another form (an older build's) leaves the first start's division.
+        if (ok && parte > 0 && parte < 1) janela.dividirPelaAltura(parte);
+    }
+    new GuardaDaDivisao(janela, ajustes);
 }
 
 QString salvarEmDownloads(QWidget* pai, const QString& titulo, const QString& sugestao, const QString& filtro) {

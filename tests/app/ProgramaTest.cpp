@@ -370,6 +370,7 @@ TEST(Programa, TheSplitterAndAChangedKeyAreRememberedAcrossRestarts) {
     QTest::mouseRelease(alca, Qt::LeftButton, {}, meio);
     const int navegadorDepois = divisao()->sizes()[1];
     EXPECT_NEAR(navegadorDepois, navegadorAntes + 150, 2);
+    const double parteDepois = t.janela().parteDoNavegador();
 
     // F1, a click on PLAY/PAUSE's key of CDJ 1, and Y in its place.
     QTest::keyClick(t.janela().centralWidget(), Qt::Key_F1);
@@ -386,7 +387,9 @@ TEST(Programa, TheSplitterAndAChangedKeyAreRememberedAcrossRestarts) {
 
     t.iniciar();
     QApplication::processEvents();
-    EXPECT_NEAR(divisao()->sizes()[1], navegadorDepois, 2);
+    // The same share of the height (a pixel or two of the header's estimate aside).
+    EXPECT_NEAR(t.janela().parteDoNavegador(), parteDepois, 0.01);
+    EXPECT_GT(t.janela().parteDoNavegador(), 0.45) << "not the first start's 36 %";
     t.carregarOsDois();
     QTest::keyClick(t.janela().centralWidget(), Qt::Key_D);
     EXPECT_FALSE(t.g().A->playing()) << "D is no longer PLAY";
