@@ -152,6 +152,18 @@ int quartoDaBatida(const Ataques& ataques, double periodo, double fase) {
 bool naContraBatida(const Ataques& ataques, double periodo, double fase) {
     const double p = periodo / Ataques::kHop;
     const double o = std::fmod(fase, periodo) / Ataques::kHop;
+    // The pattern first. A kick on every line of its own is four on the floor,
+    // and its lines are the beats; otherwise a snare that repeats every other
+    // beat or every bar is the backbeat, which sits on a beat. A breakbeat's
+    // kick falls off the beat more often than on it, so only the pattern, not
+    // the share of onsets, tells its lines from the off-beats.
+    auto topoEntre = [](const std::array<double, 8>& m) {
+        return (std::max_element(m.begin(), m.end()) - m.begin()) % 2 == 1;
+    };
+    const std::array<double, 8> bumbo = perfil(ataques.graves(), p, o);
+    if (repeticao(bumbo) == 2) return topoEntre(bumbo);
+    const std::array<double, 8> caixa = perfil(ataques.medios(), p, o);
+    if (const int r = repeticao(caixa); (r == 4 || r == 8) && topoEntre(caixa)) return true;
     double naLinha = 0, entre = 0;
     for (const auto* banda : {&ataques.graves(), &ataques.medios()}) {
         const std::array<double, 8> m = perfil(*banda, p, o);

@@ -204,11 +204,14 @@ TempoRecord tempoDosAtaques(const Ataques& ataques) {
         g = ajustarGrade(fino, Ataques::kHopFino, sr, g.periodo, g.fase + q * g.periodo / 4);
     double bpm = 60 * sr / g.periodo;
     double periodoExato = g.periodo;
-    while (bpm < 82) {
+    // The range's edges with the fit's own margin: a track at 175 that the
+    // line reads as 175.03 is still at its level, not at 87.52.
+    constexpr double kMargem = 0.05;
+    while (bpm < 82 - kMargem) {
         bpm *= 2;
         periodoExato /= 2;
     }
-    while (bpm > 175) {
+    while (bpm > 175 + kMargem) {
         g.fase = faseNoDobro(periodoExato, g.fase);
         bpm /= 2;
         periodoExato *= 2;

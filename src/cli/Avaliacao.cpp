@@ -136,6 +136,12 @@ NotaDaFaixa avaliarFaixa(const std::string& nome, const Verdade& v, const analys
         });
         if (achou) ++n.frasesAchadas;
     }
+    for (std::size_t i = 1; i < r.secoes.size(); ++i) {
+        ++n.limites;
+        const bool certo = std::any_of(v.frases.begin() + (v.frases.empty() ? 0 : 1), v.frases.end(),
+                                       [&](double f) { return std::abs(r.secoes[i].ms / 1000 - f) <= batida; });
+        if (certo) ++n.limitesCertos;
+    }
     return n;
 }
 
@@ -158,6 +164,8 @@ Placar somar(const std::vector<NotaDaFaixa>& notas) {
         if (n.tom == "quinta") ++p.tomQuinta;
         p.frasesAchadas += n.frasesAchadas;
         p.frases += n.frases;
+        p.limitesCertos += n.limitesCertos;
+        p.limites += n.limites;
         if (std::find(p.energias.begin(), p.energias.end(), n.energia) == p.energias.end())
             p.energias.push_back(n.energia);
     }

@@ -50,6 +50,10 @@ struct NotaDaFaixa {
     double compassoErroMs = 0;
     std::string tom;  // "exato", "relativo", "quinta" or "outro"
     int frasesAchadas = 0, frases = 0;
+    // The boundaries the analysis gave after its first section, and how many of
+    // them fall within one beat of a true phrase start: a detector that marks
+    // every bar finds every phrase, and this says so.
+    int limitesCertos = 0, limites = 0;
     int energia = 0;
 };
 
@@ -62,6 +66,7 @@ struct Placar {
     int compassoOk = 0;
     int tomExato = 0, tomRelativo = 0, tomQuinta = 0;
     int frasesAchadas = 0, frases = 0;
+    int limitesCertos = 0, limites = 0;
     int variaveis = 0, variacaoSinalizada = 0;
     std::vector<int> energias;  // distinct values, sorted
 };

@@ -43,19 +43,20 @@ std::string ms(double v) {
 
 void tabela(std::ostream& saida, const std::vector<NotaDaFaixa>& notas, const Placar& p) {
     char linha[320];
-    std::snprintf(linha, sizeof linha, "%-26s %7s %7s %5s  %s  %5s %5s %5s %5s  %6s  %-8s %5s %3s\n", "faixa", "real",
-                  "bpm", "razão", "exato", "ini", "meio", "fim", "<5ms", "comp", "tom", "frase", "en");
+    std::snprintf(linha, sizeof linha, "%-26s %7s %7s %5s  %s  %5s %5s %5s %5s  %6s  %-8s %5s %5s %3s\n", "faixa",
+                  "real", "bpm", "razão", "exato", "ini", "meio", "fim", "<5ms", "comp", "tom", "frase", "dadas", "en");
     saida << linha;
     for (const NotaDaFaixa& n : notas) {
-        char frases[16];
+        char frases[16], dadas[16];
         std::snprintf(frases, sizeof frases, "%d/%d", n.frasesAchadas, n.frases);
-        std::snprintf(linha, sizeof linha, "%-26.26s %7.2f %7.2f %5s  %-5s  %5s %5s %5s %5s  %6s  %-8s %5s %3d\n",
+        std::snprintf(dadas, sizeof dadas, "%d/%d", n.limitesCertos, n.limites);
+        std::snprintf(linha, sizeof linha, "%-26.26s %7.2f %7.2f %5s  %-5s  %5s %5s %5s %5s  %6s  %-8s %5s %5s %3d\n",
                       n.nome.c_str(), n.bpmVerdadeiro, n.bpm, n.razao.empty() ? "ok" : n.razao.c_str(),
                       n.bpmExato ? "sim" : "não", ms(n.erroInicio).c_str(), ms(n.erroMeio).c_str(),
                       ms(n.erroFim).c_str(),
                       n.dentroDe5ms < 0 ? "-" : (std::to_string(std::lround(n.dentroDe5ms * 100)) + "%").c_str(),
                       n.compassoOk ? "ok" : (std::to_string(std::lround(n.compassoErroMs)) + "ms").c_str(),
-                      n.tom.c_str(), frases, n.energia);
+                      n.tom.c_str(), frases, dadas, n.energia);
         saida << linha;
     }
     saida << "\nBPM exato (0,02) ........ " << pct(p.bpmExato, p.faixas) << "\n"
@@ -66,6 +67,7 @@ void tabela(std::ostream& saida, const std::vector<NotaDaFaixa>& notas, const Pl
           << "tom exato ............... " << pct(p.tomExato, p.faixas) << "; relativo " << p.tomRelativo << ", quinta "
           << p.tomQuinta << "\n"
           << "frases (1 batida) ....... " << pct(p.frasesAchadas, p.frases) << "\n"
+          << "limites dados certos .... " << pct(p.limitesCertos, p.limites) << "\n"
           << "energia ................. " << p.energias.size() << " valores distintos:";
     for (int e : p.energias)
         saida << " " << e;
@@ -87,11 +89,22 @@ nlohmann::ordered_json comoJson(const std::vector<NotaDaFaixa>& notas, const Pla
                           {"compassoErroMs", n.compassoErroMs},
                           {"tom", n.tom},
                           {"frases", {n.frasesAchadas, n.frases}},
+                          {"limites", {n.limitesCertos, n.limites}},
                           {"energia", n.energia}});
-    return {{"faixas", faixas},       {"bpmExato", p.bpmExato},       {"errosDeRazao", p.erroDeRazao},
-            {"gradeOk", p.gradeOk},   {"constantes", p.constantes},   {"compassoOk", p.compassoOk},
-            {"tomExato", p.tomExato}, {"tomRelativo", p.tomRelativo}, {"frasesAchadas", p.frasesAchadas},
-            {"frases", p.frases},     {"energias", p.energias},       {"total", p.faixas}};
+    return {{"faixas", faixas},
+            {"bpmExato", p.bpmExato},
+            {"errosDeRazao", p.erroDeRazao},
+            {"gradeOk", p.gradeOk},
+            {"constantes", p.constantes},
+            {"compassoOk", p.compassoOk},
+            {"tomExato", p.tomExato},
+            {"tomRelativo", p.tomRelativo},
+            {"frasesAchadas", p.frasesAchadas},
+            {"frases", p.frases},
+            {"limitesCertos", p.limitesCertos},
+            {"limites", p.limites},
+            {"energias", p.energias},
+            {"total", p.faixas}};
 }
 
 }  // namespace

@@ -122,3 +122,29 @@ TEST(AnaliseEmBlocos, TheGridSitsOnEveryRecordedBeat) {
             << bpm << ": " << dentro << " of " << v.batidas.size() << " beats within 5 ms";
     }
 }
+
+// A breakbeat's kick falls off the beat twice a bar (steps 0, 6 and 10) and
+// only its snare keeps to the beats: the grid goes on the snare's beats, not
+// half a beat off on the kicks.
+TEST(AnaliseEmBlocos, ABreakbeatsGridSitsOnTheSnaresBeats) {
+    struct Caso {
+        double bpm;
+        std::uint32_t semente;
+    };
+    for (const Caso c : {Caso{131, 3267}, Caso{136, 4078}}) {
+        zunda::testing::DescricaoDaFaixa d;
+        d.genero = zunda::testing::Genero::Breaks;
+        d.bpm = c.bpm;
+        d.semente = c.semente;
+        zunda::testing::VerdadeDaFaixa v;
+        const auto x = zunda::testing::gerarFaixa(d, kSr, v);
+        const RespostaAnalise r = emBlocos(x, x.size(), 4096);
+        ASSERT_NEAR(r.bpm, c.bpm, 0.02);
+        const double periodo = 60 / r.bpm, primeiro = r.primeiroMs / 1000;
+        int dentro = 0;
+        for (double t : v.batidas)
+            if (std::abs(std::remainder(t - primeiro, periodo)) <= 0.005) ++dentro;
+        EXPECT_GE(dentro, static_cast<int>(0.95 * static_cast<double>(v.batidas.size())))
+            << c.bpm << ": " << dentro << " of " << v.batidas.size() << " beats within 5 ms";
+    }
+}

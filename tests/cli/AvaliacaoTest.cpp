@@ -51,6 +51,15 @@ TEST(Avaliacao, ScoresEachMeasure) {
     EXPECT_TRUE(certa.compassoOk);
     EXPECT_EQ(certa.tom, "exato");
     EXPECT_EQ(certa.frasesAchadas, 1);  // 400 ms off, within one beat
+    EXPECT_EQ(certa.limites, 1);
+    EXPECT_EQ(certa.limitesCertos, 1);
+    // A boundary where the music has none finds no more phrases and costs precision.
+    RespostaAnalise demais = resposta(120, 1000, 2000, 9, true);
+    demais.secoes.push_back({40000, "Break"});
+    const NotaDaFaixa falsa = avaliarFaixa("a", v, demais);
+    EXPECT_EQ(falsa.frasesAchadas, 1);
+    EXPECT_EQ(falsa.limites, 2);
+    EXPECT_EQ(falsa.limitesCertos, 1);
 
     struct Caso {
         double bpm;
@@ -78,6 +87,8 @@ TEST(Avaliacao, ScoresEachMeasure) {
     EXPECT_EQ(p.bpmExato, 1);
     EXPECT_EQ(p.gradeOk, 1);
     EXPECT_EQ(p.tomRelativo, 1);
+    EXPECT_EQ(somar({certa, falsa}).limites, 3);
+    EXPECT_EQ(somar({certa, falsa}).limitesCertos, 2);
 }
 
 // A 70 BPM track is shown at 140: its beats fall on every other line, and that
