@@ -380,6 +380,10 @@ TEST(PainelPendrive, ThePlayersHistoryComesBackAsPlaylists) {
     };
     QTest::mouseClick(historico, Qt::LeftButton);
     ASSERT_TRUE(lido("Não consegui ler o histórico de ")) << p.log().toStdString();
+    // The flow changing meanwhile (a summary examined on its worker, the players
+    // chosen) leaves the answer where the DJ reads it.
+    m.colecao->exportacao.escolherAparelhos(m.colecao->exportacao.aparelhos);
+    EXPECT_TRUE(p.log().startsWith("Não consegui ler o histórico de ")) << p.log().toStdString();
 
     QTest::mouseClick(achar<QPushButton>(*p.painel, "pdGravar"), Qt::LeftButton);
     ASSERT_TRUE(MesaDaColecao::esperar([&] { return !m.colecao->exportacao.gravando(); }));

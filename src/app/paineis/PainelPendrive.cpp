@@ -167,7 +167,10 @@ PainelPendrive::PainelPendrive(drive::ExportacaoDoPendrive& fluxo, library::Bibl
     });
 
     tokenFluxo_ = fluxo_.on("mudou", [this] {
-        mensagem_.reset();
+        if (!mensagemFica_ || fluxo_.gravando()) {
+            mensagem_.reset();
+            mensagemFica_ = false;
+        }
         pintarPendrive();
     });
     tokenFim_ = fluxo_.on("fim", [this] {
@@ -300,7 +303,10 @@ void PainelPendrive::pintarPendrive(std::optional<QString> msg) {
     const QString nome = QString::fromStdString(fluxo_.nomeDaPlaylist);
     if (playlist_->text() != nome) playlist_->setText(nome);
 
-    if (msg) mensagem_ = std::move(msg);
+    if (msg) {
+        mensagem_ = std::move(msg);
+        mensagemFica_ = false;
+    }
     QString texto;
     if (mensagem_) {
         texto = mensagem_->toHtmlEscaped();
@@ -360,7 +366,7 @@ void PainelPendrive::trazerHistorico() {
     const QString pasta = ligacoes_.escolherPasta ? ligacoes_.escolherPasta() : QString();
     if (pasta.isEmpty()) return;
     historico_->setEnabled(false);
-    pintarPendrive(QStringLiteral("Lendo o histórico do pendrive…"));
+    avisarDoHistorico(QStringLiteral("Lendo o histórico do pendrive…"));
     leitor_.enviar([this, pasta = pasta.toStdString()] {
         std::vector<drive::HistoricoDoPendrive> historicos;
         std::string erro;
@@ -380,16 +386,21 @@ void PainelPendrive::trazerHistorico() {
     });
 }
 
+void PainelPendrive::avisarDoHistorico(const QString& texto) {
+    pintarPendrive(texto);
+    mensagemFica_ = true;
+}
+
 void PainelPendrive::historicoLido(const std::string& pasta, const std::vector<drive::HistoricoDoPendrive>& historicos,
                                    const std::string& erro) {
     historico_->setEnabled(true);
     if (!erro.empty()) {
-        pintarPendrive(QStringLiteral("Não consegui ler o histórico de %1: %2")
-                           .arg(QString::fromStdString(pasta), QString::fromStdString(erro)));
+        avisarDoHistorico(QStringLiteral("Não consegui ler o histórico de %1: %2")
+                              .arg(QString::fromStdString(pasta), QString::fromStdString(erro)));
         return;
     }
     if (historicos.empty()) {
-        pintarPendrive(QStringLiteral("O pendrive não tem histórico dos aparelhos."));
+        avisarDoHistorico(QStringLiteral("O pendrive não tem histórico dos aparelhos."));
         return;
     }
     int vieram = 0, jaHavia = 0, semPar = 0;
@@ -407,7 +418,7 @@ void PainelPendrive::historicoLido(const std::string& pasta, const std::vector<d
         }
     }
     if (vieram == 0 && falhas.isEmpty()) {
-        pintarPendrive(QStringLiteral("O histórico do pendrive já está na coleção."));
+        avisarDoHistorico(QStringLiteral("O histórico do pendrive já está na coleção."));
         return;
     }
     QString texto = vieram == 1 ? QStringLiteral("Veio 1 playlist do histórico do pendrive")
@@ -417,7 +428,7 @@ void PainelPendrive::historicoLido(const std::string& pasta, const std::vector<d
     if (jaHavia > 0) texto += QStringLiteral("; %1 já estava(m) na coleção").arg(jaHavia);
     texto += QLatin1Char('.');
     if (!falhas.isEmpty()) texto += QStringLiteral(" Não consegui criar: ") + falhas.join(QStringLiteral("; "));
-    pintarPendrive(texto);
+    avisarDoHistorico(texto);
 }
 
 }  // namespace zunda::app

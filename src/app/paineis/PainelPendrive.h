@@ -87,8 +87,11 @@ private:
     platform::EventSource::Token tokenColecao_ = 0;
     platform::EventSource::Token tokenListas_ = 0;
     std::optional<QString> mensagem_;  // the panel's own text in the log's place
-    QString recusa_;                   // the refused second export, until the running one ends
-    QString destino_;                  // the folder of the last export, for "substituir"
+    // The history reading's answer stays through the flow's own changes (a
+    // summary examined on its worker), until an export starts.
+    bool mensagemFica_ = false;
+    QString recusa_;   // the refused second export, until the running one ends
+    QString destino_;  // the folder of the last export, for "substituir"
 
     // The collection's tree in #pdListas and the choices in #pdEscolha,
     // keeping the choice and the checks where their nodes are still there; a
@@ -99,6 +102,7 @@ private:
     // The checked folders and playlists, in the tree's order.
     std::vector<std::string> marcadas() const;
     void marcou();
+    void avisarDoHistorico(const QString& texto);
     void historicoLido(const std::string& pasta, const std::vector<drive::HistoricoDoPendrive>& historicos,
                        const std::string& erro);
 
