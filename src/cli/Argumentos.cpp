@@ -31,6 +31,7 @@ Argumentos lerArgumentos(const std::vector<std::string>& palavras, const std::se
                 return a;
             }
             a.opcoes[nome] = palavras[++i];
+            a.repetidas[nome].push_back(palavras[i]);
         } else if (marcasAceitas.count(nome)) {
             a.marcas.insert(nome);
         } else {
@@ -39,6 +40,29 @@ Argumentos lerArgumentos(const std::vector<std::string>& palavras, const std::se
         }
     }
     return a;
+}
+
+std::vector<std::string> Argumentos::todas(const std::string& nome) const {
+    auto it = repetidas.find(nome);
+    return it == repetidas.end() ? std::vector<std::string>{} : it->second;
+}
+
+std::vector<std::string> dividirPorVirgulas(const std::string& lista) {
+    std::vector<std::string> itens;
+    std::string atual;
+    for (std::size_t i = 0; i < lista.size(); ++i) {
+        const char c = lista[i];
+        if (c == '\\' && i + 1 < lista.size() && (lista[i + 1] == ',' || lista[i + 1] == '\\')) {
+            atual += lista[++i];
+        } else if (c == ',') {
+            if (!atual.empty()) itens.push_back(std::move(atual));
+            atual.clear();
+        } else {
+            atual += c;
+        }
+    }
+    if (!atual.empty()) itens.push_back(std::move(atual));
+    return itens;
 }
 
 std::optional<double> numeroDoArgumento(const std::string& s) {

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <sstream>
 #include <thread>
 
 #include "cli/Argumentos.h"
@@ -22,7 +21,7 @@ namespace zunda::cli {
 namespace {
 
 constexpr const char* kUso =
-    "uso: zunda-cli exportar --destino PASTA [--banco ARQ] [--playlist NOME | --playlists \"PASTA/LISTA,OUTRA\" | "
+    "uso: zunda-cli exportar --destino PASTA [--banco ARQ] [--playlist NOME | --playlists \"PASTA/LISTA,OUTRA\"… | "
     "--todas-playlists] [--aparelhos antigos|nxs2|3000] [--mesmo-assim] [--substituir] [--esperar SEGUNDOS] "
     "[--json] [ARQUIVOS…]";
 
@@ -112,11 +111,12 @@ int exportar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     const std::string playlist = a.opcao("playlist").value_or("Zunda DJ");
     if (arvore) {
         std::vector<drive::PlaylistParaExportar> escolhidas = drive::playlistsDaColecao(biblioteca.listas());
-        if (const auto nomes = a.opcao("playlists")) {
+        if (a.opcao("playlists")) {
+            // Each --playlists (it may come several times) is a list; a comma inside a name is "\,".
             std::vector<std::string> caminhos, naoAchados;
-            std::stringstream lista(*nomes);
-            for (std::string c; std::getline(lista, c, ',');) {
-                if (!c.empty()) caminhos.push_back(c);
+            for (const std::string& lista : a.todas("playlists")) {
+                for (std::string& c : dividirPorVirgulas(lista))
+                    caminhos.push_back(std::move(c));
             }
             escolhidas = drive::escolherPlaylists(escolhidas, caminhos, naoAchados);
             for (const std::string& c : naoAchados)

@@ -139,8 +139,15 @@ int importar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     const FimDasAnalises fim = analisarComProgresso(b, ui, erros);
     const int prontas = fim.prontas, comErro = fim.comErro;
 
-    saida << novas.size() << (novas.size() == 1 ? " música nova" : " músicas novas") << ", " << prontas
-          << " analisadas, " << comErro << " com erro";
+    // New are the rows this import created: another import of the same files
+    // running at once may have stored some of them first.
+    b.esperarOBanco();
+    const auto criadas = static_cast<std::size_t>(
+        std::count_if(novas.begin(), novas.end(), [&](const auto& f) { return b.criouNoBanco(f->chave); }));
+    saida << criadas << (criadas == 1 ? " música nova" : " músicas novas") << ", " << prontas << " analisadas, "
+          << comErro << " com erro";
+    if (criadas < novas.size())
+        saida << ", " << novas.size() - criadas << " já gravadas por outra importação ao mesmo tempo";
     if (!b.atualizadas.empty()) saida << ", " << b.atualizadas.size() << " atualizadas";
     saida << "; a coleção tem " << b.faixas().size() << ".\n";
     if (!antigas.empty()) {

@@ -1,6 +1,5 @@
 #include "cli/ImportarHistorico.h"
 
-#include <algorithm>
 #include <ostream>
 
 #include "cli/Argumentos.h"
@@ -48,32 +47,23 @@ int importarHistorico(const std::vector<std::string>& args, std::ostream& saida,
         abrirColecao(ui, a.opcao("banco"), "importar-historico", "Nada foi importado.", erros);
     if (!colecao) return 1;
     library::Biblioteca& b = *colecao;
-    for (const drive::HistoricoDoPendrive& h : historicos) {
-        const std::vector<const library::ListaDeReproducao*> noTopo = b.listas().filhos(0);
-        const bool jaHa = std::any_of(noTopo.begin(), noTopo.end(),
-                                      [&](const library::ListaDeReproducao* l) { return l->nome == h.nome; });
-        if (jaHa) {
-            saida << h.nome << ": já está na coleção.\n";
+    for (const drive::HistoricoTrazido& t : drive::trazerHistoricos(historicos, b)) {
+        if (t.jaHavia) {
+            saida << t.nome << ": já está na coleção.\n";
             continue;
         }
-        int semPar = 0;
-        std::vector<std::shared_ptr<library::Faixa>> faixas;
-        for (const std::string& chave : drive::chavesDoHistorico(h, b, semPar))
-            faixas.push_back(b.porChave(chave));
-        try {
-            const std::int64_t id = b.criarLista(h.nome);
-            b.adicionarALista(id, faixas);
-        } catch (const library::ErroDeLista& e) {
-            erros << "importar-historico: " << h.nome << ": " << e.what() << "\n";
+        if (!t.erro.empty()) {
+            erros << "importar-historico: " << t.nome << ": " << t.erro << "\n";
             return 1;
         }
-        if (!b.erroDoBanco().empty()) {
-            erros << "importar-historico: não consegui guardar " << h.nome << ": " << b.erroDoBanco() << "\n";
-            return 1;
-        }
-        saida << h.nome << ": " << faixas.size() << " música(s)";
-        if (semPar > 0) saida << "; " << semPar << " tocada(s) que não estão na coleção ficaram de fora";
+        saida << t.nome << ": " << t.faixas << " música(s)";
+        if (t.semPar > 0) saida << "; " << t.semPar << " tocada(s) que não estão na coleção ficaram de fora";
         saida << ".\n";
+    }
+    b.esperarOBanco();
+    if (!b.erroDoBanco().empty()) {
+        erros << "importar-historico: não consegui guardar as playlists: " << b.erroDoBanco() << "\n";
+        return 1;
     }
     ui.runPending();
     return 0;

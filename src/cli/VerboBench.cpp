@@ -2,9 +2,11 @@
 //
 // Renders 20 s per scenario through the decks' transport processor, offline and
 // as fast as the machine allows, and prints how many times faster than real
-// time that was; with --carregamento, times a track load instead (decoding plus
-// tempo analysis). Without --faixa it makes its own 128 BPM groove, so it runs
-// anywhere.
+// time that was; with --carregamento, times a track load instead: a file
+// loaded on its own (decoding plus tempo analysis), and the same file as a
+// collection record (`tocavelMs`: until it plays; `completoMs`: until the whole
+// file is on the deck). Without --faixa it makes its own 128 BPM groove, so it
+// runs anywhere.
 #include "cli/VerboBench.h"
 
 #include <cmath>
@@ -16,13 +18,16 @@
 #include <ostream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "analysis/Analyzer.h"
 #include "cli/Argumentos.h"
 #include "cli/Json.h"
+#include "cli/Plataforma.h"
 #include "engine/AudioContext.h"
 #include "engine/deck/Deck.h"
 #include "engine/deck/DeckBench.h"
+#include "library/Biblioteca.h"
 #include "platform/Clock.h"
 #include "platform/Dispatcher.h"
 #include "platform/KeyValueStore.h"
@@ -142,6 +147,51 @@ bool gravarWav(const std::filesystem::path& p, const engine::Track& t) {
     return static_cast<bool>(f);
 }
 
+// The file as a record of a collection of its own (imported and analysed
+// first, untimed, so the user's collection is never touched), then loaded as
+// the window loads a record: the record's grid, its waveforms read from the
+// store, decoding as it plays.
+engine::ResultadoTocavel naColecao(const std::filesystem::path& arquivo, std::filesystem::path pasta) {
+    engine::ResultadoTocavel r;
+    std::error_code ec;
+    const bool minha = pasta.empty();
+    if (minha) {
+        std::random_device rd;
+        pasta = std::filesystem::temp_directory_path() / ("zunda-bench-colecao-" + std::to_string(rd()));
+    }
+    std::filesystem::create_directories(pasta, ec);
+    {
+        platform::ManualDispatcher ui;
+        library::Biblioteca b(ui, opcoesDaColecao(pasta / "colecao.sqlite3"));
+        b.restaurar();
+        b.adicionar({arquivo});
+        while (b.pendentes() > 0)
+            if (ui.runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ui.runPending();
+        const auto f = b.faixas().empty() ? nullptr : b.faixas().front();
+        if (!f || !f->pronta()) {
+            r.erro = "não consegui pôr " + arquivo.filename().string() +
+                     " numa coleção: " + (f ? f->estado : std::string("o arquivo não entrou"));
+        } else {
+            engine::AudioContext ctx(engine::kSampleRate);
+            platform::ManualClock clock;
+            const platform::DecodificadorFFmpeg decodificador(static_cast<int>(ctx.sampleRate()));
+            engine::Deck deck(ctx, "A", clock, ui, decodificador);
+            auto t = std::make_shared<engine::DeckTrack>();
+            t->name = f->titulo;
+            t->artist = f->artista;
+            t->bpm = f->bpm > 0 ? f->bpm : 120;
+            t->firstBeat = f->primeiroMs / 1000 * ctx.sampleRate();
+            t->analyzed = f->bpm > 0;
+            t->faixa = f->chave;
+            r = engine::benchTocavel(deck, ui, f->caminho, std::move(t),
+                                     [&] { b.ondas(*f, [](const std::shared_ptr<const library::OndasCdj>&) {}); });
+        }
+    }
+    if (minha) std::filesystem::remove_all(pasta, ec);
+    return r;
+}
+
 int carregamento(const Argumentos& a, std::ostream& saida, std::ostream& erros) {
     std::filesystem::path arquivo;
     std::filesystem::path temporaria;
@@ -172,15 +222,23 @@ int carregamento(const Argumentos& a, std::ostream& saida, std::ostream& erros) 
         engine::Deck deck(ctx, "A", clock, ui, decodificador);
         r = engine::benchCarregamento(deck, decodificador, analyzer, store, ui, arquivo);
     }
+    engine::ResultadoTocavel tocavel;
+    if (r.erro.empty()) {
+        erros << "medindo o carregamento da faixa já na coleção...\n";
+        tocavel = naColecao(arquivo, temporaria.empty() ? std::filesystem::path() : temporaria);
+    }
     if (!temporaria.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(temporaria, ec);
     }
-    if (!r.erro.empty()) {
-        erros << r.erro << "\n";
+    if (!r.erro.empty() || !tocavel.erro.empty()) {
+        erros << (r.erro.empty() ? tocavel.erro : r.erro) << "\n";
         return 1;
     }
-    const Json registro = json(r);
+    Json registro = json(r);
+    registro["tocavelMs"] = std::lround(tocavel.tocavelMs);
+    registro["completoMs"] = std::lround(tocavel.completoMs);
+    registro["analisouNoDeck"] = tocavel.analisouNoDeck;
     if (a.tem("json")) {
         saida << textoJson(registro) << "\n";
     } else {

@@ -143,6 +143,12 @@ int naPlaca(engine::AudioContext& ctx, engine::djm::SomDjm& mesa, engine::Deck& 
     som.engine().setSource(nullptr);
     saida << som.textoDaPilula() << " (" << segundos << " s, período de "
           << (som.dispositivo() ? som.dispositivo()->bufferFrames() : 0) << " quadros)\n";
+    // Against the period: a render far shorter than it means the late buffers
+    // came from a thread the system woke too late, not from the sound's work.
+    if (const platform::AudioDevice* d = som.dispositivo(); d && d->maiorRenderNs() > 0) {
+        erros << std::fixed << std::setprecision(3) << "render mais longo: " << d->maiorRenderNs() / 1e6
+              << " ms de um período de " << 1000.0 * d->bufferFrames() / d->sampleRate() << " ms\n";
+    }
     return 0;
 }
 

@@ -60,11 +60,13 @@ const std::vector<Verbo>& verbos() {
          "quando não está); o banco que sai fica guardado ao lado",
          restaurarColecao},
         {"exportar",
-         "exportar --destino PASTA [--banco ARQ] [--playlist NOME | --playlists \"PASTA/LISTA,OUTRA\" | "
+         "exportar --destino PASTA [--banco ARQ] [--playlist NOME | --playlists \"PASTA/LISTA,OUTRA\"… | "
          "--todas-playlists] [--aparelhos antigos|nxs2|3000] [--mesmo-assim] [--substituir] [--esperar SEGUNDOS] "
          "[--json] [ARQUIVOS…]",
          "grava as músicas analisadas (ou só os ARQUIVOS, ou as playlists e pastas escolhidas, em árvore) num "
-         "pendrive para CDJ e confere o export.pdb; o export de outro programa que já esteja no pendrive continua "
+         "pendrive para CDJ e confere o export.pdb; --playlists separa os nomes por vírgula e pode vir mais de "
+         "uma vez (uma vírgula dentro de um nome vai como \\, — \"Rock\\, Pop\"); o export de outro programa que já "
+         "esteja no pendrive continua "
          "listado ao lado (--substituir o troca quando não dá para lê-lo inteiro); o que os aparelhos escolhidos "
          "(nxs2 sem --aparelhos) não tocam fica de fora, salvo com --mesmo-assim; se outro programa estiver "
          "gravando o mesmo pendrive, espera até SEGUNDOS (3 sem --esperar) e desiste",

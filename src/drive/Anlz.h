@@ -24,6 +24,9 @@ struct CueAnlz {
     double loopMs = 0;         // non-zero: the cue is a loop
     std::uint32_t status = 0;  // 0 ordinary cue, 4 active loop
     std::string nome;          // shown on the player's hot cue; may be empty
+    // The colour a DJ gave the cue, 0xRRGGBB; none: the player's own (green
+    // for hot cues, uncoloured memory cues), written as before.
+    std::optional<std::uint32_t> cor;
 };
 
 struct EntradaAnlz {

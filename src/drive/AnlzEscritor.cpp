@@ -6,6 +6,7 @@
 #include "drive/Anlz.h"
 #include "drive/AnlzFormato.h"
 #include "drive/Utf16.h"
+#include "library/Faixa.h"
 
 namespace zunda::drive {
 
@@ -158,6 +159,11 @@ std::uint32_t numeroHot(const CueAnlz& c, std::uint32_t lista) {
     return lista == kListaHot ? static_cast<std::uint32_t>(std::max(0, c.hot)) : 0;
 }
 
+// The colour table's row (1-8) nearest the cue's colour; 0 without one.
+std::uint8_t linhaDaCor(const CueAnlz& c) {
+    return c.cor ? static_cast<std::uint8_t>(library::corDaFaixaMaisProxima(*c.cor & 0xFFFFFF)) : 0;
+}
+
 // The notes' sort pattern: ffff for the first cue, 0000 for the second, then
 // each cue's own index.
 std::uint16_t ordemDoCue(std::size_t i) {
@@ -207,14 +213,21 @@ void pco2(Bytes& b, std::uint32_t lista, const std::vector<CueAnlz>& cues) {
         anexarU16BE(b, 1000);
         anexarU32BE(b, maisProximo(c.ms));
         anexarU32BE(b, fimDoLoop(c));
-        anexarU8(b, 0);           // memory cue colour: none
+        anexarU8(b, lista == kListaMemoria ? linhaDaCor(c) : 0);
         anexarU8(b, 1);           // 1 in every entry the notes show
         b.insert(b.end(), 6, 0);  // no known use
         anexarU16BE(b, 0);
         anexarU16BE(b, 0);
         anexarU32BE(b, bytesDoNome);
         if (!nome.empty()) anexarUtf16BE(b, nome);
-        b.insert(b.end(), 4, 0);   // hot cue colour: code, red, green, blue; 0 = the default green
+        if (lista == kListaHot && c.cor) {
+            anexarU8(b, linhaDaCor(c));
+            anexarU8(b, static_cast<std::uint8_t>(*c.cor >> 16));
+            anexarU8(b, static_cast<std::uint8_t>(*c.cor >> 8));
+            anexarU8(b, static_cast<std::uint8_t>(*c.cor));
+        } else {
+            b.insert(b.end(), 4, 0);  // the default green
+        }
         b.insert(b.end(), 20, 0);  // no known use
     }
     fechar(b, s);

@@ -32,10 +32,16 @@
 //   bytes.
 // PCP2 (68 bytes + name): "PCP2", u32 0x10, u32 entry length, u32 hot cue
 //   number, u8 type, u8 0, u16 1000, u32 ms, u32 loop ms or 0xFFFFFFFF,
-//   u8 colour 0, u8 1, 6 zero bytes, u16 0, u16 0, u32 name bytes
+//   u8 memory cue colour (a row of the export.pdb colour table, 1-8; 0 none;
+//   always 0 for hot cues), u8 1, 6 zero bytes, u16 0, u16 0, u32 name bytes
 //   (2 * (units + 1), or 0 without a name), the name in UTF-16BE + u16 0,
-//   4 bytes hot cue colour (code, red, green, blue: 0 = the default green),
-//   20 zero bytes.
+//   4 bytes hot cue colour (code, red, green, blue; all 0 = the default green;
+//   always 0 for memory cues), 20 zero bytes.
+//   The hot cue colour's red, green and blue are what the player lights its
+//   pads with, so they carry the DJ's colour exactly. The notes give the codes
+//   01-3e as entries of rekordbox's hot cue palettes without their colours;
+//   the code written is the colour table's row nearest the colour (the same
+//   id a memory cue of that colour gets), never 0, which would read as green.
 //
 // Where players and the published format notes read a field otherwise than the
 // layout this program first wrote, it is written as they read it:

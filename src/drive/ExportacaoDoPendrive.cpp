@@ -9,6 +9,7 @@
 #include "drive/GravacaoDoPendrive.h"
 #include "drive/Utf16.h"
 #include "library/Importacao.h"
+#include "platform/Threads.h"
 
 namespace zunda::drive {
 
@@ -251,7 +252,10 @@ bool ExportacaoDoPendrive::exportar(const std::filesystem::path& destino) {
     deFora.clear();
     gravadasMesmoAssim.clear();
     emit("mudou");
-    trabalhador_ = std::thread([this, t] { trabalhar(t); });
+    trabalhador_ = std::thread([this, t] {
+        platform::rebaixarEstaThread();  // copying gigabytes must not make a frame late
+        trabalhar(t);
+    });
     return true;
 }
 

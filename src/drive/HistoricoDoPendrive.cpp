@@ -64,4 +64,27 @@ std::vector<std::string> chavesDoHistorico(const HistoricoDoPendrive& h, const l
     return chaves;
 }
 
+std::vector<HistoricoTrazido> trazerHistoricos(const std::vector<HistoricoDoPendrive>& historicos,
+                                               library::Biblioteca& b) {
+    std::vector<HistoricoTrazido> r;
+    for (const HistoricoDoPendrive& h : historicos) {
+        HistoricoTrazido& t = r.emplace_back();
+        t.nome = h.nome;
+        const std::vector<const library::ListaDeReproducao*> noTopo = b.listas().filhos(0);
+        t.jaHavia = std::any_of(noTopo.begin(), noTopo.end(),
+                                [&](const library::ListaDeReproducao* l) { return l->nome == h.nome; });
+        if (t.jaHavia) continue;
+        std::vector<std::shared_ptr<library::Faixa>> faixas;
+        for (const std::string& chave : chavesDoHistorico(h, b, t.semPar))
+            faixas.push_back(b.porChave(chave));
+        try {
+            b.adicionarALista(b.criarLista(h.nome), faixas);
+            t.faixas = faixas.size();
+        } catch (const library::ErroDeLista& e) {
+            t.erro = e.what();
+        }
+    }
+    return r;
+}
+
 }  // namespace zunda::drive

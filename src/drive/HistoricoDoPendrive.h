@@ -4,7 +4,7 @@
 // playlists named "Histórico {the player's name for it}".
 //
 // Thread rules: historicosDoPendrive any thread (a pure function);
-// chavesDoHistorico UI thread (it reads the collection).
+// chavesDoHistorico and trazerHistoricos UI thread (they use the collection).
 
 #include <string>
 #include <vector>
@@ -26,5 +26,19 @@ std::vector<HistoricoDoPendrive> historicosDoPendrive(const ResumoPdb& r);
 // its title and music file size, else by its file name as the export writes
 // it (a " (2)" the drive added aside). `semPar` counts the rows nothing matches.
 std::vector<std::string> chavesDoHistorico(const HistoricoDoPendrive& h, const library::Biblioteca& b, int& semPar);
+
+// What bringing one history in did.
+struct HistoricoTrazido {
+    std::string nome;
+    bool jaHavia = false;  // a playlist of that name was at the top of the tree: left as it was
+    std::size_t faixas = 0;
+    int semPar = 0;    // played tracks the collection does not have
+    std::string erro;  // why its playlist could not be made (nothing else then)
+};
+// Each history as a playlist at the top of the collection's tree, in play
+// order, unless one of its name is there already (so bringing a drive's
+// history in twice adds nothing).
+std::vector<HistoricoTrazido> trazerHistoricos(const std::vector<HistoricoDoPendrive>& historicos,
+                                               library::Biblioteca& b);
 
 }  // namespace zunda::drive

@@ -67,9 +67,9 @@ EntradaAnlz entradaAnlz(const library::Faixa& f, std::uint64_t tamanho, bool tem
     e.duracao = f.duracao;
     e.ondas = f.ondas;
     for (const library::HotCue& c : f.hotCues)
-        e.hotCues.push_back({c.hot, c.ms, 0, 0, c.nome});
+        e.hotCues.push_back({c.hot, c.ms, 0, 0, c.nome, c.cor});
     for (const library::MemoriaCue& c : f.memoria)
-        e.memoria.push_back({0, c.ms, 0, 0, c.nome});
+        e.memoria.push_back({0, c.ms, 0, 0, c.nome, c.cor});
     if (temMusica && extensaoMinuscula(f.arquivo) == "mp3") {
         // A byte-position index: the player seeks to a fraction of the file.
         std::vector<std::uint32_t> vbr(400);
@@ -113,6 +113,8 @@ void misturarCues(Misturador& m, const std::vector<CueAnlz>& cues) {
         m.valor(c.loopMs);
         m.valor(c.status);
         m.texto(c.nome);
+        // Only a coloured cue mixes its colour in: files of uncoloured cues keep their numbers.
+        if (c.cor) m.valor(*c.cor);
     }
 }
 

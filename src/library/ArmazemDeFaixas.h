@@ -27,10 +27,13 @@ public:
     // previous state, or "na fila" when new. A failure ("erro: …") is stored,
     // except over a stored "pronta": a good analysis is not hidden by a failed
     // new one. Throws on failure, and then nothing of the call was written.
-    virtual void guardar(std::span<const Faixa* const> faixas) = 0;
-    void guardar(const Faixa& f) {
+    // Returns the keys of the tracks whose rows this call created: another
+    // program adding the same file at once may have created one first, and
+    // then this call only updated it.
+    virtual std::vector<std::string> guardar(std::span<const Faixa* const> faixas) = 0;
+    std::vector<std::string> guardar(const Faixa& f) {
         const Faixa* um = &f;
-        guardar(std::span<const Faixa* const>(&um, 1));
+        return guardar(std::span<const Faixa* const>(&um, 1));
     }
 
     // Deletes the track, its waveforms and its playlist entries. Throws on failure.

@@ -21,7 +21,7 @@ constexpr std::size_t kMaxHotCues = 8;
 // One analysis per core keeps every core busy; past four the disk and the
 // memory bus, not the cores, set the pace.
 int trabalhadoresPadrao() {
-    const unsigned nucleos = std::thread::hardware_concurrency();
+    const unsigned nucleos = platform::nucleosDisponiveis();
     return static_cast<int>(std::clamp(nucleos, 1u, 4u));
 }
 
@@ -64,7 +64,7 @@ void aplicar(Faixa& f, AnaliseDoArquivo&& r) {
         f.formato = r.formato;
         f.sampleRate = r.formato.taxa;
     }
-    if (!f.gradeFixa) {
+    if (!f.gradeFixa && !f.gradeTravada) {
         f.bpm = a.bpm;
         f.primeiroMs = a.primeiroMs;
         // Bar 1 never lies before the grid's first line (an analysis without one says 0).
@@ -385,19 +385,21 @@ bool Biblioteca::guardarVarias(const std::vector<Faixa*>& faixas) {
     copias->reserve(faixas.size());
     for (const Faixa* f : faixas)
         copias->push_back(*f);
+    auto criadas = std::make_shared<std::vector<std::string>>();
     banco_->enviar(
-        [copias](ArmazemDeFaixas& b) {
+        [copias, criadas](ArmazemDeFaixas& b) {
             std::vector<const Faixa*> ps;
             ps.reserve(copias->size());
             for (const Faixa& f : *copias)
                 ps.push_back(&f);
-            b.guardar(std::span<const Faixa* const>(ps.data(), ps.size()));
+            *criadas = b.guardar(std::span<const Faixa* const>(ps.data(), ps.size()));
         },
-        [this, copias](const std::string& erro) {
+        [this, copias, criadas](const std::string& erro) {
             if (!erro.empty()) {
                 falhouNoBanco(erro);
                 return;
             }
+            criadasNoBanco_.insert(criadas->begin(), criadas->end());
             // Stored waveforms leave memory; ondas() reads them back when needed.
             // Not those of a record analysed again meanwhile: they are not stored yet.
             for (const Faixa& c : *copias) {
@@ -415,6 +417,17 @@ bool Biblioteca::guardar(Faixa& f) {
     return guardarVarias({&f});
 }
 
+bool Biblioteca::editarGrade(const std::shared_ptr<Faixa>& f, const std::function<bool(Faixa&)>& edicao) {
+    platform::exigirThreadDaUi();
+    if (!f || !naColecao(f.get()) || !f->pronta()) return false;
+    Faixa nova = *f;
+    if (!edicao(nova)) return false;
+    *f = std::move(nova);
+    guardar(*f);  // a failed write is said by erroDoBanco; the edit stands for the session
+    emit("mudou");
+    return true;
+}
+
 void Biblioteca::esperarOBanco() {
     platform::exigirThreadDaUi();
     if (banco_) banco_->esperar();
@@ -423,6 +436,40 @@ void Biblioteca::esperarOBanco() {
 // NOLINTNEXTLINE(performance-unnecessary-value-param): by value, `f` may be a reference into the list
 void Biblioteca::remover(std::shared_ptr<Faixa> f) {
     platform::exigirThreadDaUi();
+    if (!naColecao(f.get())) return;
+    tirarDaLista(f);
+    const bool emListas = apagarDoBanco(f);
+    emit("mudou");
+    if (emListas) emit("listas");
+}
+
+void Biblioteca::esconder(const std::shared_ptr<Faixa>& f) {
+    platform::exigirThreadDaUi();
+    if (!f || !naColecao(f.get())) return;
+    tirarDaLista(f);
+    emit("mudou");
+}
+
+bool Biblioteca::devolver(const std::shared_ptr<Faixa>& f) {
+    platform::exigirThreadDaUi();
+    if (!f || porChave_.count(f->chave) > 0) return false;
+    const auto depois =
+        std::find_if(faixas_.begin(), faixas_.end(), [&](const auto& g) { return g->ordem > f->ordem; });
+    faixas_.insert(depois, f);
+    porChave_.emplace(f->chave, f);
+    renumerar();
+    if (!f->pronta() && !f->comErro()) analisar(f);
+    emit("mudou");
+    return true;
+}
+
+void Biblioteca::esquecer(const std::shared_ptr<Faixa>& f) {
+    platform::exigirThreadDaUi();
+    if (!f || porChave_.count(f->chave) > 0) return;
+    if (apagarDoBanco(f)) emit("listas");
+}
+
+void Biblioteca::tirarDaLista(const std::shared_ptr<Faixa>& f) {
     const auto it = std::find(faixas_.begin(), faixas_.end(), f);
     if (it == faixas_.end()) return;
     faixas_.erase(it);
@@ -431,7 +478,10 @@ void Biblioteca::remover(std::shared_ptr<Faixa> f) {
     // not stored (it would bring the deleted row back).
     std::erase(fila_, f);
     renumerar();
-    // The store drops its entries with the row.
+}
+
+bool Biblioteca::apagarDoBanco(const std::shared_ptr<Faixa>& f) {
+    // The playlists keep a hidden track until now; the store drops their entries with the row.
     const bool emListas = !listas_.comFaixa(f->chave).empty();
     listas_.esquecerFaixa(f->chave);
     if (banco_) {
@@ -440,8 +490,7 @@ void Biblioteca::remover(std::shared_ptr<Faixa> f) {
                            if (!erro.empty()) falhouNoBanco(erro);
                        });
     }
-    if (emListas) emit("listas");
-    emit("mudou");
+    return emListas;
 }
 
 std::shared_ptr<Faixa> Biblioteca::porCaminho(const std::string& caminho) const {

@@ -46,6 +46,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "library/ArmazemDeFaixas.h"
@@ -139,13 +140,33 @@ public:
     // and emits "erroDoBanco".
     bool guardar(Faixa& f);
 
+    // Applies a grid edit (EdicaoDaGrade.h) to a track of the collection and
+    // stores it; emits "mudou". False when the edit refused or the track is
+    // not in the collection (nothing changes then).
+    bool editarGrade(const std::shared_ptr<Faixa>& f, const std::function<bool(Faixa&)>& edicao);
+
     // Waits until every read and write sent to the store so far is done and
     // their results are taken in (erroDoBanco, waveforms leaving memory).
     // For the command line, tests and benchmarks; the window never calls it.
     void esperarOBanco();
+    // Whether a write of this collection created the track's row in the store.
+    // Not when another program importing the same file at once created it
+    // first: an import then reports only the tracks it really added. Known
+    // once the write's reply is in (after esperarOBanco, say).
+    bool criouNoBanco(const std::string& chave) const { return criadasNoBanco_.count(chave) > 0; }
 
     // Takes the track out of the list and the store; the music file stays.
     void remover(std::shared_ptr<Faixa> f);
+    // Removal that can be taken back: the track leaves the list (and the
+    // analysis queue) but its stored row, cues, waveforms and places in
+    // playlists stay until esquecer(). A program that stops before that finds
+    // it again at the next start, which loses nothing.
+    void esconder(const std::shared_ptr<Faixa>& f);
+    // Puts a hidden track back in its place (by import order). False when a
+    // track of the same key came back meanwhile (imported again).
+    bool devolver(const std::shared_ptr<Faixa>& f);
+    // Deletes a hidden track's stored row, unless the same key is in the list again.
+    void esquecer(const std::shared_ptr<Faixa>& f);
 
     // Queues a new analysis of a track in the collection. Hand-set hot cues survive it.
     void analisar(const std::shared_ptr<Faixa>& f);
@@ -236,6 +257,10 @@ private:
     void guardarCopiaSeFaltar();
     std::string danificado(const std::string& erro) const;
     std::shared_ptr<Faixa> porCaminho(const std::string& caminho) const;
+    // Out of the list and the analysis queue, without an event.
+    void tirarDaLista(const std::shared_ptr<Faixa>& f);
+    // Out of the playlists and the store; true when it was in a playlist.
+    bool apagarDoBanco(const std::shared_ptr<Faixa>& f);
     // The track's file changed: new key, size and time, tags read again; the
     // store moves the row to the new key.
     void mudouOArquivo(Faixa& f, const Identidade& id, const std::optional<platform::Etiquetas>& tags);
@@ -249,6 +274,7 @@ private:
     std::string aviso_;
     std::string falhaDoBanco_;
     std::string erroDoBanco_;
+    std::unordered_set<std::string> criadasNoBanco_;  // keys whose rows our writes created
     std::vector<std::shared_ptr<Faixa>> faixas_;
     std::unordered_map<std::string, std::shared_ptr<Faixa>> porChave_;  // the same tracks by key
     ArvoreDeListas listas_;

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,27 @@ struct CorDaFaixa {
 inline constexpr CorDaFaixa kCoresDaFaixa[] = {{"Rosa", 0xFF007F},    {"Vermelho", 0xFF0000}, {"Laranja", 0xFFA500},
                                                {"Amarelo", 0xFFFF00}, {"Verde", 0x00FF00},    {"Água", 0x25FDE9},
                                                {"Azul", 0x0000FF},    {"Roxo", 0x660099}};
+
+// The player colour (1…8, as `cor`) nearest to an RGB colour 0xRRGGBB. The
+// stick's colour table numbers them the same way, so memory cues use it too.
+// Thread rules: any thread.
+constexpr int corDaFaixaMaisProxima(std::uint32_t rgb) {
+    int melhor = 0;
+    long menor = 0;
+    for (int i = 0; i < static_cast<int>(std::size(kCoresDaFaixa)); ++i) {
+        const std::uint32_t c = kCoresDaFaixa[i].rgb;
+        long d = 0;
+        for (int s = 0; s <= 16; s += 8) {
+            const long a = static_cast<long>((rgb >> s) & 0xFF) - static_cast<long>((c >> s) & 0xFF);
+            d += a * a;
+        }
+        if (melhor == 0 || d < menor) {
+            melhor = i + 1;
+            menor = d;
+        }
+    }
+    return melhor;
+}
 inline constexpr int kMaiorNota = 5;
 
 // Track states (`estado`); a failure is "erro: " followed by its message.
@@ -104,7 +126,8 @@ struct Faixa {
     // The grid was set by the DJ or came with an imported library: a later
     // analysis keeps bpm, first beat, bar 1 and tempoVaria as they are.
     bool gradeFixa = false;
-    double variacaoBpm = 0;  // how far the local tempo strays (standard deviation)
+    bool gradeTravada = false;  // locked: no edit moves it either (see EdicaoDaGrade.h)
+    double variacaoBpm = 0;     // how far the local tempo strays (standard deviation)
     std::optional<Tom> tom;
     double duracao = 0;           // seconds of decoded audio
     std::vector<HotCue> hotCues;  // at most 8

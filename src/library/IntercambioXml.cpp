@@ -141,28 +141,6 @@ const char* tipoDoArquivo(const Faixa& f) {
     return "Audio File";
 }
 
-}  // namespace
-
-int corDaFaixaMaisProxima(std::uint32_t rgb) {
-    int melhor = 0;
-    long menor = 0;
-    for (int i = 0; i < static_cast<int>(std::size(kCoresDaFaixa)); ++i) {
-        const std::uint32_t c = kCoresDaFaixa[i].rgb;
-        long d = 0;
-        for (int s = 0; s <= 16; s += 8) {
-            const long a = static_cast<long>((rgb >> s) & 0xFF) - static_cast<long>((c >> s) & 0xFF);
-            d += a * a;
-        }
-        if (melhor == 0 || d < menor) {
-            melhor = i + 1;
-            menor = d;
-        }
-    }
-    return melhor;
-}
-
-namespace {
-
 // The files of the XML, in its order (the collection's import skips those that are not here).
 std::vector<std::filesystem::path> arquivosDoXml(const ColecaoXml& c) {
     std::vector<std::filesystem::path> arquivos;

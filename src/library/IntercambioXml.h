@@ -42,7 +42,4 @@ void importarColecaoXmlSemEsperar(Biblioteca& b, std::shared_ptr<const ColecaoXm
                                   std::function<void(ResumoDoXml)> feito);
 ColecaoXml colecaoXmlDe(const Biblioteca& b);
 
-// The player colour (1…8) nearest to an RGB colour; 0 for none.
-int corDaFaixaMaisProxima(std::uint32_t rgb);
-
 }  // namespace zunda::library

@@ -38,6 +38,7 @@ void TrabalhadorDaBiblioteca::enviar(int numero, std::filesystem::path arquivo, 
 }
 
 void TrabalhadorDaBiblioteca::executar(Trabalho& t) {
+    platform::rebaixarEstaThread();  // seconds of decoding: the window's frames come first
     const platform::Vivo::Sinal vivo = vivo_.sinal();
     AnaliseDoArquivo r;
     try {

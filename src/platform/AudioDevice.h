@@ -37,6 +37,10 @@ public:
     // can tell (contaFalhas()); any thread.
     virtual bool contaFalhas() const { return false; }
     virtual std::uint64_t falhas() const { return 0; }
+    // The longest a callback took to render since the device started, in
+    // nanoseconds (0 where it is not measured): set against the period, it
+    // tells a render too slow from a thread woken too late. Any thread.
+    virtual std::uint64_t maiorRenderNs() const { return 0; }
 };
 
 // How to open the sound card: through which of the system's audio interfaces

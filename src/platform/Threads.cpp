@@ -1,6 +1,8 @@
 #include "platform/Threads.h"
 
 #include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -41,6 +43,29 @@ void exigirThreadDaUi(std::source_location onde) noexcept {
 
 void exigirForaDaThreadDaUi(std::source_location onde) noexcept {
     if (kConferir && naThreadDaUi()) parar("na thread da UI", onde);
+}
+
+unsigned nucleosDisponiveis() noexcept {
+#if defined(__linux__)
+    cpu_set_t conjunto;
+    CPU_ZERO(&conjunto);
+    if (sched_getaffinity(0, sizeof conjunto, &conjunto) == 0) {
+        const int n = CPU_COUNT(&conjunto);
+        if (n > 0) return static_cast<unsigned>(n);
+    }
+#endif
+    const unsigned n = std::thread::hardware_concurrency();
+    return n > 0 ? n : 1;
+}
+
+void rebaixarEstaThread() noexcept {
+#if defined(__linux__)
+    // A thread's nice value is per thread on Linux; 10 leaves the UI thread
+    // and the sound's thread the cores whenever they want them.
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+#elif defined(__APPLE__)
+    (void)pthread_set_qos_class_self_np(QOS_CLASS_UTILITY, 0);
+#endif
 }
 
 bool threadsConferidas() noexcept {

@@ -26,6 +26,15 @@ void exigirForaDaThreadDaUi(std::source_location onde = std::source_location::cu
 // Whether this build checks (tests of the checks skip themselves otherwise).
 bool threadsConferidas() noexcept;
 
+// The cores this process may run on (its affinity, not the machine's count):
+// what a pool of workers is sized by. At least 1.
+unsigned nucleosDisponiveis() noexcept;
+
+// Lowers the calling thread's priority below the UI's and the audio's: for
+// long background work (a library analysis, a drive export) that must never
+// make a frame late on a busy machine. Any thread; only ever lowers.
+void rebaixarEstaThread() noexcept;
+
 // Binds an object to the thread that made it, for objects of one thread that
 // is not always the UI thread (a store connection: the UI's, or a restore's own).
 class DonoDeThread {

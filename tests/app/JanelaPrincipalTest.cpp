@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
 #include "Achar.h"
+#include "app/Estilo.h"
 
 using zunda::app::JanelaPrincipal;
 
@@ -20,7 +24,21 @@ TEST(JanelaPrincipal, WindowTitleAndSizes) {
     JanelaPrincipal j(false);
     EXPECT_EQ(j.windowTitle(), "Zunda DJ");
     EXPECT_EQ(j.size(), QSize(1500, 960));
-    EXPECT_EQ(j.minimumSize(), QSize(1100, 700));
+    EXPECT_EQ(j.minimumSize(), QSize(960, 600));
+}
+
+TEST(JanelaPrincipal, TheWindowNeverOpensLargerThanItsScreen) {
+    struct Caso {
+        QSize tela, esperado;
+    };
+    // The screen's free area in logical pixels: 1920 × 1080 at scale 2 is 960 × 540.
+    for (const Caso& c : {Caso{{1920, 1080}, {1500, 960}}, Caso{{1366, 768}, {1350, 720}},
+                          Caso{{1280, 720}, {1264, 672}}, Caso{{960, 540}, {944, 492}}}) {
+        const QSize t = JanelaPrincipal::tamanhoQueCabe({1500, 960}, {960, 600}, QRect(QPoint(0, 0), c.tela));
+        EXPECT_EQ(t, c.esperado) << c.tela.width() << "x" << c.tela.height();
+        EXPECT_LE(t.width(), c.tela.width());
+        EXPECT_LE(t.height(), c.tela.height());
+    }
 }
 
 TEST(JanelaPrincipal, HeaderPillsAndButtonsCarryTheirIdsAndTexts) {
@@ -54,7 +72,7 @@ TEST(JanelaPrincipal, StripsBoothAndBrowser) {
     EXPECT_EQ(achar<QWidget>(j, "onda1")->height(), 84);
     auto* busca = achar<QLineEdit>(j, "busca");
     ASSERT_TRUE(busca);
-    EXPECT_EQ(busca->placeholderText(), "Buscar título ou artista");
+    EXPECT_EQ(busca->placeholderText(), "Buscar (nome, 8A, 126-130)");
     EXPECT_EQ(busca->width(), 260);
     // The table itself comes with the collection (tests/app/colecao).
     EXPECT_EQ(j.lugarDaLista(), j.findChild<QWidget*>("lugarDaLista"));
@@ -89,4 +107,17 @@ TEST(JanelaPrincipal, SidePanelsStartHiddenAndOneShowsAtATime) {
     EXPECT_EQ(fechar->toolTip(), "Fechar");
     QTest::mouseClick(fechar, Qt::LeftButton);
     EXPECT_FALSE(spo->isVisible());
+}
+
+TEST(JanelaPrincipal, QtsOwnDialogsSpeakPortugueseAndAreDark) {
+    ASSERT_TRUE(zunda::app::aplicarAparencia())
+        << "qt6-translations-l10n is installed by scripts/instalar-dependencias";
+    QMessageBox caixa;
+    caixa.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(caixa.button(QMessageBox::Cancel)->text(), "Cancelar");
+    EXPECT_EQ(caixa.button(QMessageBox::Yes)->text().remove('&'), "Sim");
+    QFileDialog dialogo;
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    EXPECT_LT(dialogo.palette().color(QPalette::Window).lightness(), 60) << "dark like the window";
+    EXPECT_GT(dialogo.palette().color(QPalette::WindowText).lightness(), 180);
 }

@@ -12,13 +12,18 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
+
+#include <map>
 
 #include "Achar.h"
 #include "app/JanelaPrincipal.h"
 #include "app/cabine/LacoDeQuadros.h"
 #include "app/colecao/NavegadorDaColecao.h"
 #include "colecao/MesaDaColecao.h"
+#include "drive/Pdb.h"
 #include "drive/SistemaComFalhas.h"
+#include "drive/StringDS.h"
 
 using zunda::app::PainelPendrive;
 using zunda::drive::ExportacaoDoPendrive;
@@ -113,6 +118,9 @@ TEST(PainelPendrive, AnExportIntoAFolderEndsReadBackAndTheNameFieldNamesThePlayl
     ASSERT_TRUE(MesaDaColecao::esperar([&] { return !m.colecao->exportacao.gravando(); }));
     ASSERT_EQ(m.colecao->exportacao.estado, ExportacaoDoPendrive::Estado::pronto) << m.colecao->exportacao.log;
     EXPECT_TRUE(p.log().startsWith("<b>Pendrive pronto.</b> ")) << p.log().toStdString();
+    // Styled as the success it is, not as a warning.
+    const QString classe = achar<QLabel>(*p.painel, "pdLog")->property("classe").toString();
+    EXPECT_TRUE(classe.contains("ok") && !classe.contains("aviso")) << classe.toStdString();
     EXPECT_TRUE(p.log().contains("Lido de volta: 2 faixas, playlist &quot;Sexta &lt;3&quot;")) << p.log().toStdString();
     EXPECT_FALSE(achar<QProgressBar>(*p.painel, "pdProgresso")->isVisible());
     EXPECT_TRUE(std::filesystem::exists(destino / "PIONEER" / "rekordbox" / "export.pdb"));
@@ -285,31 +293,125 @@ TEST(PainelPendrive, ADatabaseThatCannotBeKeptIsReplacedOnlyWhenTheDjSays) {
               (std::vector<std::uint8_t>{'v', 'e', 'l', 'h', 'o'}));
 }
 
-// The choice of what goes lists the collection's tree; a folder takes what it
-// holds, "all playlists" the whole tree, and the whole collection comes back.
-TEST(PainelPendrive, TheChoiceOfWhatGoesFollowsThePlaylistTree) {
+// The choice of what goes: the whole collection, all playlists, or the folders
+// and playlists checked in the tree (a folder takes what it holds), taken again
+// as the tree changes; unchecking the last one gives the whole collection back.
+TEST(PainelPendrive, SeveralCheckedFoldersAndPlaylistsGoAsTheirTree) {
     MesaDaColecao m;
     abrirTres(m);
     Painel p(m);
     auto* escolha = achar<QComboBox>(*p.painel, "pdEscolha");
+    auto* listas = achar<QTreeWidget>(*p.painel, "pdListas");
     ASSERT_EQ(escolha->count(), 1);
+    EXPECT_FALSE(listas->isVisible());
     const std::int64_t pasta = m.bib().criarPasta("Sexta");
-    m.bib().adicionarALista(m.bib().criarLista("Abertura", pasta), {m.faixa(1)});
+    const std::int64_t abertura = m.bib().criarLista("Abertura", pasta);
+    m.bib().adicionarALista(abertura, {m.faixa(1)});
+    m.bib().adicionarALista(m.bib().criarLista("Fim", pasta), {m.faixa(0)});
     m.bib().adicionarALista(m.bib().criarLista("Solta"), {m.faixa(0), m.faixa(1)});
     QStringList itens;
     for (int i = 0; i < escolha->count(); ++i)
         itens << escolha->itemText(i);
-    EXPECT_EQ(itens, (QStringList{"A coleção toda", "Todas as playlists, em pastas", "Sexta/", "  Abertura", "Solta"}));
+    EXPECT_EQ(itens, (QStringList{"A coleção toda", "Todas as playlists, em pastas",
+                                  "As playlists e pastas marcadas abaixo"}));
+    EXPECT_TRUE(listas->isVisible());
+    std::map<QString, QTreeWidgetItem*> no;
+    QStringList nos;
+    for (QTreeWidgetItemIterator it(listas); *it; ++it) {
+        no[(*it)->text(0)] = *it;
+        nos << QString(2 * ((*it)->parent() != nullptr), QLatin1Char(' ')) + (*it)->text(0);
+    }
+    EXPECT_EQ(nos, (QStringList{"Sexta/", "  Abertura", "  Fim", "Solta"}));
+
     auto* resumo = achar<QLabel>(*p.painel, "pdResumo");
+    escolha->setCurrentIndex(1);
+    Q_EMIT escolha->activated(1);
+    EXPECT_EQ(resumo->text(), "2 músicas de 3 playlists vão para o pendrive.");
+
     struct Caso {
-        const char* item;
+        const char* no;
+        bool marcar;
         const char* resumo;
     };
-    for (const Caso& c : {Caso{"Sexta/", "1 música de 1 playlist vai para o pendrive."},
-                          Caso{"Todas as playlists, em pastas", "2 músicas de 2 playlists vão para o pendrive."},
-                          Caso{"A coleção toda", "2 de 3 músicas analisadas vão para o pendrive."}}) {
-        escolha->setCurrentIndex(escolha->findText(QString::fromUtf8(c.item)));
-        Q_EMIT escolha->activated(escolha->currentIndex());
-        EXPECT_EQ(resumo->text(), QString::fromUtf8(c.resumo)) << c.item;
+    for (const Caso& c : {Caso{"Abertura", true, "1 música de 1 playlist vai para o pendrive."},
+                          Caso{"Solta", true, "2 músicas de 2 playlists vão para o pendrive."},
+                          Caso{"Sexta/", true, "2 músicas de 3 playlists vão para o pendrive."},
+                          Caso{"Sexta/", false, "2 músicas de 2 playlists vão para o pendrive."},
+                          Caso{"Solta", false, "1 música de 1 playlist vai para o pendrive."}}) {
+        no.at(c.no)->setCheckState(0, c.marcar ? Qt::Checked : Qt::Unchecked);
+        EXPECT_EQ(escolha->currentIndex(), 2) << c.no;
+        EXPECT_EQ(resumo->text(), QString::fromUtf8(c.resumo)) << c.no << " " << c.marcar;
     }
+    std::vector<std::string> nomes;
+    for (const auto& n : m.colecao->exportacao.selecao.arvore)
+        nomes.push_back(n.nome + (n.filhos.empty() ? "" : "/" + n.filhos.front().nome));
+    EXPECT_EQ(nomes, (std::vector<std::string>{"Sexta/Abertura"})) << "with the folder above it";
+
+    // The tree changes: the checks stay, and the drive gets the playlist as it is now.
+    m.bib().adicionarALista(abertura, {m.faixa(0)});
+    EXPECT_EQ(escolha->currentIndex(), 2);
+    EXPECT_EQ(resumo->text(), "2 músicas de 1 playlist vão para o pendrive.");
+
+    // The last one unchecked: the whole collection; the checked choice with none asks for one.
+    for (QTreeWidgetItemIterator it(listas); *it; ++it)
+        (*it)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(escolha->currentIndex(), 0);
+    EXPECT_EQ(resumo->text(), "2 de 3 músicas analisadas vão para o pendrive.");
+    EXPECT_TRUE(m.colecao->exportacao.selecao.arvore.empty());
+    escolha->setCurrentIndex(2);
+    Q_EMIT escolha->activated(2);
+    EXPECT_EQ(p.log(), QString::fromUtf8(PainelPendrive::kMarqueAbaixo));
+    EXPECT_EQ(escolha->currentIndex(), 0);
+    EXPECT_EQ(resumo->text(), "2 de 3 músicas analisadas vão para o pendrive.");
+}
+
+// After the gig: the button reads the drive's history on the worker and tells
+// how many playlists came in; twice adds nothing, and a folder without a
+// database says so.
+TEST(PainelPendrive, ThePlayersHistoryComesBackAsPlaylists) {
+    MesaDaColecao m;
+    abrirTres(m);
+    Painel p(m);
+    auto* historico = achar<QPushButton>(*p.painel, "pdHistorico");
+    EXPECT_EQ(historico->text(), "Trazer o histórico do pendrive");
+    const std::filesystem::path pendrive = p.responderComPendrive(m);
+    const auto lido = [&](const char* inicio) {
+        return MesaDaColecao::esperar([&] { return historico->isEnabled() && p.log().startsWith(inicio); });
+    };
+    QTest::mouseClick(historico, Qt::LeftButton);
+    ASSERT_TRUE(lido("Não consegui ler o histórico de ")) << p.log().toStdString();
+    // The flow changing meanwhile (a summary examined on its worker, the players
+    // chosen) leaves the answer where the DJ reads it.
+    m.colecao->exportacao.escolherAparelhos(m.colecao->exportacao.aparelhos);
+    EXPECT_TRUE(p.log().startsWith("Não consegui ler o histórico de ")) << p.log().toStdString();
+
+    QTest::mouseClick(achar<QPushButton>(*p.painel, "pdGravar"), Qt::LeftButton);
+    ASSERT_TRUE(MesaDaColecao::esperar([&] { return !m.colecao->exportacao.gravando(); }));
+    ASSERT_EQ(m.colecao->exportacao.estado, ExportacaoDoPendrive::Estado::pronto) << m.colecao->exportacao.log;
+    QTest::mouseClick(historico, Qt::LeftButton);
+    ASSERT_TRUE(lido("O pendrive não tem histórico dos aparelhos.")) << p.log().toStdString();
+
+    // The players add a session that played track 2, then track 1.
+    const std::filesystem::path pdb = pendrive / "PIONEER/rekordbox/export.pdb";
+    zunda::drive::LinhasBrutas linhas = zunda::drive::lerLinhasDoPdb(zunda::testing::lerBytes(pdb)).tabelas;
+    zunda::drive::Bytes sessao = {5, 0, 0, 0};
+    zunda::drive::anexarStrDS(sessao, "2026-12-18");
+    linhas[11] = {sessao};
+    linhas[12] = {{2, 0, 0, 0, 5, 0, 0, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 5, 0, 0, 0, 2, 0, 0, 0}};
+    zunda::testing::gravar(pdb, zunda::drive::montarPdb({.mantidas = linhas, .faixasMantidas = 2}));
+
+    QTest::mouseClick(historico, Qt::LeftButton);
+    ASSERT_TRUE(lido("Veio")) << p.log().toStdString();
+    EXPECT_EQ(p.log(), "Veio 1 playlist do histórico do pendrive, com 2 músicas.");
+    const auto* lista = m.bib().listas().porCaminho("Histórico 2026-12-18");
+    ASSERT_NE(lista, nullptr);
+    const auto faixas = m.bib().faixasDaLista(lista->id);
+    ASSERT_EQ(faixas.size(), 2u);
+    EXPECT_EQ(faixas[0]->titulo, "Levels");
+    EXPECT_EQ(faixas[1]->titulo, "Strobe");
+
+    QTest::mouseClick(historico, Qt::LeftButton);
+    ASSERT_TRUE(lido("O histórico")) << p.log().toStdString();
+    EXPECT_EQ(p.log(), "O histórico do pendrive já está na coleção.");
+    EXPECT_EQ(m.bib().listas().tamanho(), 1u);
 }

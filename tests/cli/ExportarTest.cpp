@@ -391,6 +391,7 @@ TEST(CliExportar, ChosenPlaylistsGoAsTheirTree) {
         b.adicionarALista(b.criarLista("Abertura", sexta), {faixa("Tres"), faixa("Um")});
         b.adicionarALista(b.criarLista("Fim", sexta), {faixa("Dois")});
         b.adicionarALista(b.criarLista("Solta"), {faixa("Dois"), faixa("Tres")});
+        b.adicionarALista(b.criarLista("Rock, Pop"), {faixa("Um")});
         ASSERT_TRUE(b.erroDoBanco().empty()) << b.erroDoBanco();
     }
     auto arvore = [&](const Saida& r) {
@@ -420,7 +421,14 @@ TEST(CliExportar, ChosenPlaylistsGoAsTheirTree) {
 
     r = rodar({"exportar", "--banco", banco, "--destino", usb.string(), "--todas-playlists", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(arvore(r), (std::vector<std::string>{"Sexta", "  Abertura Tres Um", "  Fim Dois", "Solta Dois Tres"}));
+    EXPECT_EQ(arvore(r), (std::vector<std::string>{"Sexta", "  Abertura Tres Um", "  Fim Dois", "Solta Dois Tres",
+                                                   "Rock, Pop Um"}));
+
+    // A name with a comma: escaped, beside another --playlists.
+    r = rodar({"exportar", "--banco", banco, "--destino", usb.string(), "--playlists", "Rock\\, Pop", "--playlists",
+               "Sexta/Fim", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(arvore(r), (std::vector<std::string>{"Sexta", "  Fim Dois", "Rock, Pop Um"}));
 
     const std::vector<std::uint8_t> antes = lerBytes(usb / "PIONEER/rekordbox/export.pdb");
     r = rodar({"exportar", "--banco", banco, "--destino", usb.string(), "--playlists", "Sexta/Nada"});

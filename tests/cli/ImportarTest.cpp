@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -148,7 +149,7 @@ TEST(CliColecao, AStoreThatCannotBeUsedFailsEveryVerbAndIsNeverWritten) {
 
 // Two zunda-cli imports of the same folder started together, several times
 // over fresh collections: each file ends as one track in one place, analysed,
-// whichever of them got there first.
+// whichever of them got there first, and counted as new by that one only.
 TEST(CliImportar, TwoImportsOfTheSameFilesAtOnceKeepOneTrackAndOnePlaceEach) {
     TempDir dir;
     const std::filesystem::path musica = dir.path() / "musica";
@@ -160,6 +161,7 @@ TEST(CliImportar, TwoImportsOfTheSameFilesAtOnceKeepOneTrackAndOnePlaceEach) {
         SCOPED_TRACE("rodada " + std::to_string(rodada));
         const std::string banco = (dir.path() / ("banco" + std::to_string(rodada) + ".sqlite3")).string();
         pid_t pid[2];
+        int novas = 0;
         for (int k = 0; k < 2; ++k) {
             pid[k] = iniciarProcesso({ZUNDA_CLI, "importar", "--banco", banco, musica.string()},
                                      dir.path() / ("saida" + std::to_string(k)));
@@ -169,8 +171,13 @@ TEST(CliImportar, TwoImportsOfTheSameFilesAtOnceKeepOneTrackAndOnePlaceEach) {
             int status = 0;
             ASSERT_EQ(::waitpid(pid[k], &status, 0), pid[k]);
             const std::vector<std::uint8_t> saida = lerBytes(dir.path() / ("saida" + std::to_string(k)));
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << std::string(saida.begin(), saida.end());
+            const std::string texto(saida.begin(), saida.end());
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << texto;
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(texto, m, std::regex("(\\d+) músicas? novas?"))) << texto;
+            novas += std::stoi(m[1]);
         }
+        EXPECT_EQ(novas, kArquivos) << "each new track reported by the import that stored it";
         const Saida r = rodar({"listar", "--banco", banco, "--json"});
         ASSERT_EQ(r.status, 0) << r.err;
         const nlohmann::json lista = nlohmann::json::parse(r.out);

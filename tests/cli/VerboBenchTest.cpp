@@ -86,4 +86,9 @@ TEST(VerboBench, TheLoadMeasurementAnalysesTheGeneratedTrack) {
     EXPECT_GT(r["analiseMs"].get<long>(), 0) << r.dump();
     // Scaled to five minutes: 300 / 32 times the measured figure.
     EXPECT_NEAR(r["decode 5min (ms)"].get<double>(), r["decodeMs"].get<double>() * 300 / 32, 300.0 / 32 + 1);
+    // The same file as a collection record: it played, the whole file was
+    // decoded (never free), and the deck analysed nothing.
+    ASSERT_TRUE(r["tocavelMs"].is_number_integer() && r["completoMs"].is_number_integer()) << r.dump();
+    EXPECT_GT(r["completoMs"].get<long>(), 0) << r.dump();
+    EXPECT_FALSE(r["analisouNoDeck"].get<bool>());
 }

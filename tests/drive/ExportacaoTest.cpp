@@ -817,7 +817,7 @@ TEST_F(Exportacao, ALibraryFromTheCollectionXmlReachesTheStickAsTheFileHasIt) {
         t.local = lib::localizacaoDoCaminho(t.caminho);
         t.nome = "Do XML " + std::to_string(i);
         t.tempos = {{0.25, 123.0 + static_cast<double>(i), "4/4", 1}};
-        t.marcas = {{"Drop", 0, 30.0, std::nullopt, 0, 0xFF0000}, {"Entrada", 0, 1.0, std::nullopt, -1, std::nullopt}};
+        t.marcas = {{"Drop", 0, 30.0, std::nullopt, 0, 0xFF0000}, {"Entrada", 0, 1.0, std::nullopt, -1, 0x25FDE9}};
         x.faixas.push_back(t);
     }
     x.raiz = {true,
@@ -851,9 +851,12 @@ TEST_F(Exportacao, ALibraryFromTheCollectionXmlReachesTheStickAsTheFileHasIt) {
         EXPECT_EQ(cues[0].hot, 1u);
         EXPECT_EQ(cues[0].ms, 30000u);
         EXPECT_EQ(cues[0].nome, u"Drop");
+        EXPECT_EQ(cues[0].corDoHotCue, (std::array<std::uint8_t, 4>{2, 0xFF, 0, 0}));  // red
         EXPECT_EQ(cues[1].lista, 0u);
         EXPECT_EQ(cues[1].ms, 1000u);
         EXPECT_EQ(cues[1].nome, u"Entrada");
+        EXPECT_EQ(cues[1].corDaMemoria, 6);  // aqua, the colour table's row
+        EXPECT_EQ(cues[1].corDoHotCue, (std::array<std::uint8_t, 4>{}));
     }
 }
 

@@ -129,27 +129,33 @@ TEST(LeitorDasNotas, ColourDetailUsesEachBandsRange) {
     EXPECT_GT(agudo.fundo, 2);
 }
 
-// Hot cues with and without names and a loop, and a memory cue: every entry
-// reads to its full length with the fields the notes give.
+// Hot cues with and without names, colours and a loop, and memory cues: every
+// entry reads to its full length with the fields the notes give; a hot cue's
+// colour is its exact RGB behind the nearest colour row, a memory cue's the row.
 TEST(LeitorDasNotas, StrictReaderReadsEveryExtendedCue) {
     EntradaAnlz f;
     f.caminho = "/Contents/Teste/faixa.mp3";
     f.bpm = 128;
     f.duracao = 300;
-    f.hotCues = {{1, 250, 0, 0, "Intro"}, {2, 30000, 0, 0, ""}, {3, 60000, 64000, 4, "Loop 🎧"}};
-    f.memoria = {{0, 1000, 0, 0, "Memória"}, {0, 2000, 0, 0, ""}};
+    f.hotCues = {{1, 250, 0, 0, "Intro", 0xF0A010},
+                 {2, 30000, 0, 0, "", std::nullopt},
+                 {3, 60000, 64000, 4, "Loop 🎧", 0x000000}};
+    f.memoria = {{0, 1000, 0, 0, "Memória", 0x6A0A9A}, {0, 2000, 0, 0, "", std::nullopt}};
     const std::vector<notas::CueEstendido> cues = notas::cuesEstendidos(montarExt(f));
     ASSERT_EQ(cues.size(), 5u);
+    using Cor = std::array<std::uint8_t, 4>;
     struct Esperado {
         std::uint32_t lista, hot, ms;
         std::uint8_t tipo;
         std::u16string nome;
+        std::uint8_t corDaMemoria;
+        Cor corDoHotCue;
     };
-    const Esperado esperados[] = {{1, 1, 250, 1, u"Intro"},
-                                  {1, 2, 30000, 1, u""},
-                                  {1, 3, 60000, 2, u"Loop 🎧"},
-                                  {0, 0, 1000, 1, u"Memória"},
-                                  {0, 0, 2000, 1, u""}};
+    const Esperado esperados[] = {{1, 1, 250, 1, u"Intro", 0, {3, 0xF0, 0xA0, 0x10}},  // orange
+                                  {1, 2, 30000, 1, u"", 0, {}},                        // the default green
+                                  {1, 3, 60000, 2, u"Loop 🎧", 0, {8, 0, 0, 0}},        // black: nearest purple
+                                  {0, 0, 1000, 1, u"Memória", 8, {}},                  // purple
+                                  {0, 0, 2000, 1, u"", 0, {}}};
     for (std::size_t i = 0; i < cues.size(); ++i) {
         const notas::CueEstendido& c = cues[i];
         EXPECT_EQ(c.lista, esperados[i].lista) << i;
@@ -158,7 +164,8 @@ TEST(LeitorDasNotas, StrictReaderReadsEveryExtendedCue) {
         EXPECT_EQ(c.tipo, esperados[i].tipo) << i;
         EXPECT_EQ(c.nome, esperados[i].nome) << i;
         EXPECT_EQ(c.byte1D, 1) << i;
-        EXPECT_EQ(c.corDoHotCue, (std::array<std::uint8_t, 4>{})) << "the default green";
+        EXPECT_EQ(c.corDaMemoria, esperados[i].corDaMemoria) << i;
+        EXPECT_EQ(c.corDoHotCue, esperados[i].corDoHotCue) << i;
         const std::size_t nome = c.nome.empty() ? 0 : 2 * (c.nome.size() + 1);
         EXPECT_EQ(c.tamanho, 68 + nome) << i;
     }

@@ -431,3 +431,42 @@ TEST(DeckProcessor, AReplacedTrackGoesBackUpTheReportQueueEvenWhenTheUiStalls) {
     EXPECT_FALSE(loaded[11].expired());
     EXPECT_EQ(p.state().pos, 0);
 }
+
+// A file still decoding arrives in parts: the playhead plays on across a Estender,
+// waits in silence where the decoder has not arrived (never "ended"), and a
+// jump past the decoded part lands where it was aimed once the frames come.
+TEST(DeckProcessor, APartialTrackHoldsItsEndAndGrowsUnderThePlayhead) {
+    const std::int64_t n = 40000;
+    const auto ramp = amostras(n, [&](std::int64_t i) { return double(i) / n; });
+    const auto inicio = std::vector<float>(ramp.begin(), ramp.begin() + 10000);
+    struct Caso {
+        const char* nome;
+        double salto;  // jump target before the Estender; < 0: play from 9000 into the end
+    };
+    for (const Caso c : {Caso{"reaches the end", -1}, Caso{"jumps past it", 30000}}) {
+        SCOPED_TRACE(c.nome);
+        DeckProcessor p(SR);
+        Toca toca(p);
+        DeckCommand load = cmd(Type::Load);
+        load.track = faixa(inicio);
+        load.parcial = true;
+        p.post(load);
+        toca.send(jump(c.salto < 0 ? 9000 : c.salto, PlayFlag::Play));
+        auto antes = toca.quanta(32);
+        for (const auto& r : antes.reports)
+            EXPECT_FALSE(r.ended);
+        const double esperado = c.salto < 0 ? 9999 : c.salto;
+        EXPECT_EQ(antes.reports.back().pos, esperado);
+        EXPECT_TRUE(antes.reports.back().playing);
+        EXPECT_EQ(rms(std::vector<float>(antes.l.end() - 128, antes.l.end())), 0) << "silent while it waits";
+
+        DeckCommand estende = cmd(Type::Estender);
+        estende.track = faixa(ramp);
+        p.post(estende);
+        auto depois = toca.quanta(8);
+        // The ramp goes on from where the playhead waited, at normal speed.
+        const double pos = depois.reports.back().pos;
+        EXPECT_NEAR(pos, esperado + 8 * 128, 2);
+        EXPECT_NEAR(depois.l.back(), ramp[static_cast<std::size_t>(pos) - 1], 1e-4);
+    }
+}

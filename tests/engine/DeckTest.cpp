@@ -468,3 +468,71 @@ TEST(Deck, LoadDecodesOffTheUiThreadAndDropsAnAnalysisForAReplacedTrack) {
     EXPECT_EQ(m.a.hotCues()[2], 5000);
     EXPECT_EQ(m.conta("load"), 2);
 }
+
+// A record's file plays from its first seconds: the deck holds a partial track
+// the moment they are decoded, takes the whole file under the playhead, and
+// analyses nothing. A damaged file leaves the deck as it was.
+TEST(Deck, LoadKnownPlaysFromTheFirstSecondsAndTakesTheWholeFileBehind) {
+    TempDir dir;
+    const auto longa = dir.path() / "longa.wav";
+    const auto broken = dir.path() / "quebrado.mp3";
+    const int segundos = 50;  // longer than the start the decoder hands over
+    const auto rampa = amostras(44100 * segundos, [&](std::int64_t i) { return double(i % 44100) / 44100 - 0.5; });
+    gravar(longa, wav16({rampa}, 44100));
+    gravar(broken, std::vector<std::uint8_t>(5000, 0x55));
+
+    Mesa m;
+    struct Vistos {
+        std::optional<std::string> tocavel, completa;
+        std::int64_t quadrosNoInicio = 0;
+        std::size_t audioNoInicio = 0;
+    };
+    auto carregar = [&](const std::filesystem::path& f, Vistos& v) {
+        auto t = std::make_shared<zunda::engine::DeckTrack>();
+        t->bpm = 125;
+        t->firstBeat = 1000;
+        t->analyzed = true;
+        m.a.carregarConhecida(
+            f, t,
+            [&](const std::string& erro) {
+                v.tocavel = erro;
+                if (erro.empty()) {
+                    v.quadrosNoInicio = m.a.track()->frames;
+                    v.audioNoInicio = m.a.track()->audio->length();
+                }
+            },
+            [&](const std::string& erro) { v.completa = erro; });
+        for (int i = 0; i < 2000 && !(v.completa || (v.tocavel && !v.tocavel->empty())); ++i) {
+            m.dispatcher.runPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+
+    Vistos v;
+    carregar(longa, v);
+    ASSERT_EQ(v.tocavel.value_or("(sem resposta)"), "");
+    EXPECT_EQ(v.completa.value_or("(sem resposta)"), "");
+    // At the start: the announced length, the first seconds of audio.
+    EXPECT_EQ(v.quadrosNoInicio, 44100 * segundos);
+    EXPECT_EQ(v.audioNoInicio, static_cast<std::size_t>(zunda::engine::DeckDecoder::kSegundosDoInicio * 44100));
+    ASSERT_TRUE(m.a.track());
+    EXPECT_EQ(m.a.track()->frames, 44100 * segundos);
+    EXPECT_EQ(m.a.track()->audio->length(), static_cast<std::size_t>(44100 * segundos));
+    EXPECT_DOUBLE_EQ(m.a.track()->bpm, 125);
+    EXPECT_EQ(m.conta("analyzed"), 0);
+    // A jump near the end plays the file's own samples there.
+    m.a.jump(44100.0 * (segundos - 2), true);
+    m.quanta(16);
+    m.ctx.beginQuantum();
+    const zunda::engine::Quantum qt{m.ctx.quantumFrame(), m.ctx.quantumTime(), m.ctx.sampleRate()};
+    const float ultimo = m.a.out.render(qt).channel(0)[zunda::engine::kQuantumFrames - 1];
+    m.ctx.endQuantum();
+    EXPECT_NEAR(ultimo, rampa[static_cast<std::size_t>(m.a.processador().state().pos) - 1], 2e-4);
+
+    const auto antes = m.a.track();
+    Vistos q;
+    carregar(broken, q);
+    EXPECT_FALSE(q.tocavel.value_or("").empty());
+    EXPECT_FALSE(q.completa);
+    EXPECT_EQ(m.a.track(), antes);
+}

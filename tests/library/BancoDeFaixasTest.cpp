@@ -45,6 +45,7 @@ Faixa completa(const std::string& chave, std::int64_t ordem) {
     f.hotCues = {{1, 123.456789, "Intro", 0x25FDE9}, {3, 60'000.5, "", std::nullopt}};
     f.memoria = {{123.456789, "", std::nullopt}, {200'000.25, "Saída", 0xFF007F}};
     f.gradeFixa = true;
+    f.gradeTravada = true;
     f.cuesAuto = false;
     f.energia = 7;
     f.secoes = {{123.456789, "Intro"}, {15'123.4, "Drop"}};
@@ -104,6 +105,7 @@ void esperarIgual(const Faixa& a, const Faixa& b) {
         EXPECT_EQ(a.memoria[i].cor, b.memoria[i].cor);
     }
     EXPECT_EQ(a.gradeFixa, b.gradeFixa);
+    EXPECT_EQ(a.gradeTravada, b.gradeTravada);
     EXPECT_EQ(a.cuesAuto, b.cuesAuto);
     EXPECT_EQ(a.energia, b.energia);
     EXPECT_EQ(a.secoes, b.secoes);

@@ -32,10 +32,10 @@ public:
         : real_(std::move(real)), v_(std::move(v)) {
         contar();
     }
-    void guardar(std::span<const Faixa* const> faixas) override {
+    std::vector<std::string> guardar(std::span<const Faixa* const> faixas) override {
         contar();
         if (v_->falhar) throw std::runtime_error("disco cheio");
-        real_->guardar(faixas);
+        return real_->guardar(faixas);
     }
     void remover(const std::string& chave) override {
         contar();

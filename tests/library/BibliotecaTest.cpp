@@ -13,6 +13,7 @@
 
 #include "AmbienteDaBiblioteca.h"
 #include "MesmasOndas.h"
+#include "library/EdicaoDaGrade.h"
 
 using namespace zunda::library;
 using namespace zunda::testing;
@@ -198,6 +199,45 @@ TEST_F(BibliotecaTest, HandSetCuesSurviveReanalysisAndAutomaticOnesAreReplaced) 
     const Faixa& limpa = *b.faixas()[2];
     ASSERT_EQ(limpa.hotCues.size(), 2u) << "cleared hand cues get automatic ones again";
     EXPECT_EQ(limpa.cuesAuto, true);
+}
+
+// A grid the DJ fixed is stored at once and outlives a restart and a new
+// analysis; one left alone takes the new analysis's.
+TEST_F(BibliotecaTest, AGridEditedByHandIsStoredAndSurvivesReanalysis) {
+    double bpmOriginal = 0;
+    {
+        Biblioteca b(ui, opcoes());
+        b.adicionar({musica("editada.mp3"), musica("intacta.mp3"), musica("fora.mp3")});
+        esperarFila(b, ui);
+        bpmOriginal = b.faixas()[0]->bpm;
+        int mudou = 0;
+        b.on("mudou", [&] { ++mudou; });
+        ASSERT_TRUE(b.editarGrade(b.faixas()[0], zunda::library::metadeDoTempo));
+        EXPECT_EQ(mudou, 1);
+        EXPECT_TRUE(b.editarGrade(b.faixas()[0], [](Faixa& f) { return zunda::library::travarGrade(f, true); }));
+        // Refused edits change nothing and say nothing.
+        EXPECT_FALSE(b.editarGrade(b.faixas()[0], zunda::library::dobrarTempo));
+        EXPECT_EQ(mudou, 2);
+        // A record that left the collection is not written back.
+        const auto fora = b.faixas()[2];
+        b.remover(fora);
+        EXPECT_FALSE(b.editarGrade(fora, zunda::library::dobrarTempo));
+    }
+    analise.padrao.resposta.bpm = 140;
+    analise.padrao.resposta.primeiroMs = 500;
+    Biblioteca b(ui, opcoes());
+    b.restaurar();
+    ASSERT_EQ(b.faixas().size(), 2u);
+    for (const auto& f : b.faixas())
+        b.analisar(f);
+    esperarFila(b, ui);
+    const Faixa& editada = *b.faixas()[0];
+    EXPECT_DOUBLE_EQ(editada.bpm, std::round(bpmOriginal / 2 * 100) / 100);
+    EXPECT_TRUE(editada.gradeFixa);
+    EXPECT_TRUE(editada.gradeTravada);
+    const Faixa& intacta = *b.faixas()[1];
+    EXPECT_DOUBLE_EQ(intacta.bpm, 140);
+    EXPECT_EQ(intacta.primeiroMs, 500);
 }
 
 TEST_F(BibliotecaTest, AFailedAnalysisMarksItsTrackAndTheQueueGoesOn) {
@@ -392,6 +432,44 @@ TEST_F(BibliotecaTest, RemovalRenumbersAndForgetsTheStoredRecordButNotTheFile) {
     EXPECT_EQ(b.restaurar(), 2);
     EXPECT_EQ(titulos(b), (std::vector<std::string>{"4", "5"}));
     EXPECT_EQ(analise.vistos().size(), 6u) << "five imports and the one that was running";
+}
+
+TEST_F(BibliotecaTest, AHiddenTrackComesBackInItsPlaceWithItsCuesOrIsForgottenForGood) {
+    const auto arquivos = std::vector{musica("1.mp3"), musica("2.mp3"), musica("3.mp3")};
+    {
+        Biblioteca b(ui, opcoes());
+        b.adicionar(arquivos);
+        esperarFila(b, ui);
+        const auto segunda = b.faixas()[1];
+        segunda->hotCues = {{2, 1234, "Drop"}};
+        ASSERT_TRUE(b.guardar(*segunda));
+        Contador eventos(b);
+        b.esconder(segunda);
+        EXPECT_EQ(eventos.mudou, 1);
+        EXPECT_EQ(titulos(b), (std::vector<std::string>{"1", "3"}));
+        EXPECT_FALSE(b.guardar(*segunda)) << "hidden is out of the collection";
+        ASSERT_TRUE(b.devolver(segunda));
+        EXPECT_FALSE(b.devolver(segunda)) << "already back";
+        EXPECT_EQ(titulos(b), (std::vector<std::string>{"1", "2", "3"}));
+        EXPECT_EQ(b.faixas()[1]->id, 2);
+        EXPECT_EQ(b.faixas()[1]->estado, kPronta) << "not analysed again";
+
+        // Hidden, then imported again: the old record neither returns nor deletes the new one's row.
+        const auto primeira = b.faixas()[0];
+        b.esconder(primeira);
+        ASSERT_EQ(b.adicionar({arquivos[0]}).size(), 1u);
+        esperarFila(b, ui);
+        EXPECT_FALSE(b.devolver(primeira));
+        b.esquecer(primeira);
+        // And one hidden and forgotten is gone from the store.
+        b.esconder(segunda);
+        b.esquecer(segunda);
+    }
+    Biblioteca b(ui, opcoes());
+    EXPECT_EQ(b.restaurar(), 2);
+    auto restauradas = titulos(b);
+    std::sort(restauradas.begin(), restauradas.end());
+    EXPECT_EQ(restauradas, (std::vector<std::string>{"1", "3"})) << "2 forgotten, 1 imported again";
 }
 
 TEST_F(BibliotecaTest, AnUnopenableDatabaseLeavesTheCollectionWorkingInMemory) {

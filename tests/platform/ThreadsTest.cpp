@@ -65,3 +65,44 @@ TEST_F(ThreadsDeathTest, ACallFromTheWrongThreadStopsNamingTheCaller) {
 
 }  // namespace
 }  // namespace zunda::platform
+
+#if defined(__linux__)
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace zunda::platform {
+namespace {
+
+// Background work gives way to the UI's thread: its own thread only, lowered.
+TEST(Threads, ABackgroundThreadIsLoweredAndTheCallerIsNot) {
+    const int antes = getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    int doTrabalhador = 0;
+    std::thread([&] {
+        rebaixarEstaThread();
+        doTrabalhador = getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    }).join();
+    EXPECT_GT(doTrabalhador, antes);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())), antes);
+}
+
+// Workers are counted by the cores the process may use, not the machine's.
+TEST(Threads, TheCoresAvailableFollowTheAffinity) {
+    cpu_set_t todos;
+    ASSERT_EQ(sched_getaffinity(0, sizeof todos, &todos), 0);
+    EXPECT_EQ(nucleosDisponiveis(), static_cast<unsigned>(CPU_COUNT(&todos)));
+    cpu_set_t um;
+    CPU_ZERO(&um);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &todos)) {
+            CPU_SET(c, &um);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof um, &um), 0);
+    EXPECT_EQ(nucleosDisponiveis(), 1u);
+    ASSERT_EQ(sched_setaffinity(0, sizeof todos, &todos), 0);
+}
+
+}  // namespace
+}  // namespace zunda::platform
+#endif

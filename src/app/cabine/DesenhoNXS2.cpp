@@ -379,10 +379,10 @@ void desenharControleNXS2(QPainter& p, const Controle& l, const Tinta& t, bool c
             const double w = 2 * r - tp::kPlacaMenos;
             caixaArredondada(p, QRectF(c.x() - w / 2, c.y() - tp::kPlacaAltura / 2, w, tp::kPlacaAltura), 2,
                              t(tp::kPlacaFundo));
-            // The label is always in the light colour (the plate has no lamp of its own).
+            // Dark at rest; the lamp layer lights the label in its colour.
             if (comRotulo)
                 textoCentrado(p, c, q(l.rotulo), fonte(letraDe(nx::tamanhoDoRotuloDaPlaca(l.rotulo), QFont::Bold)),
-                              t(l.luz()));
+                              t(nx::kPlacaApagada));
             break;
         }
         case Tipo::fonte:
@@ -457,6 +457,28 @@ void desenharLampadaNXS2(QPainter& p, const Controle& l, double nivel, const Tin
         disco(p, qp(l.centro()), devices::kRaioLed, c);
         return;
     }
+    if (tipo == nx::Lampada::placa) {
+        // The plate's label lit in its colour, the plate tinted and glowing around it.
+        const devices::LookDeLampada look = devices::lookDoAnelEm(nivel);
+        const QRectF placa = caixaDaPlacaNXS2(l);
+        QPainterPath forma;
+        forma.addRoundedRect(placa, 2, 2);
+        if (look.glow > 0.05) {
+            QColor g = luz;
+            g.setAlphaF(static_cast<float>(luz.alphaF() * 0.45 * nivel));
+            halo(p, forma, look.glow, g);
+        }
+        QColor fundo = luz;
+        fundo.setAlphaF(static_cast<float>(luz.alphaF() * 0.22 * look.opacidade));
+        p.setPen(Qt::NoPen);
+        p.setBrush(fundo);
+        p.drawPath(forma);
+        QColor rotulo = luz;
+        rotulo.setAlphaF(static_cast<float>(luz.alphaF() * look.opacidade));
+        textoCentrado(p, qp(l.centro()), q(l.rotulo), fonte(letraDe(nx::tamanhoDoRotuloDaPlaca(l.rotulo), QFont::Bold)),
+                      rotulo);
+        return;
+    }
     const devices::LookDeLampada look = devices::lookDoAnelEm(nivel);
     QColor c = luz;
     c.setAlphaF(static_cast<float>(luz.alphaF() * look.opacidade));
@@ -494,6 +516,12 @@ void desenharLampadaNXS2(QPainter& p, const Controle& l, double nivel, const Tin
     p.drawPath(forma);
 }
 
+QRectF caixaDaPlacaNXS2(const Controle& l) {
+    const double w = 2 * l.circulo.r - tp::kPlacaMenos;
+    const QPointF c = qp(l.centro());
+    return {c.x() - w / 2, c.y() - tp::kPlacaAltura / 2, w, tp::kPlacaAltura};
+}
+
 QRectF caixaDaLampadaNXS2(const Controle& l) {
     const nx::Lampada tipo = nx::lampadaDe(l);
     if (tipo == nx::Lampada::nenhuma) return {};
@@ -502,6 +530,7 @@ QRectF caixaDaLampadaNXS2(const Controle& l) {
         return {qp(l.centro()) - QPointF(r, r), QSizeF(2 * r, 2 * r)};
     }
     const double m = devices::lookDoAnel(true).glow + tp::kGrandeAnel / 2 + 1;
+    if (tipo == nx::Lampada::placa) return caixaDaPlacaNXS2(l).adjusted(-m, -m, m, m);
     const QRectF base = l.circular
                             ? QRectF(qp(l.centro()) - QPointF(l.circulo.r, l.circulo.r), QSizeF(2, 2) * l.circulo.r)
                             : qr(l.caixa);

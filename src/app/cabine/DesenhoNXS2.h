@@ -28,6 +28,8 @@ void desenharPonteiroNXS2(QPainter& p, const devices::nxs2::Controle& linha, con
 void desenharLampadaNXS2(QPainter& p, const devices::nxs2::Controle& linha, double nivel, const Tinta& tinta);
 // What a lamp covers with its glow, in grid units (empty for rows without one).
 QRectF caixaDaLampadaNXS2(const devices::nxs2::Controle& linha);
+// The plate of SYNC and MASTER inside its chrome ring.
+QRectF caixaDaPlacaNXS2(const devices::nxs2::Controle& l);
 // The white glow of a new control's pulse, around the row's outline.
 void desenharPulsoNXS2(QPainter& p, const devices::nxs2::Controle& linha, double raio);
 // The tempo slider's frame, slot and centre line.

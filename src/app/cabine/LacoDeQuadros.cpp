@@ -21,7 +21,8 @@ constexpr double kHzPadrao = 60;
 // Lines handed to the writer at a time: about a second of frames.
 constexpr int kQuadrosPorEnvio = 60;
 // Frames without a paint asked for before the loop slows down: half a second.
-constexpr int kQuadrosAteOcioso = 30;
+constexpr int kQuadrosAteOcioso = 10;  // a still sixth of a second: less than a blink
+constexpr int kMsAlemDaBorda = 2;
 }  // namespace
 
 // Appends the measured frames to the file on a thread of its own; the UI
@@ -82,8 +83,34 @@ LacoDeQuadros::LacoDeQuadros(QWidget* janela) : QObject(janela), janela_(janela)
 }
 
 bool LacoDeQuadros::eventFilter(QObject* alvo, QEvent* e) {
-    if (e->type() == QEvent::UpdateRequest) acordar();
+    if (e->type() == QEvent::UpdateRequest) {
+        if (dentroDoQuadro_) {
+            pintou_ = true;
+        } else {
+            acordar();
+        }
+    }
     return QObject::eventFilter(alvo, e);
+}
+
+void LacoDeQuadros::seguirOPisca(const platform::Clock& relogio, double periodoMs) {
+    relogioDoPisca_ = &relogio;
+    periodoDoPisca_ = periodoMs;
+}
+
+void LacoDeQuadros::agendarOcioso() {
+    int ms = kMsOcioso;
+    naBorda_ = false;
+    if (relogioDoPisca_ && periodoDoPisca_ > 0) {
+        const double ate = periodoDoPisca_ - std::fmod(relogioDoPisca_->now(), periodoDoPisca_);
+        // A little past the edge, so the frame draws the new state.
+        const int aBorda = static_cast<int>(std::ceil(ate)) + kMsAlemDaBorda;
+        if (aBorda <= kMsOcioso) {
+            ms = aBorda;
+            naBorda_ = true;
+        }
+    }
+    timer_.setInterval(ms);
 }
 
 void LacoDeQuadros::acordar() {
@@ -122,17 +149,30 @@ void LacoDeQuadros::parar() {
 
 void LacoDeQuadros::quadro() {
     ++quadros_;
-    if (++quadrosParados_ > kQuadrosAteOcioso && !ocioso_) {
-        ocioso_ = true;
-        timer_.setInterval(kMsOcioso);
-    }
+    const bool naBorda = std::exchange(naBorda_, false);
     const qint64 inicio = registro_ ? relogio_.nsecsElapsed() : 0;
-    for (const auto& etapa : etapas_)
-        for (const auto& desenhar : etapa)
+    // Each step's paints at once: the frame's time counts them, and the loop
+    // tells its own paints from those input asks for, and which step moved.
+    // The mixer's lamps alone (TAP's beat, a fading glow) are no motion: they
+    // show at the still pace; a player or a strip that changes is.
+    bool moveu = false;
+    dentroDoQuadro_ = true;
+    for (std::size_t i = 0; i < etapas_.size(); ++i) {
+        pintou_ = false;
+        for (const auto& desenhar : etapas_[i])
             desenhar();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        if (pintou_ && static_cast<Etapa>(i) != Etapa::mixer) moveu = true;
+    }
+    dentroDoQuadro_ = false;
+    quadrosParados_ = moveu ? 0 : quadrosParados_ + 1;
+    if (ocioso_ && moveu && !naBorda) {
+        acordar();  // something moves
+    } else if (!ocioso_ && quadrosParados_ > kQuadrosAteOcioso) {
+        ocioso_ = true;
+    }
+    if (ocioso_) agendarOcioso();
     if (!registro_) return;
-    // The paints this frame asked for, now, so the frame's time counts them.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     const qint64 fim = relogio_.nsecsElapsed();
     char linha[64];
     const int n = std::snprintf(linha, sizeof linha, "%.3f,%.3f\n", static_cast<double>(inicio) / 1e6,

@@ -6,9 +6,13 @@
 // The frame is paced by a precise timer at the refresh rate of the screen the
 // window is on (60 Hz when the screen does not say). Each drawing asks for a
 // paint only when what it shows changed, so a still booth costs no painting;
-// and once nothing in the window has asked for one for a while, the loop
-// ticks at kMsOcioso until something does (a paint asked for anywhere in the
-// window, by a frame or by input, brings the full pace back at once).
+// and once nothing in the window has asked for one for a few frames, the
+// loop ticks at kMsOcioso until something does (a paint asked for by input
+// anywhere in the window, or by a frame, brings the full pace back at once).
+// The players' lamps blink by the clock: a still loop lands a tick on each
+// blink edge (seguirOPisca), and the paint of that tick alone keeps it still;
+// the mixer's lamps (TAP pulsing on the beat) show at the still pace. So
+// paused decks cost about ten ticks a second, not sixty frames.
 //
 // Measuring (zunda-dj --medir-quadros ARQUIVO.csv): each frame's paint runs
 // within its tick, and one line per frame goes to the file, written by a
@@ -25,6 +29,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/Clock.h"
 
 class QWidget;
 
@@ -54,10 +60,16 @@ public:
     // The screen's frame interval (the pace while something moves).
     double intervaloMs() const { return intervaloMs_; }
     bool ocioso() const { return ocioso_; }
+    // How long until the next tick, in ms.
+    int proximoTiqueMs() const { return timer_.interval(); }
     long long quadros() const { return quadros_; }
 
     // From now on, one line per frame in `csv` ("inicio_ms,quadro_ms").
     void medirEm(const std::filesystem::path& csv);
+
+    // Timed changes: what the frames draw also changes on every `periodoMs`
+    // edge of `relogio` (the lamps' blink); the clock outlives the loop.
+    void seguirOPisca(const platform::Clock& relogio, double periodoMs);
 
 protected:
     bool eventFilter(QObject* alvo, QEvent* e) override;
@@ -66,6 +78,8 @@ private:
     class Registro;
     void seguirATela();
     void acordar();
+    // The next still tick: kMsOcioso away, or on the next blink edge when sooner.
+    void agendarOcioso();
 
     QWidget* janela_;
     QTimer timer_;
@@ -73,7 +87,12 @@ private:
     long long quadros_ = 0;
     int intervaloMs_ = 17;
     bool ocioso_ = false;
-    int quadrosParados_ = 0;  // frames since a paint was last asked for
+    int quadrosParados_ = 0;       // frames since a paint was last asked for
+    bool dentroDoQuadro_ = false;  // a frame is drawing: its paints are its own
+    bool pintou_ = false;          // the frame being drawn asked for a paint
+    bool naBorda_ = false;         // this tick falls on a blink edge
+    const platform::Clock* relogioDoPisca_ = nullptr;
+    double periodoDoPisca_ = 0;
     QElapsedTimer relogio_;
     std::string linhas_;  // measured frames not yet handed to the writer
     std::unique_ptr<Registro> registro_;

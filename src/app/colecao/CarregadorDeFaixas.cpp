@@ -28,6 +28,7 @@ struct CarregadorDeFaixas::Pedido {
     int n = 1;
     std::shared_ptr<library::Faixa> faixa;
     Feito feito;
+    bool forcar = false;
     engine::TrackPtr audio;
     double sr = 44100;
     double bpm = kBpmSemAnalise;
@@ -41,7 +42,7 @@ struct CarregadorDeFaixas::Pedido {
 
 CarregadorDeFaixas::CarregadorDeFaixas(Cabine& cabine, library::Biblioteca& biblioteca, platform::Dispatcher& ui,
                                        const platform::Decodificador& decodificador)
-    : cabine_(cabine), biblioteca_(biblioteca), ui_(ui), decodificador_(ui, decodificador) {
+    : cabine_(cabine), biblioteca_(biblioteca), ui_(ui), taxa_(decodificador.taxa()) {
     for (int n = 1; n <= 2; ++n)
         cues_[static_cast<std::size_t>(n - 1)] = cabine_.decks(n)->deck->on("cue", [this, n] { escreverCues(n); });
     analisada_ = biblioteca_.on("analisada", [this] { adotarAnalise(); });
@@ -63,56 +64,104 @@ std::string CarregadorDeFaixas::tituloDoPlayer(const library::Faixa& f) {
     return camelot.empty() ? f.titulo : f.titulo + " · " + camelot;
 }
 
-void CarregadorDeFaixas::carregar(int n, std::shared_ptr<library::Faixa> f, Feito feito) {
+void CarregadorDeFaixas::carregar(int n, std::shared_ptr<library::Faixa> f, Feito feito, bool forcar) {
     if (!f || !cabine_.decks(n)) return;
     // There is no sound to unlock natively: the output runs from the start.
-    ultimo_ = n;
     auto p = std::make_shared<Pedido>();
     p->n = n;
     p->faixa = std::move(f);
     p->feito = std::move(feito);
+    p->forcar = forcar;
     ++pendentes_;
+    if (recusar(*p)) return;
+    ultimo_ = n;
     if (p->faixa->faltando) {
-        falhar(*p, "CDJ " + std::to_string(n) + ": o arquivo de \"" + p->faixa->titulo + "\" não está mais em " +
-                       p->faixa->caminho + ". Se ele mudou de lugar, importe-o de novo.");
+        falhar(*p, textoDeFaltando(*p));
         return;
     }
-    decodificador_.decode(p->faixa->caminho,
-                          [this, p](engine::DeckDecoder::Result r) { decodificado(p, std::move(r)); });
+    // The record's grid goes on the deck with the first decoded seconds: no
+    // analysis runs for a load.
+    const library::Faixa& r = *p->faixa;
+    p->sr = taxa_;
+    p->bpm = r.bpm > 0 ? r.bpm : kBpmSemAnalise;
+    p->primeiro = r.primeiroMs / 1000 * p->sr;
+    auto t = std::make_shared<engine::DeckTrack>();
+    t->name = r.titulo;
+    t->artist = r.artista;
+    t->bpm = p->bpm;
+    t->firstBeat = p->primeiro;
+    t->analyzed = r.bpm > 0;
+    t->faixa = r.chave;
+    t->file = r.caminho;
+    engine::Deck& d = *cabine_.decks(n)->deck;
+    const platform::Vivo::Sinal vivo = vivo_.sinal();
+    d.carregarConhecida(
+        r.caminho, t,
+        [this, vivo, p](const std::string& erro) {
+            if (!vivo) return;
+            if (!erro.empty()) {
+                decodificacaoFalhou(*p, erro);
+            } else {
+                aplicar(*p);
+            }
+        },
+        [this, vivo, p, t](const std::string& erro) {
+            if (!vivo) return;
+            if (!erro.empty()) avisar("CDJ " + std::to_string(p->n) + ": " + erro);
+            // The player's screen walks the beat-aligned peaks of the whole file.
+            auto q = std::make_shared<Pedido>();
+            q->n = p->n;
+            q->faixa = p->faixa;
+            q->audio = t->audio;
+            q->sr = t->sr;
+            q->bpm = t->bpm;
+            q->primeiro = t->firstBeat;
+            q->adotar = t;
+            picos_.enviar({std::move(q), {}});
+        });
 }
 
-void CarregadorDeFaixas::decodificado(std::shared_ptr<Pedido> p, engine::DeckDecoder::Result r) {
-    if (!r.erro.empty()) {
-        // Files move: say so rather than what the decoder makes of a missing file.
-        if (!existe(p->faixa->caminho)) {
-            p->faixa->faltando = true;
-            falhar(*p, "CDJ " + std::to_string(p->n) + ": o arquivo de \"" + p->faixa->titulo + "\" não está mais em " +
-                           p->faixa->caminho + ". Se ele mudou de lugar, importe-o de novo.");
-        } else {
-            falhar(*p, "CDJ " + std::to_string(p->n) + ": " + r.erro);
-        }
-        return;
+std::string CarregadorDeFaixas::textoDeFaltando(const Pedido& p) {
+    return "CDJ " + std::to_string(p.n) + ": o arquivo de \"" + p.faixa->titulo + "\" não está mais em " +
+           p.faixa->caminho + ". Se ele mudou de lugar, importe-o de novo.";
+}
+
+void CarregadorDeFaixas::decodificacaoFalhou(Pedido& p, const std::string& erro) {
+    // Files move: say so rather than what the decoder makes of a missing file.
+    if (!existe(p.faixa->caminho)) {
+        p.faixa->faltando = true;
+        falhar(p, textoDeFaltando(p));
+    } else {
+        falhar(p, "CDJ " + std::to_string(p.n) + ": " + erro);
     }
-    p->audio = std::move(r.audio);
-    p->sr = r.sr;
-    p->bpm = p->faixa->bpm > 0 ? p->faixa->bpm : kBpmSemAnalise;
-    p->primeiro = p->faixa->primeiroMs / 1000 * r.sr;
-    picos_.enviar({std::move(p), {}});
 }
 
-// Worker: the screen's peaks, and a second channel for a mono file (the
-// processor always gets two).
+// Worker: the screen's beat-aligned peaks.
 void CarregadorDeFaixas::lerPicos(Picos& t) {
     Pedido& p = *t.pedido;
-    if (p.audio->channels.size() == 1) {
-        auto dois = std::make_shared<engine::Track>(*p.audio);
-        dois->channels.push_back(dois->channels.front());
-        p.audio = std::move(dois);
-    }
     p.picos = devices::picosAlinhados(p.audio->channels.front(), p.sr, p.bpm, p.primeiro);
     ui_.post([this, vivo = vivo_.sinal(), pedido = std::move(t.pedido)] {
-        if (vivo) aplicar(*pedido);
+        if (vivo) adotar(*pedido);
     });
+}
+
+// Peaks for the track on a deck: after its load, or its record's new analysis.
+void CarregadorDeFaixas::adotar(Pedido& p) {
+    const Cabine::EntradaDeDeck& e = *cabine_.decks(p.n);
+    engine::Deck& d = *e.deck;
+    const auto alvo = p.adotar.lock();
+    if (!alvo || alvo != d.track()) return;  // another track came meanwhile
+    if (!p.adocao) {
+        // The peaks of a load: only while the grid they walk still stands.
+        if (alvo->bpm == p.bpm && alvo->firstBeat == p.primeiro) alvo->picos = std::move(p.picos);
+        return;
+    }
+    alvo->bpm = p.bpm;
+    alvo->firstBeat = p.primeiro;
+    alvo->analyzed = true;
+    alvo->picos = std::move(p.picos);
+    d.applyTempo();
+    e.painel->definirTitulo(tituloDoPlayer(*p.faixa));
 }
 
 void CarregadorDeFaixas::aplicar(Pedido& p) {
@@ -120,34 +169,8 @@ void CarregadorDeFaixas::aplicar(Pedido& p) {
     engine::Deck& d = *e.deck;
     const library::Faixa& f = *p.faixa;
 
-    if (p.adocao) {
-        const auto alvo = p.adotar.lock();
-        if (!alvo || alvo != d.track()) return;  // another track came meanwhile
-        alvo->bpm = p.bpm;
-        alvo->firstBeat = p.primeiro;
-        alvo->analyzed = true;
-        alvo->picos = std::move(p.picos);
-        d.applyTempo();
-        e.painel->definirTitulo(tituloDoPlayer(f));
-        return;
-    }
-
     d.pause();
-    d.carregarAudio(p.audio);
-
-    auto t = std::make_shared<engine::DeckTrack>();
-    t->name = f.titulo;
-    t->artist = f.artista;
-    t->frames = static_cast<std::int64_t>(p.audio->length());
-    t->sr = p.sr;
-    t->duration = static_cast<double>(t->frames) / p.sr;
-    t->bpm = p.bpm;
-    t->firstBeat = p.primeiro;
-    t->analyzed = f.bpm > 0;
-    t->picos = std::move(p.picos);
-    t->faixa = f.chave;
-    t->file = f.caminho;
-    t->audio = p.audio;
+    const std::shared_ptr<engine::DeckTrack> t = d.track();  // put there by the deck's load
     carregadas_[static_cast<std::size_t>(p.n - 1)] = t;
     std::array<std::optional<double>, engine::Deck::kHotCues> cues;
     for (const library::HotCue& h : f.hotCues) {
@@ -177,6 +200,16 @@ void CarregadorDeFaixas::falhar(Pedido& p, std::string texto) {
     avisar(texto);
     if (p.feito) p.feito(texto);
     emit("carregou");
+}
+
+bool CarregadorDeFaixas::recusar(Pedido& p) {
+    if (p.forcar || emDeckTocando_ || !cabine_.decks(p.n)->deck->playing()) return false;
+    recusada_ = p.faixa;
+    deckRecusado_ = p.n;
+    falhar(p, "CDJ " + std::to_string(p.n) + " está tocando: \"" + p.faixa->titulo +
+                  "\" não foi carregada. Pause o deck, ou segure Shift para carregar mesmo assim.");
+    emit("recusou");
+    return true;
 }
 
 void CarregadorDeFaixas::avisar(std::string texto) {
@@ -211,6 +244,7 @@ void CarregadorDeFaixas::tirarFoto(int n, std::shared_ptr<library::Faixa> f) {
     o.primeiroMs = f->primeiroMs;
     o.compassoMs = f->compasso();
     o.camelot = camelotDe(*f);
+    o.titulo = f->titulo;
     o.faixa = f;
     if (o.ondas || !f->temOndas) return;
     // The one read of the waveforms for this load, off the UI thread; the
@@ -249,6 +283,32 @@ void CarregadorDeFaixas::escreverCues(int n) {
     f->memoria = {library::MemoriaCue{ms(d.cuePoint())}};
     biblioteca_.guardar(*f);
     emit("cues");
+}
+
+void CarregadorDeFaixas::gradeMudou(const std::shared_ptr<library::Faixa>& f) {
+    for (int n = 1; n <= 2; ++n) {
+        if (!f || naMesa(n) != f) continue;
+        engine::Deck& d = *cabine_.decks(n)->deck;
+        OndaDoDeck& o = ondas_[static_cast<std::size_t>(n - 1)];
+        o.bpm = f->bpm;
+        o.primeiroMs = f->primeiroMs;
+        o.compassoMs = f->compasso();
+        d.track()->bpm = f->bpm > 0 ? f->bpm : kBpmSemAnalise;
+        d.track()->firstBeat = f->primeiroMs / 1000 * d.track()->sr;
+        d.track()->analyzed = f->bpm > 0;
+        d.applyTempo();
+        emit("ondas");
+        if (!d.track()->audio) continue;
+        auto p = std::make_shared<Pedido>();
+        p->n = n;
+        p->faixa = f;
+        p->audio = d.track()->audio;
+        p->sr = d.track()->sr;
+        p->bpm = d.track()->bpm;
+        p->primeiro = d.track()->firstBeat;
+        p->adotar = d.track();
+        picos_.enviar({std::move(p), {}});
+    }
 }
 
 void CarregadorDeFaixas::adotarAnalise() {

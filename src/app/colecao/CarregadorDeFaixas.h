@@ -4,11 +4,12 @@
 // the command line all go through it.
 //
 // Design notes
-// - A load decodes on the deck's own decoding path (DeckDecoder, a worker),
-//   then reads the screen's beat-aligned peaks on a second worker, and only
-//   then touches the deck, in one go on the UI thread: pause, load, loop off,
-//   a paused jump to the first beat, rate. Loads finish in the order asked, so
-//   on one deck the last one asked stays.
+// - A load plays at once: the deck decodes as it plays (Deck::carregarConhecida) and
+//   takes the record's grid, so nothing is analysed for it. With the first
+//   decoded seconds the deck is set up in one go on the UI thread: pause,
+//   load, loop off, a paused jump to the first beat, rate. Once the whole
+//   file is there, the screen's beat-aligned peaks are read on a worker.
+//   Loads on one deck finish in the order asked, so the last one asked stays.
 // - A record without a tempo (bpm 0) gets a 120 BPM grid from its first beat,
 //   marked not analysed: beat loops work on it, quantize and sync do not. When
 //   its analysis finishes while it is on a deck, the deck takes the real grid.
@@ -20,11 +21,15 @@
 //   at the CUE point, cues marked as set by hand) and is stored.
 // - A record whose file is gone, or does not decode, leaves the deck as it
 //   was and says so in one line (`aviso`).
+// - A deck that plays is on air: a load onto it is refused when asked unless
+//   forced or the setting "Carregar em deck tocando"
+//   allows it; the refusal is a notice and a "recusou" event naming the record.
 //
 // Thread rules: UI thread only, every member. Events: "carregou" (a load
 // finished or failed; repaint), "cues" (a deck's cues went back into its
 // record), "aviso" (a new notice in `aviso`), "ondas" (a deck's waveform
-// snapshot changed).
+// snapshot changed), "recusou" (a load onto a playing deck was refused;
+// `recusada()` names the record).
 
 #include <array>
 #include <cstdint>
@@ -52,6 +57,7 @@ struct OndaDoDeck {
     double primeiroMs = 0;                           // the record's first beat
     double compassoMs = 0;                           // the record's bar 1
     std::string camelot;                             // empty without a key
+    std::string titulo;                              // the label's title
 };
 
 class CarregadorDeFaixas : public platform::EventSource {
@@ -66,9 +72,19 @@ public:
     CarregadorDeFaixas(const CarregadorDeFaixas&) = delete;
     CarregadorDeFaixas& operator=(const CarregadorDeFaixas&) = delete;
 
+    // The setting that lets a load replace a playing deck's track.
+    static constexpr const char* kChaveEmDeckTocando = "rezodiz.carregar-em-deck-tocando";
+
     // Loads the record onto deck `n` (1 or 2); nothing without a record. It
-    // finishes later; `feito` then gets "" or the notice's text.
-    void carregar(int n, std::shared_ptr<library::Faixa> f, Feito feito = {});
+    // finishes later; `feito` then gets "" or the notice's text. A playing
+    // deck refuses it unless `forcar` or permitirEmDeckTocando(true).
+    void carregar(int n, std::shared_ptr<library::Faixa> f, Feito feito = {}, bool forcar = false);
+    // "Carregar em deck tocando": off (the default) keeps a playing deck's track.
+    void permitirEmDeckTocando(bool sim) { emDeckTocando_ = sim; }
+    bool permiteEmDeckTocando() const { return emDeckTocando_; }
+    // The record of the last refused load, and its deck.
+    const std::shared_ptr<library::Faixa>& recusada() const { return recusada_; }
+    int deckRecusado() const { return deckRecusado_; }
 
     // Automatic gain: with `ligado`, a load sets its channel's TRIM so that the
     // record's loudness meets `referenciaLufs` (a record not measured yet
@@ -78,6 +94,7 @@ public:
         referenciaLufs_ = referenciaLufs;
     }
 
+    const Cabine& cabine() const { return cabine_; }
     // The deck that received the last load (1 or 2).
     int ultimoCarregado() const { return ultimo_; }
     // The record on deck `n` while the deck still holds the track loaded from
@@ -88,6 +105,10 @@ public:
     std::shared_ptr<library::Faixa> faixaRef() const;
     // The strip's snapshot for deck `n` (an empty one when the deck holds no record).
     const OndaDoDeck& onda(int n) const;
+
+    // The record's grid changed (an edit by hand): every deck holding it takes
+    // the new grid at once, keeping its playhead, and its screen's peaks follow.
+    void gradeMudou(const std::shared_ptr<library::Faixa>& f);
 
     // Loads asked for and not finished.
     int pendentes() const { return pendentes_; }
@@ -105,14 +126,18 @@ private:
         std::shared_ptr<Pedido> pedido;
         std::vector<float> picos;
     };
-    void decodificado(std::shared_ptr<Pedido> p, engine::DeckDecoder::Result r);
+    static std::string textoDeFaltando(const Pedido& p);
+    void decodificacaoFalhou(Pedido& p, const std::string& erro);
     void aplicar(Pedido& p);
+    void adotar(Pedido& p);
     void falhar(Pedido& p, std::string texto);
     void lerPicos(Picos& trabalho);
     void escreverCues(int n);
     void adotarAnalise();
     void tirarFoto(int n, std::shared_ptr<library::Faixa> f);
     void avisar(std::string texto);
+    // True (after refusing) when deck `n` plays and the load may not replace it.
+    bool recusar(Pedido& p);
 
     Cabine& cabine_;
     library::Biblioteca& biblioteca_;
@@ -123,10 +148,13 @@ private:
     std::array<std::weak_ptr<engine::DeckTrack>, 2> carregadas_;  // the track objects made here
     std::array<platform::EventSource::Token, 2> cues_{};
     platform::EventSource::Token analisada_ = 0;
+    bool emDeckTocando_ = false;
+    std::shared_ptr<library::Faixa> recusada_;
+    int deckRecusado_ = 0;
     bool ganhoAutomatico_ = false;
     double referenciaLufs_ = 0;
     platform::Vivo vivo_;
-    engine::DeckDecoder decodificador_;
+    double taxa_;  // the decoder's: every load comes at it
     platform::FilaDeTrabalho<Picos> picos_{[this](Picos& t) { lerPicos(t); }};
 };
 

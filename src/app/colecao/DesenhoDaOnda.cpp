@@ -66,7 +66,7 @@ int px(double v) {
 
 double DesenhoDaOnda::xDaBatida(int k, double w, const QuadroDaOnda& q) {
     const double batida = 60 / q.bpm;
-    return w / 2 + ((q.primeiroMs / 1000 + k * batida - q.s) / kJanelaS) * w;
+    return w / 2 + ((q.primeiroMs / 1000 + k * batida - q.s) / q.janelaS) * w;
 }
 
 const DesenhoDaOnda::Texto& DesenhoDaOnda::texto(const QString& t, int tamanho, int peso, QColor cor, double r) {
@@ -107,12 +107,12 @@ void DesenhoDaOnda::desenhar(QImage& img, double r, const QuadroDaOnda& q) {
         return;
     }
 
-    // Detail: one point per column, 8 seconds across, the playhead in the middle.
+    // Detail: one point per column, the window across, the playhead in the middle.
     const auto& cor = q.ondas->cor;
     const auto pontos = static_cast<long long>(cor.size());
     const double meio = H / 2;
     for (int x = 0; x < px_.w(); ++x) {
-        const double t = q.s + ((x - w / 2) / w) * kJanelaS;
+        const double t = q.s + ((x - w / 2) / w) * q.janelaS;
         const auto p = static_cast<long long>(std::floor(t * kPontosPorS));
         if (p < 0 || p >= pontos) continue;
         const auto& c = cor[static_cast<std::size_t>(p)];
@@ -126,16 +126,18 @@ void DesenhoDaOnda::desenhar(QImage& img, double r, const QuadroDaOnda& q) {
     if (q.bpm > 0) {
         const double batida = 60 / q.bpm;
         const double t0 = q.primeiroMs / 1000;
-        const auto k0 = static_cast<int>(std::ceil((q.s - kJanelaS / 2 - t0) / batida));
-        const auto k1 = static_cast<int>(std::floor((q.s + kJanelaS / 2 - t0) / batida));
+        const auto k0 = static_cast<int>(std::ceil((q.s - q.janelaS / 2 - t0) / batida));
+        const auto k1 = static_cast<int>(std::floor((q.s + q.janelaS / 2 - t0) / batida));
         // Bars count from bar 1, which may lie a few beats after the grid's first line.
         const auto kCompasso = static_cast<int>(std::lround((q.compassoMs - q.primeiroMs) / 1000 / batida));
         for (int k = k0; k <= k1; ++k) {
             const int x = static_cast<int>(std::floor(xDaBatida(k, w, q)));
             if (((k - kCompasso) % 4 + 4) % 4 == 0) {
+                px_.retangulo(x, px(10 * r), x + 2, px(H), kLinhaDoCompasso);
                 px_.retangulo(x, 0, x + 2, px(10 * r), kTickForte);
             } else {
                 px_.retangulo(x, 0, x + 1, px(6 * r), kTickFraco);
+                px_.retangulo(x, px(H - 6 * r), x + 1, px(H), kTickFraco);
             }
         }
     }
@@ -143,7 +145,7 @@ void DesenhoDaOnda::desenhar(QImage& img, double r, const QuadroDaOnda& q) {
     // Hot cues in their slots' colours.
     for (std::size_t i = 0; i < q.cues.size(); ++i) {
         if (!q.cues[i]) continue;
-        const double x = w / 2 + ((*q.cues[i] - q.s) / kJanelaS) * w;
+        const double x = w / 2 + ((*q.cues[i] - q.s) / q.janelaS) * w;
         if (x < 0 || x > w) continue;
         const int xi = static_cast<int>(std::floor(x));
         px_.retangulo(xi, 0, xi + 2, px(H), kCoresDosCues[i % 4]);

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numeric>
 #include <unordered_map>
 
@@ -47,7 +48,93 @@ ModeloDaColecao::~ModeloDaColecao() {
 
 void ModeloDaColecao::definirFiltro(const QString& texto) {
     filtro_ = texto.toLower();
+    pedido_ = BuscaDaColecao(texto);
     pintarLista();
+}
+
+void ModeloDaColecao::ordenarPor(int coluna) {
+    if (!ordenavel(coluna)) return;
+    if (ordem_ != coluna) {
+        ordem_ = coluna;
+        crescente_ = true;
+    } else if (crescente_) {
+        crescente_ = false;
+    } else {
+        ordem_ = -1;  // back to the order underneath
+    }
+    pintarLista();
+}
+
+namespace {
+
+// A column's sort key; records without a value (no tempo, no key…) sort last either way.
+struct Chave {
+    bool falta = false;
+    double numero = 0;
+    QString texto;
+};
+
+Chave chaveDe(const library::Faixa& f, int coluna, const library::Faixa* ref) {
+    using M = ModeloDaColecao;
+    switch (coluna) {
+        case M::cNumero:
+            return {false, static_cast<double>(f.id), {}};
+        case M::cTitulo:
+            return {f.titulo.empty(), 0, BuscaDaColecao::dobrar(QString::fromStdString(f.titulo))};
+        case M::cArtista:
+            return {f.artista.empty(), 0, BuscaDaColecao::dobrar(QString::fromStdString(f.artista))};
+        case M::cBpm:
+            return {!(f.bpm > 0), f.bpm, {}};
+        case M::cTom: {
+            // Camelot order: 1A, 1B, 2A … 12B.
+            const std::string c = CarregadorDeFaixas::camelotDe(f);
+            if (c.size() < 2) return {true, 0, {}};
+            const double n = std::atof(c.c_str());
+            return {false, n * 2 + (c.back() == 'B' ? 1 : 0), {}};
+        }
+        case M::cEnergia:
+            return {f.energia <= 0, static_cast<double>(f.energia), {}};
+        case M::cMix:
+            if (!ref || ref == &f || !(f.bpm > 0)) return {true, 0, {}};
+            return {false, static_cast<double>(library::notaDeMix(ref, &f)), {}};
+        case M::cTempo:
+            return {!(f.duracao > 0), f.duracao, {}};
+        case M::cAnalise:
+            return {false, f.pronta() ? 0.0 : 1.0, QString::fromStdString(f.estado)};
+        case M::cCues:
+            return {false, static_cast<double>(f.hotCues.size()), {}};
+        default:
+            return {true, 0, {}};
+    }
+}
+
+}  // namespace
+
+void ModeloDaColecao::ordenar() {
+    if (ordem_ < 0) return;
+    const auto& faixas = biblioteca_.faixas();
+    std::vector<Chave> chaves(faixas.size());
+    for (int i : linhas_)
+        chaves[static_cast<std::size_t>(i)] = chaveDe(*faixas[static_cast<std::size_t>(i)], ordem_, ref_.get());
+    // Rows and their places in a playlist move together.
+    std::vector<std::size_t> ordem(linhas_.size());
+    std::iota(ordem.begin(), ordem.end(), 0);
+    std::stable_sort(ordem.begin(), ordem.end(), [&](std::size_t a, std::size_t b) {
+        const Chave& x = chaves[static_cast<std::size_t>(linhas_[a])];
+        const Chave& y = chaves[static_cast<std::size_t>(linhas_[b])];
+        if (x.falta != y.falta) return y.falta;
+        if (x.falta) return false;
+        const int c =
+            x.numero != y.numero ? (x.numero < y.numero ? -1 : 1) : QString::localeAwareCompare(x.texto, y.texto);
+        return crescente_ ? c < 0 : c > 0;
+    });
+    std::vector<int> linhas, lugares;
+    for (const std::size_t o : ordem) {
+        linhas.push_back(linhas_[o]);
+        if (!lugares_.empty()) lugares.push_back(lugares_[o]);
+    }
+    linhas_ = std::move(linhas);
+    lugares_ = std::move(lugares);
 }
 
 void ModeloDaColecao::mostrarLista(std::int64_t id) {
@@ -64,7 +151,7 @@ void ModeloDaColecao::refazerBusca() {
     const auto& faixas = biblioteca_.faixas();
     busca_.resize(faixas.size());
     for (std::size_t i = 0; i < faixas.size(); ++i)
-        busca_[i] = qs(faixas[i]->titulo + " " + faixas[i]->artista).toLower();
+        busca_[i] = BuscaDaColecao::textoDeBusca(*faixas[i]);
     buscaSuja_ = false;
 }
 
@@ -98,7 +185,9 @@ void ModeloDaColecao::pintarLista() {
     }
     for (std::size_t n = 0; n < fonte.size(); ++n) {
         const int i = fonte[n];
-        if (!filtro_.isEmpty() && !busca_[static_cast<std::size_t>(i)].contains(filtro_)) continue;
+        if (!pedido_.vazia() &&
+            !pedido_.aceita(*faixas[static_cast<std::size_t>(i)], busca_[static_cast<std::size_t>(i)]))
+            continue;
         linhas_.push_back(i);
         if (lista_ != 0) lugares_.push_back(static_cast<int>(n) + 1);
     }
@@ -122,6 +211,7 @@ void ModeloDaColecao::pintarLista() {
         linhas_ = std::move(linhas);
         lugares_ = std::move(lugares);
     }
+    ordenar();
     endResetModel();
     Q_EMIT pintada();
 }

@@ -6,9 +6,12 @@
 // Design notes
 // - Rows are indices into the whole collection; `selecionada` is such an
 //   index too, so it survives a search that hides it.
-// - The search compares against "title artist" lower-cased, kept per record
-//   and rebuilt only when the collection changed, so a keystroke is one pass
-//   of `contains` over the collection.
+// - The search (BuscaDaColecao: text, Camelot keys, BPM ranges) compares
+//   against each record's folded title, artist, album and genre, kept per
+//   record and rebuilt only when the collection changed, so a keystroke is
+//   one pass over the collection.
+// - A column's header sorts by it: ascending, descending, then back to the
+//   collection's order (or the mix order); ties keep the order underneath.
 // - With the mix mode on and a reference track, the reference is left out and
 //   the rows are sorted by their mix score, highest first; equal scores keep
 //   the collection's order.
@@ -26,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/colecao/BuscaDaColecao.h"
 #include "app/colecao/CarregadorDeFaixas.h"
 #include "library/Biblioteca.h"
 
@@ -80,6 +84,14 @@ public:
     bool porMix() const { return porMix_; }
     // Toggles the mix mode; repaints.
     void alternarMix();
+    // The next step of sorting by `coluna`: ascending, descending, none (a
+    // column that does not sort is ignored); repaints.
+    void ordenarPor(int coluna);
+    // The sorted column, or -1 in the collection's order.
+    int colunaDaOrdem() const { return ordem_; }
+    bool crescente() const { return crescente_; }
+    // Whether a column's header sorts.
+    static bool ordenavel(int coluna) { return coluna >= 0 && coluna < kColunas && coluna != cCarregar; }
 
     // Shows one playlist (0: the whole collection); repaints. A folder or an
     // unknown id shows the collection.
@@ -127,6 +139,7 @@ Q_SIGNALS:
 
 private:
     void refazerBusca();
+    void ordenar();
 
     library::Biblioteca& biblioteca_;
     CarregadorDeFaixas& carregador_;
@@ -135,9 +148,12 @@ private:
 
     int selecionada_ = 0;
     QString filtro_;
+    BuscaDaColecao pedido_;
     bool porMix_ = false;
+    int ordem_ = -1;
+    bool crescente_ = true;
 
-    std::vector<QString> busca_;  // per collection index: "title artist", lower-cased
+    std::vector<QString> busca_;  // per collection index: BuscaDaColecao::textoDeBusca
     bool buscaSuja_ = true;
     std::int64_t lista_ = 0;
     std::vector<int> linhas_;   // collection indices

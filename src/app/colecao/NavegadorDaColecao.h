@@ -10,9 +10,14 @@
 #include <QString>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QLabel;
+
+namespace zunda::library {
+struct Faixa;
+}
 
 namespace zunda::app {
 
@@ -24,6 +29,7 @@ class LacoDeQuadros;
 class ArvoreDasListas;
 class EdicaoNaLista;
 class ListaDaColecao;
+class PainelDeInformacoes;
 class PainelPendrive;
 class SobreposicaoDeSoltar;
 
@@ -35,7 +41,8 @@ public:
         std::function<std::vector<std::filesystem::path>()> escolherArquivos;
         // The drive's folder dialog ("Escolha o pendrive"); empty when cancelled.
         std::function<QString()> escolherPasta;
-        // Asks before a playlist or folder is deleted; a question box when not given.
+        // Asks before something goes: the session's first removal from the
+        // collection, a playlist or folder deleted; a question box when not given.
         std::function<bool(const QString& pergunta)> confirmar;
     };
 
@@ -54,12 +61,19 @@ public:
     FaixaDeOnda* onda2 = nullptr;
     PainelPendrive* pendrive = nullptr;
     SobreposicaoDeSoltar* soltar = nullptr;
+    PainelDeInformacoes* informacoes = nullptr;
+
+    // Opens the details of a track (the selected one when not given); the
+    // key map may call it.
+    void mostrarInformacoes(std::shared_ptr<library::Faixa> f = nullptr);
 
 private:
     Colecao& colecao_;
     unsigned long tokenImportacao_ = 0;
     unsigned long tokenAviso_ = 0;
+    unsigned long tokenGrade_ = 0;
     unsigned long tokenBiblioteca_ = 0;
+    unsigned long tokenDesfazer_ = 0;
     unsigned long tokenReanalise_ = 0;
 };
 

@@ -119,12 +119,14 @@ void TrocaDeListas::importarXml(const std::filesystem::path& arquivo) {
 }
 
 void TrocaDeListas::exportarXml(const std::filesystem::path& destino) {
-    // The text is built here (the records live on this thread); only the writing waits.
-    auto texto = std::make_shared<std::string>(library::escreverColecaoXml(library::colecaoXmlDe(biblioteca_)));
-    const std::size_t faixas = biblioteca_.faixas().size();
+    // The records live on this thread: they are copied here as the file's
+    // records, as they are now; the text (megabytes for a large library) is
+    // built and written on the worker.
+    auto colecao = std::make_shared<const library::ColecaoXml>(library::colecaoXmlDe(biblioteca_));
+    const std::size_t faixas = colecao->faixas.size();
     avisar("Gravando " + nomeDe(destino) + "…");
-    noTrabalhador([this, texto, faixas, destino]() -> std::function<void()> {
-        const bool ok = cli::gravarInteiro(destino, *texto);
+    noTrabalhador([this, colecao, faixas, destino]() -> std::function<void()> {
+        const bool ok = cli::gravarInteiro(destino, library::escreverColecaoXml(*colecao));
         return [this, ok, faixas, destino] {
             avisar(ok ? "Gravei " + std::to_string(faixas) + " músicas e as playlists em " + destino.string() + "."
                       : "Não consegui gravar " + destino.string());

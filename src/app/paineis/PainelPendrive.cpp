@@ -3,16 +3,21 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "app/JanelaPrincipal.h"
+#include "drive/GravadorDePendrive.h"
 #include "drive/LimpezaDoPendrive.h"
+#include "drive/Pendrive.h"
 #include "drive/SelecaoDeExportacao.h"
+#include "platform/sistema/SistemaDeArquivosPosix.h"
 
 namespace zunda::app {
 
@@ -21,6 +26,11 @@ namespace {
 QString esc(const std::string& s) {
     return QString::fromStdString(s).toHtmlEscaped();
 }
+
+// #pdEscolha's items beside the whole collection; each node's path is in #pdListas.
+const QString kTodas = QStringLiteral("/");
+const QString kMarcadas = QStringLiteral("*");
+constexpr int kCaminho = Qt::UserRole;
 
 }  // namespace
 
@@ -48,6 +58,14 @@ PainelPendrive::PainelPendrive(drive::ExportacaoDoPendrive& fluxo, library::Bibl
     escolha_ = new QComboBox(this);
     escolha_->setObjectName(QStringLiteral("pdEscolha"));
     v->addWidget(escolha_);
+    listas_ = new QTreeWidget(this);
+    listas_->setObjectName(QStringLiteral("pdListas"));
+    listas_->setHeaderHidden(true);
+    listas_->setRootIsDecorated(true);
+    listas_->setSelectionMode(QAbstractItemView::NoSelection);
+    listas_->setMaximumHeight(180);
+    listas_->setToolTip(QStringLiteral("Marque as playlists e pastas que vão; uma pasta leva tudo o que tem dentro"));
+    v->addWidget(listas_);
     preencherEscolha();
 
     v->addWidget(rotulo(QStringLiteral("Nome da playlist"), nullptr, this));
@@ -91,6 +109,17 @@ PainelPendrive::PainelPendrive(drive::ExportacaoDoPendrive& fluxo, library::Bibl
     substituir_->hide();
     v->addWidget(substituir_);
 
+    historico_ = new QPushButton(QStringLiteral("Trazer o histórico do pendrive"), this);
+    historico_->setObjectName(QStringLiteral("pdHistorico"));
+    historico_->setCursor(Qt::PointingHandCursor);
+    historico_->setToolTip(
+        QStringLiteral("As músicas que os aparelhos tocaram, em cada sessão, viram playlists da "
+                       "coleção («Histórico …»)"));
+    auto* linhaHistorico = new QHBoxLayout;
+    linhaHistorico->addWidget(historico_);
+    linhaHistorico->addStretch(1);
+    v->addLayout(linhaHistorico);
+
     v->addSpacing(6);
     v->addWidget(rotulo(QStringLiteral("<b>O que vai no pendrive</b>"), nullptr, this));
     auto* lista = rotulo(QStringLiteral("<ul style=\"margin-left:-20px\">"
@@ -127,6 +156,8 @@ PainelPendrive::PainelPendrive(drive::ExportacaoDoPendrive& fluxo, library::Bibl
     });
     connect(gravar_, &QPushButton::clicked, this, &PainelPendrive::exportar);
     connect(escolha_, &QComboBox::activated, this, &PainelPendrive::escolher);
+    connect(listas_, &QTreeWidget::itemChanged, this, [this] { marcou(); });
+    connect(historico_, &QPushButton::clicked, this, &PainelPendrive::trazerHistorico);
     // The DJ chose to replace a database that cannot be kept: once, into the same folder.
     connect(substituir_, &QPushButton::clicked, this, [this] {
         if (fluxo_.gravando() || destino_.isEmpty()) return;
@@ -136,7 +167,10 @@ PainelPendrive::PainelPendrive(drive::ExportacaoDoPendrive& fluxo, library::Bibl
     });
 
     tokenFluxo_ = fluxo_.on("mudou", [this] {
-        mensagem_.reset();
+        if (!mensagemFica_ || fluxo_.gravando()) {
+            mensagem_.reset();
+            mensagemFica_ = false;
+        }
         pintarPendrive();
     });
     tokenFim_ = fluxo_.on("fim", [this] {
@@ -160,30 +194,79 @@ PainelPendrive::~PainelPendrive() {
 
 void PainelPendrive::preencherEscolha() {
     const QString antes = escolha_->currentData().toString();
-    const QSignalBlocker calado(escolha_);
-    escolha_->clear();
-    escolha_->addItem(QStringLiteral("A coleção toda"), QString());
+    const std::vector<std::string> marcadasAntes = marcadas();
     const library::ArvoreDeListas& arvore = biblioteca_.listas();
-    if (!arvore.vazia()) escolha_->addItem(QStringLiteral("Todas as playlists, em pastas"), QStringLiteral("/"));
-    for (const library::ListaDeReproducao* l : arvore.emOrdem()) {
-        const QString recuo(2 * arvore.profundidade(l->id), QLatin1Char(' '));
-        escolha_->addItem(recuo + QString::fromStdString(l->nome) + (l->pasta ? QStringLiteral("/") : QString()),
-                          QString::fromStdString(arvore.caminho(l->id)));
+    {
+        const QSignalBlocker calado(escolha_);
+        escolha_->clear();
+        escolha_->addItem(QStringLiteral("A coleção toda"), QString());
+        if (!arvore.vazia()) {
+            escolha_->addItem(QStringLiteral("Todas as playlists, em pastas"), kTodas);
+            escolha_->addItem(QStringLiteral("As playlists e pastas marcadas abaixo"), kMarcadas);
+        }
+        escolha_->setCurrentIndex(std::max(0, escolha_->findData(antes)));
     }
-    escolha_->setCurrentIndex(std::max(0, escolha_->findData(antes)));
+    {
+        const QSignalBlocker calado(listas_);
+        listas_->clear();
+        plantar(nullptr, 0, marcadasAntes);
+        listas_->expandAll();
+    }
+    listas_->setVisible(!arvore.vazia());
+    // A tree chosen before is taken again as it is now (tracks added, a playlist renamed or gone).
+    const QString agora = escolha_->currentData().toString();
+    if (agora == kTodas || agora == kMarcadas || (agora.isEmpty() && !antes.isEmpty()))
+        escolher(escolha_->currentIndex());
+}
+
+void PainelPendrive::plantar(QTreeWidgetItem* pai, std::int64_t id, const std::vector<std::string>& marcadas) {
+    const library::ArvoreDeListas& arvore = biblioteca_.listas();
+    for (const library::ListaDeReproducao* l : arvore.filhos(id)) {
+        auto* item = pai ? new QTreeWidgetItem(pai) : new QTreeWidgetItem(listas_);
+        const std::string caminho = arvore.caminho(l->id);
+        item->setText(0, QString::fromStdString(l->nome) + (l->pasta ? QStringLiteral("/") : QString()));
+        item->setData(0, kCaminho, QString::fromStdString(caminho));
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        const bool marcada = std::find(marcadas.begin(), marcadas.end(), caminho) != marcadas.end();
+        item->setCheckState(0, marcada ? Qt::Checked : Qt::Unchecked);
+        if (l->pasta) plantar(item, l->id, marcadas);
+    }
+}
+
+std::vector<std::string> PainelPendrive::marcadas() const {
+    std::vector<std::string> r;
+    if (!listas_) return r;
+    for (QTreeWidgetItemIterator it(listas_, QTreeWidgetItemIterator::Checked); *it; ++it)
+        r.push_back((*it)->data(0, kCaminho).toString().toStdString());
+    return r;
+}
+
+void PainelPendrive::marcou() {
+    const int indice = escolha_->findData(marcadas().empty() ? QString() : kMarcadas);
+    // Unchecking the last one while the checked ones were chosen: the whole collection again.
+    if (indice == 0 && escolha_->currentData().toString() != kMarcadas) return;
+    escolha_->setCurrentIndex(indice);
+    escolher(indice);
 }
 
 void PainelPendrive::escolher(int indice) {
-    const QString caminho = escolha_->itemData(indice).toString();
-    if (caminho.isEmpty()) {
+    const QString escolhido = escolha_->itemData(indice).toString();
+    if (escolhido.isEmpty()) {
         fluxo_.usarColecaoToda();
         Q_EMIT colecaoTodaEscolhida();
         return;
     }
     std::vector<drive::PlaylistParaExportar> arvore = drive::playlistsDaColecao(biblioteca_.listas());
-    if (caminho != QStringLiteral("/")) {
+    if (escolhido == kMarcadas) {
+        const std::vector<std::string> caminhos = marcadas();
+        if (caminhos.empty()) {
+            // Nothing checked (or what was checked is gone): the whole collection, until something is.
+            fluxo_.usarColecaoToda();
+            pintarPendrive(QString::fromUtf8(kMarqueAbaixo));
+            return;
+        }
         std::vector<std::string> naoAchados;
-        arvore = drive::escolherPlaylists(arvore, {caminho.toStdString()}, naoAchados);
+        arvore = drive::escolherPlaylists(arvore, caminhos, naoAchados);
     }
     fluxo_.selecionarPlaylists(std::move(arvore));
 }
@@ -220,7 +303,10 @@ void PainelPendrive::pintarPendrive(std::optional<QString> msg) {
     const QString nome = QString::fromStdString(fluxo_.nomeDaPlaylist);
     if (playlist_->text() != nome) playlist_->setText(nome);
 
-    if (msg) mensagem_ = std::move(msg);
+    if (msg) {
+        mensagem_ = std::move(msg);
+        mensagemFica_ = false;
+    }
     QString texto;
     if (mensagem_) {
         texto = mensagem_->toHtmlEscaped();
@@ -231,6 +317,15 @@ void PainelPendrive::pintarPendrive(std::optional<QString> msg) {
     if (!recusa_.isEmpty()) texto += QStringLiteral("<br>") + recusa_.toHtmlEscaped();
     log_->setText(texto);
     log_->setVisible(!texto.isEmpty());
+    // A finished export reads as a success, a failure as a warning.
+    const bool pronto = !mensagem_ && fluxo_.estado == drive::ExportacaoDoPendrive::Estado::pronto && recusa_.isEmpty();
+    if (pronto) {
+        removerClasse(log_, "aviso");
+        adicionarClasse(log_, "ok");
+    } else {
+        removerClasse(log_, "ok");
+        adicionarClasse(log_, "aviso");
+    }
 
     {
         const QSignalBlocker calado(aparelhos_);
@@ -264,6 +359,76 @@ void PainelPendrive::exportar() {
     if (pasta.isEmpty()) return;  // cancelled: nothing is said
     destino_ = pasta;
     fluxo_.exportar(pasta.toStdString());
+}
+
+void PainelPendrive::trazerHistorico() {
+    if (!historico_->isEnabled()) return;  // one reading at a time
+    const QString pasta = ligacoes_.escolherPasta ? ligacoes_.escolherPasta() : QString();
+    if (pasta.isEmpty()) return;
+    historico_->setEnabled(false);
+    avisarDoHistorico(QStringLiteral("Lendo o histórico do pendrive…"));
+    leitor_.enviar([this, pasta = pasta.toStdString()] {
+        std::vector<drive::HistoricoDoPendrive> historicos;
+        std::string erro;
+        try {
+            platform::SistemaDeArquivosPosix fs;
+            const std::filesystem::path banco =
+                std::filesystem::path(pasta) / std::string(drive::kCaminhoDoBanco).substr(1);
+            historicos = drive::historicosDoPendrive(
+                drive::lerPdb(drive::lerConferido(fs, banco, &drive::conferirCabecalhoDePdb)));
+        } catch (const std::exception& e) {
+            erro = e.what();
+        }
+        // Dropped by Qt when the panel is gone meanwhile.
+        QMetaObject::invokeMethod(
+            this, [this, pasta, historicos = std::move(historicos), erro] { historicoLido(pasta, historicos, erro); },
+            Qt::QueuedConnection);
+    });
+}
+
+void PainelPendrive::avisarDoHistorico(const QString& texto) {
+    pintarPendrive(texto);
+    mensagemFica_ = true;
+}
+
+void PainelPendrive::historicoLido(const std::string& pasta, const std::vector<drive::HistoricoDoPendrive>& historicos,
+                                   const std::string& erro) {
+    historico_->setEnabled(true);
+    if (!erro.empty()) {
+        avisarDoHistorico(QStringLiteral("Não consegui ler o histórico de %1: %2")
+                              .arg(QString::fromStdString(pasta), QString::fromStdString(erro)));
+        return;
+    }
+    if (historicos.empty()) {
+        avisarDoHistorico(QStringLiteral("O pendrive não tem histórico dos aparelhos."));
+        return;
+    }
+    int vieram = 0, jaHavia = 0, semPar = 0;
+    std::size_t musicas = 0;
+    QStringList falhas;
+    for (const drive::HistoricoTrazido& t : drive::trazerHistoricos(historicos, biblioteca_)) {
+        if (t.jaHavia) {
+            ++jaHavia;
+        } else if (!t.erro.empty()) {
+            falhas << QString::fromStdString(t.nome + ": " + t.erro);
+        } else {
+            ++vieram;
+            musicas += t.faixas;
+            semPar += t.semPar;
+        }
+    }
+    if (vieram == 0 && falhas.isEmpty()) {
+        avisarDoHistorico(QStringLiteral("O histórico do pendrive já está na coleção."));
+        return;
+    }
+    QString texto = vieram == 1 ? QStringLiteral("Veio 1 playlist do histórico do pendrive")
+                                : QStringLiteral("Vieram %1 playlists do histórico do pendrive").arg(vieram);
+    texto += musicas == 1 ? QStringLiteral(", com 1 música") : QStringLiteral(", com %1 músicas").arg(musicas);
+    if (semPar > 0) texto += QStringLiteral("; %1 tocada(s) que não estão na coleção ficaram de fora").arg(semPar);
+    if (jaHavia > 0) texto += QStringLiteral("; %1 já estava(m) na coleção").arg(jaHavia);
+    texto += QLatin1Char('.');
+    if (!falhas.isEmpty()) texto += QStringLiteral(" Não consegui criar: ") + falhas.join(QStringLiteral("; "));
+    avisarDoHistorico(texto);
 }
 
 }  // namespace zunda::app

@@ -98,11 +98,71 @@ void Deck::tratarRelatorio(const DeckReport& r) {
 
 // ---- Loading.
 
-void Deck::carregarAudio(TrackPtr audio) {
+void Deck::carregarAudio(TrackPtr audio, bool parcial) {
     platform::exigirThreadDaUi();
     auto c = DeckCommand::of(DeckCommand::Type::Load);
     c.track = std::move(audio);
+    c.parcial = parcial;
     node_.post(std::move(c));  // not numbered: it changes no state the Deck mirrors by number
+}
+
+void Deck::estenderAudio(TrackPtr audio, bool parcial) {
+    platform::exigirThreadDaUi();
+    auto c = DeckCommand::of(DeckCommand::Type::Estender);
+    c.track = std::move(audio);
+    c.parcial = parcial;
+    node_.post(std::move(c));
+}
+
+// The track goes on the deck: the processor's load stops the platter at frame 0.
+void Deck::tomar(std::shared_ptr<DeckTrack> t, TrackPtr audio, bool parcial) {
+    t->audio = audio;
+    carregarAudio(std::move(audio), parcial);
+    track_ = std::move(t);
+    pos_ = 0;
+    posAt_ = ctx.currentTime();
+    curRate_ = 0;
+    cuePoint_ = 0;
+    hotCues_.fill(std::nullopt);
+    loop_.active = false;
+    adjust_ = LoopAdjust::None;
+    playing_ = false;
+    emit("load");
+}
+
+void Deck::carregarConhecida(const std::filesystem::path& file, std::shared_ptr<DeckTrack> t,
+                             std::function<void(const std::string& erro)> tocavel,
+                             std::function<void(const std::string& erro)> completa) {
+    platform::exigirThreadDaUi();
+    auto comecou = std::make_shared<bool>(false);
+    auto inteiro = std::make_shared<bool>(false);  // the start was the whole file
+    std::weak_ptr<DeckTrack> nossa = t;
+    decoder_.decodificarEmFluxo(
+        file,
+        [this, t, tocavel, comecou, inteiro](DeckDecoder::Inicio i) {
+            *comecou = true;
+            *inteiro = i.completo;
+            t->sr = i.sr;
+            t->frames = static_cast<std::int64_t>(std::max(i.audio->length(), i.completo ? 0 : i.quadrosPrevistos));
+            t->duration = static_cast<double>(t->frames) / i.sr;
+            tomar(t, std::move(i.audio), !i.completo);
+            if (tocavel) tocavel("");
+        },
+        [this, nossa, tocavel, completa, comecou, inteiro](DeckDecoder::Result r) {
+            if (!*comecou) {
+                if (tocavel) tocavel(r.erro.empty() ? "o arquivo não tem áudio" : r.erro);
+                return;
+            }
+            const auto ainda = nossa.lock();
+            if (!ainda || ainda != track_ || !r.audio) return;  // another track came meanwhile
+            if (!*inteiro) {
+                ainda->frames = static_cast<std::int64_t>(r.audio->length());
+                ainda->duration = static_cast<double>(ainda->frames) / r.sr;
+                ainda->audio = r.audio;
+                estenderAudio(std::move(r.audio));
+            }
+            if (completa) completa(r.erro);
+        });
 }
 
 void Deck::load(const std::filesystem::path& file, analysis::TrackAnalyzer& analyzer,
@@ -128,19 +188,7 @@ void Deck::aoDecodificar(const std::filesystem::path& file, DeckDecoder::Result 
     t->frames = static_cast<std::int64_t>(result.audio->length());
     t->sr = result.sr;
     t->duration = static_cast<double>(t->frames) / result.sr;
-    t->audio = result.audio;
-    carregarAudio(std::move(result.audio));
-
-    track_ = t;
-    pos_ = 0;
-    posAt_ = ctx.currentTime();
-    curRate_ = 0;  // the processor's load stops the platter
-    cuePoint_ = 0;
-    hotCues_.fill(std::nullopt);
-    loop_.active = false;
-    adjust_ = LoopAdjust::None;
-    playing_ = false;
-    emit("load");
+    tomar(t, std::move(result.audio), false);
 
     const platform::Vivo::Sinal vivo = vivo_.sinal();
     std::weak_ptr<DeckTrack> loaded = t;

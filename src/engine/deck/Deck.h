@@ -129,8 +129,22 @@ public:
     // cause; on failure nothing on the deck changes.
     void load(const std::filesystem::path& file, analysis::TrackAnalyzer& analyzer,
               std::function<void(const std::string& erro)> done = {});
-    // Hands decoded audio to the processor (a load command, not numbered).
-    void carregarAudio(TrackPtr audio);
+    // Loads a file whose grid is known already (a collection record) so that
+    // it plays at once: the deck takes the first seconds the decoder hands
+    // over and the rest of the file follows behind the playhead. `t` brings
+    // the record's fields (name, artist, bpm, firstBeat, analyzed, faixa);
+    // its length, rate and audio are set here. `tocavel` gets "" once the deck
+    // holds the track, or the error (nothing on the deck changed); `completa`
+    // runs once the whole file is on the deck, with "" or the error that cut
+    // its end (not when another load came meanwhile).
+    void carregarConhecida(const std::filesystem::path& file, std::shared_ptr<DeckTrack> t,
+                           std::function<void(const std::string& erro)> tocavel,
+                           std::function<void(const std::string& erro)> completa = {});
+    // Hands decoded audio to the processor (a load command, not numbered);
+    // `parcial`: more of the same file follows through estenderAudio.
+    void carregarAudio(TrackPtr audio, bool parcial = false);
+    // More of the partial track on the processor, the playhead untouched.
+    void estenderAudio(TrackPtr audio, bool parcial = false);
     // Numbers the command and posts it to the processor.
     void send(DeckCommand message);
 
@@ -142,6 +156,8 @@ public:
     void cueUp();
     void setCueHere();
     void hotCue(int i, bool shift = false);
+    // Puts a deleted hot cue back into an empty slot (an undo); "cue" follows.
+    void devolverHotCue(int i, double p);
     void beatLoop(double beats);
     void setLoop(double start, double end, std::optional<double> beats = std::nullopt);
     void exitLoop();
@@ -175,6 +191,7 @@ private:
     void tratarRelatorio(const DeckReport& r);
     void aoDecodificar(const std::filesystem::path& file, DeckDecoder::Result result, analysis::TrackAnalyzer& analyzer,
                        const std::function<void(const std::string&)>& done);
+    void tomar(std::shared_ptr<DeckTrack> t, TrackPtr audio, bool parcial);
     void enviarVelocidade();
     void enviarLoop();  // the loop as it stands
     void pararVigia();

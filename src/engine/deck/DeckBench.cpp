@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <thread>
 
 #include "engine/AudioContext.h"
@@ -214,6 +215,58 @@ ResultadoCarregamento benchCarregamento(Deck& deck, const platform::Decodificado
     const double escala = r.duracao > 0 ? 300 / r.duracao : 0;
     r.decode5min = r.decodeMs * escala;
     r.analise5min = r.analiseMs * escala;
+    return r;
+}
+
+ResultadoTocavel benchTocavel(Deck& deck, platform::ManualDispatcher& ui, const std::filesystem::path& file,
+                              std::shared_ptr<DeckTrack> t, const std::function<void()>& naUi) {
+    ResultadoTocavel r;
+    int analisadas = 0;
+    const auto token = deck.on("analyzed", [&] { ++analisadas; });
+    AudioContext& ctx = deck.ctx;
+    auto quantum = [&] {
+        ctx.beginQuantum();
+        deck.out.render(Quantum{ctx.quantumFrame(), ctx.quantumTime(), ctx.sampleRate()});
+        ctx.endQuantum();
+    };
+    std::optional<std::string> tocavel, completa;
+    const double inicio = t->firstBeat;
+    const auto t0 = Relogio::now();
+    deck.carregarConhecida(
+        file, std::move(t),
+        [&](const std::string& erro) {
+            tocavel = erro;
+            if (!erro.empty()) return;
+            naUi();
+            deck.jump(inicio, true);
+        },
+        [&](const std::string& erro) {
+            completa = erro;
+            r.completoMs = msDesde(t0);
+        });
+    bool tocou = false;
+    for (int i = 0; i < 10000 && !(tocou && completa); ++i) {
+        ui.runPending();
+        if (tocavel && !tocavel->empty()) {
+            r.erro = *tocavel;
+            break;
+        }
+        if (tocavel && !tocou) {
+            // The audio thread's turn: the load, the jump and PLAY, then one more quantum.
+            quantum();
+            quantum();
+            if (deck.processador().state().playing && deck.processador().state().pos > inicio) {
+                tocou = true;
+                r.tocavelMs = msDesde(t0);
+            }
+            continue;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (r.erro.empty() && !tocou) r.erro = "a faixa não tocou em 10 s";
+    if (r.erro.empty() && completa && !completa->empty()) r.erro = *completa;
+    r.analisouNoDeck = analisadas > 0;
+    deck.off(token);
     return r;
 }
 

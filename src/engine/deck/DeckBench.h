@@ -10,6 +10,8 @@
 // renders run on it, the load uses the deck's and the analyzer's workers.
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,14 @@ struct ResultadoCarregamento {
     std::string erro;  // not empty: the measurement failed
 };
 
+// A load with a known grid (a collection record) until it plays.
+struct ResultadoTocavel {
+    double tocavelMs = 0;         // from the load until the deck plays it (its playhead moves)
+    double completoMs = 0;        // until the whole file is on the deck
+    bool analisouNoDeck = false;  // the deck ran an analysis of its own (it must not)
+    std::string erro;             // not empty: the measurement failed
+};
+
 inline constexpr double kSegundosPorCenario = 20;
 
 // The warm-up ("aquecimento", discarded) and the measured scenarios: one and
@@ -72,5 +82,13 @@ std::vector<ResultadoCenario> bench(const TrackPtr& track);
 ResultadoCarregamento benchCarregamento(Deck& deck, const platform::Decodificador& decodificador,
                                         analysis::TrackAnalyzer& analyzer, platform::KeyValueStore& store,
                                         platform::ManualDispatcher& ui, const std::filesystem::path& file);
+
+// Times Deck::carregarConhecida of `file` with the grid in `t`, as the window loads a
+// collection record: `naUi` runs on the UI side as the load takes the deck
+// (the window's own work there, such as reading the record's waveforms).
+// Then PLAY, rendering quanta by hand until the playhead moves. Looks every
+// millisecond, at most 10 s.
+ResultadoTocavel benchTocavel(Deck& deck, platform::ManualDispatcher& ui, const std::filesystem::path& file,
+                              std::shared_ptr<DeckTrack> t, const std::function<void()>& naUi);
 
 }  // namespace zunda::engine

@@ -18,7 +18,7 @@ enum class KeylockQualidade : std::uint8_t { Rapido, Alta };
 enum class PlayFlag : std::uint8_t { Keep, Play, Pause };
 
 struct DeckCommand {
-    enum class Type : std::uint8_t { Load, Play, Pause, Jump, JumpRel, Rate, Jog, Loop, Cfg };
+    enum class Type : std::uint8_t { Load, Estender, Play, Pause, Jump, JumpRel, Rate, Jog, Loop, Cfg };
 
     Type type = Type::Play;
     std::int64_t seq = 0;  // 0: not numbered (load); numbered commands start at 1
@@ -40,7 +40,10 @@ struct DeckCommand {
     std::optional<double> startT;  // seconds
     std::optional<double> brakeT;  // seconds
 
-    TrackPtr track;  // Load: the new track (null unloads)
+    TrackPtr track;  // Load: the new track (null unloads); Estender: the same track, longer
+    // Load, Estender: `track` is the start of a file still decoding; an Estender with
+    // more of it follows. Its end holds the playhead instead of ending it.
+    bool parcial = false;
 
     static DeckCommand of(Type t) noexcept {
         DeckCommand c;

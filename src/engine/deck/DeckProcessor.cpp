@@ -41,6 +41,7 @@ std::optional<DeckReport> DeckProcessor::takeReport() {
 void DeckProcessor::load(TrackPtr& track) noexcept {
     std::swap(track_, track);  // `track` now holds the old one, to be handed back
     frames_ = track_ && !track_->channels.empty() ? static_cast<std::int64_t>(track_->length()) : 0;
+    espera_.reset();
     s_.pos = 0;
     s_.cur = 0;
     s_.playing = false;
@@ -81,7 +82,7 @@ void DeckProcessor::applyPending() noexcept {
 // has nowhere to go yet.
 void DeckProcessor::apply(DeckCommand& c) noexcept {
     if (c.seq != 0) s_.seq = c.seq;
-    if (c.type == DeckCommand::Type::Load) {
+    if (c.type == DeckCommand::Type::Load || c.type == DeckCommand::Type::Estender) {
         TrackPtr* slot = nullptr;
         if (track_) {
             for (TrackPtr& t : graveyard_) {
@@ -92,7 +93,17 @@ void DeckProcessor::apply(DeckCommand& c) noexcept {
             }
             if (!slot) return;
         }
-        load(c.track);
+        if (c.type == DeckCommand::Type::Load) {
+            load(c.track);
+        } else {
+            estender(c.track);
+        }
+        parcial_ = c.parcial && frames_ > 0;
+        if (espera_ && (!parcial_ || *espera_ < static_cast<double>(frames_ - 1))) {
+            const double p = *espera_;
+            espera_.reset();
+            jumpTo(p, PlayFlag::Keep);
+        }
         if (slot) *slot = std::move(c.track);
         deferred_.reset();
         flushReleased();
@@ -100,6 +111,7 @@ void DeckProcessor::apply(DeckCommand& c) noexcept {
     }
     switch (c.type) {
         case DeckCommand::Type::Load:
+        case DeckCommand::Type::Estender:
             break;
         case DeckCommand::Type::Play:
             if (frames_ > 0) {
@@ -158,10 +170,20 @@ void DeckProcessor::apply(DeckCommand& c) noexcept {
     deferred_.reset();
 }
 
+// The same samples, more of them: the playhead, the platter and the loop stay.
+void DeckProcessor::estender(TrackPtr& track) noexcept {
+    std::swap(track_, track);
+    frames_ = track_ && !track_->channels.empty() ? static_cast<std::int64_t>(track_->length()) : 0;
+    s_.pos = std::min(s_.pos, static_cast<double>(std::max<std::int64_t>(0, frames_ - 1)));
+    if (frames_ == 0) espera_.reset();
+}
+
 void DeckProcessor::jumpTo(double p, PlayFlag play) noexcept {
     rampOn_ = true;
     rampOld_ = s_.pos;
     rampN_ = 0;
+    espera_.reset();
+    if (parcial_ && p > static_cast<double>(frames_ - 1)) espera_ = p;  // not decoded yet: wait there
     s_.pos = std::max(0.0, std::min(p, static_cast<double>(frames_ - 1)));
     s_.ended = false;
     if (play == PlayFlag::Play && frames_ > 0) {
@@ -299,7 +321,7 @@ bool DeckProcessor::restFade(float* left, float* right, int n, double r) noexcep
 
 void DeckProcessor::report(double t) noexcept {
     DeckReport r;
-    r.pos = s_.pos;
+    r.pos = espera_ ? *espera_ : s_.pos;
     r.t = t;
     r.rate = s_.cur;
     r.playing = s_.playing;
@@ -326,6 +348,16 @@ bool DeckProcessor::process(float* left, float* right, int n, double blockStart)
     }
 
     slew(n);
+    if (espera_) {
+        // Waiting for the decoder to reach the playhead: silence, nothing moves.
+        std::fill(left, left + n, 0.0f);
+        std::fill(right, right + n, 0.0f);
+        restN_ = 0;
+        rampOn_ = false;
+        s_.keylockUsed = false;
+        count();
+        return false;
+    }
     const double r = s_.cur;
     const auto step = deck::PlayheadStep::of(s_.loopActive, s_.loopStart, s_.loopEnd);
     s_.keylockUsed = keylockApplies(s_, r);
@@ -345,7 +377,9 @@ bool DeckProcessor::process(float* left, float* right, int n, double blockStart)
     }
     if (s_.pos >= frames_ - 1 && !s_.loopActive) {
         s_.pos = static_cast<double>(frames_ - 1);
-        if (s_.playing) {
+        if (parcial_) {
+            espera_ = s_.pos;  // the decoder is behind: hold here until the rest arrives
+        } else if (s_.playing) {
             s_.playing = false;
             s_.cur = 0;
             s_.ended = true;

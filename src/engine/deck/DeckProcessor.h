@@ -12,6 +12,10 @@
 // position reports up, one after every 8th quantum, stamped with the audio
 // clock time at the end of that quantum.
 //
+// A track may arrive in parts while its file decodes (Load, then Estender with
+// more of the same samples): the playhead plays on across an Estender, and waits
+// in silence where the decoder has not arrived yet.
+//
 // A replaced track goes back up the report queue, so nothing is ever freed on
 // the audio thread. A paused deck holds its playhead still; its output fades to
 // silence over the declick length instead of holding a constant (DC) sample
@@ -94,6 +98,7 @@ private:
     void applyPending() noexcept;
     void apply(DeckCommand& c) noexcept;
     void load(TrackPtr& track) noexcept;
+    void estender(TrackPtr& track) noexcept;
     void jumpTo(double p, PlayFlag play) noexcept;
     void resetKeylock() noexcept;
     void beginSlip() noexcept;
@@ -108,6 +113,10 @@ private:
     State s_;
     TrackPtr track_;
     std::int64_t frames_ = 0;
+    // A partial track (still decoding) holds a playhead that reaches or jumps
+    // past its end at `espera_`, silent, until an Estender brings those frames.
+    bool parcial_ = false;
+    std::optional<double> espera_;
     DeckKeylock keylock_;
     DeckVocoder vocoder_;
 

@@ -121,6 +121,10 @@ void criarV7(Database& db) {
     db.exec("ALTER TABLE faixas ADD COLUMN grade_fixa INTEGER NOT NULL DEFAULT 0;");
 }
 
+// grade_fixa's bits: kept by the analysis (any bit set), and locked against edits.
+constexpr std::int64_t kGradeFixa = 1;
+constexpr std::int64_t kGradeTravada = 2;
+
 // Step i takes the schema from version i to i + 1.
 const std::vector<std::function<void(Database&)>>& migracoes() {
     static const std::vector<std::function<void(Database&)>> passos = {criarV1, criarV2, criarV3, criarV4,
@@ -246,9 +250,11 @@ void BancoDeFaixas::migrar() {
     }
 }
 
-void BancoDeFaixas::guardar(std::span<const Faixa* const> faixas) {
+std::vector<std::string> BancoDeFaixas::guardar(std::span<const Faixa* const> faixas) {
     dono_.exigir();
-    db_.transaction([&] { escrever(faixas); });
+    std::vector<std::string> criadas;
+    db_.transaction([&] { criadas = escrever(faixas); });
+    return criadas;
 }
 
 void BancoDeFaixas::substituir(const std::string& antiga, const Faixa& f) {
@@ -288,7 +294,8 @@ const std::string kOrdemLivre =
 
 }  // namespace
 
-void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
+std::vector<std::string> BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
+    std::vector<std::string> criadas;
     // "analisando" leaves the stored state as it was: the next start then
     // re-queues what never finished.
     const std::string sql = std::string("INSERT INTO faixas (") + kColunas + ") VALUES (?1, " + kOrdemLivre +
@@ -317,7 +324,13 @@ void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
         Statement linha = db_.prepare(sql);
         Statement poeOndas = db_.prepare("INSERT OR REPLACE INTO ondas (chave, dados) VALUES (?, ?)");
         Statement tiraOndas = db_.prepare("DELETE FROM ondas WHERE chave = ?");
+        // Every transaction here is BEGIN IMMEDIATE: no other connection writes
+        // between this look and the row's write, so "not there" means ours creates it.
+        Statement existe = db_.prepare("SELECT 1 FROM faixas WHERE chave = ?");
         for (const Faixa* f : faixas) {
+            existe.bind(1, f->chave);
+            if (!existe.step()) criadas.push_back(f->chave);
+            existe.reset();
             const Gravacao comoGravar = gravacao(f->estado);
             linha.bind(1, f->chave)
                 .bind(2, static_cast<std::int64_t>(f->ordem))
@@ -364,7 +377,7 @@ void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
                 .bind(38, static_cast<std::int64_t>(f->cor))
                 .bind(39, static_cast<std::int64_t>(f->nota))
                 .bind(40, f->comentario)
-                .bind(41, static_cast<std::int64_t>(f->gradeFixa ? 1 : 0));
+                .bind(41, (f->gradeFixa ? kGradeFixa : 0) | (f->gradeTravada ? kGradeTravada : 0));
             if (f->loudness) {
                 linha.bind(34, *f->loudness);
             } else {
@@ -387,6 +400,7 @@ void BancoDeFaixas::escrever(std::span<const Faixa* const> faixas) {
             }
         }
     }
+    return criadas;
 }
 
 void BancoDeFaixas::apagar(const std::string& chave) {
@@ -462,6 +476,7 @@ std::vector<Faixa> BancoDeFaixas::lerTodas() {
         f.nota = static_cast<int>(st.integer(37));
         f.comentario = st.text(38);
         f.gradeFixa = st.integer(39) != 0;
+        f.gradeTravada = (st.integer(39) & kGradeTravada) != 0;
         f.temOndas = st.integer(40) != 0;
         todas.push_back(std::move(f));
     }

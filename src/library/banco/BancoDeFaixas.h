@@ -41,7 +41,7 @@ public:
     explicit BancoDeFaixas(const std::filesystem::path& arquivo);
 
     using ArmazemDeFaixas::guardar;
-    void guardar(std::span<const Faixa* const> faixas) override;
+    std::vector<std::string> guardar(std::span<const Faixa* const> faixas) override;
     void remover(const std::string& chave) override;
     void substituir(const std::string& antiga, const Faixa& f) override;
     std::vector<Faixa> lerTodas() override;
@@ -87,8 +87,9 @@ public:
 
 private:
     void migrar();
-    void escrever(std::span<const Faixa* const> faixas);  // inside the caller's transaction
-    void apagar(const std::string& chave);                // inside the caller's transaction
+    // Inside the caller's transaction; returns the keys of the rows it created.
+    std::vector<std::string> escrever(std::span<const Faixa* const> faixas);
+    void apagar(const std::string& chave);  // inside the caller's transaction
     platform::Database db_;
     platform::DonoDeThread dono_;
 };

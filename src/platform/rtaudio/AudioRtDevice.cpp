@@ -3,6 +3,7 @@
 #include <RtAudio.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -146,7 +147,12 @@ int AudioRtDevice::callback(void* output, void*, unsigned int frames, double, un
     if (status & RTAUDIO_OUTPUT_UNDERFLOW) d->falhas_.fetch_add(1, std::memory_order_relaxed);
     auto* out = static_cast<float*>(output);
     if (d->callback_) {
+        const auto inicio = std::chrono::steady_clock::now();
         d->callback_->renderAudio(out, static_cast<int>(frames), d->channels_);
+        const auto ns = static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - inicio).count());
+        if (ns > d->maiorRenderNs_.load(std::memory_order_relaxed))
+            d->maiorRenderNs_.store(ns, std::memory_order_relaxed);
     } else {
         std::memset(out, 0, sizeof(float) * frames * static_cast<unsigned int>(d->channels_));
     }

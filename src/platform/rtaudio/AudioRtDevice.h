@@ -6,7 +6,8 @@
 // else with 2. The period asked for (64 to 1024 frames; ZUNDA_AUDIO_PERIODO
 // when the options leave the default) is what RtAudio is asked; the device
 // may give another. Late buffers (xruns) that the interface reports are
-// counted.
+// counted, and the longest render is timed (the steady clock is read without
+// a system call).
 //
 // Thread rules: UI thread; the callback runs on RtAudio's thread.
 
@@ -37,6 +38,7 @@ public:
     std::string erro() const override { return erro_; }
     bool contaFalhas() const override { return true; }
     std::uint64_t falhas() const override { return falhas_.load(std::memory_order_relaxed); }
+    std::uint64_t maiorRenderNs() const override { return maiorRenderNs_.load(std::memory_order_relaxed); }
 
 private:
     AudioRtDevice() = default;
@@ -50,6 +52,7 @@ private:
     std::string name_;
     std::string erro_;
     std::atomic<std::uint64_t> falhas_{0};
+    std::atomic<std::uint64_t> maiorRenderNs_{0};  // written by the callback only
 };
 
 }  // namespace zunda::platform

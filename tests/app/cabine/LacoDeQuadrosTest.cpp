@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "platform/Clock.h"
 
 namespace zunda::app {
 namespace {
@@ -96,6 +97,42 @@ TEST(LacoDeQuadros, AStillWindowSlowsTheLoopUntilSomethingAsksForAPaint) {
     janela.update();  // as a press on a panel does
     QCoreApplication::processEvents();
     EXPECT_FALSE(laco.ocioso()) << "input";
+}
+
+// Paused decks blink their lamps by the clock: a still loop lands a tick on
+// each blink edge, and the paint of that tick alone keeps it still; the
+// mixer's pulsing lamps are no motion; a player's paint off the edge is.
+TEST(LacoDeQuadros, AStillLoopTicksOnTheBlinkEdgesAndABlinkKeepsItStill) {
+    ContaPinturas janela;
+    janela.resize(200, 100);
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    platform::ManualClock relogio(1000);
+    LacoDeQuadros laco(&janela);
+    laco.seguirOPisca(relogio, 250);
+    bool mover = false;
+    laco.adicionar(LacoDeQuadros::Etapa::players, [&] {
+        if (mover) janela.update();
+    });
+    QWidget mixer(&janela);  // TAP pulsing on the beat: a paint every frame
+    mixer.resize(20, 20);
+    mixer.show();
+    laco.adicionar(LacoDeQuadros::Etapa::mixer, [&] { mixer.update(); });
+    for (int i = 0; i < 20; ++i)
+        laco.quadro();
+    ASSERT_TRUE(laco.ocioso());
+    EXPECT_EQ(laco.proximoTiqueMs(), LacoDeQuadros::kMsOcioso) << "the next edge is 250 ms away";
+    relogio.advance(180);
+    laco.quadro();
+    EXPECT_EQ(laco.proximoTiqueMs(), 70 + 2) << "on the edge at 1250 ms, a little past it";
+    relogio.advance(72);
+    mover = true;  // the blink
+    laco.quadro();
+    EXPECT_TRUE(laco.ocioso()) << "a blink is no motion";
+    EXPECT_EQ(laco.proximoTiqueMs(), LacoDeQuadros::kMsOcioso);
+    relogio.advance(100);
+    laco.quadro();
+    EXPECT_FALSE(laco.ocioso()) << "a paint off the edge is motion";
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ TEST(CarregadorDeFaixas, ALoadLeavesTheDeckPausedAtTheFirstBeatWithTheRecordsGri
     EXPECT_DOUBLE_EQ(A.track()->firstBeat, frames(250));
     EXPECT_EQ(A.track()->frames, static_cast<std::int64_t>(4 * kSr));
     EXPECT_EQ(A.track()->faixa, m.faixa(0)->chave);
-    EXPECT_FALSE(A.track()->picos.empty());
+    // The screen's peaks follow once the whole file is there.
+    EXPECT_TRUE(MesaDaColecao::esperar([&] { return !A.track()->picos.empty(); }));
     EXPECT_FALSE(A.playing());
     EXPECT_FALSE(A.loop().active);
     EXPECT_DOUBLE_EQ(A.pos(), frames(250));

@@ -50,7 +50,7 @@ bool vermelho(QRgb p) {
 
 }  // namespace
 
-TEST(DesenhoDaOnda, EveryFourthBeatFromTheFirstHasTheTallRedTickNegativeBeatsIncluded) {
+TEST(DesenhoDaOnda, EveryFourthBeatFromTheFirstHasTheBarsRedLineNegativeBeatsIncluded) {
     const auto o = ondasBaixas(20);
     QuadroDaOnda q = quadro(o);  // beats from 1 s every 0.5 s; the window spans −2…6 s
     q.rotulo.clear();            // the label would sit over the first ticks
@@ -61,14 +61,18 @@ TEST(DesenhoDaOnda, EveryFourthBeatFromTheFirstHasTheTallRedTickNegativeBeatsInc
         if (x < 0 || x >= kW - 1 || std::abs(x - kW / 2) <= 2) continue;  // the playhead covers beat 2
         const QRgb alto = img.pixel(x, 8);                                // only the tall tick reaches row 8
         const QRgb baixo = img.pixel(x, 3);                               // both reach row 3
+        // Near the bottom of the detail: a bar's line runs through, a beat has its short tick.
+        const QRgb fundo = img.pixel(x, static_cast<int>(kH * DesenhoDaOnda::kParteDeCima) - 3);
         if (k % 4 == 0) {
             altos.push_back(k);
             EXPECT_TRUE(vermelho(alto)) << "k=" << k << " " << std::hex << alto;
             EXPECT_TRUE(vermelho(img.pixel(x + 1, 8))) << "k=" << k << ": two pixels wide";
+            EXPECT_TRUE(qRed(fundo) > 120 && qGreen(fundo) < 80) << "k=" << k << " " << std::hex << fundo;
         } else {
             EXPECT_EQ(alto, DesenhoDaOnda::kFundo) << "k=" << k;
-            EXPECT_GT(qRed(baixo), 60) << "k=" << k << ": the short white tick";
+            EXPECT_GT(qRed(baixo), 120) << "k=" << k << ": the short white tick";
             EXPECT_FALSE(vermelho(baixo)) << "k=" << k;
+            EXPECT_GT(qGreen(fundo), 120) << "k=" << k << ": white at the bottom too, not a bar's red";
         }
     }
     EXPECT_EQ(altos, (std::vector<int>{-4, 0, 4, 8}));

@@ -39,8 +39,10 @@ public:
     };
     explicit ArmazemNaMemoria(std::shared_ptr<Dados> d) : d_(std::move(d)) {}
 
-    void guardar(std::span<const library::Faixa* const> faixas) override {
+    std::vector<std::string> guardar(std::span<const library::Faixa* const> faixas) override {
+        std::vector<std::string> criadas;
         for (const library::Faixa* f : faixas) {
+            if (!d_->faixas.count(f->chave)) criadas.push_back(f->chave);
             library::Faixa copia = *f;
             if (f->ondas) d_->ondas[f->chave] = *f->ondas;
             copia.ondas.reset();
@@ -48,6 +50,7 @@ public:
             d_->faixas[f->chave] = std::move(copia);
         }
         ++d_->gravacoes;
+        return criadas;
     }
     void remover(const std::string& chave) override {
         d_->faixas.erase(chave);
@@ -99,6 +102,15 @@ public:
 private:
     std::shared_ptr<Dados> d_;
 };
+
+// The titles the browser's rows show, top to bottom; none for the empty table.
+inline QStringList titulos(const app::ModeloDaColecao& m) {
+    QStringList r;
+    if (m.vazia()) return r;
+    for (int linha = 0; linha < m.rowCount(); ++linha)
+        r << m.index(linha, app::ModeloDaColecao::cTitulo).data().toString();
+    return r;
+}
 
 struct MesaDaColecao {
     TempDir dir;

@@ -9,19 +9,9 @@
 using zunda::app::ModeloDaColecao;
 using zunda::testing::MesaDaColecao;
 
-namespace {
+using zunda::testing::titulos;
 
-QStringList titulos(const ModeloDaColecao& m) {
-    QStringList r;
-    if (m.vazia()) return r;
-    for (int linha = 0; linha < m.rowCount(); ++linha)
-        r << m.index(linha, ModeloDaColecao::cTitulo).data().toString();
-    return r;
-}
-
-}  // namespace
-
-TEST(ModeloDaColecao, SearchMatchesTitleArtistAndTheirJoinInAnyCase) {
+TEST(ModeloDaColecao, SearchMatchesEveryWordInAnyCaseWithoutRegardToAccents) {
     MesaDaColecao m;
     m.abrir({m.registro("Strobe", "deadmau5"), m.registro("Levels", "Avicii"), m.registro("ABC Song", "Kids"),
              m.registro("Ação", "Zé")});
@@ -35,10 +25,13 @@ TEST(ModeloDaColecao, SearchMatchesTitleArtistAndTheirJoinInAnyCase) {
         {"abc", {"ABC Song"}},
         {"AVICII", {"Levels"}},
         {"strobe dead", {"Strobe"}},  // the end of the title and the start of the artist
+        {"dead strobe", {"Strobe"}},  // words in any order
         {"levels avicii", {"Levels"}},
         {"AÇÃO ZÉ", {"Ação"}},
-        {"e", {"Strobe", "Levels"}},  // "é" is another letter
+        {"acao ze", {"Ação"}},                // typed without accents
+        {"e", {"Strobe", "Levels", "Ação"}},  // "Zé" has an e
         {"levelsavicii", {}},
+        {"levels kids", {}},  // every word must match
     };
     for (const Caso& c : casos) {
         modelo.definirFiltro(QString::fromUtf8(c.busca));
@@ -141,4 +134,78 @@ TEST(ModeloDaColecao, TheCollectionsChangesRepaintAndTheSelectionIsAnIndexIntoTh
     EXPECT_EQ(titulos(modelo), QStringList{"Três"});
     EXPECT_EQ(modelo.index(0, ModeloDaColecao::cNumero).data().toInt(), 2);
     EXPECT_EQ(modelo.textoDaBiblioteca(), "2 músicas · 2 analisadas");
+}
+
+// Keys and tempo ranges are asked for as a DJ types them; album and genre
+// are searched as text.
+TEST(ModeloDaColecao, SearchTakesCamelotKeysBpmRangesAlbumAndGenre) {
+    MesaDaColecao m;
+    auto a = m.registro("Um", "X", 126, "8A");
+    a.album = "Noites";
+    a.genero = "Deep House";
+    auto b = m.registro("Dois", "Y", 128.5, "8B");
+    b.genero = "Techno";
+    auto c = m.registro("Tres", "Z", 131, "12A");
+    auto d = m.registro("Quatro", "W", 0, "");
+    m.abrir({a, b, c, d});
+    ModeloDaColecao& modelo = m.colecao->modelo;
+    struct Caso {
+        const char* busca;
+        QStringList esperado;
+    };
+    const Caso casos[] = {
+        {"8A", {"Um"}},
+        {"8b", {"Dois"}},
+        {"08A", {"Um"}},
+        {"12A", {"Tres"}},
+        {"126-130", {"Um", "Dois"}},
+        {"130-126", {"Um", "Dois"}},  // either way round
+        {"128.5-131", {"Dois", "Tres"}},
+        {"126-130 8B", {"Dois"}},  // both must hold
+        {"noites", {"Um"}},
+        {"house", {"Um"}},
+        {"techno 8A", {}},
+        {"1-2", {}},  // no record without a tempo falls in a range
+    };
+    for (const Caso& k : casos) {
+        modelo.definirFiltro(QString::fromUtf8(k.busca));
+        EXPECT_EQ(titulos(modelo), k.esperado) << k.busca;
+    }
+}
+
+// A header sorts ascending, then descending, then goes back to the collection's
+// order; records without the value stay at the end both ways.
+TEST(ModeloDaColecao, SortingByAColumnCyclesAndKeepsEmptyValuesLast) {
+    MesaDaColecao m;
+    m.abrir({m.registro("Beta", "X", 128, "8A", 3), m.registro("alfa", "Y", 0, "", 0),
+             m.registro("Gama", "Z", 124, "3B", 9), m.registro("Delta", "W", 130, "12A", 5)});
+    ModeloDaColecao& modelo = m.colecao->modelo;
+    const QStringList colecao = {"Beta", "alfa", "Gama", "Delta"};
+    struct Caso {
+        int coluna;
+        QStringList crescente, decrescente;
+    };
+    const Caso casos[] = {
+        {ModeloDaColecao::cTitulo, {"alfa", "Beta", "Delta", "Gama"}, {"Gama", "Delta", "Beta", "alfa"}},
+        {ModeloDaColecao::cBpm, {"Gama", "Beta", "Delta", "alfa"}, {"Delta", "Beta", "Gama", "alfa"}},
+        {ModeloDaColecao::cTom, {"Gama", "Beta", "Delta", "alfa"}, {"Delta", "Beta", "Gama", "alfa"}},
+        {ModeloDaColecao::cEnergia, {"Beta", "Delta", "Gama", "alfa"}, {"Gama", "Delta", "Beta", "alfa"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.coluna);
+        modelo.ordenarPor(c.coluna);
+        EXPECT_EQ(titulos(modelo), c.crescente);
+        EXPECT_TRUE(modelo.crescente());
+        modelo.ordenarPor(c.coluna);
+        EXPECT_EQ(titulos(modelo), c.decrescente);
+        modelo.ordenarPor(c.coluna);
+        EXPECT_EQ(titulos(modelo), colecao);
+        EXPECT_EQ(modelo.colunaDaOrdem(), -1);
+    }
+    // The load column does not sort; a search keeps the order.
+    modelo.ordenarPor(ModeloDaColecao::cCarregar);
+    EXPECT_EQ(modelo.colunaDaOrdem(), -1);
+    modelo.ordenarPor(ModeloDaColecao::cBpm);
+    modelo.definirFiltro(QStringLiteral("a"));
+    EXPECT_EQ(titulos(modelo), (QStringList{"Gama", "Beta", "Delta", "alfa"}));
 }

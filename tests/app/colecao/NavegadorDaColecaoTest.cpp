@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include "Achar.h"
+#include "JanelaDaColecao.h"
 #include "MesaDaColecao.h"
 #include "app/JanelaPrincipal.h"
 #include "app/cabine/LacoDeQuadros.h"
@@ -36,42 +37,8 @@ using zunda::testing::MesaDaColecao;
 
 namespace {
 
-// The window with the collection mounted, over a collection of three.
-struct Janela {
-    explicit Janela(MesaDaColecao& m) : mesa(m) {
-        zunda::app::NavegadorDaColecao::Ligacoes l;
-        l.escolherArquivos = [this] { return escolhidos; };
-        l.escolherPasta = [] { return QString(); };
-        l.confirmar = [this](const QString& pergunta) {
-            perguntas << pergunta;
-            return responder;
-        };
-        nav = std::make_unique<zunda::app::NavegadorDaColecao>(janela, *m.colecao, m.booth.cabine, laco, l);
-        janela.resize(1500, 960);
-        janela.show();
-        QApplication::processEvents();
-    }
-    ~Janela() { nav.reset(); }
-
-    ModeloDaColecao& modelo() { return mesa.colecao->modelo; }
-    // The centre of a cell, or of a load button, in the list's viewport.
-    QPoint celula(int linha, int coluna) { return nav->lista->visualRect(modelo().index(linha, coluna)).center(); }
-    QPoint botao(int linha, DelegadoDaColecao::Botao b) {
-        const QRect r = nav->lista->visualRect(modelo().index(linha, ModeloDaColecao::cCarregar));
-        return DelegadoDaColecao::botaoDaCarga(r, b).center();
-    }
-    QWidget* viewport() { return nav->lista->viewport(); }
-
-    MesaDaColecao& mesa;
-    zunda::app::JanelaPrincipal janela{true};
-    zunda::app::LacoDeQuadros laco{&janela};
-    std::vector<std::filesystem::path> escolhidos;
-    QStringList perguntas;  // asked before a deletion
-    bool responder = true;
-    std::unique_ptr<zunda::app::NavegadorDaColecao> nav;
-};
-
 using zunda::testing::achar;
+using zunda::testing::Janela;
 
 }  // namespace
 
@@ -93,9 +60,9 @@ TEST(NavegadorDaColecao, TheTableHasItsColumnsAndThePillCountsTheCollection) {
     EXPECT_TRUE(lista->findChildren<QPushButton*>().isEmpty());
 }
 
-TEST(NavegadorDaColecao, ADoubleClickLoadsOntoDeckOneAndWithShiftOntoDeckTwo) {
+TEST(NavegadorDaColecao, ADoubleClickLoadsOntoTheDeckThatIsNotPlaying) {
     MesaDaColecao m;
-    m.abrir({m.registro("Um", "X"), m.registro("Dois", "Y")});
+    m.abrir({m.registro("Um", "X"), m.registro("Dois", "Y"), m.registro("Três", "Z")});
     Janela j(m);
     auto& c = m.booth.cabine;
     QTest::mouseDClick(j.viewport(), Qt::LeftButton, {}, j.celula(1, ModeloDaColecao::cTitulo));
@@ -104,16 +71,58 @@ TEST(NavegadorDaColecao, ADoubleClickLoadsOntoDeckOneAndWithShiftOntoDeckTwo) {
     EXPECT_EQ(j.modelo().selecionada(), 1);
     EXPECT_EQ(c.B.track(), nullptr);
 
-    QTest::mouseDClick(j.viewport(), Qt::LeftButton, Qt::ShiftModifier, j.celula(0, ModeloDaColecao::cArtista));
+    // Deck 1 on air: the next one goes to deck 2.
+    c.A.play();
+    QTest::mouseDClick(j.viewport(), Qt::LeftButton, {}, j.celula(0, ModeloDaColecao::cArtista));
     ASSERT_TRUE(MesaDaColecao::esperar([&] { return c.B.track() != nullptr; }));
     EXPECT_EQ(c.B.track()->name, "Um");
+    EXPECT_EQ(c.A.track()->name, "Dois");
+    EXPECT_TRUE(c.A.playing());
     EXPECT_EQ(m.carregador().ultimoCarregado(), 2);
     // The deck badges: row 0 on deck 2, row 1 on deck 1.
     EXPECT_EQ(j.modelo().index(0, 1).data(ModeloDaColecao::papelDecks).toInt(), 2);
     EXPECT_EQ(j.modelo().index(1, 1).data(ModeloDaColecao::papelDecks).toInt(), 1);
 }
 
-TEST(NavegadorDaColecao, TheLoadButtonsLoadAndTheCrossTakesTheTrackOutButLeavesTheFile) {
+TEST(NavegadorDaColecao, APlayingDeckRefusesALoadWithAFlashAndANoticeUnlessShiftOrTheSettingAllows) {
+    MesaDaColecao m;
+    m.abrir({m.registro("No ar", "X"), m.registro("Próxima", "Y"), m.registro("Outra", "Z")});
+    Janela j(m);
+    auto& c = m.booth.cabine;
+    ASSERT_EQ(m.carregar(1, 0), "");
+    c.A.play();
+    auto* aviso = achar<QLabel>(j.janela, "avisoColecao");
+    struct Caso {
+        const char* nome;
+        int linha;
+        Qt::KeyboardModifiers mods;
+        bool permitir;
+        const char* fica;
+    };
+    for (const Caso& k :
+         {Caso{"clique", 1, {}, false, "No ar"}, Caso{"Shift força", 1, Qt::ShiftModifier, false, "Próxima"},
+          Caso{"ajuste permite", 2, {}, true, "Outra"}}) {
+        SCOPED_TRACE(k.nome);
+        m.carregador().permitirEmDeckTocando(k.permitir);
+        c.A.play();
+        const int antes = m.carregador().pendentes();
+        QTest::mouseClick(j.viewport(), Qt::LeftButton, k.mods, j.botao(k.linha, DelegadoDaColecao::botao1));
+        ASSERT_TRUE(MesaDaColecao::esperar([&] { return m.carregador().pendentes() == antes; }));
+        EXPECT_EQ(c.A.track()->name, k.fica);
+        const bool recusou = std::string(k.fica) == "No ar";
+        EXPECT_EQ(c.A.playing(), recusou) << "a load that goes through stops the deck";
+        EXPECT_EQ(j.nav->lista->linhaPiscando(), recusou ? k.linha : -1);
+        if (recusou) {
+            EXPECT_TRUE(aviso->isVisible());
+            EXPECT_TRUE(aviso->text().startsWith("CDJ 1 está tocando: \"Próxima\" não foi carregada"))
+                << aviso->text().toStdString();
+        }
+        // The flash ends by itself.
+        EXPECT_TRUE(MesaDaColecao::esperar([&] { return j.nav->lista->linhaPiscando() == -1; }));
+    }
+}
+
+TEST(NavegadorDaColecao, TheLoadButtonsLoadAndTheCrossAsksOnceTakesTheTrackOutAndCanBeUndone) {
     MesaDaColecao m;
     m.abrir({m.registro("Um", "X"), m.registro("Dois", "Y"), m.registro("Três", "Z")});
     Janela j(m);
@@ -123,18 +132,48 @@ TEST(NavegadorDaColecao, TheLoadButtonsLoadAndTheCrossTakesTheTrackOutButLeavesT
     EXPECT_EQ(c.B.track()->name, "Três");
     EXPECT_EQ(j.modelo().selecionada(), 2);
 
+    // Every button is a target of at least 24 px, and "×" stays well away from "2".
+    const QRect celula = j.nav->lista->visualRect(j.modelo().index(1, ModeloDaColecao::cCarregar));
+    for (int b = 0; b < DelegadoDaColecao::kBotoes; ++b) {
+        const QRect alvo = DelegadoDaColecao::alvoDaCarga(celula, static_cast<DelegadoDaColecao::Botao>(b));
+        EXPECT_GE(alvo.width(), 24);
+        EXPECT_GE(alvo.height(), 24);
+    }
+    EXPECT_GE(DelegadoDaColecao::botaoDaCarga(celula, DelegadoDaColecao::botaoTirar).left() -
+                  DelegadoDaColecao::botaoDaCarga(celula, DelegadoDaColecao::botao2).right(),
+              24);
+
     const QPoint cruz = j.botao(1, DelegadoDaColecao::botaoTirar);
-    EXPECT_EQ(j.nav->lista->dicaEm(cruz), "Tirar da coleção (o arquivo no Mac fica)");
-    EXPECT_EQ(j.nav->lista->dicaEm(j.botao(1, DelegadoDaColecao::botao1)), "");
+    EXPECT_TRUE(j.nav->lista->dicaEm(cruz).startsWith("Tirar da coleção (o arquivo no computador fica"));
     const auto dois = m.faixa(1);
+    // Said no: nothing happens.
+    j.responder = false;
+    QTest::mouseClick(j.viewport(), Qt::LeftButton, {}, cruz);
+    EXPECT_EQ(m.bib().faixas().size(), 3u);
+    EXPECT_EQ(j.perguntas.size(), 1);
+    j.responder = true;
     QTest::mouseClick(j.viewport(), Qt::LeftButton, {}, cruz);
     ASSERT_EQ(m.bib().faixas().size(), 2u);
     EXPECT_EQ(m.bib().porChave(dois->chave), nullptr);
     m.bib().esperarOBanco();
-    EXPECT_EQ(m.banco->faixas.count(dois->chave), 0u);
+    EXPECT_EQ(m.banco->faixas.count(dois->chave), 1u) << "the stored row stays until the session ends";
     EXPECT_TRUE(std::filesystem::exists(dois->caminho));
     EXPECT_EQ(j.modelo().selecionada(), 0);
     EXPECT_EQ(achar<QLabel>(j.janela, "pBib")->text(), "2 músicas · 2 analisadas");
+    EXPECT_TRUE(achar<QLabel>(j.janela, "avisoColecao")->text().contains("Ctrl+Z"));
+    // The second removal of the session does not ask.
+    QTest::mouseClick(j.viewport(), Qt::LeftButton, {}, j.botao(0, DelegadoDaColecao::botaoTirar));
+    EXPECT_EQ(j.perguntas.size(), 2);
+    ASSERT_EQ(m.bib().faixas().size(), 1u);
+
+    // Undone last first: both come back in their places, with their cues.
+    ASSERT_TRUE(m.colecao->desfazer.desfazer());
+    ASSERT_TRUE(m.colecao->desfazer.desfazer());
+    EXPECT_FALSE(m.colecao->desfazer.desfazer());
+    ASSERT_EQ(m.bib().faixas().size(), 3u);
+    EXPECT_EQ(m.faixa(1), dois);
+    EXPECT_EQ(m.faixa(1)->hotCues.size(), 1u);
+    EXPECT_EQ(j.modelo().index(1, ModeloDaColecao::cTitulo).data().toString(), "Dois");
     // A plain click elsewhere selects.
     QTest::mouseClick(j.viewport(), Qt::LeftButton, {}, j.celula(1, ModeloDaColecao::cBpm));
     EXPECT_EQ(j.modelo().selecionada(), 1);
@@ -293,6 +332,7 @@ TEST(NavegadorDaColecao, ThePlaylistTreeShowsAPlaylistInTheTableThatSearchesLike
     // A track leaving the collection leaves the playlist shown.
     m.bib().remover(m.faixa(2));
     EXPECT_EQ(titulosNaTabela(j.modelo()), std::vector<std::string>{"Um"});
+    arvore->scrollTo(modelo.index(0, 0));
     QTest::mouseClick(arvore->viewport(), Qt::LeftButton, {}, arvore->visualRect(modelo.index(0, 0)).center());
     EXPECT_EQ(j.modelo().lista(), 0);
     EXPECT_EQ(j.modelo().rowCount(), 2);
@@ -424,7 +464,18 @@ TEST(NavegadorDaColecao, APlaylistGoesOutAsM3u8AndTheLibraryAsXmlWithoutHoldingT
     // The library out and in again: nothing new, the tree as it was.
     const std::filesystem::path xml = m.dir.path() / "colecao.xml";
     troca.exportarXml(xml);
+    // The file holds the collection as it was when asked, whatever changes while the worker writes.
+    const std::string titulo = m.faixa(0)->titulo;
+    m.faixa(0)->titulo = "Mudou depois";
     ASSERT_TRUE(MesaDaColecao::esperar(pronta));
+    EXPECT_EQ(troca.aviso, "Gravei 2 músicas e as playlists em " + xml.string() + ".");
+    {
+        const std::vector<std::uint8_t> bytes = zunda::testing::lerBytes(xml);
+        const std::string texto(bytes.begin(), bytes.end());
+        EXPECT_NE(texto.find("Name=\"" + titulo + "\""), std::string::npos);
+        EXPECT_EQ(texto.find("Mudou depois"), std::string::npos);
+    }
+    m.faixa(0)->titulo = titulo;
     const std::size_t nos = m.bib().listas().tamanho();
     troca.importarXml(xml);
     ASSERT_TRUE(
@@ -476,8 +527,9 @@ TEST(NavegadorDaColecao, TheMenuAnalysesTheCollectionAgainAndTellsHowManyGridsMo
         QStringList textos;
         for (QAction* a : menu->actions())
             textos << a->text();
-        EXPECT_EQ(textos, (QStringList{"Cor", "Nota", "Comentário…", "Adicionar à playlist", "",
-                                       "Analisar esta música de novo", "Analisar a coleção toda de novo"}));
+        EXPECT_EQ(textos,
+                  (QStringList{"Cor", "Nota", "Comentário…", "Adicionar à playlist", "", "Informações da faixa",
+                               "Grade", "", "Analisar esta música de novo", "Analisar a coleção toda de novo"}));
         menu->actions().back()->trigger();
         menu->close();
     });

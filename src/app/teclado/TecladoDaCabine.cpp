@@ -1,0 +1,106 @@
+#include "app/teclado/TecladoDaCabine.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace zunda::app {
+
+namespace {
+
+bool repeteSeSegurada(const std::string& id) {
+    return id.rfind("lista.", 0) == 0 || id.find(".tempo") != std::string::npos;
+}
+
+// Keys a text field lets through: the window's own, with Ctrl, but not the
+// editing ones (Ctrl+Z undoes the typing there).
+bool passaPeloTexto(const std::string& id) {
+    return id == "janela.buscar" || id == "janela.sair" || id == "janela.ajuda" || id == "janela.navegador";
+}
+
+}  // namespace
+
+TecladoDaCabine::TecladoDaCabine(QWidget* janela, const MapaDeTeclas& mapa)
+    : QObject(janela), janela_(janela), mapa_(mapa) {
+    qApp->installEventFilter(this);
+}
+
+TecladoDaCabine::~TecladoDaCabine() {
+    qApp->removeEventFilter(this);
+}
+
+void TecladoDaCabine::ligar(const std::string& id, Funcao f) {
+    funcoes_[id] = std::move(f);
+}
+
+bool TecladoDaCabine::tocar(const std::string& id, double valor, bool shift) {
+    const auto it = funcoes_.find(id);
+    if (it == funcoes_.end() || !it->second) return false;
+    it->second(valor, shift);
+    return true;
+}
+
+bool TecladoDaCabine::editandoTexto(const QWidget* w) {
+    if (!w) return false;
+    if (const auto* l = qobject_cast<const QLineEdit*>(w)) return !l->isReadOnly();
+    if (const auto* t = qobject_cast<const QTextEdit*>(w)) return !t->isReadOnly();
+    if (const auto* t = qobject_cast<const QPlainTextEdit*>(w)) return !t->isReadOnly();
+    if (qobject_cast<const QAbstractSpinBox*>(w)) return true;
+    if (const auto* c = qobject_cast<const QComboBox*>(w)) return c->isEditable();
+    return false;
+}
+
+bool TecladoDaCabine::eventFilter(QObject* alvo, QEvent* e) {
+    const QEvent::Type tipo = e->type();
+    if (tipo != QEvent::KeyPress && tipo != QEvent::KeyRelease && tipo != QEvent::ShortcutOverride) return false;
+    if (suspenso_ || !janela_ || !alvo->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(alvo);
+    // Only keys meant for this window (a dialog over it types for itself).
+    if (w->window() != janela_) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    const bool shift = k->modifiers().testFlag(Qt::ShiftModifier);
+
+    if (tipo == QEvent::KeyRelease) {
+        if (k->isAutoRepeat() || !seguradas_.erase(k->key())) return false;
+        // The release of a held action: the key as it was pressed, Shift or not.
+        std::string id = mapa_.acaoDe(k->keyCombination());
+        if (id.empty())
+            id = mapa_.acaoDe(QKeyCombination(k->modifiers() ^ Qt::ShiftModifier, static_cast<Qt::Key>(k->key())));
+        if (!id.empty()) tocar(id, 0, shift);
+        return true;
+    }
+
+    std::string id = mapa_.acaoDe(k->keyCombination());
+    // Shift with a hot cue's key deletes it (the controller's "apagarcue").
+    if (id.empty() && shift) {
+        const std::string semShift =
+            mapa_.acaoDe(QKeyCombination(k->modifiers() & ~Qt::ShiftModifier, static_cast<Qt::Key>(k->key())));
+        if (semShift.find(".hotcue") != std::string::npos || semShift.rfind("lib.carregar", 0) == 0) id = semShift;
+    }
+    const bool texto = editandoTexto(QApplication::focusWidget());
+    if (texto && k->key() == Qt::Key_Escape) {
+        if (tipo == QEvent::ShortcutOverride) return false;
+        // Leaves the field; the booth's keys work again.
+        QApplication::focusWidget()->clearFocus();
+        return true;
+    }
+    if (id.empty() && k->key() == Qt::Key_Question) id = "janela.ajuda";
+    if (id.empty() || (texto && !passaPeloTexto(id))) return false;
+    if (tipo == QEvent::ShortcutOverride) {
+        // Ours, before any shortcut of a widget.
+        e->accept();
+        return true;
+    }
+    const AcaoDeTecla* a = MapaDeTeclas::acao(id);
+    if (k->isAutoRepeat() && !repeteSeSegurada(id)) return true;
+    if (a && a->segura) seguradas_.insert(k->key());
+    tocar(id, 1, shift);
+    return true;
+}
+
+}  // namespace zunda::app
