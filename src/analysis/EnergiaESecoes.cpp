@@ -177,14 +177,18 @@ EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::si
         return m;
     };
     // Novelty at every fourth bar line: 6 dB in one band, a new harmony, or a
-    // lead or riff coming in or going (the harmony moving within the bars) scores 1.
+    // lead or riff coming in or going (the harmony moving within the bars)
+    // scores 1; so does the top band rising 6 dB against the whole from the bar
+    // before the line to the bar after it: a crash on the phrase's first beat,
+    // which a build into a drop often adds with little else.
     std::vector<std::size_t> linhas;
     std::vector<double> novidade;
     for (std::size_t j = 4; j + 4 <= nBarras; j += 4) {
         const Trecho a = media(j - 4, j), b = media(j, j + 4);
-        const double d = std::abs(b.grave - a.grave) / 6 + std::abs(b.cheio - a.cheio) / 6 +
-                         std::abs(b.agudo - a.agudo) / 6 + 3 * distanciaDeCroma(a.croma, b.croma) +
-                         std::abs(b.movimento - a.movimento) / kMovimento;
+        const double d =
+            std::abs(b.grave - a.grave) / 6 + std::abs(b.cheio - a.cheio) / 6 + std::abs(b.agudo - a.agudo) / 6 +
+            3 * distanciaDeCroma(a.croma, b.croma) + std::abs(b.movimento - a.movimento) / kMovimento +
+            std::max(0.0, (barras[j].agudo - barras[j].cheio) - (barras[j - 1].agudo - barras[j - 1].cheio)) / 6;
         linhas.push_back(j);
         novidade.push_back(d);
     }
