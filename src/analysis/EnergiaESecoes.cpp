@@ -106,9 +106,10 @@ EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::si
     const double brilho = somaAgudo / (somaRms == 0 ? 1 : somaRms);
     const double grave = somaGrave / (somaRms == 0 ? 1 : somaRms);
     // Loudness (-26 to -8 dBFS), attacks per eighth note, low end (kick and bass
-    // carrying 0.15 to 0.65 of the level), brightness and tempo (90 to 150 BPM).
-    const double nota = 0.35 * c01((cheio + 26) / 18) + 0.2 * c01(densidade) + 0.2 * c01((grave - 0.15) / 0.5) +
-                        0.1 * c01(2.5 * brilho) + 0.15 * c01((bpm - 90) / 60);
+    // carrying 0.3 to 0.9 of the level), brightness (the band above 4 kHz up to
+    // a quarter of the level) and tempo (90 to 150 BPM).
+    const double nota = 0.35 * c01((cheio + 26) / 18) + 0.2 * c01(densidade) + 0.2 * c01((grave - 0.3) / 0.6) +
+                        0.1 * c01(4 * brilho) + 0.15 * c01((bpm - 90) / 60);
     r.energia = std::clamp(arredondarInt(1 + 9 * nota), 1, 10);
 
     // The bar grid from bar 1; bars before it belong to the intro.
