@@ -154,3 +154,21 @@ TEST(AnaliseEmBlocos, TheGridSitsOnTheBeatsTheDrumsMark) {
             << std::remainder(v.batidas[v.batidas.size() / 2] - primeiro, periodo) * 1000 << " ms";
     }
 }
+
+// Drum'n'bass on recorded drums: the kick's click reaches into the snare's
+// band and repeats there with the kick, and the snare between every two lines
+// of the half-tempo grid is what says the beat is twice as fast.
+TEST(AnaliseEmBlocos, RecordedDrumNBassIsReadAtItsLevel) {
+    if (!zunda::testing::BancoDeSons::doSistema()) GTEST_FAIL() << "no GM sound font here (timgm6mb-soundfont)";
+    std::vector<zunda::testing::DescricaoDaFaixa> faixas;
+    for (const auto& d : zunda::testing::conjuntoDeAvaliacao(false))
+        if (d.nome == "dnb-171-gm") faixas.push_back(d);
+    for (const auto& d : zunda::testing::conjuntoSorteado(2))
+        if (d.nome == "s2-12-dnb-169.5-gm") faixas.push_back(d);
+    ASSERT_EQ(faixas.size(), 2u);
+    for (const auto& d : faixas) {
+        zunda::testing::VerdadeDaFaixa v;
+        const auto x = zunda::testing::gerarFaixa(d, kSr, v);
+        EXPECT_NEAR(emBlocos(x, x.size(), 4096).bpm, d.bpm, 0.02) << d.nome;
+    }
+}
