@@ -15,9 +15,7 @@
 
 namespace zunda::app {
 
-bool aplicarAparencia() {
-    // Fusion draws every widget from the palette, so the dialogs follow it.
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+QPalette paleta() {
     auto c = [](const char* hex) { return QColor(QString::fromLatin1(hex)); };
     QPalette p;
     p.setColor(QPalette::Window, c(cor::kPainel));
@@ -36,7 +34,13 @@ bool aplicarAparencia() {
     p.setColor(QPalette::BrightText, c(cor::kVermelho));
     for (QPalette::ColorRole papel : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, papel, c(cor::kApagado));
-    QApplication::setPalette(p);
+    return p;
+}
+
+bool aplicarAparencia() {
+    // Fusion draws every widget from the palette, so the dialogs follow it.
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+    QApplication::setPalette(paleta());
 
     // The program speaks Brazilian Portuguese whatever the system's language.
     auto* traducao = new QTranslator(qApp);
@@ -87,7 +91,10 @@ QSplitter::handle { background: #121418; border-top: 1px solid #23262c; border-b
 QSplitter::handle:hover { background: #23262c; }
 QToolTip { background: #121418; color: #d7dce3; border: 1px solid #7b8390; padding: 4px; }
 QTableWidget#tabelaDeTeclas { background: #0a0b0d; border: 1px solid #23262c; }
-QCheckBox::indicator { width: 16px; height: 16px; }
+QCheckBox::indicator, QTreeView::indicator { width: 13px; height: 13px; border: 1px solid #7b8390; border-radius: 3px; background: #0a0b0d; }
+QCheckBox::indicator:hover, QTreeView::indicator:hover { border-color: #d7dce3; }
+QCheckBox::indicator:checked, QTreeView::indicator:checked { background: #ff781e; border-color: #ff781e; }
+QCheckBox::indicator:disabled, QTreeView::indicator:disabled { border-color: #23262c; background: #121418; }
 QLabel[classe~="codigo"] { background: #0a0b0d; border: 1px solid #23262c; border-radius: 4px; padding: 1px 5px; }
 QListWidget, QTextBrowser { background: #0a0b0d; border: 1px solid #23262c; border-radius: 5px; }
 QListWidget::item { padding: 4px 2px; }

@@ -17,6 +17,7 @@
 #include <map>
 
 #include "Achar.h"
+#include "app/Estilo.h"
 #include "app/JanelaPrincipal.h"
 #include "app/cabine/LacoDeQuadros.h"
 #include "app/colecao/NavegadorDaColecao.h"
@@ -391,6 +392,53 @@ TEST(PainelPendrive, TheNameFieldShowsOnlyWhenOnePlaylistIsNamedByIt) {
         Q_EMIT escolha->activated(c.escolha);
         EXPECT_EQ(nome->isVisible(), c.aparece) << c.escolha << " " << c.marcada;
         EXPECT_EQ(rotulo->isVisible(), c.aparece) << c.escolha << " " << c.marcada;
+    }
+}
+
+// The check boxes of the tree and of "Gravar também" stand out from the dark
+// background, and a checked one from an unchecked one.
+TEST(PainelPendrive, CheckBoxesCanBeSeenOnTheDarkBackground) {
+    MesaDaColecao m;
+    abrirTres(m);
+    m.bib().criarLista("Solta");
+    Painel p(m);
+    p.painel->setPalette(zunda::app::paleta());
+    p.painel->setStyleSheet(zunda::app::folhaDeEstilo());
+    QTreeWidgetItem* solta = achar<QTreeWidget>(*p.painel, "pdListas")->topLevelItem(0);
+    solta->setText(0, {});  // only the box is drawn in the row
+    auto* mesmoAssim = achar<QCheckBox>(*p.painel, "pdMesmoAssim");
+    mesmoAssim->setText({});
+    // How many pixels of `a` stand apart from `b` (or from `a`'s own corner colour).
+    auto destoam = [](const QImage& a, const QImage* b) {
+        int n = 0;
+        const QColor fundo = a.pixelColor(0, 0);
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QColor c = a.pixelColor(x, y), o = b ? b->pixelColor(x, y) : fundo;
+                if (std::abs(qGray(c.rgb()) - qGray(o.rgb())) > 50) ++n;
+            }
+        return n;
+    };
+    const struct {
+        const char* onde;
+        std::function<QImage()> foto;
+        std::function<void(bool)> marcar;
+    } casos[] = {
+        {"pdListas",
+         [&] {
+             auto* arvore = solta->treeWidget();
+             return arvore->viewport()->grab(arvore->visualItemRect(solta)).toImage();
+         },
+         [&](bool sim) { solta->setCheckState(0, sim ? Qt::Checked : Qt::Unchecked); }},
+        {"pdMesmoAssim", [&] { return mesmoAssim->grab().toImage(); }, [&](bool sim) { mesmoAssim->setChecked(sim); }},
+    };
+    for (const auto& c : casos) {
+        c.marcar(false);
+        const QImage desmarcada = c.foto();
+        c.marcar(true);
+        const QImage marcada = c.foto();
+        EXPECT_GE(destoam(desmarcada, nullptr), 40) << c.onde << ": an unchecked box shows its edge";
+        EXPECT_GE(destoam(marcada, &desmarcada), 60) << c.onde << ": a checked box is plainly another";
     }
 }
 
