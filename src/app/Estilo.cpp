@@ -65,6 +65,7 @@ QPushButton:hover { border-color: #7b8390; }
 QPushButton[classe~="forte"] { background: #ff781e; color: #0a0b0d; font-weight: bold; }
 QPushButton:checked { background: #ff781e; color: #0a0b0d; }
 QPushButton[classe~="link"] { background: transparent; border: none; color: #3c82ff; padding: 0; text-decoration: underline; }
+QPushButton:disabled, QPushButton[classe~="forte"]:disabled, QPushButton:checked:disabled { background: #121418; border: 1px dashed #2c3038; color: #4a505a; }
 QProgressBar { background: #0a0b0d; border: 1px solid #23262c; border-radius: 3px; }
 QProgressBar::chunk { background: #ff781e; border-radius: 3px; }
 QWidget[classe~="coluna"] { background: #121418; border: 1px solid #23262c; border-radius: 8px; }
