@@ -77,7 +77,7 @@ QLineEdit { background: #0a0b0d; border: 1px solid #23262c; border-radius: 5px; 
 QTableView#lista { background: #0a0b0d; border: 1px solid #23262c; border-radius: 6px; }
 QTreeView#arvoreDeListas { background: #0a0b0d; border: 1px solid #23262c; border-radius: 6px; color: #d7dce3; }
 QTreeView#arvoreDeListas::item { padding: 3px 2px; }
-QTreeView#arvoreDeListas::item:selected { background: #1d2a44; }
+QTreeView#arvoreDeListas::item:selected { background: #1d2a44; color: #d7dce3; }
 QHeaderView::section { background: #121418; color: #7b8390; border: none; border-bottom: 1px solid #23262c; padding: 4px 8px; font-size: 11px; }
 QFrame[classe~="painel"] { background: #121418; border: 1px solid #23262c; border-radius: 8px; }
 QPushButton[classe~="fechar"] { background: transparent; border: none; font-size: 16px; }

@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTest>
+#include <QTreeView>
 
 #include "Achar.h"
 #include "app/Estilo.h"
@@ -158,4 +160,26 @@ TEST(JanelaPrincipal, ADisabledButtonReadsAsDisabledWhateverItsKind) {
         EXPECT_LT(letraApagada, letra * 7 / 10) << c.classe << c.marcado;
         EXPECT_LT(faceApagada.lightness(), 40) << c.classe << c.marcado;
     }
+}
+
+TEST(JanelaPrincipal, TheSelectedPlaylistReadsLightOnItsHighlight) {
+    // The palette's highlighted text is the dark background colour: the tree's own rule must say otherwise.
+    zunda::app::aplicarAparencia();
+    QStandardItemModel modelo;
+    modelo.appendRow(new QStandardItem(QStringLiteral("WWWWWWWWWW")));
+    QTreeView arvore;
+    arvore.setObjectName(QStringLiteral("arvoreDeListas"));
+    arvore.setHeaderHidden(true);
+    arvore.setStyleSheet(zunda::app::folhaDeEstilo());
+    arvore.setModel(&modelo);
+    arvore.resize(240, 80);
+    arvore.setCurrentIndex(modelo.index(0, 0));
+    ASSERT_TRUE(arvore.selectionModel()->isSelected(modelo.index(0, 0)));
+    const QImage imagem = arvore.grab().toImage();
+    const QRect linha = arvore.visualRect(modelo.index(0, 0)).translated(arvore.viewport()->pos());
+    int maisClaro = 0;
+    for (int y = linha.top(); y <= linha.bottom(); ++y)
+        for (int x = linha.left(); x <= linha.right(); ++x)
+            maisClaro = std::max(maisClaro, imagem.pixelColor(x, y).lightness());
+    EXPECT_GT(maisClaro, 170) << "the name on the highlight is drawn dark";
 }
