@@ -123,6 +123,21 @@ Letra letraDe(double tamanho, int peso = QFont::Normal, double espacamentoEm = 0
     return {tamanho, peso, false, espacamentoEm};
 }
 
+// A label grown to stay readable when the player is drawn small, never wider
+// than `largura` (the key or plate it is printed on) nor past `aumentoMaximo`.
+QFont fonteLegivel(const QPainter& p, const QString& texto, Letra l, double largura, double aumentoMaximo = 2) {
+    const double w = larguraDoTexto(texto, fonte(l));
+    const double cabe = w > 0 ? largura / w : aumentoMaximo;
+    l.tamanho = tamanhoLegivel(p, l.tamanho, std::min(aumentoMaximo, cabe));
+    return fonte(l);
+}
+
+// A plate's label, dark at rest and lit by the lamp layer: one size for both.
+QFont fonteDaPlaca(const QPainter& p, const Controle& l, double larguraDaPlaca) {
+    return fonteLegivel(p, q(l.rotulo), letraDe(nx::tamanhoDoRotuloDaPlaca(l.rotulo), QFont::Bold), larguraDaPlaca - 4,
+                        tp::kPlacaAltura / nx::tamanhoDoRotuloDaPlaca(l.rotulo));
+}
+
 QColor corDoRotulo(const Controle& l, const Tinta& t) {
     return l.luzDada.empty() ? t(tp::kRotulo) : t(l.luzDada);
 }
@@ -130,12 +145,17 @@ QColor corDoRotulo(const Controle& l, const Tinta& t) {
 void desenharRotuloDeDuasLinhas(QPainter& p, const Controle& l, const Tinta& t) {
     const std::string_view r = l.rotulo;
     const auto quebra = r.find('\n');
-    const QFont f = fonte(letraDe(tp::kRetRotulo, QFont::DemiBold));
     const QPointF c = qp(l.centro());
+    const double largura = l.caixa.largura() * 0.9;
     if (quebra == std::string_view::npos) {
-        textoCentrado(p, c, q(r), f, t(tp::kRotulo));
+        textoCentrado(p, c, q(r), fonteLegivel(p, q(r), letraDe(tp::kRetRotulo, QFont::DemiBold), largura),
+                      t(tp::kRotulo));
         return;
     }
+    // Both lines share one size, and the two lines keep their spacing: they grow only across.
+    const QString maior =
+        r.substr(0, quebra).size() >= r.substr(quebra + 1).size() ? q(r.substr(0, quebra)) : q(r.substr(quebra + 1));
+    const QFont f = fonteLegivel(p, maior, letraDe(tp::kRetRotulo, QFont::DemiBold), largura, 1.2);
     textoCentrado(p, c + QPointF(0, -tp::kRetAcima), q(r.substr(0, quebra)), f, t(tp::kRotulo));
     textoCentrado(p, c + QPointF(0, tp::kRetAbaixo), q(r.substr(quebra + 1)), f, t(tp::kRotulo));
 }
@@ -247,32 +267,40 @@ void textoImpresso(QPainter& p, QPointF centro, std::string_view texto, const QF
 void desenharImpressos(QPainter& p, const devices::NXS2& m) {
     namespace pl = devices::nxs2::placa;
     // A handful of sizes serve every printed text.
-    std::map<double, QFont> fontes;
+    // A handful of sizes serve every printed text; drawn small, they grow by a
+    // quarter at most, the room printed texts have around them.
+    std::map<double, std::pair<QFont, double>> fontes;
     for (const nx::TextoSerig& s : nx::SERIG()) {
         const devices::Aparencia a = m.aparenciaDaSerigrafia(s.texto, {s.x, s.y});
         auto it = fontes.find(s.tamanho);
-        if (it == fontes.end())
+        if (it == fontes.end()) {
+            const double tamanho = tamanhoLegivel(p, s.tamanho * nx::serig::kEscala, 1.25);
             it = fontes
                      .emplace(s.tamanho,
-                              fonte(letraDe(s.tamanho * nx::serig::kEscala, QFont::Medium, nx::serig::kEspacamentoEm)))
+                              std::pair{fonte(letraDe(tamanho, QFont::Medium, nx::serig::kEspacamentoEm)), tamanho})
                      .first;
-        const QFont& f = it->second;
-        textoImpresso(p, {s.x, s.y}, s.texto, f, s.tamanho * nx::serig::kEscala, Tinta(a)(nx::serig::kCor));
+        }
+        const auto& [f, tamanho] = it->second;
+        textoImpresso(p, {s.x, s.y}, s.texto, f, tamanho, Tinta(a)(nx::serig::kCor));
     }
-    const QFont fe = fonte(letraDe(pl::kTexto, QFont::DemiBold));
+    // Plates keep their size; their texts grow as far as the plate holds them.
     for (const nx::Etiqueta& e : nx::ETIQUETAS()) {
         const Tinta t(m.aparenciaDaSerigrafia(e.texto, {e.x, e.y}));
         const double w = nx::larguraDaEtiqueta(e.texto);
         caixaArredondada(p, QRectF(e.x - w / 2, e.y - pl::kAltura / 2, w, pl::kAltura), pl::kRaio,
                          t(pl::kEtiquetaFundo));
-        textoCentrado(p, {e.x, e.y}, q(e.texto), fe, t(pl::kEtiquetaTexto));
+        textoCentrado(
+            p, {e.x, e.y}, q(e.texto),
+            fonteLegivel(p, q(e.texto), letraDe(pl::kTexto, QFont::DemiBold), w - 3, pl::kAltura / pl::kTexto),
+            t(pl::kEtiquetaTexto));
     }
-    const QFont fs = fonte(letraDe(pl::kTexto, QFont::Bold));
     for (const nx::Selo& s : nx::SELOS()) {
         const Tinta t(m.aparenciaDaSerigrafia(s.texto, {s.x, s.y}));
         const double w = nx::larguraDoSelo(s.texto);
         caixaArredondada(p, QRectF(s.x - w / 2, s.y - pl::kAltura / 2, w, pl::kAltura), pl::kRaio, t(s.cor));
-        textoCentrado(p, {s.x, s.y}, q(s.texto), fs, t(pl::kSeloTexto));
+        textoCentrado(p, {s.x, s.y}, q(s.texto),
+                      fonteLegivel(p, q(s.texto), letraDe(pl::kTexto, QFont::Bold), w - 3, pl::kAltura / pl::kTexto),
+                      t(pl::kSeloTexto));
     }
     for (const nx::TextoFixo& tf : {nx::kMarca, nx::kModelo}) {
         const QFont f = fonte(letraDe(tf.tamanho, tf.leve ? QFont::Light : QFont::Normal, tf.espacamentoEm));
@@ -337,7 +365,9 @@ void desenharControleNXS2(QPainter& p, const Controle& l, const Tinta& t, bool c
             disco(p, c, r - tp::kGrandeMiolo, t(tp::kCromoEscuro, tp::kGrandeMioloOpacidade));
             if (!comRotulo) break;
             if (l.rotulo == "CUE") {
-                textoCentrado(p, c, q(l.rotulo), fonte(letraDe(nx::tamanhoDoRotuloGrande(l.rotulo), QFont::ExtraBold)),
+                textoCentrado(p, c, q(l.rotulo),
+                              fonteLegivel(p, q(l.rotulo),
+                                           letraDe(nx::tamanhoDoRotuloGrande(l.rotulo), QFont::ExtraBold), r * 1.5),
                               t(tp::kGrandeRotulo));
             } else {
                 desenharSimbolo(p, c, l.rotulo, nx::tamanhoDoRotuloGrande(l.rotulo), t(tp::kGrandeRotulo));
@@ -380,27 +410,34 @@ void desenharControleNXS2(QPainter& p, const Controle& l, const Tinta& t, bool c
             caixaArredondada(p, QRectF(c.x() - w / 2, c.y() - tp::kPlacaAltura / 2, w, tp::kPlacaAltura), 2,
                              t(tp::kPlacaFundo));
             // Dark at rest; the lamp layer lights the label in its colour.
-            if (comRotulo)
-                textoCentrado(p, c, q(l.rotulo), fonte(letraDe(nx::tamanhoDoRotuloDaPlaca(l.rotulo), QFont::Bold)),
-                              t(nx::kPlacaApagada));
+            if (comRotulo) textoCentrado(p, c, q(l.rotulo), fonteDaPlaca(p, l, w), t(nx::kPlacaApagada));
             break;
         }
         case Tipo::fonte:
             caixaArredondada(p, caixa, tp::kCaixaRaio, t(tp::kFonte));
             if (comRotulo)
-                textoCentrado(p, c, q(l.rotulo), fonte(letraDe(tp::kFonteRotulo, QFont::DemiBold)), corDoRotulo(l, t));
+                textoCentrado(
+                    p, c, q(l.rotulo),
+                    fonteLegivel(p, q(l.rotulo), letraDe(tp::kFonteRotulo, QFont::DemiBold), caixa.width() - 4),
+                    corDoRotulo(l, t));
             break;
         case Tipo::topo:
             caixaArredondada(p, caixa, tp::kCaixaRaio, t(tp::kTopo));
             if (comRotulo)
-                textoCentrado(p, c, q(l.rotulo), fonte(letraDe(tp::kTopoRotulo, QFont::DemiBold)), t(tp::kRotulo));
+                textoCentrado(
+                    p, c, q(l.rotulo),
+                    fonteLegivel(p, q(l.rotulo), letraDe(tp::kTopoRotulo, QFont::DemiBold), caixa.width() - 4),
+                    t(tp::kRotulo));
             break;
         case Tipo::pad: {
             caixaArredondada(p, caixa, tp::kPadRaio, t(tp::kPad));
             const double d = tp::kPadDentro;
             caixaArredondada(p, caixa.adjusted(d, d, -d, -d), 2, t(tp::kPreto));
             if (comRotulo)
-                textoCentrado(p, c, q(l.rotulo), fonte(letraDe(tp::kFonteRotulo + 2, QFont::Bold)), t(tp::kRotulo));
+                textoCentrado(
+                    p, c, q(l.rotulo),
+                    fonteLegivel(p, q(l.rotulo), letraDe(tp::kFonteRotulo + 2, QFont::Bold), caixa.width() - 2 * d - 4),
+                    t(tp::kRotulo));
             break;
         }
         case Tipo::arco:
@@ -475,8 +512,7 @@ void desenharLampadaNXS2(QPainter& p, const Controle& l, double nivel, const Tin
         p.drawPath(forma);
         QColor rotulo = luz;
         rotulo.setAlphaF(static_cast<float>(luz.alphaF() * look.opacidade));
-        textoCentrado(p, qp(l.centro()), q(l.rotulo), fonte(letraDe(nx::tamanhoDoRotuloDaPlaca(l.rotulo), QFont::Bold)),
-                      rotulo);
+        textoCentrado(p, qp(l.centro()), q(l.rotulo), fonteDaPlaca(p, l, placa.width()), rotulo);
         return;
     }
     const devices::LookDeLampada look = devices::lookDoAnelEm(nivel);
