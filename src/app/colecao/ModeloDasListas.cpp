@@ -133,7 +133,9 @@ QVariant ModeloDasListas::data(const QModelIndex& i, int papel) const {
     if (!l) return {};
     switch (papel) {
         case Qt::DisplayRole:
-            return l->pasta ? qs(l->nome) : QStringLiteral("%1  (%2)").arg(qs(l->nome)).arg(l->faixas.size());
+            // A folder reads as one, as in its path and on the drive panel; an empty one has no arrow.
+            return l->pasta ? qs(l->nome) + QLatin1Char('/')
+                            : QStringLiteral("%1  (%2)").arg(qs(l->nome)).arg(l->faixas.size());
         case Qt::EditRole:
             return qs(l->nome);
         case Qt::ToolTipRole:
