@@ -5,8 +5,10 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "app/cabine/DesenhoDoJogNXS2.h"
 #include "devices/AspectoNXS2.h"
@@ -264,24 +266,57 @@ void textoImpresso(QPainter& p, QPointF centro, std::string_view texto, const QF
     }
 }
 
+}  // namespace
+
+const std::vector<double>& folgaDosImpressosNXS2() {
+    static const std::vector<double> folgas = [] {
+        const auto serig = nx::SERIG();
+        struct Medida {
+            double meiaLargura, meiaAltura;
+        };
+        std::vector<Medida> medidas;
+        for (const nx::TextoSerig& s : serig) {
+            const double t = s.tamanho * nx::serig::kEscala;
+            const QFont f = fonte(letraDe(t, QFont::Medium, nx::serig::kEspacamentoEm));
+            medidas.push_back({larguraDoTexto(q(s.texto), f) / 2, t * 0.38});
+        }
+        std::vector<double> r(serig.size(), 1.5);
+        for (std::size_t i = 0; i < serig.size(); ++i) {
+            for (std::size_t j = i + 1; j < serig.size(); ++j) {
+                const double dx = std::abs(serig[i].x - serig[j].x);
+                const double dy = std::abs(serig[i].y - serig[j].y);
+                const double largura = medidas[i].meiaLargura + medidas[j].meiaLargura;
+                const double altura = medidas[i].meiaAltura + medidas[j].meiaAltura;
+                if (dx >= largura * 1.5 + 3 || dy >= altura * 1.5 + 3) continue;  // apart even at the most
+                // They meet on the side that leaves more room.
+                const double lado = dy < altura ? (dx - 3) / largura : 0;
+                const double cima = dx < largura ? (dy - 2) / altura : 0;
+                const double cabe = std::max({lado, cima, 1.0});
+                r[i] = std::min(r[i], cabe);
+                r[j] = std::min(r[j], cabe);
+            }
+        }
+        return r;
+    }();
+    return folgas;
+}
+
+namespace {
+
 void desenharImpressos(QPainter& p, const devices::NXS2& m) {
     namespace pl = devices::nxs2::placa;
-    // A handful of sizes serve every printed text.
-    // A handful of sizes serve every printed text; drawn small, they grow by a
-    // quarter at most, the room printed texts have around them.
-    std::map<double, std::pair<QFont, double>> fontes;
-    for (const nx::TextoSerig& s : nx::SERIG()) {
+    // A handful of sizes serve every printed text; drawn small, each grows as
+    // far as its neighbours leave room.
+    std::map<double, QFont> fontes;
+    const std::vector<double>& folgas = folgaDosImpressosNXS2();
+    for (std::size_t i = 0; i < nx::SERIG().size(); ++i) {
+        const nx::TextoSerig& s = nx::SERIG()[i];
         const devices::Aparencia a = m.aparenciaDaSerigrafia(s.texto, {s.x, s.y});
-        auto it = fontes.find(s.tamanho);
-        if (it == fontes.end()) {
-            const double tamanho = tamanhoLegivel(p, s.tamanho * nx::serig::kEscala, 1.25);
-            it = fontes
-                     .emplace(s.tamanho,
-                              std::pair{fonte(letraDe(tamanho, QFont::Medium, nx::serig::kEspacamentoEm)), tamanho})
-                     .first;
-        }
-        const auto& [f, tamanho] = it->second;
-        textoImpresso(p, {s.x, s.y}, s.texto, f, tamanho, Tinta(a)(nx::serig::kCor));
+        const double tamanho = tamanhoLegivel(p, s.tamanho * nx::serig::kEscala, folgas[i]);
+        auto it = fontes.find(tamanho);
+        if (it == fontes.end())
+            it = fontes.emplace(tamanho, fonte(letraDe(tamanho, QFont::Medium, nx::serig::kEspacamentoEm))).first;
+        textoImpresso(p, {s.x, s.y}, s.texto, it->second, tamanho, Tinta(a)(nx::serig::kCor));
     }
     // Plates keep their size; their texts grow as far as the plate holds them.
     for (const nx::Etiqueta& e : nx::ETIQUETAS()) {
@@ -291,7 +326,7 @@ void desenharImpressos(QPainter& p, const devices::NXS2& m) {
                          t(pl::kEtiquetaFundo));
         textoCentrado(
             p, {e.x, e.y}, q(e.texto),
-            fonteLegivel(p, q(e.texto), letraDe(pl::kTexto, QFont::DemiBold), w - 3, pl::kAltura / pl::kTexto),
+            fonteLegivel(p, q(e.texto), letraDe(pl::kTexto, QFont::DemiBold), w - 6, pl::kAltura / pl::kTexto),
             t(pl::kEtiquetaTexto));
     }
     for (const nx::Selo& s : nx::SELOS()) {
@@ -299,7 +334,7 @@ void desenharImpressos(QPainter& p, const devices::NXS2& m) {
         const double w = nx::larguraDoSelo(s.texto);
         caixaArredondada(p, QRectF(s.x - w / 2, s.y - pl::kAltura / 2, w, pl::kAltura), pl::kRaio, t(s.cor));
         textoCentrado(p, {s.x, s.y}, q(s.texto),
-                      fonteLegivel(p, q(s.texto), letraDe(pl::kTexto, QFont::Bold), w - 3, pl::kAltura / pl::kTexto),
+                      fonteLegivel(p, q(s.texto), letraDe(pl::kTexto, QFont::Bold), w - 6, pl::kAltura / pl::kTexto),
                       t(pl::kSeloTexto));
     }
     for (const nx::TextoFixo& tf : {nx::kMarca, nx::kModelo}) {
