@@ -442,6 +442,25 @@ TEST(PainelPendrive, CheckBoxesCanBeSeenOnTheDarkBackground) {
     }
 }
 
+TEST(PainelPendrive, TheTreeIsAsTallAsItsRowsUpToALimit) {
+    MesaDaColecao m;
+    abrirTres(m);
+    m.bib().criarLista("Uma");
+    Painel p(m);
+    auto* listas = achar<QTreeWidget>(*p.painel, "pdListas");
+    auto cabem = [&] {
+        QTreeWidgetItem* ultimo = listas->topLevelItem(listas->topLevelItemCount() - 1);
+        const QRect r = listas->visualItemRect(ultimo);
+        return r.isValid() && r.bottom() <= listas->viewport()->rect().bottom();
+    };
+    EXPECT_TRUE(cabem()) << "one row shows whole";
+    EXPECT_LT(listas->height(), 3 * listas->sizeHintForRow(0) + 2 * listas->frameWidth()) << "and the box is no taller";
+    for (int i = 0; i < 30; ++i)
+        m.bib().criarLista("Mais " + std::to_string(i));
+    EXPECT_EQ(listas->height(), 180) << "thirty-one rows scroll";
+    EXPECT_FALSE(cabem());
+}
+
 TEST(PainelPendrive, ThePlayersHistoryComesBackAsPlaylists) {
     MesaDaColecao m;
     abrirTres(m);

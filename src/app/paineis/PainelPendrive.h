@@ -98,6 +98,8 @@ private:
     // keeping the choice and the checks where their nodes are still there; a
     // tree choice is taken again, so the drive gets the playlists as they are now.
     void preencherEscolha();
+    // #pdListas as tall as its rows, up to a limit.
+    void ajustarAltura();
     void plantar(QTreeWidgetItem* pai, std::int64_t id, const std::vector<std::string>& marcadas);
     void escolher(int indice);
     // The checked folders and playlists, in the tree's order.
