@@ -27,14 +27,10 @@ AnaliseEmBlocos::AnaliseEmBlocos(double sr, std::size_t quadrosPrevistos)
 
 void AnaliseEmBlocos::blocoDoRitmo(std::span<const float> mono) {
     if (segunda_) return;
-    // One loop for every analyser of the half: their filters are separate
-    // dependency chains that the processor overlaps, where one loop each would
-    // wait on each in turn.
-    for (float v : mono) {
-        ataques_.amostra(v);
-        energia_.amostra(v);
-        nivel_.amostra(v);
-    }
+    // A loop each, each with its filters' state in registers.
+    ataques_.amostras(mono);
+    energia_.amostras(mono);
+    nivel_.amostras(mono);
     quadros_ += mono.size();
 }
 
@@ -76,7 +72,7 @@ RespostaAnalise AnaliseEmBlocos::resultado() {
     std::optional<HarmoniaNasFrases> frases;
     if (t.bpm > 0) {
         const double inicio = inicioDaMusica(energia_.rms(), static_cast<double>(energia_.bloco()));
-        const Compasso c = acharCompasso(ataques_, croma_, t.firstBeat, 60 / t.bpm * sr_, inicio);
+        const Compasso c = acharCompasso(ataques_, croma_, t.firstBeat, 60 / t.bpm * sr_, inicio, t.metadeDoPulso);
         r.compassoMs = c.primeiro / sr_ * 1000;
         frases = harmoniaNasFrases(croma_, c.primeiro, 4 * 60 / t.bpm * sr_);
     }

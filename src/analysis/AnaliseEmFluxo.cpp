@@ -21,15 +21,20 @@ namespace {
 // Blocks in flight between the decoding thread and the analysis: enough to
 // ride out the decoder's uneven pace, few enough to stay in cache.
 constexpr std::size_t kEmVoo = 8;
+// Frames handed over at once: every hand-off wakes three threads, and the
+// decoding thread pays for each wake-up; a few of the decoder's blocks per
+// hand-off make those few enough not to slow the decoding.
+constexpr std::size_t kQuadrosPorEntrega = 48 * 1024;
 
-// One decoded block, its first two channels side by side, read by every
-// consumer; the last to let go of it gives it back to the Reserva.
+// Decoded blocks gathered for the consumers, their first two channels side by
+// side, read by every consumer; the last to let go of it gives it back to the Reserva.
 struct Bloco {
-    std::vector<float> amostras;  // channel c from c * n
-    std::size_t n = 0, canais = 1;
+    std::vector<float> amostras;  // channel c from c * capacidade
+    std::size_t n = 0, canais = 1, capacidade = 0;
+    const float* canal(std::size_t c) const { return amostras.data() + (c < canais ? c : 0) * capacidade; }
     // The mono mix the analysis reads, into `saida` (room for n).
     void mono(float* saida) const {
-        const float* c[2] = {amostras.data(), amostras.data() + (canais > 1 ? n : 0)};
+        const float* c[2] = {canal(0), canal(1)};
         monoEsquerdaDireita(std::span(c, canais), n, saida);
     }
 };
@@ -179,29 +184,33 @@ public:
         harmonia_.iniciar(comMono(&AnaliseEmBlocos::blocoDaHarmonia), abortar);
         medidor_.iniciar(
             [this](const Bloco& b) {
-                const float* c[2] = {b.amostras.data(), b.amostras.data() + (b.canais > 1 ? b.n : 0)};
+                const float* c[2] = {b.canal(0), b.canal(1)};
                 loudness_->bloco(std::span(c, b.canais), b.n);
             },
             abortar);
     }
 
     bool bloco(std::span<const float* const> canais, std::size_t n) override {
-        std::shared_ptr<Bloco> b = reserva_.tomar();
-        if (!b) return false;
-        b->n = n;
-        b->canais = std::clamp<std::size_t>(canais.size(), 1, 2);
-        b->amostras.resize(n * b->canais);
-        for (std::size_t c = 0; c < b->canais; ++c)
-            std::copy_n(canais[c], n, b->amostras.data() + c * n);
-        const BlocoLido lido = std::move(b);
-        bool ok = true;
-        for (Consumidor* c : {&ritmo_, &harmonia_, &medidor_})
-            ok = c->esteira().entregar(lido) && ok;
-        return ok;
+        const std::size_t nc = std::clamp<std::size_t>(canais.size(), 1, 2);
+        if (aberto_ && (aberto_->n + n > aberto_->capacidade || aberto_->canais != nc) && !entregar()) return false;
+        if (!aberto_) {
+            aberto_ = reserva_.tomar();
+            if (!aberto_) return false;
+            aberto_->n = 0;
+            aberto_->canais = nc;
+            aberto_->capacidade = std::max(n, kQuadrosPorEntrega);
+            if (aberto_->amostras.size() < aberto_->capacidade * nc) aberto_->amostras.resize(aberto_->capacidade * nc);
+        }
+        for (std::size_t c = 0; c < nc; ++c)
+            std::copy_n(canais[c], n, aberto_->amostras.data() + c * aberto_->capacidade + aberto_->n);
+        aberto_->n += n;
+        return true;
     }
 
-    // Decoding thread, after the last block: waits for every consumer to take it all.
+    // Decoding thread, after the last block: hands over what is gathered and
+    // waits for every consumer to take it all.
     void terminar() {
+        if (aberto_) entregar();
         ritmo_.terminar();
         harmonia_.terminar();
         medidor_.terminar();
@@ -217,10 +226,21 @@ public:
     }
 
 private:
+    // The gathered frames to every consumer; false when the analysis gave up.
+    bool entregar() {
+        const BlocoLido lido = std::move(aberto_);
+        aberto_.reset();
+        bool ok = true;
+        for (Consumidor* c : {&ritmo_, &harmonia_, &medidor_})
+            ok = c->esteira().entregar(lido) && ok;
+        return ok;
+    }
+
     double sr_;
     std::optional<AnaliseEmBlocos> analise_;
     std::optional<MedidorDeLoudness> loudness_;  // the meter's thread
     Reserva reserva_;                            // before the consumers: their blocks go back to it
+    std::shared_ptr<Bloco> aberto_;              // the frames being gathered, not yet handed over
     Consumidor ritmo_, harmonia_, medidor_;      // last: their threads stop before the rest goes
 };
 

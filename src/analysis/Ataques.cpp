@@ -17,7 +17,7 @@ Ataques::Ataques(double sr, std::size_t quadrosPrevistos)
 }
 
 void Ataques::fecharQuadro() {
-    const double low = std::sqrt(sl_ / kHop), high = std::sqrt(sh_ / kHop), mid = std::sqrt(sm_ / kHop);
+    const double low = std::sqrt(e_.sl / kHop), high = std::sqrt(e_.sh / kHop), mid = std::sqrt(e_.sm / kHop);
     const double subLow = std::max(0.0, low - prevLow_), subHigh = std::max(0.0, high - prevHigh_);
     const double v = 2.5 * subLow + subHigh;
     env_.push_back(v);
@@ -28,13 +28,13 @@ void Ataques::fecharQuadro() {
     prevHigh_ = high;
     prevMid_ = mid;
     maior_ = std::max(maior_, v);
-    sl_ = sh_ = sm_ = 0;
+    e_.sl = e_.sh = e_.sm = 0;
     n_ = 0;
 }
 
 void Ataques::fecharFino() {
-    fino_.push_back(static_cast<float>(sf_ / kHopFino));
-    sf_ = 0;
+    fino_.push_back(static_cast<float>(e_.sf / kHopFino));
+    e_.sf = 0;
     nFino_ = 0;
 }
 

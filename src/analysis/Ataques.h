@@ -9,6 +9,7 @@
 //
 // Thread rules: one object per thread; no shared state.
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -23,32 +24,31 @@ public:
     // `quadrosPrevistos` only sizes the arrays (0: unknown).
     explicit Ataques(double sr, std::size_t quadrosPrevistos = 0);
 
-    // The next sample. Inline: the collection's analysis runs it in one loop with the other analysers.
+    // The next sample.
     void amostra(float x) {
-        const double v = x;
-        lp_ += a_ * (v - lp_);
-        hp_ += ah_ * (v - hp_);
-        const double h = v - hp_;
-        // Three high-passes keep the kick's body out; a low-pass keeps most of the hats out.
-        h1_ += am1_ * (v - h1_);
-        const double u1 = v - h1_;
-        h2_ += am1_ * (u1 - h2_);
-        const double u2 = u1 - h2_;
-        h3_ += am1_ * (u2 - h3_);
-        m2_ += am2_ * ((u2 - h3_) - m2_);
-        const double m = m2_;
-        sl_ += lp_ * lp_;
-        sh_ += h * h;
-        sm_ += m * m;
-        sf_ += v * v;
+        e_.passo(*this, x);
         if (++nFino_ == kHopFino) fecharFino();
         if (++n_ == kHop) fecharQuadro();
     }
+    // The next samples, a fine hop at a time with the filters' state in locals
+    // (in members it would go through memory on every sample); the same figures
+    // as sample by sample.
     void amostras(std::span<const float> x) {
-        for (float v : x)
-            amostra(v);
+        std::size_t i = 0;
+        while (i < x.size()) {
+            const std::size_t ate = std::min(x.size(), i + static_cast<std::size_t>(kHopFino - nFino_));
+            Estado e = e_;
+            for (std::size_t k = i; k < ate; ++k)
+                e.passo(*this, x[k]);
+            e_ = e;
+            // The coarse hop is a whole number of fine hops, and both start together.
+            nFino_ += static_cast<int>(ate - i);
+            n_ += static_cast<int>(ate - i);
+            i = ate;
+            if (nFino_ == kHopFino) fecharFino();
+            if (n_ == kHop) fecharQuadro();
+        }
     }
-
     // After the last sample: scales the envelope to 0..1. A trailing partial hop is ignored.
     void concluir();
 
@@ -70,7 +70,28 @@ private:
     double sr_;
     double a_, ah_;     // the kick band's low-pass (150 Hz) and the hats' split (6 kHz)
     double am1_, am2_;  // the snare band's edges (1 kHz and 5 kHz)
-    double lp_ = 0, hp_ = 0, h1_ = 0, h2_ = 0, h3_ = 0, m2_ = 0, sl_ = 0, sh_ = 0, sm_ = 0, sf_ = 0;
+    // The filters and the sums of the hops under way.
+    struct Estado {
+        double lp = 0, hp = 0, h1 = 0, h2 = 0, h3 = 0, m2 = 0, sl = 0, sh = 0, sm = 0, sf = 0;
+        void passo(const Ataques& a, float x) {
+            const double v = x;
+            lp += a.a_ * (v - lp);
+            hp += a.ah_ * (v - hp);
+            const double h = v - hp;
+            // Three high-passes keep the kick's body out; a low-pass keeps most of the hats out.
+            h1 += a.am1_ * (v - h1);
+            const double u1 = v - h1;
+            h2 += a.am1_ * (u1 - h2);
+            const double u2 = u1 - h2;
+            h3 += a.am1_ * (u2 - h3);
+            m2 += a.am2_ * ((u2 - h3) - m2);
+            sl += lp * lp;
+            sh += h * h;
+            sm += m2 * m2;
+            sf += v * v;
+        }
+    };
+    Estado e_;
     double prevLow_ = 0, prevHigh_ = 0, prevMid_ = 0, maior_ = 0;
     int n_ = 0, nFino_ = 0;
     std::vector<double> env_;

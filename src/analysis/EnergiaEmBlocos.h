@@ -5,6 +5,7 @@
 //
 // Thread rules: one object per thread; no shared state.
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -20,21 +21,30 @@ public:
     // `quadrosPrevistos` only sizes the arrays (0: unknown).
     explicit EnergiaEmBlocos(double sr, std::size_t quadrosPrevistos = 0);
 
-    // The next sample. Inline: the collection's analysis runs it in one loop with the other analysers.
-    void amostra(float x) {
-        if (bl_ == 0) return;
-        const double v = x;
-        hp_ += a_ * (v - hp_);
-        lp_ += ag_ * (v - lp_);
-        const double h = v - hp_;
-        s_ += v * v;
-        sa_ += h * h;
-        sg_ += lp_ * lp_;
-        if (++k_ == bl_) fecharBloco();
-    }
+    // The next sample.
+    void amostra(float x) { amostras(std::span(&x, 1)); }
+    // The same, a block at a time with the filters' state in locals (in
+    // members it would go through memory on every sample).
     void amostras(std::span<const float> x) {
-        for (float v : x)
-            amostra(v);
+        if (bl_ == 0) return;
+        std::size_t i = 0;
+        while (i < x.size()) {
+            const std::size_t ate = std::min(x.size(), i + (bl_ - k_));
+            double hp = hp_, lp = lp_, s = s_, sa = sa_, sg = sg_;
+            for (std::size_t j = i; j < ate; ++j) {
+                const double v = x[j];
+                hp += a_ * (v - hp);
+                lp += ag_ * (v - lp);
+                const double h = v - hp;
+                s += v * v;
+                sa += h * h;
+                sg += lp * lp;
+            }
+            hp_ = hp, lp_ = lp, s_ = s, sa_ = sa, sg_ = sg;
+            k_ += ate - i;
+            i = ate;
+            if (k_ == bl_) fecharBloco();
+        }
     }
 
     // Energy and sections of a track of `quadros` samples at that tempo, first

@@ -40,7 +40,8 @@ double cruzamento(const std::vector<double>& p, std::size_t de, std::size_t ate,
 
 }  // namespace
 
-double faseNoAtaque(std::span<const float> fino, int hop, double sr, double bpm, double fase) {
+double faseNoAtaque(std::span<const float> fino, int hop, double sr, double bpm, double fase,
+                    std::span<const float> graves, int hopGraves) {
     if (!(sr > 0) || !(bpm > 0) || hop <= 0 || fino.empty()) return fase;
     const double periodo = 60 / bpm * sr;
     const auto antes = static_cast<std::size_t>(std::min(kAntesSeg * sr, kAntesDoPeriodo * periodo));
@@ -52,11 +53,37 @@ double faseNoAtaque(std::span<const float> fino, int hop, double sr, double bpm,
     // from `antes` (plus the smoothing's margin) before it to `depois` after it.
     const auto h = static_cast<std::size_t>(hop);
     const std::size_t total = fino.size() * h;
+    // The kick's rise at each beat (the hop of the beat or the next two), and
+    // the level a beat's must reach to count as carrying one.
+    auto bumboEm = [&](double b) {
+        if (graves.empty() || hopGraves <= 0) return 0.0f;
+        const auto i = static_cast<std::size_t>(std::max(0.0, b / hopGraves));
+        float v = 0;
+        for (std::size_t j = i; j < std::min(graves.size(), i + 3); ++j)
+            v = std::max(v, graves[j]);
+        return v;
+    };
+    double limiarDoBumbo = -1;
+    if (!graves.empty()) {
+        std::vector<float> nas;
+        for (double b = std::fmod(fase, periodo); b < static_cast<double>(total); b += periodo)
+            nas.push_back(bumboEm(b));
+        if (!nas.empty()) {
+            const auto q = nas.begin() + static_cast<std::ptrdiff_t>(nas.size() * 9 / 10);
+            std::nth_element(nas.begin(), q, nas.end());
+            const double limiar = 0.5 * *q;
+            const auto com = std::count_if(nas.begin(), nas.end(), [&](float v) { return v > limiar; });
+            // Only worth it where the kick skips beats, and with enough beats left to average.
+            if (limiar > 0 && com >= 16 && static_cast<double>(com) < 0.4 * static_cast<double>(nas.size()))
+                limiarDoBumbo = limiar;
+        }
+    }
     std::vector<double> perfil(largura, 0.0);
     int batidas = 0;
     for (double b = std::fmod(fase, periodo); b < static_cast<double>(total); b += periodo) {
         const double inicio = std::round(b) - static_cast<double>(antes + meio);
         if (inicio < 0 || static_cast<std::size_t>(inicio) + largura > total) continue;
+        if (limiarDoBumbo >= 0 && bumboEm(b) <= limiarDoBumbo) continue;
         // Hop by hop: every sample of a hop has the hop's level.
         for (std::size_t j = 0, i = static_cast<std::size_t>(inicio); j < largura;) {
             const std::size_t k = std::min(largura - j, (i / h + 1) * h - i);

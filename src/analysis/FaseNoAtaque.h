@@ -17,6 +17,11 @@ namespace zunda::analysis {
 // the grid's first beat in samples, `bpm` its tempo. Returns the first beat on
 // the attack, a whole sample within the first beat period; `fase` itself when
 // the beats show no rise to place it on.
-double faseNoAtaque(std::span<const float> fino, int hop, double sr, double bpm, double fase);
+// `graves`, when given: the kick band's rises per hop of `hopGraves` samples;
+// then only the beats that carry a kick count, when there are enough of them
+// (where the kick plays one beat in four, the hats and claps of the others
+// have attacks of their own, and the grid belongs on the kick's).
+double faseNoAtaque(std::span<const float> fino, int hop, double sr, double bpm, double fase,
+                    std::span<const float> graves = {}, int hopGraves = 0);
 
 }  // namespace zunda::analysis

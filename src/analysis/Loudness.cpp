@@ -1,5 +1,6 @@
 #include "analysis/Loudness.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -16,7 +17,8 @@ double lufs(double mediaQuadratica) {
 }  // namespace
 
 MedidorDeLoudness::MedidorDeLoudness(double taxa, int canais)
-    : canais_(std::max(1, std::min(canais, 2))), passo_(static_cast<std::size_t>(std::lround(taxa / 10))) {
+    : canais_(std::max(1, std::min(canais, 2))),
+      passo_(std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(taxa / 10)))) {
     // BS.1770's filters from their analogue definitions, at any rate (the
     // standard prints them for 48 kHz).
     const double pi = std::numbers::pi;
@@ -40,12 +42,37 @@ MedidorDeLoudness::MedidorDeLoudness(double taxa, int canais)
 
 void MedidorDeLoudness::bloco(std::span<const float* const> canais, std::size_t n) {
     const auto nc = std::min(canais.size(), static_cast<std::size_t>(canais_));
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t c = 0; c < nc; ++c) {
-            const double y = passaAltas_[c](prefiltro_[c](canais[c][i]));
-            somaDoPasso_ += y * y;
+    // Step by step, the filters' state in locals: kept in members, it would go
+    // through memory on every sample. The sums keep their order (channel 0,
+    // then 1, sample by sample), so any split into blocks gives the same figure.
+    std::size_t i = 0;
+    while (i < n) {
+        const std::size_t ate = std::min(n, i + (passo_ - noPasso_));
+        double soma = somaDoPasso_;
+        if (nc == 2) {
+            Biquad p0 = prefiltro_[0], p1 = prefiltro_[1], h0 = passaAltas_[0], h1 = passaAltas_[1];
+            const float* l = canais[0];
+            const float* r = canais[1];
+            for (std::size_t k = i; k < ate; ++k) {
+                const double y0 = h0(p0(l[k]));
+                soma += y0 * y0;
+                const double y1 = h1(p1(r[k]));
+                soma += y1 * y1;
+            }
+            prefiltro_[0] = p0, prefiltro_[1] = p1, passaAltas_[0] = h0, passaAltas_[1] = h1;
+        } else if (nc == 1) {
+            Biquad p0 = prefiltro_[0], h0 = passaAltas_[0];
+            const float* l = canais[0];
+            for (std::size_t k = i; k < ate; ++k) {
+                const double y0 = h0(p0(l[k]));
+                soma += y0 * y0;
+            }
+            prefiltro_[0] = p0, passaAltas_[0] = h0;
         }
-        if (++noPasso_ < passo_) continue;
+        somaDoPasso_ = soma;
+        noPasso_ += ate - i;
+        i = ate;
+        if (noPasso_ < passo_) continue;
         passos_.push_back(somaDoPasso_);
         somaDoPasso_ = 0;
         noPasso_ = 0;

@@ -21,6 +21,14 @@ public:
         soma_ += static_cast<double>(v) * v;  // in double: hours of samples would drown in float rounding
         ++n_;
     }
+    // The same, the sum in a local: in the member it would go through memory on every sample.
+    void amostras(std::span<const float> x) {
+        double s = soma_;
+        for (float v : x)
+            s += static_cast<double>(v) * v;
+        soma_ = s;
+        n_ += x.size();
+    }
     // In dBFS (a full-scale square wave is 0); -200 for no samples or all zeros.
     double dbfs() const;
     bool silencioso() const { return dbfs() < kPisoDeSilencioDbfs; }

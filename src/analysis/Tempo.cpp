@@ -144,10 +144,12 @@ TempoRecord tempoDosAtaques(const Ataques& ataques) {
         Fit fit;
         double bpm;
     };
-    auto subir = [&](int direction) {
+    // Each chain in two halves, four threads: the far half starts from a full
+    // phase scan at its first step instead of the near half's carried phase.
+    auto subir = [&](int direction, int de, int ate, const Fit& inicio) {
         Melhor m{fit, folded};
-        double seed = fit.phase;
-        for (int d = 1; d <= 150; ++d) {
+        double seed = inicio.phase;
+        for (int d = de; d <= ate; ++d) {
             const double candidate = folded * (1 + direction * d / 10000.0);
             const Fit f = seededFit(env, candidate, fps, seed);
             seed = f.phase;
@@ -155,12 +157,28 @@ TempoRecord tempoDosAtaques(const Ataques& ataques) {
         }
         return m;
     };
-    Melhor abaixo{fit, folded};
-    std::thread outra([&] { abaixo = subir(-1); });
-    const Melhor acima = subir(+1);
-    outra.join();
-    // Ties go up, as when the chains ran one after the other.
-    for (const Melhor& m : {acima, abaixo})
+    constexpr int kPassos = 150, kMetade = 76;
+    Melhor partes[4];
+    {
+        std::thread t[3];
+        const int direcao[4] = {+1, +1, -1, -1};
+        for (int j = 0; j < 4; ++j) {
+            auto parte = [&, j] {
+                const int dir = direcao[j];
+                partes[j] = j % 2 == 0 ? subir(dir, 1, kMetade - 1, fit)
+                                       : subir(dir, kMetade, kPassos,
+                                               fullFit(env, folded * (1 + dir * kMetade / 10000.0), fps));
+            };
+            if (j < 3)
+                t[j] = std::thread(parte);
+            else
+                parte();
+        }
+        for (std::thread& x : t)
+            x.join();
+    }
+    // Ties go up and near, as when the chains ran one after the other.
+    for (const Melhor& m : partes)
         if (m.fit.sum > fit.sum) {
             fit = m.fit;
             bestBpm = m.bpm;
@@ -211,12 +229,17 @@ TempoRecord tempoDosAtaques(const Ataques& ataques) {
         bpm *= 2;
         periodoExato /= 2;
     }
+    // Above 190 the drums' evidence chose a level the fold undoes (a
+    // four-on-the-floor read at twice its tempo); up to it, the music's beat
+    // is faster than the range, and its bars are two of the grid's lines long.
+    const bool metade = bpm > 175 + kMargem && bpm <= 190;
     while (bpm > 175 + kMargem) {
         g.fase = faseNoDobro(periodoExato, g.fase);
         bpm /= 2;
         periodoExato *= 2;
     }
     r.bpm = std::floor(bpm * 100 + 0.5) / 100;
+    r.metadeDoPulso = metade;
     const DerivaDoAndamento deriva = derivaDoAndamento(env, fps, g.periodo / kHop, g.fase / kHop);
     r.tempoVaria = deriva.varia;
     r.variacaoBpm = deriva.variacaoBpm;
@@ -228,7 +251,7 @@ TempoRecord tempoDosAtaques(const Ataques& ataques) {
     const double kMeio = std::round((meio - g.fase) / periodoExato);
     const double noMeio = g.fase + kMeio * periodoExato;
     double inicio = noMeio - std::floor(noMeio / periodoGrade) * periodoGrade;
-    r.firstBeat = faseNoAtaque(fino, Ataques::kHopFino, sr, r.bpm, inicio);
+    r.firstBeat = faseNoAtaque(fino, Ataques::kHopFino, sr, r.bpm, inicio, ataques.graves(), kHop);
     return r;
 }
 

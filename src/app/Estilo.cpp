@@ -1,13 +1,54 @@
 #include "app/Estilo.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPalette>
 #include <QPushButton>
 #include <QStringList>
 #include <QStyle>
+#include <QStyleFactory>
+#include <QTranslator>
 #include <QVariant>
 #include <QWidget>
 
 namespace zunda::app {
+
+bool aplicarAparencia() {
+    // Fusion draws every widget from the palette, so the dialogs follow it.
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+    auto c = [](const char* hex) { return QColor(QString::fromLatin1(hex)); };
+    QPalette p;
+    p.setColor(QPalette::Window, c(cor::kPainel));
+    p.setColor(QPalette::WindowText, c(cor::kTexto));
+    p.setColor(QPalette::Base, c(cor::kFundo));
+    p.setColor(QPalette::AlternateBase, c(cor::kPainel));
+    p.setColor(QPalette::Text, c(cor::kTexto));
+    p.setColor(QPalette::Button, c(cor::kLinha));
+    p.setColor(QPalette::ButtonText, c(cor::kTexto));
+    p.setColor(QPalette::ToolTipBase, c(cor::kPainel));
+    p.setColor(QPalette::ToolTipText, c(cor::kTexto));
+    p.setColor(QPalette::PlaceholderText, c(cor::kApagado));
+    p.setColor(QPalette::Highlight, c(cor::kLaranja));
+    p.setColor(QPalette::HighlightedText, c(cor::kFundo));
+    p.setColor(QPalette::Link, c(cor::kAzul));
+    p.setColor(QPalette::BrightText, c(cor::kVermelho));
+    for (QPalette::ColorRole papel : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, papel, c(cor::kApagado));
+    QApplication::setPalette(p);
+
+    // The program speaks Brazilian Portuguese whatever the system's language.
+    auto* traducao = new QTranslator(qApp);
+    const bool achou = traducao->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
+                                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (achou) {
+        QApplication::installTranslator(traducao);
+    } else {
+        delete traducao;
+    }
+    return achou;
+}
 
 QString folhaDeEstilo() {
     // Classes from the layout ride on the dynamic property "classe"; ids are object names.
@@ -24,6 +65,7 @@ QPushButton:hover { border-color: #7b8390; }
 QPushButton[classe~="forte"] { background: #ff781e; color: #0a0b0d; font-weight: bold; }
 QPushButton:checked { background: #ff781e; color: #0a0b0d; }
 QPushButton[classe~="link"] { background: transparent; border: none; color: #3c82ff; padding: 0; text-decoration: underline; }
+QPushButton:disabled, QPushButton[classe~="forte"]:disabled, QPushButton:checked:disabled { background: #121418; border: 1px dashed #2c3038; color: #4a505a; }
 QProgressBar { background: #0a0b0d; border: 1px solid #23262c; border-radius: 3px; }
 QProgressBar::chunk { background: #ff781e; border-radius: 3px; }
 QWidget[classe~="coluna"] { background: #121418; border: 1px solid #23262c; border-radius: 8px; }
@@ -35,12 +77,22 @@ QLineEdit { background: #0a0b0d; border: 1px solid #23262c; border-radius: 5px; 
 QTableView#lista { background: #0a0b0d; border: 1px solid #23262c; border-radius: 6px; }
 QTreeView#arvoreDeListas { background: #0a0b0d; border: 1px solid #23262c; border-radius: 6px; color: #d7dce3; }
 QTreeView#arvoreDeListas::item { padding: 3px 2px; }
-QTreeView#arvoreDeListas::item:selected { background: #1d2a44; }
+QTreeView#arvoreDeListas::item:selected { background: #1d2a44; color: #d7dce3; }
 QHeaderView::section { background: #121418; color: #7b8390; border: none; border-bottom: 1px solid #23262c; padding: 4px 8px; font-size: 11px; }
 QFrame[classe~="painel"] { background: #121418; border: 1px solid #23262c; border-radius: 8px; }
 QPushButton[classe~="fechar"] { background: transparent; border: none; font-size: 16px; }
 QLabel[classe~="apagado"] { color: #7b8390; font-size: 12px; }
 QLabel[classe~="aviso"] { color: #ffb020; }
+QLabel[classe~="ok"] { color: #28eb5a; }
+QSplitter::handle { background: #121418; border-top: 1px solid #23262c; border-bottom: 1px solid #23262c; }
+QSplitter::handle:hover { background: #23262c; }
+QToolTip { background: #121418; color: #d7dce3; border: 1px solid #7b8390; padding: 4px; }
+QTableWidget#tabelaDeTeclas { background: #0a0b0d; border: 1px solid #23262c; }
+QTableWidget#tabelaDeTeclas::item { padding: 0 10px; }
+QTableWidget#tabelaDeTeclas::item:selected { background: #1d2a44; }
+QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid #7b8390; border-radius: 3px; background: #0a0b0d; }
+QCheckBox::indicator:checked { background: #ff781e; border-color: #ff781e; }
+QCheckBox::indicator:disabled { border-color: #2c3038; }
 QLabel[classe~="codigo"] { background: #0a0b0d; border: 1px solid #23262c; border-radius: 4px; padding: 1px 5px; }
 QListWidget, QTextBrowser { background: #0a0b0d; border: 1px solid #23262c; border-radius: 5px; }
 QListWidget::item { padding: 4px 2px; }

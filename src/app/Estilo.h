@@ -27,6 +27,12 @@ inline constexpr const char* kLaranja = "#ff781e";
 
 QString folhaDeEstilo();
 
+// The whole application looks like the window: Qt's own dialogs (files,
+// questions) dark in the program's colours and in Brazilian Portuguese
+// (Debian's qt6-translations-l10n; without it they stay in English). Returns
+// whether the translations were found. Call once, after the QApplication.
+bool aplicarAparencia();
+
 // Adds a class to the widget's "classe" property (space separated, like markup classes).
 void adicionarClasse(QWidget* w, const char* classe);
 // Takes a class off it.

@@ -1,15 +1,19 @@
 #include "app/JanelaPrincipal.h"
 
+#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
+#include <QScreen>
 #include <QShortcut>
+#include <QSplitter>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/Estilo.h"
 #include "app/paineis/PainelControladora.h"
@@ -18,8 +22,19 @@ namespace zunda::app {
 
 namespace {
 
-// The browser keeps this much of the page for its list, whatever the booth takes.
-constexpr int kAlturaMinimaDoNavegador = 320;
+// The browser keeps at least its top row and a few rows of the list; the
+// booth at least the strips and a panel small but whole.
+constexpr int kAlturaMinimaDoNavegador = 120;
+constexpr int kAlturaMinimaDoPalco = 200;
+constexpr int kAlturaDaFaixa = 84;
+// Two rows of the strip's grid buttons.
+constexpr int kAlturaMinimaDaFaixa = 66;
+// The browser's share of the height at the first start, and the shares a
+// stored division is held to (a window smaller than the one it was stored in
+// still shows both).
+constexpr double kParteDoNavegador = 0.36;
+constexpr double kMenorParte = 0.15;
+constexpr double kMaiorParte = 0.85;
 
 // A booth column: its label ("CDJ 1" with "canal 1" in blue) over the panel's place.
 QWidget* coluna(const char* id, const QString& nome, const QString& sub, const char* corSub, QWidget* pai,
@@ -38,7 +53,7 @@ QWidget* coluna(const char* id, const QString& nome, const QString& sub, const c
     area->setObjectName(id);
     area->setAttribute(Qt::WA_StyledBackground);
     adicionarClasse(area, "coluna");
-    area->setMinimumHeight(360);
+    area->setMinimumHeight(80);
     v->addWidget(area, 1);
     *lugar = area;
     return c;
@@ -49,7 +64,8 @@ QWidget* coluna(const char* id, const QString& nome, const QString& sub, const c
 JanelaPrincipal::JanelaPrincipal(bool mudo, QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Zunda DJ"));
     resize(1500, 960);
-    setMinimumSize(1100, 700);
+    // Every control stays reachable down to 1280 × 720 and below (the booth scales).
+    setMinimumSize(960, 600);
     setStyleSheet(folhaDeEstilo());
 
     auto* raiz = new QWidget(this);
@@ -58,25 +74,27 @@ JanelaPrincipal::JanelaPrincipal(bool mudo, QWidget* parent) : QMainWindow(paren
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     v->addWidget(montarTopo());
-    // Below the sticky header the page scrolls: the booth is as tall as its
-    // panels are wide, and the browser keeps room for its list.
-    auto* pagina = new QScrollArea(raiz);
-    pagina->setObjectName("pagina");
-    pagina->setFrameShape(QFrame::NoFrame);
-    pagina->setWidgetResizable(true);
-    pagina->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    pagina->viewport()->setAutoFillBackground(false);
-    auto* conteudo = new QWidget(pagina);
-    conteudo->setObjectName("conteudo");
-    conteudo->setAttribute(Qt::WA_StyledBackground);
-    auto* vc = new QVBoxLayout(conteudo);
+    // Below the header one splitter: the strips and the booth above, the
+    // browser below; the DJ drags the handle (remembered by the program) and
+    // the booth scales to the room it is given, so nothing scrolls but the list.
+    divisao_ = new QSplitter(Qt::Vertical, raiz);
+    divisao_->setObjectName("divisao");
+    divisao_->setChildrenCollapsible(false);
+    divisao_->setHandleWidth(8);
+    auto* palco = new QWidget(divisao_);
+    palco->setObjectName("conteudo");
+    palco->setAttribute(Qt::WA_StyledBackground);
+    auto* vc = new QVBoxLayout(palco);
     vc->setContentsMargins(0, 0, 0, 0);
     vc->setSpacing(0);
     vc->addWidget(montarOndas());
-    vc->addWidget(montarCabine());
-    vc->addWidget(montarNavegador(), 1);
-    pagina->setWidget(conteudo);
-    v->addWidget(pagina, 1);
+    vc->addWidget(montarCabine(), 1);
+    palco->setMinimumHeight(kAlturaMinimaDoPalco);
+    divisao_->addWidget(palco);
+    divisao_->addWidget(montarNavegador());
+    divisao_->setStretchFactor(0, 1);
+    divisao_->setStretchFactor(1, 0);
+    v->addWidget(divisao_, 1);
     setCentralWidget(raiz);
 
     painelControladora_ = montarPainel("painelControladora", QStringLiteral("Controladora"));
@@ -97,19 +115,98 @@ JanelaPrincipal::JanelaPrincipal(bool mudo, QWidget* parent) : QMainWindow(paren
 void JanelaPrincipal::usarTamanho(QSize tamanho) {
     setMinimumSize(minimumSize().boundedTo(tamanho));
     resize(tamanho);
+    dividirPelaAltura();
+}
+
+QSize JanelaPrincipal::tamanhoQueCabe(QSize desejado, QSize minimo, QRect tela) {
+    if (tela.isEmpty()) return desejado;
+    // A window frame and a panel or dock take some of the screen.
+    const QSize livre = (tela.size() - QSize(16, 48)).expandedTo(QSize(320, 240));
+    return desejado.boundedTo(livre).expandedTo(minimo.boundedTo(livre));
+}
+
+void JanelaPrincipal::caberNaTela() {
+    const QScreen* tela = screen();
+    if (!tela) return;
+    const QRect area = tela->availableGeometry();
+    const QSize tamanho = tamanhoQueCabe(size(), minimumSize(), area);
+    setMinimumSize(minimumSize().boundedTo(tamanho));
+    resize(tamanho);
+    dividirPelaAltura();
+}
+
+void JanelaPrincipal::dividirPelaAltura(std::optional<double> parteDoNavegador) {
+    const double parte = std::clamp(parteDoNavegador.value_or(kParteDoNavegador), kMenorParte, kMaiorParte);
+    // Before the first show the splitter has no height of its own: the window's, less the header.
+    const int total =
+        divisao_->height() > 100 && divisao_->isVisible() ? divisao_->height() : std::max(1, height() - 60);
+    const int navegador = std::max(kAlturaMinimaDoNavegador, static_cast<int>(total * parte));
+    divisao_->setSizes({total - navegador, navegador});
+}
+
+double JanelaPrincipal::parteDoNavegador() const {
+    const QList<int> s = divisao_->sizes();
+    const int total = s.size() == 2 ? s[0] + s[1] : 0;
+    return total > 0 ? static_cast<double>(s[1]) / total : kParteDoNavegador;
+}
+
+void JanelaPrincipal::alternarNavegadorInteiro() {
+    QWidget* palco = divisao_->widget(0);
+    palco->setVisible(!palco->isVisible());
+    Q_EMIT navegadorInteiroMudou(!palco->isVisible());
+}
+
+bool JanelaPrincipal::navegadorInteiro() const {
+    return divisao_->widget(0)->isHidden();
+}
+
+bool JanelaPrincipal::event(QEvent* e) {
+    // A pill's new words may no longer fit the header's one row.
+    if (e->type() == QEvent::LayoutRequest && topo_) aplicarLargura(width());
+    return QMainWindow::event(e);
+}
+
+void JanelaPrincipal::closeEvent(QCloseEvent* e) {
+    const QString motivo = motivoParaPerguntarAoFechar ? motivoParaPerguntarAoFechar() : QString();
+    if (motivo.isEmpty()) {
+        e->accept();
+        return;
+    }
+    const bool fechar = confirmarFechar ? confirmarFechar(motivo)
+                                        : QMessageBox::question(this, QStringLiteral("Fechar o Zunda DJ"),
+                                                                motivo + QStringLiteral(" Fechar agora para a música."),
+                                                                QMessageBox::Close | QMessageBox::Cancel,
+                                                                QMessageBox::Cancel) == QMessageBox::Close;
+    if (fechar) {
+        e->accept();
+    } else {
+        e->ignore();
+    }
 }
 
 void JanelaPrincipal::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
     aplicarLargura(e->size().width());
+    // The strips give the booth some of their height on a short screen: 84 px
+    // from 960 px up, down to 48.
+    const int faixa = std::clamp(e->size().height() * kAlturaDaFaixa / 960, kAlturaMinimaDaFaixa, kAlturaDaFaixa);
+    for (const char* id : {"onda1", "onda2"}) {
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(id)); w && w->height() != faixa) w->setFixedHeight(faixa);
+    }
     if (QFrame* aberto = painelAberto()) posicionarPainel(aberto);
 }
 
 void JanelaPrincipal::aplicarLargura(int largura) {
+    // The header takes two rows whenever its pills and buttons do not fit in
+    // one: a pill is never cut mid-word.
+    int precisa = topo_->contentsMargins().left() + topo_->contentsMargins().right() + topo_->spacing();
+    for (int i = 0; i < topo_->count(); ++i)
+        if (QWidget* w = topo_->itemAt(i)->widget()) precisa += w->sizeHint().width();
+    const bool duasLinhas = largura < kLarguraEstreita || largura < precisa;
+    topo_->setDirection(duasLinhas ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     const bool estreita = largura < kLarguraEstreita;
     if (estreita == estreita_) return;
     estreita_ = estreita;
-    topo_->setDirection(estreita ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     for (QWidget* c : colunas_)
         cabine_->removeWidget(c);
     cabine_->setDirection(estreita ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
@@ -159,6 +256,8 @@ QWidget* JanelaPrincipal::montarTopo() {
     auto pilula = [&](const char* id, const QString& texto) {
         auto* p = rotulo(texto, "pil", esquerda, Quebra::nao);
         p->setObjectName(id);
+        // As wide as its words, whatever they become.
+        p->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
         h->addWidget(p);
         return p;
     };
@@ -202,7 +301,7 @@ QWidget* JanelaPrincipal::montarOndas() {
         auto* faixa = new QWidget(ondas);
         faixa->setObjectName(id);
         faixa->setAttribute(Qt::WA_StyledBackground);
-        faixa->setFixedHeight(84);
+        faixa->setFixedHeight(kAlturaDaFaixa);
         v->addWidget(faixa);
     }
     return ondas;
@@ -214,7 +313,6 @@ QWidget* JanelaPrincipal::montarCabine() {
     auto* fora = new QHBoxLayout(cabine);
     fora->setContentsMargins(12, 12, 12, 12);
     auto* dentro = new QWidget(cabine);
-    dentro->setMaximumWidth(1180);
     cabine_ = new QBoxLayout(QBoxLayout::LeftToRight, dentro);
     cabine_->setContentsMargins(0, 0, 0, 0);
     cabine_->setSpacing(14);
@@ -224,9 +322,7 @@ QWidget* JanelaPrincipal::montarCabine() {
     cabine_->addWidget(colunas_[0], 32);
     cabine_->addWidget(colunas_[1], 31);
     cabine_->addWidget(colunas_[2], 32);
-    fora->addStretch(1);
-    fora->addWidget(dentro, 100);
-    fora->addStretch(1);
+    fora->addWidget(dentro, 1);
     return cabine;
 }
 
@@ -253,8 +349,9 @@ QWidget* JanelaPrincipal::montarNavegador() {
                        "acentos ou maiúsculas), um tom em Camelot (8A) ou uma faixa de BPM (126-130)."));
     busca->setFixedWidth(260);
     linha->addWidget(busca);
-    auto* dica = rotulo(QStringLiteral("Duplo clique carrega no CDJ 1 (Shift: CDJ 2). Tom em Camelot e energia de 1 a "
-                                       "10 (Zunda Key). Mix: nota de 0 a 100 para tocar depois do que está no deck."),
+    auto* dica = rotulo(QStringLiteral("Duplo clique carrega no CDJ parado; as teclas 1 e 2 carregam a selecionada "
+                                       "(F1: todos os atalhos). Tom em Camelot e energia de 1 a 10 (Zunda Key). "
+                                       "Mix: nota de 0 a 100 para tocar depois do que está no deck."),
                         "dica", nav);
     linha->addWidget(dica, 1);
     v->addLayout(linha);

@@ -8,6 +8,8 @@
 #include <QColor>
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
+#include <optional>
 
 #include "app/Estilo.h"
 #include "app/paineis/PainelSpotify.h"
@@ -18,6 +20,7 @@ class QLabel;
 class QPushButton;
 class QFrame;
 class QShortcut;
+class QSplitter;
 class QWidget;
 
 namespace zunda::app {
@@ -36,6 +39,22 @@ public:
     // A window of another size than the usual 1500 × 960 (a picture, a small
     // screen): the minimum gives way when the size asks for less.
     void usarTamanho(QSize tamanho);
+    // The size shrunk to what the screen's free area holds (never larger than
+    // it), the minimum too when the screen is smaller. Any thread.
+    static QSize tamanhoQueCabe(QSize desejado, QSize minimo, QRect tela);
+    // The window made to fit its screen, before it first shows.
+    void caberNaTela();
+    // The splitter between the booth and the browser, and its first division
+    // for the window's height.
+    QSplitter* divisao() const { return divisao_; }
+    // `parteDoNavegador`: the browser's share of the height (a stored one), the
+    // first start's without it; held between 15 and 85 %.
+    void dividirPelaAltura(std::optional<double> parteDoNavegador = std::nullopt);
+    // The browser's share of the splitter's height now.
+    double parteDoNavegador() const;
+    // The browser takes the whole height (the booth hides), or gives it back.
+    void alternarNavegadorInteiro();
+    bool navegadorInteiro() const;
     // Whether the booth is in one column now.
     bool estreita() const { return estreita_; }
 
@@ -76,6 +95,12 @@ public:
     // the side panels switch.
     void instalarControladora(PainelControladora* painel);
 
+    // Closing while this says why (a deck plays: "O CDJ 1 está tocando.") asks
+    // first; empty or unset closes at once.
+    std::function<QString()> motivoParaPerguntarAoFechar;
+    // Asks; true closes. A dialog when unset.
+    std::function<bool(const QString& motivo)> confirmarFechar;
+
     // What the drive export writes: the whole collection, or one playlist's matched tracks.
     const drive::SelecaoDeExportacao& selecaoDeExportacao() const { return selecao_; }
     // The playlist becomes the selection; every side panel closes and the drive panel opens.
@@ -89,9 +114,13 @@ Q_SIGNALS:
     // A header button switched the side panels (or closed them): every panel
     // repaints what it shows, whether it is showing or not.
     void paineisTrocaram();
+    // The browser took the whole height, or gave it back.
+    void navegadorInteiroMudou(bool inteiro);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     QWidget* montarTopo();
@@ -105,6 +134,7 @@ private:
     void posicionarPainel(QFrame* painel);
 
     QBoxLayout* topo_ = nullptr;
+    QSplitter* divisao_ = nullptr;
     QBoxLayout* cabine_ = nullptr;
     QWidget* colunas_[3] = {};  // CDJ 1, DJM, CDJ 2 with their labels
     bool estreita_ = false;

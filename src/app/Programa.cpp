@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTimer>
 #include <cmath>
@@ -28,6 +29,7 @@
 #include "app/paineis/PainelPendrive.h"
 #include "app/paineis/PainelSpotify.h"
 #include "app/paineis/ServicosDoSpotify.h"
+#include "app/teclado/TeclasDaJanela.h"
 #include "devices/NXS2.h"
 #include "engine/AjustesDeSom.h"
 #include "engine/AudioContext.h"
@@ -59,6 +61,44 @@ std::unique_ptr<platform::KeyValueStore> abrirAjustes() {
         std::fprintf(stderr, "zunda-dj: %s; os tempos analisados não serão lembrados\n", e.what());
         return std::make_unique<platform::MemoryKeyValueStore>();
     }
+}
+
+// Where the DJ left the handle between the booth and the browser.
+constexpr const char* kChaveDaDivisao = "rezodiz.janela.divisao";
+
+// Stores the browser's share of the height when the DJ lets go of the
+// handle: one write per drag, and a share, so that a smaller window shows
+// both sides as the DJ left them.
+class GuardaDaDivisao final : public QObject {
+public:
+    GuardaDaDivisao(JanelaPrincipal& janela, platform::KeyValueStore& ajustes)
+        : QObject(janela.divisao()), janela_(janela), ajustes_(ajustes) {
+        for (int i = 1; i < janela.divisao()->count(); ++i)
+            janela.divisao()->handle(i)->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonRelease &&
+            !ajustes_.set(kChaveDaDivisao, QString::number(janela_.parteDoNavegador(), 'f', 4).toStdString()))
+            std::fprintf(stderr, "zunda-dj: não consegui guardar a divisão da janela: %s\n",
+                         ajustes_.lastError().c_str());
+        return QObject::eventFilter(alvo, e);
+    }
+
+private:
+    JanelaPrincipal& janela_;
+    platform::KeyValueStore& ajustes_;
+};
+
+void lembrarDivisao(JanelaPrincipal& janela, platform::KeyValueStore& ajustes) {
+    if (const auto guardada = ajustes.get(kChaveDaDivisao)) {
+        bool ok = false;
+        const double parte = QString::fromStdString(*guardada).toDouble(&ok);
+        // A value of another form (an older build's) leaves the first start's division.
+        if (ok && parte > 0 && parte < 1) janela.dividirPelaAltura(parte);
+    }
+    new GuardaDaDivisao(janela, ajustes);
 }
 
 QString salvarEmDownloads(QWidget* pai, const QString& titulo, const QString& sugestao, const QString& filtro) {
@@ -94,6 +134,7 @@ struct Programa::Partes {
     std::unique_ptr<LacoDeQuadros> laco;
     std::unique_ptr<PaineisDaCabine> paineis;
     std::unique_ptr<NavegadorDaColecao> navegador;
+    std::unique_ptr<TeclasDaJanela> teclas;
     PainelControladora* painelControladora = nullptr;  // the window's
     PainelSpotify* painelSpotify = nullptr;            // the window's
     std::unique_ptr<CargaDeLinha> carga;
@@ -151,7 +192,11 @@ void Programa::iniciar(const OpcoesDeInicio& opcoes, Plataforma& plataforma) {
     Partes& p = *p_;
     // The window's regions, empty and hidden, for everything below to mount into.
     p.janela = std::make_unique<JanelaPrincipal>(opcoes.mudo);
-    if (opcoes.tamanho) p.janela->usarTamanho(QSize(opcoes.tamanho->largura, opcoes.tamanho->altura));
+    if (opcoes.tamanho) {
+        p.janela->usarTamanho(QSize(opcoes.tamanho->largura, opcoes.tamanho->altura));
+    } else {
+        p.janela->caberNaTela();
+    }
     p.laco = std::make_unique<LacoDeQuadros>(p.janela.get());
     p.laco->seguirOPisca(p.relogio, devices::kPiscaMs);
 
@@ -161,6 +206,7 @@ void Programa::iniciar(const OpcoesDeInicio& opcoes, Plataforma& plataforma) {
     const std::string erroDeSaida = p.saida.iniciar({opcoes.mudo, opcoes.gravar.value_or(std::string())});
     if (!erroDeSaida.empty()) throw std::runtime_error(erroDeSaida);
     p.ajustes = abrirAjustes();
+    lembrarDivisao(*p.janela, *p.ajustes);
     p.analisador = std::make_unique<analysis::Analyzer>(*p.ajustes, p.despachante);
 
     // The booth: decks A and B (range 16), the mixer between them feeding the
@@ -223,6 +269,9 @@ void Programa::iniciar(const OpcoesDeInicio& opcoes, Plataforma& plataforma) {
         (void)a.gravar(*p.ajustes);
     };
     p.painelControladora = new PainelControladora(*p.controladora, p.saida, ligacoesDaControladora);
+    // The keyboard over the whole window, with its help overlay.
+    p.teclas = std::make_unique<TeclasDaJanela>(*janela, *p.cabine, *p.colecao, *p.navegador, p.controladora->tabela(),
+                                                *p.ajustes);
     janela->instalarControladora(p.painelControladora);
     // The card's late buffers show in the pill as they happen.
     auto* pilulaDaSaida = new QTimer(janela);
@@ -283,6 +332,14 @@ void Programa::iniciar(const OpcoesDeInicio& opcoes, Plataforma& plataforma) {
     });
 
     p.laco->iniciar();
+
+    // Closing while a deck is on air asks first.
+    janela->motivoParaPerguntarAoFechar = [&p] {
+        const bool a = p.cabine->A.playing(), b = p.cabine->B.playing();
+        if (a && b) return QStringLiteral("Os dois CDJs estão tocando.");
+        if (a || b) return QStringLiteral("O CDJ %1 está tocando.").arg(a ? 1 : 2);
+        return QString();
+    };
 
     Ganchos g;
     g.spotify = &p.spotify->cliente();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Estilo.h"
 #include "app/OpcoesDeInicio.h"
 #include "app/Programa.h"
 #include "app/ServicosDeAtualizacao.h"
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
         // The installed menu entry and icon (packaging/): desktops match the window to them by this name.
         QGuiApplication::setDesktopFileName(QStringLiteral("br.com.zunda.ZundaDJ"));
         QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("br.com.zunda.ZundaDJ")));
+        // Not an error: without Debian's qt6-translations-l10n Qt's own dialogs stay in English.
+        if (!aplicarAparencia()) std::fputs("zunda-dj: sem as traduções do Qt (qt6-translations-l10n)\n", stderr);
 
         Programa programa(opcoes, Programa::doSistema());
         // Leaving the loop ends in the destructors: the booth stops the

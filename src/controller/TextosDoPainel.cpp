@@ -17,7 +17,8 @@ std::string hex2(int v) {
 Pilula textoDaPilula(const Controladora& ctrl) {
     if (ctrl.porta() && ctrl.mapa()) return {*ctrl.porta() + " · " + ctrl.mapa()->nome, true};
     if (ctrl.porta()) return {*ctrl.porta(), true};
-    if (ctrl.mapa()) return {"mapa: " + ctrl.mapa()->nome, false};
+    // A mapping chosen, nothing plugged: the pill says so before the mapping.
+    if (ctrl.mapa()) return {"sem controladora · mapa " + ctrl.mapa()->nome, false};
     if (ctrl.conectada()) return {"nenhuma controladora plugada", false};
     return {"controladora desligada", false};
 }

@@ -40,6 +40,8 @@ Lampada lampadaDe(const Controle& c) {
         case Tipo::domo:
         case Tipo::anel:
             return Lampada::led;
+        case Tipo::placa:
+            return Lampada::placa;
         case Tipo::cdomo:
             // A dark chrome dome carries an LED only when its row names a light.
             return c.luzDada.empty() ? Lampada::nenhuma : Lampada::led;

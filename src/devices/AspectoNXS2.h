@@ -170,9 +170,12 @@ double tamanhoDoRotuloDaPlaca(std::string_view rotulo);
 // ---- Lamps: which part of a row lights, and how.
 enum class Lampada {
     nenhuma,
-    led,   // a dot of radius 3.5 at the control's centre
-    anel,  // the light ring of `grande` and `loop`, the outline of `pad` and `moldura`
+    led,    // a dot of radius 3.5 at the control's centre
+    anel,   // the light ring of `grande` and `loop`, the outline of `pad` and `moldura`
+    placa,  // SYNC and MASTER: the plate's label lights in its colour, the plate glows
 };
+// An unlit plate's label.
+inline constexpr std::string_view kPlacaApagada = "#6d737c";
 Lampada lampadaDe(const Controle& c);
 
 // ---- Jog, in jog units (centre at the origin).

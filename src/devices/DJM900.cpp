@@ -1,5 +1,9 @@
 #include "devices/DJM900.h"
 
+#include <cctype>
+#include <cmath>
+#include <string>
+
 #include "engine/djm/SomDjm.h"
 #include "platform/Texto.h"
 
@@ -192,6 +196,38 @@ EstadoDJM DJM900::estado() const {
         s.somouGrave = som->somouGrave(agora);
     }
     return s;
+}
+
+std::string DJM900::dicaEm(Ponto mm) const {
+    const djm::Entrada* e = PonteiroDJM900::entradaEm(mm);
+    if (!e) return {};
+    std::string nome = e->rotulo.empty() ? e->id : e->rotulo;
+    for (char& c : nome) {
+        if (c == '\n') c = ' ';
+        if (e->rotulo.empty()) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (e->canal > 0) nome += " (canal " + std::to_string(e->canal) + ")";
+    const int canal = e->canal ? e->canal : 1;
+    switch (e->tipo) {
+        case djm::Tipo::knob:
+        case djm::Tipo::fader:
+        case djm::Tipo::crossfader: {
+            const Valor agora = valor(e->id, canal);
+            const double* v = comoNumero(agora);
+            return v ? nome + ": " + std::to_string(static_cast<int>(std::lround(*v * 100))) + " %" : nome;
+        }
+        case djm::Tipo::seletor:
+        case djm::Tipo::chave: {
+            const int i = posicaoDe(*e);
+            if (i >= 0 && i < static_cast<int>(e->nomes.size()) && !e->nomes[static_cast<std::size_t>(i)].empty())
+                return nome + ": " + e->nomes[static_cast<std::size_t>(i)];
+            return nome;
+        }
+        case djm::Tipo::botao:
+        case djm::Tipo::botaoRedondo:
+            return nome + (botaoAceso(*e) ? ": ligado" : ": desligado");
+    }
+    return nome;
 }
 
 }  // namespace zunda::devices

@@ -133,6 +133,10 @@ public:
     void pointerCancel(int id = 0) { ponteiro_.pointerCancel(id); }
 
     void definirFase(int f);
+    // The tooltip over a point of the top panel (mm): the control's name, its
+    // channel and its value now ("HI (canal 1): 62 %"); empty over bare panel.
+    std::string dicaEm(Ponto mm) const;
+
     const Fases& fases() const { return fases_; }
     Aparencia aparenciaDe(std::string_view id, Elemento e = Elemento::controle) const;
     // One drawn control's look: brighter only while a pointer holds this entry.

@@ -48,6 +48,11 @@ inline double limitar(double v, double lo, double hi) {
 // One pointer event, already converted to panel units by the painter through
 // the panel's rectangle on screen. Pixel laws (knob drags, the TIME MODE
 // reach) need the screen scale, carried as pixels per panel unit.
+// A press this close (in screen pixels, half of a 24 px target) to a small
+// control's centre, on bare panel, is for it: no target of either device is
+// smaller than 24 px on screen, whatever the panel's scale.
+inline constexpr double kMeioAlvoMinimoPx = 12;
+
 struct Ponteiro {
     double x = 0;
     double y = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace zunda::devices {
 
@@ -82,11 +84,35 @@ std::optional<NXS2::Alvo> NXS2::alvoEm(Ponto p) const {
     return std::nullopt;
 }
 
+std::optional<NXS2::Alvo> NXS2::alvoDoPonteiro(const Ponteiro& p) const {
+    if (auto alvo = alvoEm(p.ponto())) return alvo;
+    const double meio = kMeioAlvoMinimoPx / std::max(p.pxPorUnidade, 1e-9);
+    const Controle* melhor = nullptr;
+    double menor = 0;
+    for (const Controle& c : nxs2::CONTROLES()) {
+        // Knobs are dragged from where they are drawn; PLAY and CUE are large,
+        // and CUE's release is judged on its own shape.
+        if (c.tipo == nxs2::Tipo::knob || c.id == "play" || c.id == "cue") continue;
+        const Ponto m = c.centro();
+        // The control's own extent, grown to the minimum target on each side.
+        const double rx = std::max(meio, c.circular ? c.circulo.r : (c.caixa.x1 - c.caixa.x0) / 2);
+        const double ry = std::max(meio, c.circular ? c.circulo.r : (c.caixa.y1 - c.caixa.y0) / 2);
+        if (std::abs(p.x - m.x) > rx || std::abs(p.y - m.y) > ry) continue;
+        const double d = distancia(p.ponto(), m);
+        if (!melhor || d < menor) {
+            melhor = &c;
+            menor = d;
+        }
+    }
+    if (!melhor) return std::nullopt;
+    return Alvo{melhor->id, melhor};
+}
+
 void NXS2::pointerDown(const Ponteiro& p) {
     if (opcoes_.travado) return;
     pointerCancel(p.id);  // a press whose release never came
     Gesto g;
-    const auto alvo = alvoEm(p.ponto());
+    const auto alvo = alvoDoPonteiro(p);
     if (!alvo) {
         g.tipo = Tipo::vazio;
         gestos_[p.id] = g;
@@ -157,7 +183,7 @@ void NXS2::pointerUp(const Ponteiro& p) {
             break;
         case Tipo::botao: {
             // A click: pressed and released on the same part.
-            const auto alvo = alvoEm(p.ponto());
+            const auto alvo = alvoDoPonteiro(p);
             if (alvo && alvo->linha == g.linha) clique(*alvo, p.shift);
             break;
         }
@@ -237,12 +263,7 @@ void NXS2::clique(const Alvo& alvo, bool shift) {
         deck_.setSlip(novo);
         avisar("slip", novo ? 1 : 0);
     } else if (id == "beatsync") {
-        if (opcoes_.outro) {
-            deck_.syncTo(*opcoes_.outro);
-            // Shown, not applied again: applying would end the sync.
-            tempoPct = deck_.tempo();
-            mostrarTempo();
-        }
+        sincronizar();
         avisar("beatsync");
     } else if (id == "master") {
         const bool novo = !deck_.isMaster();
@@ -250,6 +271,63 @@ void NXS2::clique(const Alvo& alvo, bool shift) {
         avisar("master", novo ? 1 : 0);
     }
     // The rest are drawn and open in their phase but have no action.
+}
+
+std::string NXS2::dicaEm(const Ponteiro& p) const {
+    const auto alvo = alvoDoPonteiro(p);
+    if (!alvo) return {};
+    const std::string_view id = alvo->id;
+    const auto simNao = [](bool v) { return std::string(v ? "ligado" : "desligado"); };
+    const auto pct = [](double v) { return std::to_string(static_cast<int>(std::lround(v * 100))) + " %"; };
+    if (id == "play") return std::string("PLAY/PAUSE: ") + (deck_.playing() ? "tocando" : "parado");
+    if (id == "cue") return "CUE (segure para ouvir do ponto de cue)";
+    if (id == "tempo") return "TEMPO " + tela_.tempoPct + " % (faixa " + tela_.range + ")";
+    if (id == "jog") return std::string("Prato (JOG), modo ") + (modoJog_ == ModoJog::vinyl ? "VINYL" : "CDJ");
+    if (id == "mastertempo") return "MASTER TEMPO: " + simNao(deck_.keylock());
+    if (id == "temporeset") return "TEMPO RESET: " + simNao(reset_);
+    if (id == "quantize") return "QUANTIZE: " + simNao(deck_.quantize());
+    if (id == "slip") return "SLIP: " + simNao(deck_.slip());
+    if (id == "beatsync") return std::string("BEAT SYNC: ") + (deck_.synced() ? "sincronizado" : "não sincronizado");
+    if (id == "master") return "MASTER: " + simNao(deck_.isMaster());
+    if (id == "range") return "TEMPO RANGE: " + std::string(range().nome);
+    if (id == "timemode") return std::string("TIME MODE: ") + (restante_ ? "tempo restante" : "tempo decorrido");
+    if (id == "loopin" || id == "loopout" || id == "reloop") {
+        const char* nome = id == "loopin" ? "LOOP IN" : id == "loopout" ? "LOOP OUT" : "RELOOP/EXIT";
+        return std::string(nome) + ": loop " + (deck_.loopActive() ? "ligado" : "desligado");
+    }
+    if (id == "hotcue") {
+        const int k = indiceDoPad(alvo->linha);
+        const auto cues = deck_.hotCues();
+        const std::string nome = std::string("HOT CUE ") + static_cast<char>('A' + k);
+        if (k < 0 || k >= static_cast<int>(cues.size()) || !cues[static_cast<std::size_t>(k)])
+            return nome + ": vazio (aperte para marcar)";
+        const auto faixa = deck_.track();
+        const double s = *cues[static_cast<std::size_t>(k)] / (faixa ? faixa->sr : 44100);
+        char buf[48];
+        std::snprintf(buf, sizeof buf, ": em %d:%04.1f (Shift apaga)", static_cast<int>(s) / 60, std::fmod(s, 60));
+        return nome + buf;
+    }
+    if (alvo->linha && alvo->linha->tipo == nxs2::Tipo::knob) {
+        std::string nome(alvo->linha->rotulo.empty() ? id : alvo->linha->rotulo);
+        std::replace(nome.begin(), nome.end(), '\n', ' ');
+        return nome + ": " + pct(valorKnob(id));
+    }
+    std::string nome(alvo->linha && !alvo->linha->rotulo.empty() ? alvo->linha->rotulo : id);
+    std::replace(nome.begin(), nome.end(), '\n', ' ');
+    return nome;
+}
+
+void NXS2::sincronizar() {
+    if (!opcoes_.outro) return;
+    deck_.syncTo(*opcoes_.outro);
+    if (!deck_.synced()) {
+        recusaDoSyncMs_ = clock_.now();
+        return;
+    }
+    recusaDoSyncMs_.reset();
+    // Shown, not applied again: applying would end the sync.
+    tempoPct = deck_.tempo();
+    mostrarTempo();
 }
 
 void NXS2::avisar(const std::string& controle, std::optional<double> valor) {
@@ -315,6 +393,14 @@ void NXS2::desenhar() {
         l.quantize = deck_.quantize();
         l.slip = deck_.slip();
         l.beatsync = deck_.synced();
+        if (recusaDoSyncMs_) {
+            const double desde = clock_.now() - *recusaDoSyncMs_;
+            if (desde < kRecusaDoSyncMs) {
+                l.beatsync = static_cast<long long>(std::floor(desde / kPiscaDaRecusaMs)) % 2 == 0;
+            } else {
+                recusaDoSyncMs_.reset();
+            }
+        }
         l.master = deck_.isMaster();
         l.loopin = l.loopout = l.reloop = deck_.loopActive();
     }

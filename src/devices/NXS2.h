@@ -59,6 +59,10 @@ struct LampadasNXS2 {
 
 // Lamps blink on even 250 ms intervals of the clock.
 inline constexpr double kPiscaMs = 250;
+// A refused BEAT SYNC (no grid on either deck, a tempo out of the fader's
+// range) blinks its plate this long, 100 ms on, 100 ms off.
+inline constexpr double kRecusaDoSyncMs = 900;
+inline constexpr double kPiscaDaRecusaMs = 100;
 // CUE lights steadily within this many frames of the cue point.
 inline constexpr double kCueProximo = 50;
 // A click within this many screen pixels of TIME MODE on empty case is for it.
@@ -81,6 +85,10 @@ public:
     // Once per display frame: lamps, screen and jog.
     void desenhar();
 
+    // BEAT SYNC as its plate does it: onto the other deck, the new tempo
+    // shown; refused, the plate blinks.
+    void sincronizar();
+
     // Tempo, as the controller and the slider use it.
     void setTempo(double pct);
     void passoTempo(int dir);
@@ -95,6 +103,10 @@ public:
     void cobrir(bool sim) { tela_.coberto = sim; }
     // The screen's title field (`nx-faixa`).
     void definirTitulo(std::string titulo) { tela_.titulo = std::move(titulo); }
+
+    // The tooltip of what lies under a pointer: the control's name and its
+    // value now ("MASTER TEMPO: ligado", "TEMPO +1.20 % (±10)"); empty over bare case.
+    std::string dicaEm(const Ponteiro& p) const;
 
     // State for the painters.
     const Fases& fases() const { return fases_; }
@@ -138,6 +150,8 @@ private:
     };
 
     std::optional<Alvo> alvoEm(Ponto p) const;
+    // alvoEm, or else the nearest small control whose 24 px target holds the pointer.
+    std::optional<Alvo> alvoDoPonteiro(const Ponteiro& p) const;
     void clique(const Alvo& alvo, bool shift);
     void tempoPeloPonteiro(double y);
     void mudarKnob(std::string_view id, double valor);
@@ -166,6 +180,7 @@ private:
     double ultimoQuadroMs_;
     TelaNXS2 tela_;
     EstadoDoJog jogEstado_;
+    std::optional<double> recusaDoSyncMs_;  // when the last BEAT SYNC was refused
 };
 
 }  // namespace zunda::devices

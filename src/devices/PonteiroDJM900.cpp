@@ -27,6 +27,27 @@ const Entrada* PonteiroDJM900::entradaEm(Ponto p) {
     return nullptr;
 }
 
+const Entrada* PonteiroDJM900::entradaPerto(const Ponteiro& p) {
+    if (const Entrada* e = entradaEm(p.ponto())) return e;
+    // No target under 24 px on screen, whatever the panel's scale.
+    const double meio = kMeioAlvoMinimoPx / std::max(p.pxPorUnidade, 1e-9);
+    const Entrada* melhor = nullptr;
+    double menor = 0;
+    for (const Entrada& e : djm::REGISTRO()) {
+        if (e.tipo != Tipo::botao && e.tipo != Tipo::botaoRedondo && e.tipo != Tipo::chave) continue;
+        const Ponto c = e.toqueRedondo ? e.centro : e.toque.centro();
+        const double rx = std::max(meio, e.toqueRedondo ? e.raioToque : (e.toque.x1 - e.toque.x0) / 2);
+        const double ry = std::max(meio, e.toqueRedondo ? e.raioToque : (e.toque.y1 - e.toque.y0) / 2);
+        if (std::abs(p.x - c.x) > rx || std::abs(p.y - c.y) > ry) continue;
+        const double d = distancia(p.ponto(), c);
+        if (!melhor || d < menor) {
+            melhor = &e;
+            menor = d;
+        }
+    }
+    return melhor;
+}
+
 double PonteiroDJM900::numero(const Entrada& e) const {
     const Valor v = mixer_.valor(e.id, e.canal ? e.canal : 1);
     const double* d = comoNumero(v);
@@ -36,7 +57,7 @@ double PonteiroDJM900::numero(const Entrada& e) const {
 void PonteiroDJM900::pointerDown(const Ponteiro& p) {
     gestos_.erase(p.id);  // a press whose release never came
     if (mixer_.travado()) return;
-    const Entrada* e = entradaEm(p.ponto());
+    const Entrada* e = entradaPerto(p);
     // Handlers test "open" at the moment of the press.
     if (!e || mixer_.fases().fechado(e->id)) return;
     switch (e->tipo) {

@@ -42,6 +42,9 @@ public:
 
     // The registry entry whose touch area holds a point, or null.
     static const djm::Entrada* entradaEm(Ponto p);
+    // entradaEm, or else the nearest button or switch whose 24 px target
+    // (kMeioAlvoMinimoPx each side of its centre, on screen) holds the pointer.
+    static const djm::Entrada* entradaPerto(const Ponteiro& p);
 
 private:
     struct Gesto {

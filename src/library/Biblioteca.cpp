@@ -436,6 +436,40 @@ void Biblioteca::esperarOBanco() {
 // NOLINTNEXTLINE(performance-unnecessary-value-param): by value, `f` may be a reference into the list
 void Biblioteca::remover(std::shared_ptr<Faixa> f) {
     platform::exigirThreadDaUi();
+    if (!naColecao(f.get())) return;
+    tirarDaLista(f);
+    const bool emListas = apagarDoBanco(f);
+    emit("mudou");
+    if (emListas) emit("listas");
+}
+
+void Biblioteca::esconder(const std::shared_ptr<Faixa>& f) {
+    platform::exigirThreadDaUi();
+    if (!f || !naColecao(f.get())) return;
+    tirarDaLista(f);
+    emit("mudou");
+}
+
+bool Biblioteca::devolver(const std::shared_ptr<Faixa>& f) {
+    platform::exigirThreadDaUi();
+    if (!f || porChave_.count(f->chave) > 0) return false;
+    const auto depois =
+        std::find_if(faixas_.begin(), faixas_.end(), [&](const auto& g) { return g->ordem > f->ordem; });
+    faixas_.insert(depois, f);
+    porChave_.emplace(f->chave, f);
+    renumerar();
+    if (!f->pronta() && !f->comErro()) analisar(f);
+    emit("mudou");
+    return true;
+}
+
+void Biblioteca::esquecer(const std::shared_ptr<Faixa>& f) {
+    platform::exigirThreadDaUi();
+    if (!f || porChave_.count(f->chave) > 0) return;
+    if (apagarDoBanco(f)) emit("listas");
+}
+
+void Biblioteca::tirarDaLista(const std::shared_ptr<Faixa>& f) {
     const auto it = std::find(faixas_.begin(), faixas_.end(), f);
     if (it == faixas_.end()) return;
     faixas_.erase(it);
@@ -444,7 +478,10 @@ void Biblioteca::remover(std::shared_ptr<Faixa> f) {
     // not stored (it would bring the deleted row back).
     std::erase(fila_, f);
     renumerar();
-    // The store drops its entries with the row.
+}
+
+bool Biblioteca::apagarDoBanco(const std::shared_ptr<Faixa>& f) {
+    // The playlists keep a hidden track until now; the store drops their entries with the row.
     const bool emListas = !listas_.comFaixa(f->chave).empty();
     listas_.esquecerFaixa(f->chave);
     if (banco_) {
@@ -453,8 +490,7 @@ void Biblioteca::remover(std::shared_ptr<Faixa> f) {
                            if (!erro.empty()) falhouNoBanco(erro);
                        });
     }
-    if (emListas) emit("listas");
-    emit("mudou");
+    return emListas;
 }
 
 std::shared_ptr<Faixa> Biblioteca::porCaminho(const std::string& caminho) const {

@@ -157,6 +157,16 @@ public:
 
     // Takes the track out of the list and the store; the music file stays.
     void remover(std::shared_ptr<Faixa> f);
+    // Removal that can be taken back: the track leaves the list (and the
+    // analysis queue) but its stored row, cues, waveforms and places in
+    // playlists stay until esquecer(). A program that stops before that finds
+    // it again at the next start, which loses nothing.
+    void esconder(const std::shared_ptr<Faixa>& f);
+    // Puts a hidden track back in its place (by import order). False when a
+    // track of the same key came back meanwhile (imported again).
+    bool devolver(const std::shared_ptr<Faixa>& f);
+    // Deletes a hidden track's stored row, unless the same key is in the list again.
+    void esquecer(const std::shared_ptr<Faixa>& f);
 
     // Queues a new analysis of a track in the collection. Hand-set hot cues survive it.
     void analisar(const std::shared_ptr<Faixa>& f);
@@ -247,6 +257,10 @@ private:
     void guardarCopiaSeFaltar();
     std::string danificado(const std::string& erro) const;
     std::shared_ptr<Faixa> porCaminho(const std::string& caminho) const;
+    // Out of the list and the analysis queue, without an event.
+    void tirarDaLista(const std::shared_ptr<Faixa>& f);
+    // Out of the playlists and the store; true when it was in a playlist.
+    bool apagarDoBanco(const std::shared_ptr<Faixa>& f);
     // The track's file changed: new key, size and time, tags read again; the
     // store moves the row to the new key.
     void mudouOArquivo(Faixa& f, const Identidade& id, const std::optional<platform::Etiquetas>& tags);

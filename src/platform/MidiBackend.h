@@ -60,6 +60,9 @@ public:
     virtual EntradaAberta abrirEntrada(const PortaListada& porta, Chegada aoChegar) = 0;
     // Opens a destination with a client of its own; nothing when either fails.
     virtual std::unique_ptr<ConexaoSaida> abrirSaida(const PortaListada& porta) = 0;
+    // Why the MIDI system would not open, in the user's words ("o sequenciador
+    // do ALSA não existe (/dev/snd/seq)…"); empty when unknown.
+    virtual std::string causaDaFalha() const { return {}; }
 };
 
 }  // namespace zunda::platform

@@ -4,6 +4,16 @@
 
 namespace zunda::platform {
 
+namespace {
+
+// "o sistema MIDI não abriu", with the backend's cause when it knows one.
+ErroMidi semSuporte(const MidiBackend& backend) {
+    const std::string causa = backend.causaDaFalha();
+    return ErroMidi(causa.empty() ? std::string(kMidiSemSuporte) : std::string(kMidiSemSuporte) + ": " + causa);
+}
+
+}  // namespace
+
 // Holds a Trava for one command; refuses to enter one that a failure poisoned.
 class MidiHost::Guarda {
 public:
@@ -55,7 +65,7 @@ std::vector<std::string> MidiHost::midi_ligar() {
     return entradas.executar([&] {
         conexoesEntrada_.clear();
         const auto fontes = backend_->listarFontes();
-        if (!fontes) throw ErroMidi(kMidiSemSuporte);
+        if (!fontes) throw semSuporte(*backend_);
 
         std::vector<std::string> nomes;
         for (const PortaListada& fonte : *fontes) {
@@ -70,7 +80,7 @@ std::vector<std::string> MidiHost::midi_ligar() {
             };
             MidiBackend::EntradaAberta aberta = backend_->abrirEntrada(fonte, std::move(aoChegar));
             // Inputs opened before this failure stay open, as the command says.
-            if (aberta.resultado == MidiBackend::Resultado::semCliente) throw ErroMidi(kMidiSemSuporte);
+            if (aberta.resultado == MidiBackend::Resultado::semCliente) throw semSuporte(*backend_);
             if (aberta.resultado != MidiBackend::Resultado::aberta || !aberta.conexao) continue;
             conexoesEntrada_.push_back(std::move(aberta.conexao));
             nomes.push_back(std::move(nome));
@@ -80,7 +90,7 @@ std::vector<std::string> MidiHost::midi_ligar() {
         saidas.executar([&] {
             conexoesSaida_.clear();
             const auto destinos = backend_->listarDestinos();
-            if (!destinos) throw ErroMidi(kMidiSemSuporte);
+            if (!destinos) throw semSuporte(*backend_);
             for (const PortaListada& destino : *destinos) {
                 auto conexao = backend_->abrirSaida(destino);
                 if (!conexao) continue;
@@ -103,8 +113,8 @@ void MidiHost::midi_enviar(const std::string& porta, std::span<const std::uint8_
 
 namespace {
 
-std::vector<std::string> nomesDe(const std::optional<std::vector<PortaListada>>& portas) {
-    if (!portas) throw ErroMidi(kMidiSemSuporte);
+std::vector<std::string> nomesDe(const std::optional<std::vector<PortaListada>>& portas, const MidiBackend& b) {
+    if (!portas) throw semSuporte(b);
     std::vector<std::string> nomes;
     nomes.reserve(portas->size());
     for (const PortaListada& p : *portas)
@@ -117,14 +127,14 @@ std::vector<std::string> nomesDe(const std::optional<std::vector<PortaListada>>&
 std::vector<std::string> MidiHost::listarEntradas() {
     // The backend takes one caller at a time: listing waits behind a connect.
     Guarda entradas(travaEntradas_);
-    return entradas.executar([&] { return nomesDe(backend_->listarFontes()); });
+    return entradas.executar([&] { return nomesDe(backend_->listarFontes(), *backend_); });
 }
 
 std::vector<std::string> MidiHost::listarSaidas() {
     Guarda entradas(travaEntradas_);
     return entradas.executar([&] {
         Guarda saidas(travaSaidas_);
-        return saidas.executar([&] { return nomesDe(backend_->listarDestinos()); });
+        return saidas.executar([&] { return nomesDe(backend_->listarDestinos(), *backend_); });
     });
 }
 

@@ -33,9 +33,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-inline constexpr const char* kMidiSemSuporte = "MIDI support could not be initialized";
-inline constexpr const char* kMidiErroAoEnviar = "error sending MIDI message to port";
-inline constexpr const char* kMidiTravaEnvenenada = "poisoned lock: another task failed inside";
+// The failures' words; a backend that knows why the system would not open
+// adds its cause after a colon (causaDaFalha).
+inline constexpr const char* kMidiSemSuporte = "o sistema MIDI não abriu";
+inline constexpr const char* kMidiErroAoEnviar = "a mensagem MIDI não chegou à porta";
+inline constexpr const char* kMidiTravaEnvenenada = "o MIDI parou depois de uma falha em outra tarefa";
 // Used when a port's display name cannot be read.
 inline constexpr const char* kMidiNomePadrao = "MIDI";
 

@@ -149,7 +149,7 @@ protected:
 };
 
 TEST_F(PainelControladoraTest, StartsWithTheFirstFactoryMappingAndEveryFixedText) {
-    EXPECT_EQ(pilula(), "mapa: Pioneer DDJ-FLX4");
+    EXPECT_EQ(pilula(), "sem controladora · mapa Pioneer DDJ-FLX4");
     EXPECT_FALSE(pilulaVerde());
     EXPECT_EQ(achar<QLabel>("portas")->text(), "nenhuma porta MIDI");
     EXPECT_EQ(achar<QPushButton>("bConectar")->text(), "Conectar pelo MIDI");
@@ -396,7 +396,7 @@ TEST_F(PainelControladoraTest, APortThatAppearsAfterConnectingIsPickedUp) {
     EXPECT_EQ(aviso(), "MIDI ligado. Plugue a controladora.");
     EXPECT_EQ(achar<QLabel>("portas")->text(), "nenhuma porta MIDI");
     EXPECT_TRUE(achar<QLabel>("portas")->property("classe").toString().contains("apagado"));
-    EXPECT_EQ(pilula(), "mapa: Pioneer DDJ-FLX4");
+    EXPECT_EQ(pilula(), "sem controladora · mapa Pioneer DDJ-FLX4");
 
     midi->plugar({porta(0, "DDJ-400 MIDI 1")}, {porta(0, "DDJ-400 MIDI 1")});
     relogio.advance(controller::ConexaoDaControladora::kIntervaloMs);
@@ -408,7 +408,7 @@ TEST_F(PainelControladoraTest, APortThatAppearsAfterConnectingIsPickedUp) {
     // Unplugged: the pill leaves the port, the mapping stays.
     midi->plugar({}, {});
     relogio.advance(controller::ConexaoDaControladora::kIntervaloMs);
-    esperar([this] { return pilula() == "mapa: Pioneer DDJ-400"; });
+    esperar([this] { return pilula() == "sem controladora · mapa Pioneer DDJ-400"; });
     EXPECT_FALSE(pilulaVerde());
 }
 
@@ -417,7 +417,7 @@ TEST_F(PainelControladoraTest, AFailedConnectionEndsInTheNotice) {
     clicar<QPushButton>("bConectar");
     esperar([this] { return !controladora->conexao().ocupada(); });
     EXPECT_EQ(aviso(), platform::kMidiSemSuporte);
-    EXPECT_EQ(pilula(), "mapa: Pioneer DDJ-FLX4");
+    EXPECT_EQ(pilula(), "sem controladora · mapa Pioneer DDJ-FLX4");
 }
 
 TEST_F(PainelControladoraTest, FourOutputsOnlyWhereTheDeviceHasThemAndMutedSaysSo) {

@@ -11,9 +11,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStandardItemModel>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -25,6 +30,9 @@
 #include "TempDir.h"
 #include "app/JanelaPrincipal.h"
 #include "app/cabine/LacoDeQuadros.h"
+#include "app/colecao/DelegadoDaColecao.h"
+#include "app/colecao/ModeloDaColecao.h"
+#include "app/teclado/AjudaDoTeclado.h"
 #include "engine/AudioContext.h"
 #include "engine/SaidaDeSom.h"
 #include "engine/deck/Deck.h"
@@ -67,7 +75,7 @@ private:
 
 struct ProgramaDeTeste {
     // `canais`: what the stand-in sound card offers.
-    explicit ProgramaDeTeste(int canais, OpcoesDeInicio opcoes = {}) {
+    explicit ProgramaDeTeste(int canais, OpcoesDeInicio opcoes = {}) : canais_(canais), opcoes_(std::move(opcoes)) {
         // One stored track, in the database the program opens, before it starts.
         const std::filesystem::path musica = dir.path() / "Strobe.wav";
         const auto x = testing::clickTrack(128, 4, 44100, 0.25);
@@ -86,17 +94,23 @@ struct ProgramaDeTeste {
         std::filesystem::create_directories(platform::pastaDeDados());
         library::BancoDeFaixas::abrir(platform::caminhoDoBanco())->guardar(f);
 
+        iniciar();
+    }
+    ~ProgramaDeTeste() { programa.reset(); }
+
+    // Starts the program (again, over the same data folder after a close).
+    void iniciar() {
+        programa.reset();
         Programa::Plataforma p;
         p.dispositivos = platform::dispositivosDoSistema();
-        p.dispositivos.abrirPlaca = [nulo = p.dispositivos.abrirNulo, canais](double taxa, std::string&) {
+        p.dispositivos.abrirPlaca = [nulo = p.dispositivos.abrirNulo, canais = canais_](double taxa, std::string&) {
             return nulo(canais, taxa);
         };
         p.midi = [e = midi] { return std::make_unique<testing::FakeMidiBackend>(e); };
         p.chaveiro = [] { return std::make_unique<platform::CofreNaMemoria>(); };
         p.executavel = dir.path() / "zunda-dj";
-        programa.emplace(opcoes, std::move(p));
+        programa.emplace(opcoes_, std::move(p));
     }
-    ~ProgramaDeTeste() { programa.reset(); }
 
     JanelaPrincipal& janela() { return programa->janela(); }
     const Ganchos& g() { return *programa->ganchos(); }
@@ -116,6 +130,28 @@ struct ProgramaDeTeste {
         return QRect(w->mapTo(&janela(), QPoint(0, 0)), w->size());
     }
 
+    // Both decks loaded with the stored track, once the collection is in.
+    void carregarOsDois() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return g().bib->faixas().size() == 1; }, 10000));
+        for (int n = 1; n <= 2; ++n) {
+            std::optional<std::string> erro;
+            g().carregar(n, g().bib->faixas()[0], [&](const std::string& e) { erro = e; });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return erro.has_value(); }, 10000));
+            ASSERT_EQ(*erro, "");
+        }
+    }
+    // Answers the next modal question with `botao` as soon as it shows.
+    static void responder(QMessageBox::StandardButton botao, int* perguntas) {
+        QTimer::singleShot(0, [botao, perguntas] {
+            auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!caixa) return;
+            ++*perguntas;
+            QTest::mouseClick(caixa->button(botao), Qt::LeftButton);
+        });
+    }
+
+    int canais_;
+    OpcoesDeInicio opcoes_;
     testing::TempDir dir;
     Variavel dados{"ZUNDA_DADOS", std::nullopt};
     Variavel xdgDados{"XDG_DATA_HOME", (dir.path() / "dados").string()};
@@ -241,6 +277,126 @@ TEST(Programa, ANarrowWindowPutsTheBoothInOneColumnMixerFirst) {
     EXPECT_EQ(t.painel("painelPendrive")->width(), 420);
 }
 
+TEST(Programa, DAndLStartTheDecksFromAnyWidgetButTheSearchBoxTypesThem) {
+    ProgramaDeTeste t(2);
+    t.carregarOsDois();
+    const Ganchos& g = t.g();
+    auto* busca = achar<QLineEdit>(t.janela(), "busca");
+    // Wherever the focus is -- the list, a header button, the booth -- D and L play.
+    for (const char* id : {"lista", "bImportar", "cdj1"}) {
+        SCOPED_TRACE(id);
+        QWidget* w = achar<QWidget>(t.janela(), id);
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_D);
+        EXPECT_TRUE(g.A->playing());
+        QTest::keyClick(w, Qt::Key_L);
+        EXPECT_TRUE(g.B->playing());
+        QTest::keyClick(w, Qt::Key_D);
+        QTest::keyClick(w, Qt::Key_L);
+        EXPECT_FALSE(g.A->playing());
+        EXPECT_FALSE(g.B->playing());
+    }
+    // Ctrl+F goes to the search box; there D and L are letters.
+    QTest::keyClick(achar<QWidget>(t.janela(), "lista"), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(busca->hasFocus());
+    QTest::keyClicks(busca, "dl");
+    EXPECT_EQ(busca->text(), "dl");
+    EXPECT_FALSE(g.A->playing());
+    EXPECT_FALSE(g.B->playing());
+    // Esc leaves the box and the keys play again.
+    QTest::keyClick(busca, Qt::Key_Escape);
+    EXPECT_FALSE(busca->hasFocus());
+    QTest::keyClick(t.janela().centralWidget(), Qt::Key_L);
+    EXPECT_TRUE(g.B->playing());
+
+    // Closing while a deck plays asks; Cancel keeps the window, Close closes it.
+    int perguntas = 0;
+    ProgramaDeTeste::responder(QMessageBox::Cancel, &perguntas);
+    QTest::keyClick(t.janela().centralWidget(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(perguntas, 1);
+    EXPECT_TRUE(t.janela().isVisible());
+    ProgramaDeTeste::responder(QMessageBox::Close, &perguntas);
+    QTest::keyClick(t.janela().centralWidget(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(perguntas, 2);
+    EXPECT_FALSE(t.janela().isVisible());
+}
+
+TEST(Programa, CtrlZBringsBackATrackTakenOutWithTheDeleteKey) {
+    ProgramaDeTeste t(2);
+    const Ganchos& g = t.g();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g.bib->faixas().size() == 1; }, 10000));
+    auto* lista = achar<QTableView>(t.janela(), "lista");
+    const auto faixa = g.bib->faixas()[0];
+    faixa->hotCues = {{2, 1500, "Drop"}};
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
+                      lista->visualRect(lista->model()->index(0, ModeloDaColecao::cTitulo)).center());
+    int perguntas = 0;
+    ProgramaDeTeste::responder(QMessageBox::Yes, &perguntas);
+    QTest::keyClick(lista, Qt::Key_Delete);
+    EXPECT_EQ(perguntas, 1);
+    ASSERT_TRUE(g.bib->faixas().empty());
+    QTest::keyClick(lista, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(g.bib->faixas().size(), 1u);
+    EXPECT_EQ(g.bib->faixas()[0], faixa);
+    EXPECT_EQ(g.bib->faixas()[0]->hotCues.size(), 1u);
+    EXPECT_TRUE(achar<QLabel>(t.janela(), "avisoColecao")->text().startsWith("Desfeito: “Strobe” de volta"));
+
+    // A hot cue deleted with Shift on its key comes back the same way.
+    t.carregarOsDois();
+    ASSERT_TRUE(g.A->hotCues()[1].has_value());
+    const double onde = *g.A->hotCues()[1];
+    QTest::keyClick(lista, Qt::Key_W, Qt::ShiftModifier);
+    EXPECT_FALSE(g.A->hotCues()[1].has_value());
+    QTest::keyClick(lista, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(g.A->hotCues()[1].has_value());
+    EXPECT_DOUBLE_EQ(*g.A->hotCues()[1], onde);
+    EXPECT_EQ(g.bib->faixas()[0]->hotCues.size(), 1u) << "back in the record too";
+}
+
+TEST(Programa, TheSplitterAndAChangedKeyAreRememberedAcrossRestarts) {
+    OpcoesDeInicio opcoes;
+    opcoes.tamanho = TamanhoDaJanela{1500, 960};
+    ProgramaDeTeste t(2, opcoes);
+    QApplication::processEvents();
+    auto divisao = [&] { return achar<QSplitter>(t.janela(), "divisao"); };
+    const int navegadorAntes = divisao()->sizes()[1];
+    // Drag the handle 150 px up: the browser grows.
+    QWidget* alca = divisao()->handle(1);
+    const QPoint meio = alca->rect().center();
+    QTest::mousePress(alca, Qt::LeftButton, {}, meio);
+    // The handle follows the pointer: each move is from where it is now.
+    QTest::mouseMove(alca, meio - QPoint(0, 75));
+    QTest::mouseMove(alca, meio - QPoint(0, 75));
+    QTest::mouseRelease(alca, Qt::LeftButton, {}, meio);
+    const int navegadorDepois = divisao()->sizes()[1];
+    EXPECT_NEAR(navegadorDepois, navegadorAntes + 150, 2);
+    const double parteDepois = t.janela().parteDoNavegador();
+
+    // F1, a click on PLAY/PAUSE's key of CDJ 1, and Y in its place.
+    QTest::keyClick(t.janela().centralWidget(), Qt::Key_F1);
+    auto* ajuda = achar<AjudaDoTeclado>(t.janela(), "ajuda");
+    ASSERT_TRUE(ajuda->isVisible());
+    QTableWidget* tabela = ajuda->tabela();
+    const QRect celula = tabela->visualItemRect(tabela->item(0, AjudaDoTeclado::kColunaDaTecla));
+    QTest::mouseClick(tabela->viewport(), Qt::LeftButton, {}, celula.center());
+    ASSERT_EQ(ajuda->capturando(), 0);
+    QTest::keyClick(tabela, Qt::Key_Y);
+    EXPECT_EQ(tabela->item(0, AjudaDoTeclado::kColunaDaTecla)->text(), "Y");
+    QTest::keyClick(tabela, Qt::Key_Escape);
+    EXPECT_FALSE(ajuda->isVisible());
+
+    t.iniciar();
+    QApplication::processEvents();
+    // The same share of the height (a pixel or two of the header's estimate aside).
+    EXPECT_NEAR(t.janela().parteDoNavegador(), parteDepois, 0.01);
+    EXPECT_GT(t.janela().parteDoNavegador(), 0.45) << "not the first start's 36 %";
+    t.carregarOsDois();
+    QTest::keyClick(t.janela().centralWidget(), Qt::Key_D);
+    EXPECT_FALSE(t.g().A->playing()) << "D is no longer PLAY";
+    QTest::keyClick(t.janela().centralWidget(), Qt::Key_Y);
+    EXPECT_TRUE(t.g().A->playing());
+}
+
 TEST(Programa, AStepThatFailsSaysWhy) {
     OpcoesDeInicio opcoes;
     opcoes.gravar = "/nao/existe/set.wav";
@@ -250,6 +406,27 @@ TEST(Programa, AStepThatFailsSaysWhy) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("set.wav"), std::string::npos) << e.what();
     }
+}
+
+TEST(Programa, CtrlZBringsBackTheFirstHotCueDeletedOnATrackFromOutsideTheCollection) {
+    testing::TempDir fora;
+    const std::filesystem::path musica = fora.path() / "De fora.wav";
+    const auto x = testing::clickTrack(120, 4, 44100, 0.5);
+    testing::gravar(musica, testing::wav16({x, x}, 44100));
+    OpcoesDeInicio opcoes;
+    opcoes.deck1 = musica.string();
+    ProgramaDeTeste t(2, opcoes);
+    const Ganchos& g = t.g();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g.A->track() && g.A->track()->file == musica; }, 10000));
+    QWidget* alvo = t.janela().centralWidget();
+    QTest::keyClick(alvo, Qt::Key_Q);
+    ASSERT_TRUE(g.A->hotCues()[0].has_value());
+    const double onde = *g.A->hotCues()[0];
+    QTest::keyClick(alvo, Qt::Key_Q, Qt::ShiftModifier);
+    ASSERT_FALSE(g.A->hotCues()[0].has_value());
+    QTest::keyClick(alvo, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(g.A->hotCues()[0].has_value());
+    EXPECT_DOUBLE_EQ(*g.A->hotCues()[0], onde);
 }
 
 }  // namespace

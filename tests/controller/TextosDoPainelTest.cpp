@@ -20,7 +20,7 @@ TEST(TextosDoPainel, PillFollowsTheControllersState) {
     ctrl.conectar();
     EXPECT_EQ(textoDaPilula(ctrl).texto, "nenhuma controladora plugada");
     ctrl.usar(ctrl.todos()[0]);
-    EXPECT_EQ(textoDaPilula(ctrl).texto, "mapa: Pioneer DDJ-FLX4");
+    EXPECT_EQ(textoDaPilula(ctrl).texto, "sem controladora · mapa Pioneer DDJ-FLX4");
     EXPECT_FALSE(textoDaPilula(ctrl).ok);
     midi->fontes = {zunda::testing::porta(0, "DDJ-FLX4 MIDI 1")};
     ctrl.conectar();

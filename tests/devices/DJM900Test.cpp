@@ -91,5 +91,21 @@ TEST_F(DJM900Test, CodeTellsNobodyThePointerTellsBoth) {
     EXPECT_EQ(eventos.back(), (Aviso{"master", 0.3, 0}));
 }
 
+TEST_F(DJM900Test, TheTooltipNamesTheControlItsChannelAndItsValue) {
+    auto m = criar(99);
+    m->definir("hi", 0.62, 1);
+    m->definir("fader", 0.4, 2);
+    // Where the pointer takes the control.
+    const auto centro = [](const std::string& id, int canal) {
+        for (const djm::Entrada& e : djm::REGISTRO())
+            if (e.id == id && e.canal == canal) return e.toqueRedondo ? e.centro : e.toque.centro();
+        return Ponto{};
+    };
+    EXPECT_EQ(m->dicaEm(centro("hi", 1)), "HI (canal 1): 62 %");
+    EXPECT_NE(m->dicaEm(centro("fader", 2)).find("(canal 2): 40 %"), std::string::npos)
+        << m->dicaEm(centro("fader", 2));
+    EXPECT_EQ(m->dicaEm(Ponto{-50, -50}), "") << "off the panel";
+}
+
 }  // namespace
 }  // namespace zunda::devices

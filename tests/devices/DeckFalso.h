@@ -30,7 +30,8 @@ public:
     std::array<std::optional<double>, 8> hotCues_{};
     double bpm_ = 0;
     double beatIndex_ = 0;
-    double tempoDoSync_ = 0;  // what syncTo sets
+    double tempoDoSync_ = 0;    // what syncTo sets
+    bool recusarSync_ = false;  // syncTo leaves the deck unsynced (no grid)
 
     void togglePlay() override { log("togglePlay"); }
     void cueDown() override { log("cueDown"); }
@@ -67,6 +68,7 @@ public:
     }
     void syncTo(DeckDoPlayer&) override {
         log("syncTo");
+        if (recusarSync_) return;
         tempo_ = tempoDoSync_;
         synced_ = true;
     }

@@ -49,6 +49,37 @@ TEST_F(NXS2Test, NothingReachesTheDeckAtConstruction) {
     EXPECT_DOUBLE_EQ(p->capaY(), 997);
 }
 
+TEST_F(NXS2Test, ASmallControlTakesPressesWithinA24PixelTargetAtAnyScale) {
+    auto p = criar(99);
+    // MASTER TEMPO: a dome of radius 12 at (900, 773). At 0.4 px per unit it
+    // is under 10 px on screen; 12 px from its centre is 30 units.
+    struct Caso {
+        double px, dx, dy;
+        bool alcanca;
+    };
+    for (const Caso c : {Caso{0.4, 0, 28, true}, Caso{0.4, 28, 0, true}, Caso{0.4, 0, 34, false},
+                         Caso{1.0, 0, 11.5, true}, Caso{1.0, 0, 13, false}, Caso{2.0, 0, 11, true}}) {
+        deck.tomar();
+        clicar(*p, 900 + c.dx, 773 + c.dy, false, c.px);
+        const Chamadas chamadas = deck.tomar();
+        const bool alcancou = !chamadas.empty() && chamadas.front().rfind("setKeylock", 0) == 0;
+        EXPECT_EQ(alcancou, c.alcanca) << c.px << " px/unidade, " << c.dx << "," << c.dy;
+    }
+}
+
+TEST_F(NXS2Test, TheTooltipNamesTheControlAndItsValue) {
+    auto p = criar(99);
+    struct Caso {
+        double x, y;
+        const char* dica;
+    };
+    clicar(*p, 900, 773);  // MASTER TEMPO on
+    for (const Caso& c : {Caso{900, 773, "MASTER TEMPO: ligado"}, Caso{870, 628, "BEAT SYNC: não sincronizado"},
+                          Caso{900, 997, "TEMPO +0.00 % (faixa ±10)"}, Caso{5, 5, ""}}) {
+        EXPECT_EQ(p->dicaEm(em(c.x, c.y)), c.dica) << c.x << "," << c.y;
+    }
+}
+
 TEST_F(NXS2Test, TempoSliderTopCentreAndWide) {
     auto p = criar(99);
     p->pointerDown(em(900, 850));  // the top of the travel is −max
@@ -226,6 +257,37 @@ TEST_F(NXS2Test, ButtonsOfPhase11) {
     EXPECT_EQ(p->tela().tempoPct, "+3.23");
     EXPECT_NEAR(p->capaY(), 850 + ((3.2258 / 10 + 1) / 2) * 294, 1e-9);
     EXPECT_EQ(avisos, (std::vector<std::string>{"beatsync"}));
+}
+
+TEST_F(NXS2Test, SyncAndMasterPlatesLightAsTheDeckAndARefusedSyncBlinksItsPlate) {
+    DeckFalso outro;
+    auto p = criar(99, false, &outro);
+    const auto& linhas = nxs2::CONTROLES();
+    const auto placa = [&](std::string_view id) {
+        for (const auto& l : linhas)
+            if (l.id == id) return &l;
+        return &linhas.front();
+    };
+    // Refused (no grid): off, on, off... for a short while, then dark again.
+    deck.recusarSync_ = true;
+    clicar(*p, 870, 628);
+    std::vector<bool> acesa;
+    double agora = 0;
+    for (double ms : {0.0, 50.0, 150.0, 250.0, 350.0, 1000.0}) {
+        relogio.advance(ms - agora);
+        agora = ms;
+        p->desenhar();
+        acesa.push_back(p->lampadaAcesa(*placa("beatsync")));
+    }
+    EXPECT_EQ(acesa, (std::vector<bool>{true, true, false, true, false, false}));
+    EXPECT_EQ(p->tela().tempoPct, "+0.00") << "a refused sync leaves the tempo";
+    // Accepted: lit while synced. MASTER lit while it is the master.
+    deck.recusarSync_ = false;
+    clicar(*p, 870, 628);
+    clicar(*p, 930, 628);
+    p->desenhar();
+    EXPECT_TRUE(p->lampadaAcesa(*placa("beatsync")));
+    EXPECT_TRUE(p->lampadaAcesa(*placa("master")));
 }
 
 TEST_F(NXS2Test, BeatSyncWithoutAnotherDeckOnlyNotifies) {

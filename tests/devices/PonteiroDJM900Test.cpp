@@ -31,6 +31,23 @@ TEST_F(PonteiroDJM900Test, LitFilterButtonSwitchesColorFxOff) {
     EXPECT_EQ(avisos[1], (Aviso{"corfx", std::string("space"), 0}));
 }
 
+TEST_F(PonteiroDJM900Test, ASmallButtonTakesPressesWithinA24PixelTargetAtAnyScale) {
+    // AUTO/TAP's lamp button: radius 3.6 mm at (280, 165). Beside it, on bare
+    // panel, a press reaches it when that is within 12 screen pixels.
+    struct Caso {
+        double pxPorMm, dy;
+        bool alcanca;
+    };
+    for (const Caso c : {Caso{1.2, 8, true}, Caso{1.2, 11, false}, Caso{3, 3.9, true}, Caso{3, 4.5, false}}) {
+        auto m = criar(99);
+        const std::string antes = txt(m->valor("autotap"));
+        Ponteiro p{280, 165 - c.dy, c.pxPorMm};
+        m->pointerDown(p);
+        m->pointerUp(p);
+        EXPECT_EQ(txt(m->valor("autotap")) != antes, c.alcanca) << c.pxPorMm << " px/mm, " << c.dy << " mm above";
+    }
+}
+
 TEST_F(PonteiroDJM900Test, SplitSwitchRule) {
     auto m = criar(7);
     const auto& split = entrada("split");

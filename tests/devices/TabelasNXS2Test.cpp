@@ -187,7 +187,8 @@ TEST(AspectoNXS2, LampsOfEachKindOfRow) {
         {"mastertempo", {Lampada::led}},
         {"timemode", {Lampada::nenhuma}},
         {"range", {Lampada::nenhuma}},
-        {"beatsync", {Lampada::nenhuma}},
+        {"beatsync", {Lampada::placa}},
+        {"master", {Lampada::placa}},
         {"jogadjust", {Lampada::nenhuma}},
         {"seletor", {Lampada::nenhuma}},
         {"beatloop", {Lampada::nenhuma}},
@@ -196,8 +197,9 @@ TEST(AspectoNXS2, LampsOfEachKindOfRow) {
         EXPECT_EQ(porId[id], lampadas) << id;
     // Every lamp the model can light is drawn somewhere.
     for (const char* id : {"play", "cue", "mastertempo", "temporeset", "usb", "hotcue", "quantize", "slip", "loopin",
-                           "loopout", "reloop"}) {
-        EXPECT_TRUE(porId[id].count(Lampada::led) || porId[id].count(Lampada::anel)) << id;
+                           "loopout", "reloop", "beatsync", "master"}) {
+        EXPECT_TRUE(porId[id].count(Lampada::led) || porId[id].count(Lampada::anel) || porId[id].count(Lampada::placa))
+            << id;
     }
 }
 

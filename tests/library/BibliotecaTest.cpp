@@ -434,6 +434,44 @@ TEST_F(BibliotecaTest, RemovalRenumbersAndForgetsTheStoredRecordButNotTheFile) {
     EXPECT_EQ(analise.vistos().size(), 6u) << "five imports and the one that was running";
 }
 
+TEST_F(BibliotecaTest, AHiddenTrackComesBackInItsPlaceWithItsCuesOrIsForgottenForGood) {
+    const auto arquivos = std::vector{musica("1.mp3"), musica("2.mp3"), musica("3.mp3")};
+    {
+        Biblioteca b(ui, opcoes());
+        b.adicionar(arquivos);
+        esperarFila(b, ui);
+        const auto segunda = b.faixas()[1];
+        segunda->hotCues = {{2, 1234, "Drop"}};
+        ASSERT_TRUE(b.guardar(*segunda));
+        Contador eventos(b);
+        b.esconder(segunda);
+        EXPECT_EQ(eventos.mudou, 1);
+        EXPECT_EQ(titulos(b), (std::vector<std::string>{"1", "3"}));
+        EXPECT_FALSE(b.guardar(*segunda)) << "hidden is out of the collection";
+        ASSERT_TRUE(b.devolver(segunda));
+        EXPECT_FALSE(b.devolver(segunda)) << "already back";
+        EXPECT_EQ(titulos(b), (std::vector<std::string>{"1", "2", "3"}));
+        EXPECT_EQ(b.faixas()[1]->id, 2);
+        EXPECT_EQ(b.faixas()[1]->estado, kPronta) << "not analysed again";
+
+        // Hidden, then imported again: the old record neither returns nor deletes the new one's row.
+        const auto primeira = b.faixas()[0];
+        b.esconder(primeira);
+        ASSERT_EQ(b.adicionar({arquivos[0]}).size(), 1u);
+        esperarFila(b, ui);
+        EXPECT_FALSE(b.devolver(primeira));
+        b.esquecer(primeira);
+        // And one hidden and forgotten is gone from the store.
+        b.esconder(segunda);
+        b.esquecer(segunda);
+    }
+    Biblioteca b(ui, opcoes());
+    EXPECT_EQ(b.restaurar(), 2);
+    auto restauradas = titulos(b);
+    std::sort(restauradas.begin(), restauradas.end());
+    EXPECT_EQ(restauradas, (std::vector<std::string>{"1", "3"})) << "2 forgotten, 1 imported again";
+}
+
 TEST_F(BibliotecaTest, AnUnopenableDatabaseLeavesTheCollectionWorkingInMemory) {
     std::filesystem::create_directories(dir.path() / "pasta.sqlite3");
     for (const auto& banco :

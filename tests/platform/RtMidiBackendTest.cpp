@@ -28,7 +28,12 @@ TEST(RtMidiBackend, OpeningTheSystemsPortsSucceedsOrFailsWithTheCommandsText) {
         host.midi_ligar();
         EXPECT_NO_THROW(host.midi_enviar("porta que não existe", Bytes{0x90, 0, 0}));
     } catch (const ErroMidi& e) {
-        EXPECT_STREQ(e.what(), kMidiSemSuporte);
+        // In Portuguese, with the cause: on Linux the sequencer's device is named.
+        const std::string texto = e.what();
+        EXPECT_EQ(texto.rfind(kMidiSemSuporte, 0), 0u) << texto;
+#if defined(__linux__)
+        EXPECT_NE(texto.find("/dev/snd/seq"), std::string::npos) << texto;
+#endif
     }
 }
 

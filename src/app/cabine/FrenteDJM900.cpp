@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "app/cabine/Desenho.h"
 #include "app/cabine/PartesDJM900.h"
@@ -18,6 +19,8 @@ using djm::Tipo;
 namespace {
 
 constexpr double kMargemDaTela = 1.6;
+// At least this much (mm) between a line's two fields.
+constexpr double kEntreCampos = 1.2;
 constexpr double kGlowPulsoMax = 2;  // mm at the middle of a pulse
 
 double numero(const devices::DJM900& m, const djm::Entrada& e) {
@@ -114,34 +117,48 @@ void pintarLampadaMic(QPainter& p, const devices::DJM900& m, const devices::Quad
     p.drawEllipse(c, djm::kLampadaMicRaio, djm::kLampadaMicRaio);
 }
 
-void pintarTextoDaTela(QPainter& p, const devices::TelaFx& tela) {
+LinhaDaTela arrumarLinhaDaTela(const devices::TelaFx& tela, int linha) {
     const double largura = djm::kTelaFx.largura() - 2 * kMargemDaTela;
-    for (std::size_t linha = 0; linha < 3; ++linha) {
-        const djm::CampoDaTela& esq = djm::kCamposDaTela[2 * linha];
-        const djm::CampoDaTela& dir = djm::kCamposDaTela[2 * linha + 1];
-        const QString textoEsq = QString::fromStdString(campo(tela, esq.campo));
-        const QString textoDir = QString::fromStdString(campo(tela, dir.campo));
-        const double y = djm::yDaLinhaDaTela(static_cast<int>(linha));
-        const EstiloDoTexto letraDir{.negrito = dir.negrito, .mono = dir.mono};
-        const double tamEsq = esq.tamanho * djm::kLargura, tamDir = dir.tamanho * djm::kLargura;
-        const double wDir = larguraDoTexto(textoDir, fonteDoMixer(tamDir, letraDir));
-        // A long left field narrows rather than run into the right one.
-        EstiloDoTexto letraEsq{.negrito = esq.negrito, .mono = esq.mono};
-        const double cabe = largura - wDir - 1.2;
-        const double wEsq = larguraDoTexto(textoEsq, fonteDoMixer(tamEsq, letraEsq));
-        if (wEsq > cabe && wEsq > 0) letraEsq.largura = std::max(0.5, cabe / wEsq);
-        QColor corEsq = corDe(esq.cor);
-        if (esq.campo == "efeito" && tela.efeitoAceso) corEsq = corDe(djm::kEfeitoAceso);
+    const djm::CampoDaTela& esq = djm::kCamposDaTela[static_cast<std::size_t>(2 * linha)];
+    const djm::CampoDaTela& dir = djm::kCamposDaTela[static_cast<std::size_t>(2 * linha + 1)];
+    LinhaDaTela l;
+    l.textoEsq = QString::fromStdString(campo(tela, esq.campo));
+    l.textoDir = QString::fromStdString(campo(tela, dir.campo));
+    l.y = djm::yDaLinhaDaTela(linha);
+    l.fonteDir = fonteDoMixer(dir.tamanho * djm::kLargura, {.negrito = dir.negrito, .mono = dir.mono});
+    const double wDir = larguraDoTexto(l.textoDir, l.fonteDir);
+    // A long left field ("REVERB", "+50%") shrinks rather than run into the
+    // right one. Only the size: a condensed width is not in every font, and
+    // Qt measures a stretch it then does not draw.
+    const EstiloDoTexto letraEsq{.negrito = esq.negrito, .mono = esq.mono};
+    double tamEsq = esq.tamanho * djm::kLargura;
+    const double cabe = largura - wDir - kEntreCampos;
+    // Font sizes are whole pixels: shrink until it measures as fitting.
+    for (int i = 0; i < 6; ++i) {
+        const double w = larguraDoTexto(l.textoEsq, fonteDoMixer(tamEsq, letraEsq));
+        if (w <= cabe) break;
+        tamEsq *= std::max(0.3, 0.97 * cabe / w);
+    }
+    l.fonteEsq = fonteDoMixer(tamEsq, letraEsq);
+    l.x0 = djm::kTelaFx.x0 + kMargemDaTela;
+    l.x1 = djm::kTelaFx.x1 - kMargemDaTela;
+    l.corEsq = corDe(esq.campo == "efeito" && tela.efeitoAceso ? djm::kEfeitoAceso : esq.cor);
+    l.corDir = corDe(dir.cor);
+    return l;
+}
+
+void pintarTextoDaTela(QPainter& p, const devices::TelaFx& tela) {
+    for (int linha = 0; linha < 3; ++linha) {
+        const LinhaDaTela l = arrumarLinhaDaTela(tela, linha);
         // A soft amber glow under the text.
         QColor ambar = corDe(djm::kTextoDaTela);
         ambar.setAlphaF(0.22f);
-        const double x0 = djm::kTelaFx.x0 + kMargemDaTela, x1 = djm::kTelaFx.x1 - kMargemDaTela;
         for (double d : {-0.18, 0.18}) {
-            textoAlinhado(p, {x0 + d, y}, textoEsq, fonteDoMixer(tamEsq, letraEsq), ambar, Qt::AlignLeft);
-            textoAlinhado(p, {x1 + d, y}, textoDir, fonteDoMixer(tamDir, letraDir), ambar, Qt::AlignRight);
+            textoAlinhado(p, {l.x0 + d, l.y}, l.textoEsq, l.fonteEsq, ambar, Qt::AlignLeft);
+            textoAlinhado(p, {l.x1 + d, l.y}, l.textoDir, l.fonteDir, ambar, Qt::AlignRight);
         }
-        textoAlinhado(p, {x0, y}, textoEsq, fonteDoMixer(tamEsq, letraEsq), corEsq, Qt::AlignLeft);
-        textoAlinhado(p, {x1, y}, textoDir, fonteDoMixer(tamDir, letraDir), corDe(dir.cor), Qt::AlignRight);
+        textoAlinhado(p, {l.x0, l.y}, l.textoEsq, l.fonteEsq, l.corEsq, Qt::AlignLeft);
+        textoAlinhado(p, {l.x1, l.y}, l.textoDir, l.fonteDir, l.corDir, Qt::AlignRight);
     }
 }
 

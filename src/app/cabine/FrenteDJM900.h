@@ -8,6 +8,10 @@
 //
 // Thread rules: UI thread only.
 
+#include <QColor>
+#include <QFont>
+#include <QString>
+
 #include "devices/BeatFxDJM900.h"
 #include "devices/TabelasDJM900.h"
 
@@ -28,6 +32,15 @@ bool lookEstavel(const devices::DJM900& mixer, const devices::djm::Entrada& e);
 void pintarControle(QPainter& p, const devices::DJM900& mixer, const devices::djm::Entrada& e, double luz, bool ligado);
 void pintarMedidor(QPainter& p, double x, int acesos, bool ligado, double opacidade);
 void pintarLampadaMic(QPainter& p, const devices::DJM900& mixer, const devices::QuadroDJM900& quadro);
+// One line of the BEAT FX screen laid out: the left field from x0, the right
+// one ending at x1, never running into each other.
+struct LinhaDaTela {
+    QString textoEsq, textoDir;
+    QFont fonteEsq, fonteDir;
+    QColor corEsq, corDir;
+    double x0 = 0, x1 = 0, y = 0;
+};
+LinhaDaTela arrumarLinhaDaTela(const devices::TelaFx& tela, int linha);
 void pintarTextoDaTela(QPainter& p, const devices::TelaFx& tela);
 
 }  // namespace zunda::app

@@ -127,7 +127,9 @@ void pintarSerigrafia(QPainter& p, const devices::DJM900& m) {
         tom.setAlphaF(static_cast<float>(opacidade));
         EstiloDoTexto letra{.negrito = t.negrito || naPlaca, .leve = logo, .largura = logo || modelo ? 1 : 0.9};
         if (logo) letra.espaco = 0.32;
-        textoAlinhado(p, {t.x, t.y}, QString::fromStdString(t.texto), fonteDoMixer(t.tamanho, letra), tom,
+        // Section names and channel numbers grow a little when drawn small; the logo keeps its size.
+        const double tamanho = logo || modelo ? t.tamanho : tamanhoLegivel(p, t.tamanho, 1.5);
+        textoAlinhado(p, {t.x, t.y}, QString::fromStdString(t.texto), fonteDoMixer(tamanho, letra), tom,
                       alinhamentoDe(t.ancora));
     }
 }

@@ -1,6 +1,8 @@
 #include "app/cabine/PainelComPonteiros.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QTouchEvent>
 
 namespace zunda::app {
@@ -65,6 +67,16 @@ void PainelComPonteiros::hideEvent(QHideEvent* e) {
 
 bool PainelComPonteiros::event(QEvent* e) {
     switch (e->type()) {
+        case QEvent::ToolTip: {
+            const auto* ajuda = static_cast<QHelpEvent*>(e);
+            const std::string dica = dicaDoPonto(ajuda->pos());
+            if (dica.empty()) {
+                QToolTip::hideText();
+            } else {
+                QToolTip::showText(ajuda->globalPos(), QString::fromStdString(dica), this);
+            }
+            return true;
+        }
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd: {

@@ -5,13 +5,15 @@
 // press keeps getting its moves until its release or a cancel: a touch
 // cancel ends the touch points, hiding the panel ends them all (nothing would
 // release them). The panel decides what a pointer does; this base only says
-// when and where, in widget pixels.
+// when and where, in widget pixels. A tooltip shows what the panel's
+// dicaDoPonto says of the point under the mouse.
 //
 // Thread rules: UI thread only.
 
 #include <QPointF>
 #include <QWidget>
 #include <set>
+#include <string>
 
 namespace zunda::app {
 
@@ -30,6 +32,9 @@ protected:
     virtual void aoCancelar(int id) = 0;
     // The mouse moves with no button held; (-1, -1) when it leaves the panel.
     virtual void aoPassar(QPointF) {}
+    // The tooltip at a point: the control's name and value there, or empty
+    // over bare case (no tooltip).
+    virtual std::string dicaDoPonto(QPointF) const { return {}; }
 
     bool segurando(int id) const { return presos_.count(id) > 0; }
 

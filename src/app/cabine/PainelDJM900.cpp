@@ -174,6 +174,19 @@ void PainelDJM900::emMilimetros(QPainter& p, const std::function<void(QPainter&)
 
 // --- pointer ------------------------------------------------------------------
 
+QSize PainelDJM900::minimumSizeHint() const {
+    // Small: a short booth pane scales the mixer down to its height.
+    return {60, 60};
+}
+
+std::string PainelDJM900::dicaDoPonto(QPointF px) const {
+    const Geometria g = geometria();
+    if (!g.topo.contains(px)) return {};
+    const devices::Ponteiro p =
+        devices::paraOPainel(px.x(), px.y(), retanguloNaTela(g.topo), djm::kLargura, djm::kAltura);
+    return mixer_.dicaEm(p.ponto());
+}
+
 bool PainelDJM900::aoApertar(QPointF px, int id, bool shift, bool duplo) {
     const Geometria g = geometria();
     if (g.topo.contains(px)) {

@@ -52,10 +52,12 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int largura) const override;
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
     bool aoApertar(QPointF px, int id, bool shift, bool duplo) override;
+    std::string dicaDoPonto(QPointF px) const override;
     void aoMover(QPointF px, int id, bool shift) override;
     void aoSoltar(QPointF px, int id, bool shift) override;
     void aoCancelar(int id) override;

@@ -39,7 +39,12 @@ QSize PainelNXS2::sizeHint() const {
 }
 
 QSize PainelNXS2::minimumSizeHint() const {
-    return {240, heightForWidth(240)};
+    // Small: a short booth pane scales the panel down to its height.
+    return {60, heightForWidth(60)};
+}
+
+std::string PainelNXS2::dicaDoPonto(QPointF px) const {
+    return m_.dicaEm(ponteiro(px, kIdDoMouse, false));
 }
 
 void PainelNXS2::definirFundo(const QColor& c) {

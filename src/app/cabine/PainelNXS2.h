@@ -53,6 +53,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override;
     bool aoApertar(QPointF px, int id, bool shift, bool duplo) override;
+    std::string dicaDoPonto(QPointF px) const override;
     void aoMover(QPointF px, int id, bool shift) override;
     void aoSoltar(QPointF px, int id, bool shift) override;
     void aoCancelar(int id) override;

@@ -123,7 +123,8 @@ void serigrafiaDoKnob(QPainter& p, const Entrada& e, double opacidade) {
         const double fora = e.r + (i == djm::kKnobMarcas / 2 ? 2.2 : 1.6);
         p.drawLine(noAngulo(e.centro, e.r + 0.95, a), noAngulo(e.centro, fora, a));
     }
-    const double t = e.r > 6 ? djm::kKnobRotuloGrande : djm::kKnobRotulo;
+    // A knob's name grows when the mixer is drawn small; the room above it allows about twice.
+    const double t = tamanhoLegivel(p, e.r > 6 ? djm::kKnobRotuloGrande : djm::kKnobRotulo, 2);
     if (e.rotuloX > 0) {
         textoAlinhado(p, {e.rotuloX, e.centro.y}, QString::fromStdString(e.rotulo),
                       fonteDoMixer(t, {.negrito = true, .largura = 0.9}), tom, Qt::AlignLeft);

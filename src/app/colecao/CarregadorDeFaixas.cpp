@@ -28,6 +28,7 @@ struct CarregadorDeFaixas::Pedido {
     int n = 1;
     std::shared_ptr<library::Faixa> faixa;
     Feito feito;
+    bool forcar = false;
     engine::TrackPtr audio;
     double sr = 44100;
     double bpm = kBpmSemAnalise;
@@ -63,15 +64,17 @@ std::string CarregadorDeFaixas::tituloDoPlayer(const library::Faixa& f) {
     return camelot.empty() ? f.titulo : f.titulo + " · " + camelot;
 }
 
-void CarregadorDeFaixas::carregar(int n, std::shared_ptr<library::Faixa> f, Feito feito) {
+void CarregadorDeFaixas::carregar(int n, std::shared_ptr<library::Faixa> f, Feito feito, bool forcar) {
     if (!f || !cabine_.decks(n)) return;
     // There is no sound to unlock natively: the output runs from the start.
-    ultimo_ = n;
     auto p = std::make_shared<Pedido>();
     p->n = n;
     p->faixa = std::move(f);
     p->feito = std::move(feito);
+    p->forcar = forcar;
     ++pendentes_;
+    if (recusar(*p)) return;
+    ultimo_ = n;
     if (p->faixa->faltando) {
         falhar(*p, textoDeFaltando(*p));
         return;
@@ -206,6 +209,16 @@ void CarregadorDeFaixas::falhar(Pedido& p, std::string texto) {
     avisar(texto);
     if (p.feito) p.feito(texto);
     emit("carregou");
+}
+
+bool CarregadorDeFaixas::recusar(Pedido& p) {
+    if (p.forcar || emDeckTocando_ || !cabine_.decks(p.n)->deck->playing()) return false;
+    recusada_ = p.faixa;
+    deckRecusado_ = p.n;
+    falhar(p, "CDJ " + std::to_string(p.n) + " está tocando: \"" + p.faixa->titulo +
+                  "\" não foi carregada. Pause o deck, ou segure Shift para carregar mesmo assim.");
+    emit("recusou");
+    return true;
 }
 
 void CarregadorDeFaixas::avisar(std::string texto) {

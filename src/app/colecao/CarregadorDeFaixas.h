@@ -21,11 +21,15 @@
 //   at the CUE point, cues marked as set by hand) and is stored.
 // - A record whose file is gone, or does not decode, leaves the deck as it
 //   was and says so in one line (`aviso`).
+// - A deck that plays is on air: a load onto it is refused when asked unless
+//   forced or the setting "Carregar em deck tocando"
+//   allows it; the refusal is a notice and a "recusou" event naming the record.
 //
 // Thread rules: UI thread only, every member. Events: "carregou" (a load
 // finished or failed; repaint), "cues" (a deck's cues went back into its
 // record), "aviso" (a new notice in `aviso`), "ondas" (a deck's waveform
-// snapshot changed).
+// snapshot changed), "recusou" (a load onto a playing deck was refused;
+// `recusada()` names the record).
 
 #include <array>
 #include <cstdint>
@@ -69,9 +73,19 @@ public:
     CarregadorDeFaixas(const CarregadorDeFaixas&) = delete;
     CarregadorDeFaixas& operator=(const CarregadorDeFaixas&) = delete;
 
+    // The setting that lets a load replace a playing deck's track.
+    static constexpr const char* kChaveEmDeckTocando = "rezodiz.carregar-em-deck-tocando";
+
     // Loads the record onto deck `n` (1 or 2); nothing without a record. It
-    // finishes later; `feito` then gets "" or the notice's text.
-    void carregar(int n, std::shared_ptr<library::Faixa> f, Feito feito = {});
+    // finishes later; `feito` then gets "" or the notice's text. A playing
+    // deck refuses it unless `forcar` or permitirEmDeckTocando(true).
+    void carregar(int n, std::shared_ptr<library::Faixa> f, Feito feito = {}, bool forcar = false);
+    // "Carregar em deck tocando": off (the default) keeps a playing deck's track.
+    void permitirEmDeckTocando(bool sim) { emDeckTocando_ = sim; }
+    bool permiteEmDeckTocando() const { return emDeckTocando_; }
+    // The record of the last refused load, and its deck.
+    const std::shared_ptr<library::Faixa>& recusada() const { return recusada_; }
+    int deckRecusado() const { return deckRecusado_; }
 
     // Automatic gain: with `ligado`, a load sets its channel's TRIM so that the
     // record's loudness meets `referenciaLufs` (a record not measured yet
@@ -81,6 +95,7 @@ public:
         referenciaLufs_ = referenciaLufs;
     }
 
+    const Cabine& cabine() const { return cabine_; }
     // The deck that received the last load (1 or 2).
     int ultimoCarregado() const { return ultimo_; }
     // The record on deck `n` while the deck still holds the track loaded from
@@ -126,6 +141,8 @@ private:
     void adotarAnalise();
     void tirarFoto(int n, std::shared_ptr<library::Faixa> f);
     void avisar(std::string texto);
+    // True (after refusing) when deck `n` plays and the load may not replace it.
+    bool recusar(Pedido& p);
 
     Cabine& cabine_;
     library::Biblioteca& biblioteca_;
@@ -136,6 +153,9 @@ private:
     std::array<std::weak_ptr<engine::DeckTrack>, 2> carregadas_;  // the track objects made here
     std::array<platform::EventSource::Token, 2> cues_{};
     platform::EventSource::Token analisada_ = 0;
+    bool emDeckTocando_ = false;
+    std::shared_ptr<library::Faixa> recusada_;
+    int deckRecusado_ = 0;
     bool ganhoAutomatico_ = false;
     double referenciaLufs_ = 0;
     platform::Vivo vivo_;

@@ -33,7 +33,8 @@ Colecao::Colecao(platform::Dispatcher& ui, Cabine& cabine, const platform::Decod
       reanalise(biblioteca),
       exportacao(ui, biblioteca, opcoesDaExportacao(fs, opcoes.decodificador, preferencias)),
       modelo(biblioteca, carregador),
-      controlavel(biblioteca, modelo, carregador) {}
+      controlavel(biblioteca, modelo, carregador),
+      vigiaDeCues(cabine, carregador, desfazer) {}
 
 std::shared_ptr<library::Faixa> Colecao::registroDe(const std::filesystem::path& arquivo) const {
     std::error_code ec;
@@ -49,6 +50,25 @@ bool Colecao::carregarArquivo(int n, const std::filesystem::path& arquivo, Carre
     if (!f) return false;
     carregador.carregar(n, std::move(f), std::move(feito));
     return true;
+}
+
+void Colecao::tirar(const std::vector<std::shared_ptr<library::Faixa>>& faixas) {
+    if (faixas.empty()) return;
+    for (const auto& f : faixas)
+        biblioteca.esconder(f);
+    const std::string quais =
+        faixas.size() == 1 ? "“" + faixas.front()->titulo + "”" : std::to_string(faixas.size()) + " músicas";
+    desfazer.registrar(
+        {quais + " de volta à coleção",
+         [this, faixas] {
+             for (const auto& f : faixas)
+                 biblioteca.devolver(f);
+         },
+         [this, faixas] {
+             for (const auto& f : faixas)
+                 biblioteca.esquecer(f);
+         }},
+        quais + (faixas.size() == 1 ? " saiu" : " saíram") + " da coleção (o arquivo fica). Ctrl+Z traz de volta.");
 }
 
 }  // namespace zunda::app

@@ -6,13 +6,15 @@
 // booth; tests build one over a booth of their own.
 //
 // Members are destroyed in reverse order: the export's and the loader's
-// workers stop before the collection they read goes.
+// workers stop before the collection they read goes, and the session's undo
+// makes its removals final while the collection is still there.
 //
 // Thread rules: UI thread only.
 
 #include <filesystem>
 #include <memory>
 
+#include "app/Desfazer.h"
 #include "app/cabine/Cabine.h"
 #include "app/colecao/CarregadorDeFaixas.h"
 #include "app/colecao/ColecaoDaControladora.h"
@@ -22,6 +24,7 @@
 #include "app/colecao/OndasDosArquivos.h"
 #include "app/colecao/ReanaliseDaColecao.h"
 #include "app/colecao/TrocaDeListas.h"
+#include "app/colecao/VigiaDeHotCues.h"
 #include "drive/ExportacaoDoPendrive.h"
 #include "library/Biblioteca.h"
 #include "platform/KeyValueStore.h"
@@ -46,6 +49,9 @@ public:
     // Loads the file's record onto deck `n` and returns true; false when the
     // file is not in the collection (the command line's route).
     bool carregarArquivo(int n, const std::filesystem::path& arquivo, CarregadorDeFaixas::Feito feito);
+    // Takes tracks out of the collection as one step of the session's undo;
+    // their stored rows go when the session ends. The music files stay.
+    void tirar(const std::vector<std::shared_ptr<library::Faixa>>& faixas);
 
     library::Biblioteca biblioteca;
     CarregadorDeFaixas carregador;
@@ -57,6 +63,8 @@ public:
     drive::ExportacaoDoPendrive exportacao;
     ModeloDaColecao modelo;
     ColecaoDaControladora controlavel;
+    Desfazer desfazer;
+    VigiaDeHotCues vigiaDeCues;
 };
 
 }  // namespace zunda::app

@@ -13,9 +13,10 @@ namespace {
 using M = ModeloDaColecao;
 
 constexpr int kMargem = 8;
-constexpr int kLarguraDoBotao = 22;
-constexpr int kAlturaDoBotao = 20;
+constexpr int kLarguraDoBotao = 28;
+constexpr int kAlturaDoBotao = 24;
 constexpr int kEntreBotoes = 4;
+const QColor kRecusada(0x6b, 0x1d, 0x22);
 const QColor kSelecionada(0x1d, 0x2a, 0x44);
 const QColor kSobOPonteiro(0x17, 0x1a, 0x20);
 const QColor kEscuro(0x0a, 0x0b, 0x0d);
@@ -49,9 +50,16 @@ void texto(QPainter& p, const QRect& onde, const QString& t, const QColor& c, co
 }  // namespace
 
 QRect DelegadoDaColecao::botaoDaCarga(const QRect& celula, Botao qual) {
-    const int x = celula.left() + kMargem + static_cast<int>(qual) * (kLarguraDoBotao + kEntreBotoes);
+    const int x = qual == botaoTirar
+                      ? celula.right() - kMargem - kAlturaDoBotao + 1
+                      : celula.left() + kMargem + static_cast<int>(qual) * (kLarguraDoBotao + kEntreBotoes);
     const int y = celula.top() + (celula.height() - kAlturaDoBotao) / 2;
-    return {x, y, kLarguraDoBotao, kAlturaDoBotao};
+    return {x, y, qual == botaoTirar ? kAlturaDoBotao : kLarguraDoBotao, kAlturaDoBotao};
+}
+
+QRect DelegadoDaColecao::alvoDaCarga(const QRect& celula, Botao qual) {
+    const QRect b = botaoDaCarga(celula, qual);
+    return {b.left() - kEntreBotoes / 2, celula.top(), b.width() + kEntreBotoes, celula.height()};
 }
 
 QSize DelegadoDaColecao::sizeHint(const QStyleOptionViewItem& opcao, const QModelIndex& indice) const {
@@ -77,7 +85,9 @@ void DelegadoDaColecao::paint(QPainter* pp, const QStyleOptionViewItem& opcao, c
         p.restore();
         return;
     }
-    if (indice.data(M::papelSelecionada).toBool()) {
+    if (indice.row() == linhaRecusada && piscaAcesa) {
+        p.fillRect(r, kRecusada);
+    } else if (indice.data(M::papelSelecionada).toBool()) {
         p.fillRect(r, kSelecionada);
     } else if (indice.row() == linhaSobOPonteiro) {
         p.fillRect(r, kSobOPonteiro);
@@ -177,6 +187,9 @@ void DelegadoDaColecao::paint(QPainter* pp, const QStyleOptionViewItem& opcao, c
                 const QColor fundo = qcor(cor::kLinha);
                 selo(p, botaoDaCarga(r, static_cast<Botao>(b)), rotulos[b], fundo, tintas[b], f);
             }
+            // A thin rule keeps "×" apart from the load buttons.
+            const int x = botaoDaCarga(r, botaoTirar).left() - 8;
+            p.fillRect(QRect(x, r.top() + 6, 1, r.height() - 12), qcor(cor::kLinha));
             break;
         }
         default:

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/Estilo.h"
@@ -30,6 +31,9 @@
 namespace zunda::app {
 
 namespace {
+
+// A removal's or an undo's words stay this long above the table.
+constexpr int kMsDoAvisoRecente = 6000;
 
 template <typename T>
 T* achar(QWidget& janela, const char* id) {
@@ -121,7 +125,7 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
     lado->setChildrenCollapsible(false);
     listas = new ArvoreDasListas(colecao.biblioteca, colecao.modelo, colecao.troca, {ligacoes.confirmar}, lado);
     listas->setMinimumWidth(150);
-    lista = new ListaDaColecao(colecao.modelo, colecao.biblioteca, colecao.carregador, lado);
+    lista = new ListaDaColecao(colecao, ligacoes.confirmar, lado);
     lado->addWidget(listas);
     lado->addWidget(lista);
     lado->setStretchFactor(1, 1);
@@ -168,12 +172,15 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
         l->scrollToTop();
     });
 
-    // Notices: the import's progress while it runs, else the loader's last
-    // word, else a store that could not be opened.
-    auto avisar = [&colecao, a = aviso] {
+    // Notices: the import's or a new analysis's progress while it runs, else
+    // what was just taken away or brought back (for a few seconds), else the
+    // loader's last word, else a store that could not be opened.
+    auto recente = std::make_shared<std::string>();
+    auto avisar = [&colecao, a = aviso, recente] {
         std::string texto8 = colecao.importacao.progresso();
         if (texto8.empty()) texto8 = colecao.grade.aviso;
         if (texto8.empty()) texto8 = colecao.reanalise.progresso();
+        if (texto8.empty()) texto8 = *recente;
         if (texto8.empty()) texto8 = colecao.carregador.aviso;
         if (texto8.empty()) texto8 = colecao.biblioteca.aviso();
         if (texto8.empty() && colecao.biblioteca.restaurando()) texto8 = "Lendo a coleção...";
@@ -182,9 +189,25 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
         a->setVisible(!texto.isEmpty());
     };
     tokenImportacao_ = colecao.importacao.on("mudou", avisar);
-    tokenAviso_ = colecao.carregador.on("aviso", avisar);
-    tokenGrade_ = colecao.grade.on("aviso", avisar);
+    // The latest word wins: a loader's notice replaces a recent removal's.
+    tokenAviso_ = colecao.carregador.on("aviso", [avisar, recente] {
+        recente->clear();
+        avisar();
+    });
+    tokenGrade_ = colecao.grade.on("aviso", [avisar, recente] {
+        recente->clear();
+        avisar();
+    });
     tokenBiblioteca_ = colecao.biblioteca.on("mudou", avisar);
+    tokenDesfazer_ = colecao.desfazer.on("mudou", [&colecao, avisar, recente, a = aviso] {
+        *recente = colecao.desfazer.aviso();
+        avisar();
+        QTimer::singleShot(kMsDoAvisoRecente, a, [avisar, recente, texto = *recente] {
+            if (*recente != texto) return;  // a newer one shows
+            recente->clear();
+            avisar();
+        });
+    });
     tokenReanalise_ = colecao.reanalise.on("mudou", avisar);
     avisar();
 
@@ -245,6 +268,7 @@ NavegadorDaColecao::~NavegadorDaColecao() {
     colecao_.carregador.off(tokenAviso_);
     colecao_.grade.off(tokenGrade_);
     colecao_.biblioteca.off(tokenBiblioteca_);
+    colecao_.desfazer.off(tokenDesfazer_);
     colecao_.reanalise.off(tokenReanalise_);
 }
 

@@ -41,7 +41,8 @@ public:
         std::function<std::vector<std::filesystem::path>()> escolherArquivos;
         // The drive's folder dialog ("Escolha o pendrive"); empty when cancelled.
         std::function<QString()> escolherPasta;
-        // Asks before a playlist or folder is deleted; a question box when not given.
+        // Asks before something goes: the session's first removal from the
+        // collection, a playlist or folder deleted; a question box when not given.
         std::function<bool(const QString& pergunta)> confirmar;
     };
 
@@ -72,6 +73,7 @@ private:
     unsigned long tokenAviso_ = 0;
     unsigned long tokenGrade_ = 0;
     unsigned long tokenBiblioteca_ = 0;
+    unsigned long tokenDesfazer_ = 0;
     unsigned long tokenReanalise_ = 0;
 };
 

@@ -68,7 +68,8 @@ PainelPendrive::PainelPendrive(drive::ExportacaoDoPendrive& fluxo, library::Bibl
     v->addWidget(listas_);
     preencherEscolha();
 
-    v->addWidget(rotulo(QStringLiteral("Nome da playlist"), nullptr, this));
+    rotuloDaPlaylist_ = rotulo(QStringLiteral("Nome da playlist"), nullptr, this);
+    v->addWidget(rotuloDaPlaylist_);
     playlist_ = new QLineEdit(QString::fromStdString(fluxo_.nomeDaPlaylist), this);
     playlist_->setObjectName(QStringLiteral("pdPlaylist"));
     v->addWidget(playlist_);
@@ -297,7 +298,9 @@ void PainelPendrive::pintarPendrive(std::optional<QString> msg) {
         const QSignalBlocker calado(escolha_);
         escolha_->setCurrentIndex(0);  // a Spotify playlist or the whole collection, chosen elsewhere
     }
-    playlist_->setEnabled(s.arvore.empty());
+    // A tree goes with its own names: the one-playlist name would do nothing there.
+    rotuloDaPlaylist_->setVisible(s.arvore.empty());
+    playlist_->setVisible(s.arvore.empty());
     substituir_->setVisible(fluxo_.precisaSubstituir && !fluxo_.gravando());
 
     const QString nome = QString::fromStdString(fluxo_.nomeDaPlaylist);
@@ -317,6 +320,15 @@ void PainelPendrive::pintarPendrive(std::optional<QString> msg) {
     if (!recusa_.isEmpty()) texto += QStringLiteral("<br>") + recusa_.toHtmlEscaped();
     log_->setText(texto);
     log_->setVisible(!texto.isEmpty());
+    // A finished export reads as a success, a failure as a warning.
+    const bool pronto = !mensagem_ && fluxo_.estado == drive::ExportacaoDoPendrive::Estado::pronto && recusa_.isEmpty();
+    if (pronto) {
+        removerClasse(log_, "aviso");
+        adicionarClasse(log_, "ok");
+    } else {
+        removerClasse(log_, "ok");
+        adicionarClasse(log_, "aviso");
+    }
 
     {
         const QSignalBlocker calado(aparelhos_);

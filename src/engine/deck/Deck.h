@@ -156,6 +156,8 @@ public:
     void cueUp();
     void setCueHere();
     void hotCue(int i, bool shift = false);
+    // Puts a deleted hot cue back into an empty slot (an undo); "cue" follows.
+    void devolverHotCue(int i, double p);
     void beatLoop(double beats);
     void setLoop(double start, double end, std::optional<double> beats = std::nullopt);
     void exitLoop();

@@ -48,6 +48,15 @@ void Deck::hotCue(int i, bool shift) {
     }
 }
 
+void Deck::devolverHotCue(int i, double p) {
+    platform::exigirThreadDaUi();
+    if (!track_ || i < 0 || i >= kHotCues) return;
+    auto& slot = hotCues_[static_cast<std::size_t>(i)];
+    if (slot) return;  // filled again meanwhile: that one stays
+    slot = p;
+    emit("cue");
+}
+
 void Deck::adotarFaixa(std::shared_ptr<DeckTrack> t, double cue,
                        const std::array<std::optional<double>, kHotCues>& cues) {
     platform::exigirThreadDaUi();

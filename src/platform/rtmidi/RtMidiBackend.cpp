@@ -1,5 +1,10 @@
 #include "platform/rtmidi/RtMidiBackend.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
 #include <rtmidi/RtMidi.h>
 
 #include <atomic>
@@ -161,6 +166,23 @@ std::unique_ptr<ConexaoSaida> RtMidiBackend::abrirSaida(const PortaListada& port
     auto saida = std::make_unique<SaidaRtMidi>();
     if (!saida->abrir(porta)) return nullptr;
     return saida;
+}
+
+std::string RtMidiBackend::causaDaFalha() const {
+#if defined(__linux__)
+    // ALSA's MIDI goes through its sequencer device.
+    constexpr const char* kSequenciador = "/dev/snd/seq";
+    std::error_code ec;
+    if (!std::filesystem::exists(kSequenciador, ec))
+        return std::string("o sequenciador MIDI do ALSA não existe (") + kSequenciador +
+               "); carregue-o com \"sudo modprobe snd-seq\" ou, num contêiner, passe o dispositivo";
+    if (::access(kSequenciador, R_OK | W_OK) != 0)
+        return std::string("sem permissão para abrir ") + kSequenciador +
+               "; entre no grupo audio (\"sudo adduser $USER audio\") e abra a sessão de novo";
+    return std::string("o ALSA recusou o cliente MIDI em ") + kSequenciador;
+#else
+    return {};
+#endif
 }
 
 }  // namespace zunda::platform

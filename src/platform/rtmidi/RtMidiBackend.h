@@ -14,6 +14,8 @@ public:
     std::optional<std::vector<PortaListada>> listarDestinos() override;
     EntradaAberta abrirEntrada(const PortaListada& porta, Chegada aoChegar) override;
     std::unique_ptr<ConexaoSaida> abrirSaida(const PortaListada& porta) override;
+    // On Linux: the ALSA sequencer's device missing or closed to this user.
+    std::string causaDaFalha() const override;
 };
 
 }  // namespace zunda::platform

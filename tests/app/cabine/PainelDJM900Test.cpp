@@ -8,11 +8,15 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointingDevice>
 #include <QTest>
 #include <cmath>
 #include <memory>
 
+#include "app/cabine/Desenho.h"
+#include "app/cabine/FrenteDJM900.h"
+#include "app/cabine/PartesDJM900.h"
 #include "devices/DesenhoDJM900.h"
 #include "engine/MixerTestKit.h"
 #include "engine/djm/SomDjm.h"
@@ -300,6 +304,38 @@ TEST_F(PainelDJM900Test, TwoFingersMoveTwoFadersAtOnce) {
     QTest::touchEvent(painel.get(), tela).release(0, a1).release(1, b1);
     EXPECT_EQ(numero("fader", 3), 1);
     EXPECT_NEAR(numero("fader", 4), 0.5, 0.02);
+}
+
+TEST(TelaDoBeatFx, NoLineOfTheScreenRunsItsTwoFieldsIntoEachOther) {
+    // The longest names and values each field takes, as the effects give them.
+    for (const char* efeito :
+         {"ECHO", "REVERB", "SPIRAL", "FLANGER", "PHASER", "TRANS", "ROLL", "PITCH", "VINYL BRAKE"}) {
+        for (const auto& [passo, parametro] : {std::pair{"+50%", "LEVEL 50"}, std::pair{"-100%", "LEVEL 100"},
+                                               std::pair{"3/4", "1999 ms"}, std::pair{"16", "4000 ms"}}) {
+            const devices::TelaFx t{efeito, true, "MST", "128.0", "AUTO", passo, parametro};
+            for (int linha = 0; linha < 3; ++linha) {
+                const LinhaDaTela l = arrumarLinhaDaTela(t, linha);
+                const double fimEsq = l.x0 + larguraDoTexto(l.textoEsq, l.fonteEsq);
+                const double inicioDir = l.x1 - larguraDoTexto(l.textoDir, l.fonteDir);
+                EXPECT_LT(fimEsq, inicioDir)
+                    << efeito << " " << passo << " " << parametro << " line " << linha << ": \""
+                    << l.textoEsq.toStdString() << "\" runs into \"" << l.textoDir.toStdString() << "\"";
+            }
+        }
+    }
+}
+
+TEST(SerigrafiaDoMixer, LabelsGrowToStayReadableWhenTheMixerIsDrawnSmall) {
+    QImage img(10, 10, QImage::Format_ARGB32);
+    struct Caso {
+        double pxPorMm, mm, esperado;
+    };
+    // At least kLetraMinimaPx on screen, never past twice the printed size, never smaller.
+    for (const Caso& c : {Caso{1.15, 2.2, 4.4}, Caso{2.0, 2.2, kLetraMinimaPx / 2.0}, Caso{4.0, 2.2, 2.2}}) {
+        QPainter p(&img);
+        p.scale(c.pxPorMm, c.pxPorMm);
+        EXPECT_NEAR(tamanhoLegivel(p, c.mm, 2), c.esperado, 1e-9) << c.pxPorMm;
+    }
 }
 
 }  // namespace

@@ -60,9 +60,9 @@ TEST(NavegadorDaColecao, TheTableHasItsColumnsAndThePillCountsTheCollection) {
     EXPECT_TRUE(lista->findChildren<QPushButton*>().isEmpty());
 }
 
-TEST(NavegadorDaColecao, ADoubleClickLoadsOntoDeckOneAndWithShiftOntoDeckTwo) {
+TEST(NavegadorDaColecao, ADoubleClickLoadsOntoTheDeckThatIsNotPlaying) {
     MesaDaColecao m;
-    m.abrir({m.registro("Um", "X"), m.registro("Dois", "Y")});
+    m.abrir({m.registro("Um", "X"), m.registro("Dois", "Y"), m.registro("Três", "Z")});
     Janela j(m);
     auto& c = m.booth.cabine;
     QTest::mouseDClick(j.viewport(), Qt::LeftButton, {}, j.celula(1, ModeloDaColecao::cTitulo));
@@ -71,16 +71,58 @@ TEST(NavegadorDaColecao, ADoubleClickLoadsOntoDeckOneAndWithShiftOntoDeckTwo) {
     EXPECT_EQ(j.modelo().selecionada(), 1);
     EXPECT_EQ(c.B.track(), nullptr);
 
-    QTest::mouseDClick(j.viewport(), Qt::LeftButton, Qt::ShiftModifier, j.celula(0, ModeloDaColecao::cArtista));
+    // Deck 1 on air: the next one goes to deck 2.
+    c.A.play();
+    QTest::mouseDClick(j.viewport(), Qt::LeftButton, {}, j.celula(0, ModeloDaColecao::cArtista));
     ASSERT_TRUE(MesaDaColecao::esperar([&] { return c.B.track() != nullptr; }));
     EXPECT_EQ(c.B.track()->name, "Um");
+    EXPECT_EQ(c.A.track()->name, "Dois");
+    EXPECT_TRUE(c.A.playing());
     EXPECT_EQ(m.carregador().ultimoCarregado(), 2);
     // The deck badges: row 0 on deck 2, row 1 on deck 1.
     EXPECT_EQ(j.modelo().index(0, 1).data(ModeloDaColecao::papelDecks).toInt(), 2);
     EXPECT_EQ(j.modelo().index(1, 1).data(ModeloDaColecao::papelDecks).toInt(), 1);
 }
 
-TEST(NavegadorDaColecao, TheLoadButtonsLoadAndTheCrossTakesTheTrackOutButLeavesTheFile) {
+TEST(NavegadorDaColecao, APlayingDeckRefusesALoadWithAFlashAndANoticeUnlessShiftOrTheSettingAllows) {
+    MesaDaColecao m;
+    m.abrir({m.registro("No ar", "X"), m.registro("Próxima", "Y"), m.registro("Outra", "Z")});
+    Janela j(m);
+    auto& c = m.booth.cabine;
+    ASSERT_EQ(m.carregar(1, 0), "");
+    c.A.play();
+    auto* aviso = achar<QLabel>(j.janela, "avisoColecao");
+    struct Caso {
+        const char* nome;
+        int linha;
+        Qt::KeyboardModifiers mods;
+        bool permitir;
+        const char* fica;
+    };
+    for (const Caso& k :
+         {Caso{"clique", 1, {}, false, "No ar"}, Caso{"Shift força", 1, Qt::ShiftModifier, false, "Próxima"},
+          Caso{"ajuste permite", 2, {}, true, "Outra"}}) {
+        SCOPED_TRACE(k.nome);
+        m.carregador().permitirEmDeckTocando(k.permitir);
+        c.A.play();
+        const int antes = m.carregador().pendentes();
+        QTest::mouseClick(j.viewport(), Qt::LeftButton, k.mods, j.botao(k.linha, DelegadoDaColecao::botao1));
+        ASSERT_TRUE(MesaDaColecao::esperar([&] { return m.carregador().pendentes() == antes; }));
+        EXPECT_EQ(c.A.track()->name, k.fica);
+        const bool recusou = std::string(k.fica) == "No ar";
+        EXPECT_EQ(c.A.playing(), recusou) << "a load that goes through stops the deck";
+        EXPECT_EQ(j.nav->lista->linhaPiscando(), recusou ? k.linha : -1);
+        if (recusou) {
+            EXPECT_TRUE(aviso->isVisible());
+            EXPECT_TRUE(aviso->text().startsWith("CDJ 1 está tocando: \"Próxima\" não foi carregada"))
+                << aviso->text().toStdString();
+        }
+        // The flash ends by itself.
+        EXPECT_TRUE(MesaDaColecao::esperar([&] { return j.nav->lista->linhaPiscando() == -1; }));
+    }
+}
+
+TEST(NavegadorDaColecao, TheLoadButtonsLoadAndTheCrossAsksOnceTakesTheTrackOutAndCanBeUndone) {
     MesaDaColecao m;
     m.abrir({m.registro("Um", "X"), m.registro("Dois", "Y"), m.registro("Três", "Z")});
     Janela j(m);
@@ -90,18 +132,48 @@ TEST(NavegadorDaColecao, TheLoadButtonsLoadAndTheCrossTakesTheTrackOutButLeavesT
     EXPECT_EQ(c.B.track()->name, "Três");
     EXPECT_EQ(j.modelo().selecionada(), 2);
 
+    // Every button is a target of at least 24 px, and "×" stays well away from "2".
+    const QRect celula = j.nav->lista->visualRect(j.modelo().index(1, ModeloDaColecao::cCarregar));
+    for (int b = 0; b < DelegadoDaColecao::kBotoes; ++b) {
+        const QRect alvo = DelegadoDaColecao::alvoDaCarga(celula, static_cast<DelegadoDaColecao::Botao>(b));
+        EXPECT_GE(alvo.width(), 24);
+        EXPECT_GE(alvo.height(), 24);
+    }
+    EXPECT_GE(DelegadoDaColecao::botaoDaCarga(celula, DelegadoDaColecao::botaoTirar).left() -
+                  DelegadoDaColecao::botaoDaCarga(celula, DelegadoDaColecao::botao2).right(),
+              24);
+
     const QPoint cruz = j.botao(1, DelegadoDaColecao::botaoTirar);
-    EXPECT_EQ(j.nav->lista->dicaEm(cruz), "Tirar da coleção (o arquivo no Mac fica)");
-    EXPECT_EQ(j.nav->lista->dicaEm(j.botao(1, DelegadoDaColecao::botao1)), "");
+    EXPECT_TRUE(j.nav->lista->dicaEm(cruz).startsWith("Tirar da coleção (o arquivo no computador fica"));
     const auto dois = m.faixa(1);
+    // Said no: nothing happens.
+    j.responder = false;
+    QTest::mouseClick(j.viewport(), Qt::LeftButton, {}, cruz);
+    EXPECT_EQ(m.bib().faixas().size(), 3u);
+    EXPECT_EQ(j.perguntas.size(), 1);
+    j.responder = true;
     QTest::mouseClick(j.viewport(), Qt::LeftButton, {}, cruz);
     ASSERT_EQ(m.bib().faixas().size(), 2u);
     EXPECT_EQ(m.bib().porChave(dois->chave), nullptr);
     m.bib().esperarOBanco();
-    EXPECT_EQ(m.banco->faixas.count(dois->chave), 0u);
+    EXPECT_EQ(m.banco->faixas.count(dois->chave), 1u) << "the stored row stays until the session ends";
     EXPECT_TRUE(std::filesystem::exists(dois->caminho));
     EXPECT_EQ(j.modelo().selecionada(), 0);
     EXPECT_EQ(achar<QLabel>(j.janela, "pBib")->text(), "2 músicas · 2 analisadas");
+    EXPECT_TRUE(achar<QLabel>(j.janela, "avisoColecao")->text().contains("Ctrl+Z"));
+    // The second removal of the session does not ask.
+    QTest::mouseClick(j.viewport(), Qt::LeftButton, {}, j.botao(0, DelegadoDaColecao::botaoTirar));
+    EXPECT_EQ(j.perguntas.size(), 2);
+    ASSERT_EQ(m.bib().faixas().size(), 1u);
+
+    // Undone last first: both come back in their places, with their cues.
+    ASSERT_TRUE(m.colecao->desfazer.desfazer());
+    ASSERT_TRUE(m.colecao->desfazer.desfazer());
+    EXPECT_FALSE(m.colecao->desfazer.desfazer());
+    ASSERT_EQ(m.bib().faixas().size(), 3u);
+    EXPECT_EQ(m.faixa(1), dois);
+    EXPECT_EQ(m.faixa(1)->hotCues.size(), 1u);
+    EXPECT_EQ(j.modelo().index(1, ModeloDaColecao::cTitulo).data().toString(), "Dois");
     // A plain click elsewhere selects.
     QTest::mouseClick(j.viewport(), Qt::LeftButton, {}, j.celula(1, ModeloDaColecao::cBpm));
     EXPECT_EQ(j.modelo().selecionada(), 1);
@@ -260,6 +332,7 @@ TEST(NavegadorDaColecao, ThePlaylistTreeShowsAPlaylistInTheTableThatSearchesLike
     // A track leaving the collection leaves the playlist shown.
     m.bib().remover(m.faixa(2));
     EXPECT_EQ(titulosNaTabela(j.modelo()), std::vector<std::string>{"Um"});
+    arvore->scrollTo(modelo.index(0, 0));
     QTest::mouseClick(arvore->viewport(), Qt::LeftButton, {}, arvore->visualRect(modelo.index(0, 0)).center());
     EXPECT_EQ(j.modelo().lista(), 0);
     EXPECT_EQ(j.modelo().rowCount(), 2);
@@ -333,6 +406,35 @@ TEST(NavegadorDaColecao, PlaylistsAndFoldersAreMadeRenamedAndDeletedOnlyAfterAsk
     EXPECT_TRUE(m.banco->listas.empty());
     EXPECT_EQ(m.bib().faixas().size(), 1u);
     EXPECT_EQ(j.modelo().lista(), 0) << "the table went back to the collection";
+}
+
+namespace {
+QStringList avisosDoQt;
+void guardarAviso(QtMsgType, const QMessageLogContext&, const QString& msg) {
+    avisosDoQt << msg;
+}
+}  // namespace
+
+TEST(NavegadorDaColecao, ANewPlaylistNamedInItsEditorKeepsTheNameWithoutTheViewComplaining) {
+    MesaDaColecao m;
+    m.abrir({m.registro("Um", "X")});
+    Janela j(m);
+    zunda::app::ArvoreDasListas& listas = *j.nav->listas;
+    avisosDoQt.clear();
+    const QtMessageHandler antes = qInstallMessageHandler(guardarAviso);
+    QTest::mouseClick(achar<QPushButton>(j.janela, "bNovaPlaylist"), Qt::LeftButton);
+    auto* editor = listas.arvore()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr) << "the new playlist opens its name for editing";
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Sexta"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(antes);
+    const auto* sexta = m.bib().listas().porCaminho("Sexta");
+    ASSERT_NE(sexta, nullptr);
+    EXPECT_EQ(listas.modelo().data(listas.modelo().indiceDe(sexta->id), Qt::DisplayRole).toString(), "Sexta  (0)");
+    EXPECT_TRUE(avisosDoQt.filter(QStringLiteral("closeEditor")).isEmpty()) << avisosDoQt.join('\n').toStdString();
+    EXPECT_EQ(listas.arvore()->currentIndex(), listas.modelo().indiceDe(sexta->id)) << "still the chosen row";
 }
 
 TEST(NavegadorDaColecao, ColourRatingAndCommentAreSetFromTheListAndStored) {
