@@ -150,8 +150,12 @@ void ModeloDaColecao::alternarMix() {
 void ModeloDaColecao::refazerBusca() {
     const auto& faixas = biblioteca_.faixas();
     busca_.resize(faixas.size());
-    for (std::size_t i = 0; i < faixas.size(); ++i)
-        busca_[i] = BuscaDaColecao::textoDeBusca(*faixas[i]);
+    for (std::size_t i = 0; i < faixas.size(); ++i) {
+        std::string fonte = BuscaDaColecao::fonteDaBusca(*faixas[i]);
+        if (fonte == busca_[i].fonte && !busca_[i].dobrado.isNull()) continue;
+        busca_[i].dobrado = BuscaDaColecao::dobrar(QString::fromStdString(fonte));
+        busca_[i].fonte = std::move(fonte);
+    }
     buscaSuja_ = false;
 }
 
@@ -192,7 +196,7 @@ void ModeloDaColecao::pintarLista() {
     for (std::size_t n = 0; n < fonte.size(); ++n) {
         const int i = fonte[n];
         if (!pedido_.vazia() &&
-            !pedido_.aceita(*faixas[static_cast<std::size_t>(i)], busca_[static_cast<std::size_t>(i)]))
+            !pedido_.aceita(*faixas[static_cast<std::size_t>(i)], busca_[static_cast<std::size_t>(i)].dobrado))
             continue;
         linhas_.push_back(i);
         if (lista_ != 0) lugares_.push_back(static_cast<int>(n) + 1);

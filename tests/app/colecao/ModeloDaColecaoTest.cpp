@@ -168,6 +168,16 @@ TEST(ModeloDaColecao, ChangesThatKeepOrAppendRowsDoNotResetTheTable) {
         {"one row", [&] { modelo.definirFiltro("um"); }, 1, -1, {"Um"}},
         {"rows after the old ones", [&] { modelo.definirFiltro(""); }, 0, 2, {"Um", "Dois", "Três"}},
         {"no rows", [&] { modelo.definirFiltro("nada"); }, 1, -1, {}},
+        {"an artist renamed is searched by the new name",
+         [&] {
+             ASSERT_TRUE(m.bib().editarGrade(m.faixa(1), [](zunda::library::Faixa& f) {
+                 f.artista = "Nada Mais";
+                 return true;
+             }));
+         },
+         1,
+         -1,
+         {"Dois"}},
     };
     for (const Caso& c : casos) {
         QSignalSpy resets(&modelo, &ModeloDaColecao::modelReset);
