@@ -222,12 +222,18 @@ DerivaDoAndamento derivaDoAndamento(std::span<const double> env, double fps, dou
             e.push_back(desvios[i]);
         }
     if (e.size() < 3) return r;
-    // Unwrap: consecutive offsets differ by less than half a period when the tempo moves smoothly.
+    // Unwrap: consecutive offsets differ by less than half a period when the
+    // tempo moves smoothly. A stretch whose comb locked onto another layer of
+    // the drums (the off-beats, the swung hits, a tresillo kick) jumps by a
+    // simple fraction of the beat, to within a frame: that jump is the
+    // rhythm's, not the tempo's, and is taken back.
+    constexpr double kFracoes[] = {1.0 / 4, 1.0 / 3, 3.0 / 8, 1.0 / 2, 5.0 / 8, 2.0 / 3, 3.0 / 4};
     for (std::size_t i = 1; i < e.size(); ++i) {
-        while (e[i] - e[i - 1] > periodo / 2)
-            e[i] -= periodo;
-        while (e[i] - e[i - 1] < -periodo / 2)
-            e[i] += periodo;
+        double salto = std::remainder(e[i] - e[i - 1], periodo);
+        for (double q : kFracoes)
+            for (double sinal : {-1.0, 1.0})
+                if (std::abs(salto - sinal * q * periodo) < 0.75) salto -= sinal * q * periodo;
+        e[i] = e[i - 1] + salto;
     }
     // A stretch whose drums are syncopated (a break on the off-beats, a bar of
     // swung fills) reads its beats half a beat or so off, alone or with its

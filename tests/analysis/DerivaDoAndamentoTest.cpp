@@ -74,10 +74,10 @@ TEST(DerivaDoAndamento, SwingAndBreaksAreSteadyWanderIsNot) {
              if (quebra) bater(env, t + beat / 2, 1.0);
          },
          false},
-        // A breakbeat whose strongest hits are the off-beats, save one stretch.
+        // A breakbeat whose strongest hits are the off-beats, save half a minute straight.
         {"breaks na contra", 130, constante,
          [](std::vector<double>& env, double t, double beat, int) {
-             const bool reto = t >= 44 && t < 52;
+             const bool reto = t >= 36 && t < 68;
              bater(env, t, reto ? 1.0 : 0.4);
              if (!reto) bater(env, t + beat / 2, 1.0);
          },
