@@ -65,6 +65,7 @@ QPushButton:hover { border-color: #7b8390; }
 QPushButton[classe~="forte"] { background: #ff781e; color: #0a0b0d; font-weight: bold; }
 QPushButton:checked { background: #ff781e; color: #0a0b0d; }
 QPushButton[classe~="link"] { background: transparent; border: none; color: #3c82ff; padding: 0; text-decoration: underline; }
+QPushButton:disabled, QPushButton[classe~="forte"]:disabled, QPushButton:checked:disabled { background: #121418; border: 1px dashed #2c3038; color: #4a505a; }
 QProgressBar { background: #0a0b0d; border: 1px solid #23262c; border-radius: 3px; }
 QProgressBar::chunk { background: #ff781e; border-radius: 3px; }
 QWidget[classe~="coluna"] { background: #121418; border: 1px solid #23262c; border-radius: 8px; }
@@ -87,7 +88,11 @@ QSplitter::handle { background: #121418; border-top: 1px solid #23262c; border-b
 QSplitter::handle:hover { background: #23262c; }
 QToolTip { background: #121418; color: #d7dce3; border: 1px solid #7b8390; padding: 4px; }
 QTableWidget#tabelaDeTeclas { background: #0a0b0d; border: 1px solid #23262c; }
-QCheckBox::indicator { width: 16px; height: 16px; }
+QTableWidget#tabelaDeTeclas::item { padding: 0 10px; }
+QTableWidget#tabelaDeTeclas::item:selected { background: #1d2a44; }
+QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid #7b8390; border-radius: 3px; background: #0a0b0d; }
+QCheckBox::indicator:checked { background: #ff781e; border-color: #ff781e; }
+QCheckBox::indicator:disabled { border-color: #2c3038; }
 QLabel[classe~="codigo"] { background: #0a0b0d; border: 1px solid #23262c; border-radius: 4px; padding: 1px 5px; }
 QListWidget, QTextBrowser { background: #0a0b0d; border: 1px solid #23262c; border-radius: 5px; }
 QListWidget::item { padding: 4px 2px; }

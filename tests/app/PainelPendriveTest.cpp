@@ -368,6 +368,32 @@ TEST(PainelPendrive, SeveralCheckedFoldersAndPlaylistsGoAsTheirTree) {
 // After the gig: the button reads the drive's history on the worker and tells
 // how many playlists came in; twice adds nothing, and a folder without a
 // database says so.
+TEST(PainelPendrive, TheNameFieldShowsOnlyWhenOnePlaylistIsNamedByIt) {
+    MesaDaColecao m;
+    abrirTres(m);
+    m.bib().adicionarALista(m.bib().criarLista("Solta"), {m.faixa(0)});
+    Painel p(m);
+    auto* escolha = achar<QComboBox>(*p.painel, "pdEscolha");
+    auto* nome = achar<QLineEdit>(*p.painel, "pdPlaylist");
+    QLabel* rotulo = nullptr;
+    for (auto* l : p.painel->findChildren<QLabel*>())
+        if (l->text() == "Nome da playlist") rotulo = l;
+    ASSERT_NE(rotulo, nullptr);
+    QTreeWidgetItem* solta = achar<QTreeWidget>(*p.painel, "pdListas")->topLevelItem(0);
+    const struct {
+        int escolha;
+        bool marcada;
+        bool aparece;
+    } casos[] = {{1, false, false}, {0, false, true}, {2, true, false}, {2, false, true}};
+    for (const auto& c : casos) {
+        solta->setCheckState(0, c.marcada ? Qt::Checked : Qt::Unchecked);
+        escolha->setCurrentIndex(c.escolha);
+        Q_EMIT escolha->activated(c.escolha);
+        EXPECT_EQ(nome->isVisible(), c.aparece) << c.escolha << " " << c.marcada;
+        EXPECT_EQ(rotulo->isVisible(), c.aparece) << c.escolha << " " << c.marcada;
+    }
+}
+
 TEST(PainelPendrive, ThePlayersHistoryComesBackAsPlaylists) {
     MesaDaColecao m;
     abrirTres(m);

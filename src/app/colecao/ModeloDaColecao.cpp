@@ -164,7 +164,13 @@ void ModeloDaColecao::pintarLista() {
     noDeck_[0] = carregador_.naMesa(1);
     noDeck_[1] = carregador_.naMesa(2);
 
-    beginResetModel();
+    // The rows are worked out aside, then the view hears the smallest change
+    // that gets it there: the same rows (an analysis finished, a cue moved)
+    // only repaint, rows added after the old ones (an import) are inserted,
+    // anything else resets. A reset makes the table lay out all its rows
+    // again, and the collection changes about twice per analysed track.
+    const std::vector<int> linhasAntes = std::move(linhas_);
+    const std::vector<int> lugaresAntes = std::move(lugares_);
     linhas_.clear();
     lugares_.clear();
     prontas_ = 0;
@@ -212,8 +218,37 @@ void ModeloDaColecao::pintarLista() {
         lugares_ = std::move(lugares);
     }
     ordenar();
-    endResetModel();
+    avisarMudanca(linhasAntes, lugaresAntes);
     Q_EMIT pintada();
+}
+
+void ModeloDaColecao::avisarMudanca(const std::vector<int>& linhasAntes, const std::vector<int>& lugaresAntes) {
+    // Empty tables hold one row (the empty-table text), so emptying or filling one is a reset.
+    const auto naFrente = [](const std::vector<int>& curto, const std::vector<int>& longo) {
+        return curto.size() <= longo.size() && std::equal(curto.begin(), curto.end(), longo.begin());
+    };
+    if (linhasAntes.empty() || linhas_.empty() || !naFrente(linhasAntes, linhas_) ||
+        !naFrente(lugaresAntes, lugares_)) {
+        // The rows are already the new ones; the view asks for them only after the reset ends.
+        std::vector<int> novas = std::move(linhas_), novosLugares = std::move(lugares_);
+        linhas_ = linhasAntes;
+        lugares_ = lugaresAntes;
+        beginResetModel();
+        linhas_ = std::move(novas);
+        lugares_ = std::move(novosLugares);
+        endResetModel();
+        return;
+    }
+    const int antes = static_cast<int>(linhasAntes.size());
+    Q_EMIT dataChanged(index(0, 0), index(antes - 1, kColunas - 1));
+    if (static_cast<int>(linhas_.size()) == antes) return;
+    std::vector<int> novas = std::move(linhas_), novosLugares = std::move(lugares_);
+    linhas_ = linhasAntes;
+    lugares_ = lugaresAntes;
+    beginInsertRows({}, antes, static_cast<int>(novas.size()) - 1);
+    linhas_ = std::move(novas);
+    lugares_ = std::move(novosLugares);
+    endInsertRows();
 }
 
 int ModeloDaColecao::indiceDaLinha(int linha) const {

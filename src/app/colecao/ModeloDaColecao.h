@@ -140,6 +140,8 @@ Q_SIGNALS:
 private:
     void refazerBusca();
     void ordenar();
+    // Tells the view how the rows went from the old ones to linhas_/lugares_.
+    void avisarMudanca(const std::vector<int>& linhasAntes, const std::vector<int>& lugaresAntes);
 
     library::Biblioteca& biblioteca_;
     CarregadorDeFaixas& carregador_;

@@ -68,7 +68,8 @@ PainelPendrive::PainelPendrive(drive::ExportacaoDoPendrive& fluxo, library::Bibl
     v->addWidget(listas_);
     preencherEscolha();
 
-    v->addWidget(rotulo(QStringLiteral("Nome da playlist"), nullptr, this));
+    rotuloDaPlaylist_ = rotulo(QStringLiteral("Nome da playlist"), nullptr, this);
+    v->addWidget(rotuloDaPlaylist_);
     playlist_ = new QLineEdit(QString::fromStdString(fluxo_.nomeDaPlaylist), this);
     playlist_->setObjectName(QStringLiteral("pdPlaylist"));
     v->addWidget(playlist_);
@@ -297,7 +298,9 @@ void PainelPendrive::pintarPendrive(std::optional<QString> msg) {
         const QSignalBlocker calado(escolha_);
         escolha_->setCurrentIndex(0);  // a Spotify playlist or the whole collection, chosen elsewhere
     }
-    playlist_->setEnabled(s.arvore.empty());
+    // A tree goes with its own names: the one-playlist name would do nothing there.
+    rotuloDaPlaylist_->setVisible(s.arvore.empty());
+    playlist_->setVisible(s.arvore.empty());
     substituir_->setVisible(fluxo_.precisaSubstituir && !fluxo_.gravando());
 
     const QString nome = QString::fromStdString(fluxo_.nomeDaPlaylist);

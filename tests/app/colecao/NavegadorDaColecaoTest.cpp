@@ -408,6 +408,35 @@ TEST(NavegadorDaColecao, PlaylistsAndFoldersAreMadeRenamedAndDeletedOnlyAfterAsk
     EXPECT_EQ(j.modelo().lista(), 0) << "the table went back to the collection";
 }
 
+namespace {
+QStringList avisosDoQt;
+void guardarAviso(QtMsgType, const QMessageLogContext&, const QString& msg) {
+    avisosDoQt << msg;
+}
+}  // namespace
+
+TEST(NavegadorDaColecao, ANewPlaylistNamedInItsEditorKeepsTheNameWithoutTheViewComplaining) {
+    MesaDaColecao m;
+    m.abrir({m.registro("Um", "X")});
+    Janela j(m);
+    zunda::app::ArvoreDasListas& listas = *j.nav->listas;
+    avisosDoQt.clear();
+    const QtMessageHandler antes = qInstallMessageHandler(guardarAviso);
+    QTest::mouseClick(achar<QPushButton>(j.janela, "bNovaPlaylist"), Qt::LeftButton);
+    auto* editor = listas.arvore()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr) << "the new playlist opens its name for editing";
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Sexta"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(antes);
+    const auto* sexta = m.bib().listas().porCaminho("Sexta");
+    ASSERT_NE(sexta, nullptr);
+    EXPECT_EQ(listas.modelo().data(listas.modelo().indiceDe(sexta->id), Qt::DisplayRole).toString(), "Sexta  (0)");
+    EXPECT_TRUE(avisosDoQt.filter(QStringLiteral("closeEditor")).isEmpty()) << avisosDoQt.join('\n').toStdString();
+    EXPECT_EQ(listas.arvore()->currentIndex(), listas.modelo().indiceDe(sexta->id)) << "still the chosen row";
+}
+
 TEST(NavegadorDaColecao, ColourRatingAndCommentAreSetFromTheListAndStored) {
     MesaDaColecao m;
     m.abrir({m.registro("Um", "X"), m.registro("Dois", "Y")});
