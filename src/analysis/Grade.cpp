@@ -27,6 +27,13 @@ double mediana(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// The median proper: the mean of the two middle values of an even count.
+double medianaDoMeio(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
 // The strongest rise within `janela` hops of hop `centro`: its hop and strength.
 std::pair<double, float> maiorSubida(const std::vector<float>& d, double centro, double janela) {
     const auto n = static_cast<double>(d.size());
@@ -215,23 +222,41 @@ DerivaDoAndamento derivaDoAndamento(std::span<const double> env, double fps, dou
             e.push_back(desvios[i]);
         }
     if (e.size() < 3) return r;
-    // Unwrap: consecutive offsets differ by less than half a period when the tempo moves smoothly.
+    // Unwrap: consecutive offsets differ by less than half a period when the
+    // tempo moves smoothly. A stretch whose comb locked onto another layer of
+    // the drums (the off-beats, the swung hits, a tresillo kick) jumps by a
+    // simple fraction of the beat, to within a frame: that jump is the
+    // rhythm's, not the tempo's, and is taken back.
+    constexpr double kFracoes[] = {1.0 / 4, 1.0 / 3, 3.0 / 8, 1.0 / 2, 5.0 / 8, 2.0 / 3, 3.0 / 4};
     for (std::size_t i = 1; i < e.size(); ++i) {
-        while (e[i] - e[i - 1] > periodo / 2)
-            e[i] -= periodo;
-        while (e[i] - e[i - 1] < -periodo / 2)
-            e[i] += periodo;
+        double salto = std::remainder(e[i] - e[i - 1], periodo);
+        for (double q : kFracoes)
+            for (double sinal : {-1.0, 1.0})
+                if (std::abs(salto - sinal * q * periodo) < 0.75) salto -= sinal * q * periodo;
+        e[i] = e[i - 1] + salto;
     }
-    const auto [menor, maior] = std::minmax_element(e.begin(), e.end());
+    // A stretch whose drums are syncopated (a break on the off-beats, a bar of
+    // swung fills) reads its beats half a beat or so off, alone or with its
+    // overlapping neighbour; a tempo that moves shifts the beats stretch after
+    // stretch. The median of five neighbouring stretches keeps the trend and
+    // the steps and drops such scatter.
+    std::vector<double> suave(e.size());
+    for (std::size_t i = 0; i < e.size(); ++i) {
+        const std::size_t de = i < 2 ? 0 : i - 2;
+        const std::size_t ate = std::min(e.size(), i + 3);
+        suave[i] = medianaDoMeio(std::vector<double>(e.begin() + static_cast<std::ptrdiff_t>(de),
+                                                     e.begin() + static_cast<std::ptrdiff_t>(ate)));
+    }
+    const auto [menor, maior] = std::minmax_element(suave.begin(), suave.end());
     // More than two frames (23 ms) of wander is a tempo that moves; the local
     // tempos between stretches say by how much.
     if (*maior - *menor <= 2.0) return r;
     r.varia = true;
     std::vector<double> locais;
-    for (std::size_t i = 1; i < e.size(); ++i) {
+    for (std::size_t i = 1; i < suave.size(); ++i) {
         const double dt = t[i] - t[i - 1];
-        // The beats arrive (e[i] - e[i-1]) frames later over dt frames: the beat is that much longer.
-        const double p = periodo * (1 + (e[i] - e[i - 1]) / dt);
+        // The beats arrive (suave[i] - suave[i-1]) frames later over dt frames: the beat is that much longer.
+        const double p = periodo * (1 + (suave[i] - suave[i - 1]) / dt);
         locais.push_back(60 * fps / p);
     }
     double media = 0;

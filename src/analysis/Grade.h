@@ -24,7 +24,7 @@ struct AjusteDaGrade {
 };
 
 struct DerivaDoAndamento {
-    bool varia = false;      // the beats wander more than 23 ms from any steady grid
+    bool varia = false;      // the beats wander more than 23 ms from any steady grid, stretch after stretch
     double variacaoBpm = 0;  // standard deviation of the local tempo when it does
 };
 

@@ -154,6 +154,7 @@ Placar somar(const std::vector<NotaDaFaixa>& notas) {
         if (!n.tempoVaria) {
             ++p.constantes;
             if (n.gradeOk) ++p.gradeOk;
+            if (n.sinalizouVariacao) ++p.variacaoEmConstante;
         } else {
             ++p.variaveis;
             if (n.sinalizouVariacao) ++p.variacaoSinalizada;

@@ -68,7 +68,8 @@ struct Placar {
     int frasesAchadas = 0, frases = 0;
     int limitesCertos = 0, limites = 0;
     int variaveis = 0, variacaoSinalizada = 0;
-    std::vector<int> energias;  // distinct values, sorted
+    int variacaoEmConstante = 0;  // steady tracks flagged as drifting: a grid the DJ is told to distrust
+    std::vector<int> energias;    // distinct values, sorted
 };
 
 Placar somar(const std::vector<NotaDaFaixa>& notas);

@@ -63,6 +63,7 @@ void tabela(std::ostream& saida, const std::vector<NotaDaFaixa>& notas, const Pl
           << "erros de razão .......... " << pct(p.erroDeRazao, p.faixas) << "\n"
           << "grade (95 % em 5 ms) .... " << pct(p.gradeOk, p.constantes) << " de andamento constante\n"
           << "tempo variável apontado . " << pct(p.variacaoSinalizada, p.variaveis) << "\n"
+          << "tempo variável à toa .... " << pct(p.variacaoEmConstante, p.constantes) << " de andamento constante\n"
           << "compasso 1 certo ........ " << pct(p.compassoOk, p.faixas) << "\n"
           << "tom exato ............... " << pct(p.tomExato, p.faixas) << "; relativo " << p.tomRelativo << ", quinta "
           << p.tomQuinta << "\n"
@@ -96,6 +97,9 @@ nlohmann::ordered_json comoJson(const std::vector<NotaDaFaixa>& notas, const Pla
             {"errosDeRazao", p.erroDeRazao},
             {"gradeOk", p.gradeOk},
             {"constantes", p.constantes},
+            {"variaveis", p.variaveis},
+            {"variacaoSinalizada", p.variacaoSinalizada},
+            {"variacaoEmConstante", p.variacaoEmConstante},
             {"compassoOk", p.compassoOk},
             {"tomExato", p.tomExato},
             {"tomRelativo", p.tomRelativo},

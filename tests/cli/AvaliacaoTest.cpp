@@ -87,6 +87,10 @@ TEST(Avaliacao, ScoresEachMeasure) {
     EXPECT_EQ(p.bpmExato, 1);
     EXPECT_EQ(p.gradeOk, 1);
     EXPECT_EQ(p.tomRelativo, 1);
+    // A steady track flagged as drifting counts against the flag.
+    RespostaAnalise aToa = resposta(120, 1000, 2000, 9, true);
+    aToa.tempoVaria = true;
+    EXPECT_EQ(somar({certa, avaliarFaixa("g", v, aToa)}).variacaoEmConstante, 1);
     EXPECT_EQ(somar({certa, falsa}).limites, 3);
     EXPECT_EQ(somar({certa, falsa}).limitesCertos, 2);
 }
@@ -131,6 +135,7 @@ TEST(Avaliacao, TheSmallGeneratedSetScoresWell) {
     ASSERT_EQ(total, static_cast<int>(zunda::testing::conjuntoDeAvaliacao(true).size()));
     EXPECT_GE(j["bpmExato"].get<int>(), total - 1) << s.out;
     EXPECT_EQ(j["errosDeRazao"], 0) << s.out;
+    EXPECT_EQ(j["variacaoEmConstante"], 0) << s.out;
     EXPECT_GE(j["gradeOk"].get<int>(), j["constantes"].get<int>() - 1) << s.out;
     EXPECT_GE(j["compassoOk"].get<int>(), total - 1) << s.out;
     EXPECT_GE(j["tomExato"].get<int>() * 2, total) << s.out;
