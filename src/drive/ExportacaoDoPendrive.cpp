@@ -25,25 +25,29 @@ std::string juntar(const std::vector<std::string>& itens) {
     return r;
 }
 
+// "1 faixa", "3 faixas".
+std::string contagem(std::size_t n, const char* um, const char* varios) {
+    return std::to_string(n) + " " + (n == 1 ? um : varios);
+}
+
 // "Lido de volta: 3 faixas, playlist "Sexta". ", or the tree's counts, and what
 // another program's export kept.
 std::string lidoDeVolta(const GravacaoDoPendrive::Resultado& r) {
     const auto nossas = r.lido.playlists.size() - std::min<std::size_t>(r.playlistsMantidas, r.lido.playlists.size());
     const std::size_t faixas = r.lido.faixas.size() - std::min<std::size_t>(r.faixasMantidas, r.lido.faixas.size());
-    std::string t = "Lido de volta: " + std::to_string(faixas) + " faixas, ";
+    std::string t = "Lido de volta: " + contagem(faixas, "faixa", "faixas") + ", ";
     std::size_t pastas = 0;
     for (std::size_t i = r.playlistsMantidas; i < r.lido.playlists.size(); ++i)
         pastas += r.lido.playlists[i].folder;
     if (nossas == 1 && pastas == 0) {
         t += "playlist \"" + r.lido.playlists.back().name + "\". ";
     } else {
-        t += std::to_string(nossas - pastas) + " playlists" +
-             (pastas == 0 ? std::string(". ")
-                          : " em " + std::to_string(pastas) + (pastas == 1 ? " pasta. " : " pastas. "));
+        t += contagem(nossas - pastas, "playlist", "playlists") +
+             (pastas == 0 ? std::string(". ") : " em " + contagem(pastas, "pasta", "pastas") + ". ");
     }
     if (r.faixasMantidas > 0 || r.playlistsMantidas > 0) {
-        t += "O export que já estava no pendrive continua lá: " + std::to_string(r.faixasMantidas) + " faixas e " +
-             std::to_string(r.playlistsMantidas) + " playlists e pastas. ";
+        t += "O export que já estava no pendrive continua lá: " + contagem(r.faixasMantidas, "faixa", "faixas") +
+             " e " + contagem(r.playlistsMantidas, "playlist ou pasta", "playlists e pastas") + ". ";
     }
     return t;
 }
@@ -469,8 +473,8 @@ void ExportacaoDoPendrive::gravarTudo(Trabalho& t) {
         texto += "Gravadas mesmo assim, mas não tocam no " + std::string(descricaoDosAparelhos(t.aparelhos)) + ": " +
                  juntar(mesmoAssimLista) + ". ";
     texto += lidoDeVolta(r);
-    texto += "Músicas: " + std::to_string(r.musicasCopiadas) + " copiadas, " + std::to_string(r.musicasMantidas) +
-             " já estavam no pendrive. ";
+    texto += "Músicas: " + contagem(r.musicasCopiadas, "copiada", "copiadas") + ", " +
+             contagem(r.musicasMantidas, "já estava", "já estavam") + " no pendrive. ";
     if (r.copiaDeSeguranca) texto += "Já havia um export.pdb: cópia de segurança guardada ao lado. ";
     if (!r.limpeza.copiasApagadas.empty()) {
         const std::size_t n = r.limpeza.copiasApagadas.size();

@@ -384,5 +384,5 @@ TEST(PainelSpotify, ASignInEndingWhileThePanelIsClosedOpensItAndReadsThePlaylist
     EXPECT_EQ(achar<QPushButton>(j, "spEntrar")->text(), "Conectado · trocar de conta");
     ASSERT_EQ(m.http.pendentes.size(), 1u);
     EXPECT_EQ(m.http.responder(200, R"({"items":[],"next":null})"), "https://api.spotify.com/v1/me/playlists?limit=50");
-    EXPECT_EQ(achar<QLabel>(j, "spAviso")->text(), "1 playlists. Escolha uma.");
+    EXPECT_EQ(achar<QLabel>(j, "spAviso")->text(), "1 playlist. Escolha-a.");
 }

@@ -192,7 +192,7 @@ TEST(CliExportar, NamedFilesLeftOutMakeItAFailureNamingThem) {
     EXPECT_NE(antes, std::string::npos) << r.err;
     EXPECT_LT(antes, r.err.find("Gravando")) << r.err;
     EXPECT_NE(r.err.find("exportar: ficou de fora: quebrada.mp3 (erro: "), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("Lido de volta: 1 faixas"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Lido de volta: 1 faixa"), std::string::npos) << r.out;
     EXPECT_TRUE(fs::exists(usb / "Contents/Sem artista/boa.wav"));
 }
 

@@ -217,7 +217,7 @@ TEST_F(Exportacao, ASecondExportKeepsTheFirstDatabase) {
     esperar(*e);
     ASSERT_EQ(e->estado, ExportacaoDoPendrive::Estado::pronto) << e->log;
     EXPECT_EQ(e->log,
-              "Lido de volta: 4 faixas, playlist \"Zunda DJ\". Músicas: 1 copiadas, 3 já estavam no pendrive. Já havia "
+              "Lido de volta: 4 faixas, playlist \"Zunda DJ\". Músicas: 1 copiada, 3 já estavam no pendrive. Já havia "
               "um export.pdb: cópia de segurança guardada ao lado. Ejete o pendrive antes de tirar.");
     EXPECT_EQ(e->total, 4) << "Caio's three files and the database";
     const auto segundos = std::chrono::floor<std::chrono::seconds>(agora.time_since_epoch()).count();

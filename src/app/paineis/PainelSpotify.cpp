@@ -244,7 +244,9 @@ void PainelSpotify::listarPlaylists() {
             item->setData(kPapelTotal, p.total ? QString::number(*p.total) : QString());
             item->setToolTip(q(p.name));
         }
-        vivo->aviso(QStringLiteral("%1 playlists. Escolha uma.").arg(vivo->playlists_.size()));
+        vivo->aviso(vivo->playlists_.size() == 1
+                        ? QStringLiteral("1 playlist. Escolha-a.")
+                        : QStringLiteral("%1 playlists. Escolha uma.").arg(vivo->playlists_.size()));
     });
 }
 
