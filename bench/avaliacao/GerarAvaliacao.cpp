@@ -13,9 +13,9 @@
 
 int main(int argc, char** argv) {
     constexpr const char* kUso = "uso: gerar-avaliacao PASTA [--pequeno | --semente N]\n";
-    if (argc < 2) {
-        std::fprintf(stderr, "%s", kUso);
-        return 2;
+    if (argc < 2 || argv[1][0] == '-') {  // --help, or an option where the folder goes
+        std::fprintf(argc >= 2 && std::strcmp(argv[1], "--help") == 0 ? stdout : stderr, "%s", kUso);
+        return argc >= 2 && std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
     }
     const std::filesystem::path pasta = argv[1];
     std::vector<zunda::testing::DescricaoDaFaixa> faixas;

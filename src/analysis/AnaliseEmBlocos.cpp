@@ -72,7 +72,7 @@ RespostaAnalise AnaliseEmBlocos::resultado() {
     std::optional<HarmoniaNasFrases> frases;
     if (t.bpm > 0) {
         const double inicio = inicioDaMusica(energia_.rms(), static_cast<double>(energia_.bloco()));
-        const Compasso c = acharCompasso(ataques_, croma_, t.firstBeat, 60 / t.bpm * sr_, inicio);
+        const Compasso c = acharCompasso(ataques_, croma_, t.firstBeat, 60 / t.bpm * sr_, inicio, t.metadeDoPulso);
         r.compassoMs = c.primeiro / sr_ * 1000;
         frases = harmoniaNasFrases(croma_, c.primeiro, 4 * 60 / t.bpm * sr_);
     }

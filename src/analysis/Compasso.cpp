@@ -50,8 +50,8 @@ double inicioDaMusica(std::span<const double> rms, double bloco) {
     return 0;
 }
 
-Compasso acharCompasso(const Ataques& ataques, const CromaCurto& croma, double primeiro, double periodo,
-                       double inicio) {
+Compasso acharCompasso(const Ataques& ataques, const CromaCurto& croma, double primeiro, double periodo, double inicio,
+                       bool metadeDoPulso) {
     Compasso r{primeiro, 0};
     if (!(periodo > 0)) return r;
     const double total = static_cast<double>(ataques.fino().size()) * Ataques::kHopFino;
@@ -101,10 +101,15 @@ Compasso acharCompasso(const Ataques& ataques, const CromaCurto& croma, double p
         nota[f] = n[f] ? nota[f] / n[f] : 0;
     // The music's own start is a slight hint of a downbeat, never more than the music says.
     nota[static_cast<std::size_t>(kInicio % 4)] += 0.1;
-    const auto fase = static_cast<int>(std::max_element(nota.begin(), nota.end()) - nota.begin());
+    auto fase = static_cast<int>(std::max_element(nota.begin(), nota.end()) - nota.begin());
     long k = kInicio;
     while (k % 4 != fase)
         ++k;
+    // Four lines are two of the music's bars: the earlier one is a downbeat too.
+    if (metadeDoPulso && k - 2 >= kInicio) {
+        k -= 2;
+        fase = static_cast<int>(k % 4);
+    }
     r.primeiro = primeiro + static_cast<double>(k) * periodo;
     r.fase = fase;
     return r;

@@ -22,9 +22,11 @@ struct Compasso {
 };
 
 // `primeiro` and `periodo`: the grid's first line and its period, in samples;
-// `inicioDaMusica`: samples.
+// `inicioDaMusica`: samples. `metadeDoPulso`: the grid is at half the music's
+// beat (a tempo above the display range, shown halved), so the music's bars
+// are two lines long and beat 1 goes on the first of them after the start.
 Compasso acharCompasso(const Ataques& ataques, const CromaCurto& croma, double primeiro, double periodo,
-                       double inicioDaMusica);
+                       double inicioDaMusica, bool metadeDoPulso = false);
 
 // Where the music starts, in samples: the first 50 ms block within 30 dB of
 // the full parts' level. `rms`: the RMS per block of `bloco` samples.

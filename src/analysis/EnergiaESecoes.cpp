@@ -106,9 +106,10 @@ EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::si
     const double brilho = somaAgudo / (somaRms == 0 ? 1 : somaRms);
     const double grave = somaGrave / (somaRms == 0 ? 1 : somaRms);
     // Loudness (-26 to -8 dBFS), attacks per eighth note, low end (kick and bass
-    // carrying 0.15 to 0.65 of the level), brightness and tempo (90 to 150 BPM).
-    const double nota = 0.35 * c01((cheio + 26) / 18) + 0.2 * c01(densidade) + 0.2 * c01((grave - 0.15) / 0.5) +
-                        0.1 * c01(2.5 * brilho) + 0.15 * c01((bpm - 90) / 60);
+    // carrying 0.3 to 0.9 of the level), brightness (the band above 4 kHz up to
+    // a quarter of the level) and tempo (90 to 150 BPM).
+    const double nota = 0.35 * c01((cheio + 26) / 18) + 0.2 * c01(densidade) + 0.2 * c01((grave - 0.3) / 0.6) +
+                        0.1 * c01(4 * brilho) + 0.15 * c01((bpm - 90) / 60);
     r.energia = std::clamp(arredondarInt(1 + 9 * nota), 1, 10);
 
     // The bar grid from bar 1; bars before it belong to the intro.
@@ -177,14 +178,18 @@ EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::si
         return m;
     };
     // Novelty at every fourth bar line: 6 dB in one band, a new harmony, or a
-    // lead or riff coming in or going (the harmony moving within the bars) scores 1.
+    // lead or riff coming in or going (the harmony moving within the bars)
+    // scores 1; so does the top band rising 6 dB against the whole from the bar
+    // before the line to the bar after it: a crash on the phrase's first beat,
+    // which a build into a drop often adds with little else.
     std::vector<std::size_t> linhas;
     std::vector<double> novidade;
     for (std::size_t j = 4; j + 4 <= nBarras; j += 4) {
         const Trecho a = media(j - 4, j), b = media(j, j + 4);
-        const double d = std::abs(b.grave - a.grave) / 6 + std::abs(b.cheio - a.cheio) / 6 +
-                         std::abs(b.agudo - a.agudo) / 6 + 3 * distanciaDeCroma(a.croma, b.croma) +
-                         std::abs(b.movimento - a.movimento) / kMovimento;
+        const double d =
+            std::abs(b.grave - a.grave) / 6 + std::abs(b.cheio - a.cheio) / 6 + std::abs(b.agudo - a.agudo) / 6 +
+            3 * distanciaDeCroma(a.croma, b.croma) + std::abs(b.movimento - a.movimento) / kMovimento +
+            std::max(0.0, (barras[j].agudo - barras[j].cheio) - (barras[j - 1].agudo - barras[j - 1].cheio)) / 6;
         linhas.push_back(j);
         novidade.push_back(d);
     }

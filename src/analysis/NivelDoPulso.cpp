@@ -102,8 +102,24 @@ double periodoMaisSaliente(std::span<const double> env, double periodo, double f
 double fatorDoNivel(const Ataques& ataques, double periodo, double fase) {
     const double p = periodo / Ataques::kHop;
     const double o = std::fmod(fase, periodo) / Ataques::kHop;
+    // A snare between every two lines, and lines empty of it between the
+    // kicks: the grid is twice too slow, whatever repeats on the lines (a
+    // sampled kick's click reaches into the snare's band and repeats there
+    // with the kick). A snare is a hit in both bands, the low one by its body,
+    // but lower there than the kicks.
+    const std::array<double, 8> m = perfil(ataques.medios(), p, o);
+    const std::array<double, 8> g = perfil(ataques.graves(), p, o);
+    auto menor = [](const std::array<double, 8>& b, std::size_t de) {
+        return std::min({b[de], b[de + 2], b[de + 4], b[de + 6]});
+    };
+    auto maior = [](const std::array<double, 8>& b, std::size_t de) {
+        return std::max({b[de], b[de + 2], b[de + 4], b[de + 6]});
+    };
+    if (menor(m, 0) > 0 && menor(g, 0) > 0 && menor(m, 1) > 1.5 * menor(m, 0) && menor(g, 1) > 2 * menor(g, 0) &&
+        maior(g, 1) < 0.5 * maior(g, 0))
+        return 0.5;
     // The backbeat first: the snare band repeating every 4 half-lines is every other beat.
-    switch (repeticao(perfil(ataques.medios(), p, o))) {
+    switch (repeticao(m)) {
         case 8:
             return 2;
         case 4:

@@ -229,12 +229,17 @@ TempoRecord tempoDosAtaques(const Ataques& ataques) {
         bpm *= 2;
         periodoExato /= 2;
     }
+    // Above 190 the drums' evidence chose a level the fold undoes (a
+    // four-on-the-floor read at twice its tempo); up to it, the music's beat
+    // is faster than the range, and its bars are two of the grid's lines long.
+    const bool metade = bpm > 175 + kMargem && bpm <= 190;
     while (bpm > 175 + kMargem) {
         g.fase = faseNoDobro(periodoExato, g.fase);
         bpm /= 2;
         periodoExato *= 2;
     }
     r.bpm = std::floor(bpm * 100 + 0.5) / 100;
+    r.metadeDoPulso = metade;
     const DerivaDoAndamento deriva = derivaDoAndamento(env, fps, g.periodo / kHop, g.fase / kHop);
     r.tempoVaria = deriva.varia;
     r.variacaoBpm = deriva.variacaoBpm;

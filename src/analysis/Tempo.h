@@ -21,6 +21,9 @@ struct TempoRecord {
     // local tempo strays from it by `variacaoBpm` (standard deviation).
     bool tempoVaria = false;
     double variacaoBpm = 0;
+    // The beat is twice the grid's: music just above the display range (up to
+    // 190 BPM), shown halved.
+    bool metadeDoPulso = false;
 };
 
 // One-pole low-pass coefficient 1 - e^(-2*pi*fc/sr), clamped to 0.0001..1.

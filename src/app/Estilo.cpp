@@ -15,9 +15,7 @@
 
 namespace zunda::app {
 
-bool aplicarAparencia() {
-    // Fusion draws every widget from the palette, so the dialogs follow it.
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+QPalette paleta() {
     auto c = [](const char* hex) { return QColor(QString::fromLatin1(hex)); };
     QPalette p;
     p.setColor(QPalette::Window, c(cor::kPainel));
@@ -36,7 +34,13 @@ bool aplicarAparencia() {
     p.setColor(QPalette::BrightText, c(cor::kVermelho));
     for (QPalette::ColorRole papel : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, papel, c(cor::kApagado));
-    QApplication::setPalette(p);
+    return p;
+}
+
+bool aplicarAparencia() {
+    // Fusion draws every widget from the palette, so the dialogs follow it.
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+    QApplication::setPalette(paleta());
 
     // The program speaks Brazilian Portuguese whatever the system's language.
     auto* traducao = new QTranslator(qApp);
@@ -65,6 +69,7 @@ QPushButton:hover { border-color: #7b8390; }
 QPushButton[classe~="forte"] { background: #ff781e; color: #0a0b0d; font-weight: bold; }
 QPushButton:checked { background: #ff781e; color: #0a0b0d; }
 QPushButton[classe~="link"] { background: transparent; border: none; color: #3c82ff; padding: 0; text-decoration: underline; }
+QPushButton:disabled, QPushButton[classe~="forte"]:disabled, QPushButton:checked:disabled { background: #121418; border: 1px dashed #2c3038; color: #4a505a; }
 QProgressBar { background: #0a0b0d; border: 1px solid #23262c; border-radius: 3px; }
 QProgressBar::chunk { background: #ff781e; border-radius: 3px; }
 QWidget[classe~="coluna"] { background: #121418; border: 1px solid #23262c; border-radius: 8px; }
@@ -76,7 +81,7 @@ QLineEdit { background: #0a0b0d; border: 1px solid #23262c; border-radius: 5px; 
 QTableView#lista { background: #0a0b0d; border: 1px solid #23262c; border-radius: 6px; }
 QTreeView#arvoreDeListas { background: #0a0b0d; border: 1px solid #23262c; border-radius: 6px; color: #d7dce3; }
 QTreeView#arvoreDeListas::item { padding: 3px 2px; }
-QTreeView#arvoreDeListas::item:selected { background: #1d2a44; }
+QTreeView#arvoreDeListas::item:selected { background: #1d2a44; color: #d7dce3; }
 QHeaderView::section { background: #121418; color: #7b8390; border: none; border-bottom: 1px solid #23262c; padding: 4px 8px; font-size: 11px; }
 QFrame[classe~="painel"] { background: #121418; border: 1px solid #23262c; border-radius: 8px; }
 QPushButton[classe~="fechar"] { background: transparent; border: none; font-size: 16px; }
@@ -87,7 +92,12 @@ QSplitter::handle { background: #121418; border-top: 1px solid #23262c; border-b
 QSplitter::handle:hover { background: #23262c; }
 QToolTip { background: #121418; color: #d7dce3; border: 1px solid #7b8390; padding: 4px; }
 QTableWidget#tabelaDeTeclas { background: #0a0b0d; border: 1px solid #23262c; }
-QCheckBox::indicator { width: 16px; height: 16px; }
+QTableWidget#tabelaDeTeclas::item { padding: 0 10px; }
+QTableWidget#tabelaDeTeclas::item:selected { background: #1d2a44; }
+QCheckBox::indicator, QTreeView::indicator { width: 14px; height: 14px; border: 1px solid #7b8390; border-radius: 3px; background: #0a0b0d; }
+QCheckBox::indicator:hover, QTreeView::indicator:hover { border-color: #d7dce3; }
+QCheckBox::indicator:checked, QTreeView::indicator:checked { background: #ff781e; border-color: #ff781e; }
+QCheckBox::indicator:disabled, QTreeView::indicator:disabled { border-color: #2c3038; }
 QLabel[classe~="codigo"] { background: #0a0b0d; border: 1px solid #23262c; border-radius: 4px; padding: 1px 5px; }
 QListWidget, QTextBrowser { background: #0a0b0d; border: 1px solid #23262c; border-radius: 5px; }
 QListWidget::item { padding: 4px 2px; }

@@ -5,6 +5,7 @@
 //
 // Thread rules: UI thread only.
 
+#include <QPalette>
 #include <QString>
 
 class QLabel;
@@ -26,6 +27,8 @@ inline constexpr const char* kLaranja = "#ff781e";
 }  // namespace cor
 
 QString folhaDeEstilo();
+// The program's dark palette, which aplicarAparencia gives the whole application.
+QPalette paleta();
 
 // The whole application looks like the window: Qt's own dialogs (files,
 // questions) dark in the program's colours and in Brazilian Portuguese

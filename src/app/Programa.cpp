@@ -53,7 +53,10 @@ namespace {
 // remembering them only while it runs.
 std::unique_ptr<platform::KeyValueStore> abrirAjustes() {
     try {
-        return std::make_unique<platform::SqliteKeyValueStore>(platform::caminhoDoBanco());
+        // Settings change while the decks play (a learnt control, the export's players): the
+        // disk is written by the store's own worker, never by the window's thread.
+        return std::make_unique<platform::AjustesSemEsperar>(
+            std::make_unique<platform::SqliteKeyValueStore>(platform::caminhoDoBanco()));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zunda-dj: %s; os tempos analisados não serão lembrados\n", e.what());
         return std::make_unique<platform::MemoryKeyValueStore>();

@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kUso = "uso: zunda-cli listar [--banco ARQ] [--json]";
 
 std::string mmss(double segundos) {
-    const long s = std::lround(std::max(0.0, segundos));
+    const auto s = static_cast<long>(std::floor(std::max(0.0, segundos)));  // rounded down, as the window shows it
     char b[32];
     std::snprintf(b, sizeof b, "%ld:%02ld", s / 60, s % 60);
     return b;

@@ -6,8 +6,12 @@
 // Thread rules: the owner's thread only (the UI thread in the program).
 
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+
+#include "platform/FilaDeTrabalho.h"
 
 namespace zunda::platform {
 
@@ -34,6 +38,43 @@ public:
 
 private:
     std::map<std::string, std::string> values_;
+};
+
+// A store whose writes never wait: set() and remove() hold the value in
+// memory at once and a worker of its own writes it to the store underneath,
+// in the order given, so the window's thread never waits on the disk. A
+// key's first get() reads the store underneath (the settings are read at
+// start-up, before any write); later ones answer from memory. A write the
+// store refused is told by the next set() or remove(), which then returns
+// false with the reason and is not made; the refused value holds for the
+// session. Destruction writes everything still waiting.
+//
+// Thread rules: as KeyValueStore (one owner thread); the store underneath is
+// used only under this object's lock, by the worker or by a first get().
+class AjustesSemEsperar final : public KeyValueStore {
+public:
+    explicit AjustesSemEsperar(std::unique_ptr<KeyValueStore> guardados);
+    ~AjustesSemEsperar() override;
+
+    std::optional<std::string> get(const std::string& key) override;
+    [[nodiscard]] bool set(const std::string& key, const std::string& value) override;
+    [[nodiscard]] bool remove(const std::string& key) override;
+    // Waits until every write so far reached the store underneath (tests, the command line).
+    void esperar() { fila_.esperar(); }
+
+private:
+    struct Escrita {
+        std::string chave;
+        std::optional<std::string> valor;  // none: remove
+    };
+    bool escrever(Escrita escrita);
+    void gravar(Escrita& escrita);
+
+    std::unique_ptr<KeyValueStore> guardados_;
+    std::map<std::string, std::optional<std::string>> conhecidos_;  // owner's thread: read or written
+    std::mutex mutex_;                                              // guardados_ and falha_
+    std::string falha_;                                             // a refused write's reason, not told yet
+    FilaDeTrabalho<Escrita> fila_;                                  // last: joined before the rest goes
 };
 
 }  // namespace zunda::platform

@@ -154,3 +154,36 @@ TEST(AnaliseEmBlocos, TheGridSitsOnTheBeatsTheDrumsMark) {
             << std::remainder(v.batidas[v.batidas.size() / 2] - primeiro, periodo) * 1000 << " ms";
     }
 }
+
+// Drum'n'bass on recorded drums: the kick's click reaches into the snare's
+// band and repeats there with the kick, and the snare between every two lines
+// of the half-tempo grid is what says the beat is twice as fast.
+TEST(AnaliseEmBlocos, RecordedDrumNBassIsReadAtItsLevel) {
+    if (!zunda::testing::BancoDeSons::doSistema()) GTEST_FAIL() << "no GM sound font here (timgm6mb-soundfont)";
+    std::vector<zunda::testing::DescricaoDaFaixa> faixas;
+    for (const auto& d : zunda::testing::conjuntoDeAvaliacao(false))
+        if (d.nome == "dnb-171-gm") faixas.push_back(d);
+    for (const auto& d : zunda::testing::conjuntoSorteado(2))
+        if (d.nome == "s2-12-dnb-169.5-gm") faixas.push_back(d);
+    ASSERT_EQ(faixas.size(), 2u);
+    for (const auto& d : faixas) {
+        zunda::testing::VerdadeDaFaixa v;
+        const auto x = zunda::testing::gerarFaixa(d, kSr, v);
+        EXPECT_NEAR(emBlocos(x, x.size(), 4096).bpm, d.bpm, 0.02) << d.nome;
+    }
+}
+
+// Drum'n'bass at 177 is shown at 88.5: four lines of the grid are two of the
+// music's bars, and beat 1 goes on the first downbeat after the music starts,
+// not on the one a bar later.
+TEST(AnaliseEmBlocos, AboveTheRangeBeatOneIsTheFirstDownbeat) {
+    std::vector<zunda::testing::DescricaoDaFaixa> faixas;
+    for (const auto& d : zunda::testing::conjuntoSorteado(4))
+        if (d.nome == "s4-30-dnb-177") faixas.push_back(d);
+    ASSERT_EQ(faixas.size(), 1u);
+    zunda::testing::VerdadeDaFaixa v;
+    const auto x = zunda::testing::gerarFaixa(faixas[0], kSr, v);
+    const RespostaAnalise r = emBlocos(x, x.size(), 4096);
+    ASSERT_NEAR(r.bpm, 88.5, 0.02);
+    EXPECT_NEAR(r.compassoMs / 1000, v.batidas[static_cast<std::size_t>(v.primeiroCompasso)], 0.025);
+}

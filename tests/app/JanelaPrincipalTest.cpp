@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTest>
+#include <QTreeView>
 
 #include "Achar.h"
 #include "app/Estilo.h"
@@ -120,4 +126,60 @@ TEST(JanelaPrincipal, QtsOwnDialogsSpeakPortugueseAndAreDark) {
     dialogo.setOption(QFileDialog::DontUseNativeDialog);
     EXPECT_LT(dialogo.palette().color(QPalette::Window).lightness(), 60) << "dark like the window";
     EXPECT_GT(dialogo.palette().color(QPalette::WindowText).lightness(), 180);
+}
+
+TEST(JanelaPrincipal, ADisabledButtonReadsAsDisabledWhateverItsKind) {
+    struct Caso {
+        const char* classe;
+        bool marcado;
+    };
+    for (const Caso& c : {Caso{"", false}, Caso{"forte", false}, Caso{"", true}}) {
+        QWidget pai;
+        pai.setStyleSheet(zunda::app::folhaDeEstilo());
+        auto* b = new QPushButton(QStringLiteral("÷2"), &pai);
+        b->setProperty("classe", QString::fromLatin1(c.classe));
+        b->setCheckable(c.marcado);
+        b->setChecked(c.marcado);
+        b->resize(60, 30);
+        pai.ensurePolished();
+        b->ensurePolished();
+        // Its face above the text, and the brightest of its letters.
+        auto olhar = [b] {
+            const QImage img = b->grab().toImage();
+            int letra = 0;
+            for (int y = 0; y < img.height(); ++y) {
+                for (int x = 0; x < img.width(); ++x)
+                    letra = std::max(letra, QColor(img.pixel(x, y)).lightness());
+            }
+            return std::pair{QColor(img.pixel(img.width() / 2, 4)), letra};
+        };
+        const auto [face, letra] = olhar();
+        b->setEnabled(false);
+        const auto [faceApagada, letraApagada] = olhar();
+        EXPECT_LT(faceApagada.lightness(), face.lightness()) << c.classe << c.marcado;
+        EXPECT_LT(letraApagada, letra * 7 / 10) << c.classe << c.marcado;
+        EXPECT_LT(faceApagada.lightness(), 40) << c.classe << c.marcado;
+    }
+}
+
+TEST(JanelaPrincipal, TheSelectedPlaylistReadsLightOnItsHighlight) {
+    // The palette's highlighted text is the dark background colour: the tree's own rule must say otherwise.
+    zunda::app::aplicarAparencia();
+    QStandardItemModel modelo;
+    modelo.appendRow(new QStandardItem(QStringLiteral("WWWWWWWWWW")));
+    QTreeView arvore;
+    arvore.setObjectName(QStringLiteral("arvoreDeListas"));
+    arvore.setHeaderHidden(true);
+    arvore.setStyleSheet(zunda::app::folhaDeEstilo());
+    arvore.setModel(&modelo);
+    arvore.resize(240, 80);
+    arvore.setCurrentIndex(modelo.index(0, 0));
+    ASSERT_TRUE(arvore.selectionModel()->isSelected(modelo.index(0, 0)));
+    const QImage imagem = arvore.grab().toImage();
+    const QRect linha = arvore.visualRect(modelo.index(0, 0)).translated(arvore.viewport()->pos());
+    int maisClaro = 0;
+    for (int y = linha.top(); y <= linha.bottom(); ++y)
+        for (int x = linha.left(); x <= linha.right(); ++x)
+            maisClaro = std::max(maisClaro, imagem.pixelColor(x, y).lightness());
+    EXPECT_GT(maisClaro, 170) << "the name on the highlight is drawn dark";
 }

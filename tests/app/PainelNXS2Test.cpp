@@ -13,6 +13,8 @@
 
 #include "CabineDeTeste.h"
 #include "Sinais.h"
+#include "app/cabine/DesenhoNXS2.h"
+#include "devices/AspectoNXS2.h"
 #include "devices/DeckFalso.h"
 #include "devices/TabelasNXS2.h"
 #include "platform/Clock.h"
@@ -325,6 +327,33 @@ TEST_F(PainelGravado, PaintsOnlyWhenWhatItShowsChanged) {
     EXPECT_FALSE(pintou()) << "playing, but the playhead did not move";
     deck.livePos_ = 44100;
     EXPECT_TRUE(pintou());
+}
+
+TEST(DesenhoNXS2, PrintedTextsGrowOnlyIntoTheRoomTheirNeighboursLeave) {
+    // Each text's box (its capitals, its width) at the size it may take.
+    const auto serig = nx::SERIG();
+    const std::vector<double>& folga = folgaDosImpressosNXS2();
+    ASSERT_EQ(folga.size(), serig.size());
+    auto caixa = [&](std::size_t i, double f) {
+        const double t = serig[i].tamanho * nx::serig::kEscala * f;
+        const double w =
+            larguraDoTexto(QString::fromUtf8(serig[i].texto.data(), static_cast<qsizetype>(serig[i].texto.size())),
+                           fonte({t, QFont::Medium, false, nx::serig::kEspacamentoEm}));
+        return QRectF(serig[i].x - w / 2, serig[i].y - t * 0.38, w, t * 0.76);
+    };
+    int crescem = 0;
+    for (std::size_t i = 0; i < serig.size(); ++i) {
+        EXPECT_GE(folga[i], 1.0) << serig[i].texto;
+        EXPECT_LE(folga[i], 1.5) << serig[i].texto;
+        crescem += folga[i] > 1.2;
+        for (std::size_t j = i + 1; j < serig.size(); ++j) {
+            if (caixa(i, 1).intersects(caixa(j, 1))) continue;  // printed touching: not this rule's doing
+            EXPECT_FALSE(caixa(i, folga[i]).intersects(caixa(j, folga[j])))
+                << serig[i].texto << " meets " << serig[j].texto;
+        }
+    }
+    // Room is left for most: the rule is not "never grow".
+    EXPECT_GT(crescem, static_cast<int>(serig.size()) / 3);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <map>
 
 #include "Achar.h"
+#include "app/Estilo.h"
 #include "app/JanelaPrincipal.h"
 #include "app/cabine/LacoDeQuadros.h"
 #include "app/colecao/NavegadorDaColecao.h"
@@ -368,6 +369,98 @@ TEST(PainelPendrive, SeveralCheckedFoldersAndPlaylistsGoAsTheirTree) {
 // After the gig: the button reads the drive's history on the worker and tells
 // how many playlists came in; twice adds nothing, and a folder without a
 // database says so.
+TEST(PainelPendrive, TheNameFieldShowsOnlyWhenOnePlaylistIsNamedByIt) {
+    MesaDaColecao m;
+    abrirTres(m);
+    m.bib().adicionarALista(m.bib().criarLista("Solta"), {m.faixa(0)});
+    Painel p(m);
+    auto* escolha = achar<QComboBox>(*p.painel, "pdEscolha");
+    auto* nome = achar<QLineEdit>(*p.painel, "pdPlaylist");
+    QLabel* rotulo = nullptr;
+    for (auto* l : p.painel->findChildren<QLabel*>())
+        if (l->text() == "Nome da playlist") rotulo = l;
+    ASSERT_NE(rotulo, nullptr);
+    QTreeWidgetItem* solta = achar<QTreeWidget>(*p.painel, "pdListas")->topLevelItem(0);
+    const struct {
+        int escolha;
+        bool marcada;
+        bool aparece;
+    } casos[] = {{1, false, false}, {0, false, true}, {2, true, false}, {2, false, true}};
+    for (const auto& c : casos) {
+        solta->setCheckState(0, c.marcada ? Qt::Checked : Qt::Unchecked);
+        escolha->setCurrentIndex(c.escolha);
+        Q_EMIT escolha->activated(c.escolha);
+        EXPECT_EQ(nome->isVisible(), c.aparece) << c.escolha << " " << c.marcada;
+        EXPECT_EQ(rotulo->isVisible(), c.aparece) << c.escolha << " " << c.marcada;
+    }
+}
+
+// The check boxes of the tree and of "Gravar também" stand out from the dark
+// background, and a checked one from an unchecked one.
+TEST(PainelPendrive, CheckBoxesCanBeSeenOnTheDarkBackground) {
+    MesaDaColecao m;
+    abrirTres(m);
+    m.bib().criarLista("Solta");
+    Painel p(m);
+    p.painel->setPalette(zunda::app::paleta());
+    p.painel->setStyleSheet(zunda::app::folhaDeEstilo());
+    QTreeWidgetItem* solta = achar<QTreeWidget>(*p.painel, "pdListas")->topLevelItem(0);
+    solta->setText(0, {});  // only the box is drawn in the row
+    auto* mesmoAssim = achar<QCheckBox>(*p.painel, "pdMesmoAssim");
+    mesmoAssim->setText({});
+    // How many pixels of `a` stand apart from `b` (or from `a`'s own corner colour).
+    auto destoam = [](const QImage& a, const QImage* b) {
+        int n = 0;
+        const QColor fundo = a.pixelColor(0, 0);
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QColor c = a.pixelColor(x, y), o = b ? b->pixelColor(x, y) : fundo;
+                if (std::abs(qGray(c.rgb()) - qGray(o.rgb())) > 50) ++n;
+            }
+        return n;
+    };
+    const struct {
+        const char* onde;
+        std::function<QImage()> foto;
+        std::function<void(bool)> marcar;
+    } casos[] = {
+        {"pdListas",
+         [&] {
+             auto* arvore = solta->treeWidget();
+             return arvore->viewport()->grab(arvore->visualItemRect(solta)).toImage();
+         },
+         [&](bool sim) { solta->setCheckState(0, sim ? Qt::Checked : Qt::Unchecked); }},
+        {"pdMesmoAssim", [&] { return mesmoAssim->grab().toImage(); }, [&](bool sim) { mesmoAssim->setChecked(sim); }},
+    };
+    for (const auto& c : casos) {
+        c.marcar(false);
+        const QImage desmarcada = c.foto();
+        c.marcar(true);
+        const QImage marcada = c.foto();
+        EXPECT_GE(destoam(desmarcada, nullptr), 40) << c.onde << ": an unchecked box shows its edge";
+        EXPECT_GE(destoam(marcada, &desmarcada), 60) << c.onde << ": a checked box is plainly another";
+    }
+}
+
+TEST(PainelPendrive, TheTreeIsAsTallAsItsRowsUpToALimit) {
+    MesaDaColecao m;
+    abrirTres(m);
+    m.bib().criarLista("Uma");
+    Painel p(m);
+    auto* listas = achar<QTreeWidget>(*p.painel, "pdListas");
+    auto cabem = [&] {
+        QTreeWidgetItem* ultimo = listas->topLevelItem(listas->topLevelItemCount() - 1);
+        const QRect r = listas->visualItemRect(ultimo);
+        return r.isValid() && r.bottom() <= listas->viewport()->rect().bottom();
+    };
+    EXPECT_TRUE(cabem()) << "one row shows whole";
+    EXPECT_LT(listas->height(), 3 * listas->sizeHintForRow(0) + 2 * listas->frameWidth()) << "and the box is no taller";
+    for (int i = 0; i < 30; ++i)
+        m.bib().criarLista("Mais " + std::to_string(i));
+    EXPECT_EQ(listas->height(), 180) << "thirty-one rows scroll";
+    EXPECT_FALSE(cabem());
+}
+
 TEST(PainelPendrive, ThePlayersHistoryComesBackAsPlaylists) {
     MesaDaColecao m;
     abrirTres(m);

@@ -408,5 +408,26 @@ TEST(Programa, AStepThatFailsSaysWhy) {
     }
 }
 
+TEST(Programa, CtrlZBringsBackTheFirstHotCueDeletedOnATrackFromOutsideTheCollection) {
+    testing::TempDir fora;
+    const std::filesystem::path musica = fora.path() / "De fora.wav";
+    const auto x = testing::clickTrack(120, 4, 44100, 0.5);
+    testing::gravar(musica, testing::wav16({x, x}, 44100));
+    OpcoesDeInicio opcoes;
+    opcoes.deck1 = musica.string();
+    ProgramaDeTeste t(2, opcoes);
+    const Ganchos& g = t.g();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g.A->track() && g.A->track()->file == musica; }, 10000));
+    QWidget* alvo = t.janela().centralWidget();
+    QTest::keyClick(alvo, Qt::Key_Q);
+    ASSERT_TRUE(g.A->hotCues()[0].has_value());
+    const double onde = *g.A->hotCues()[0];
+    QTest::keyClick(alvo, Qt::Key_Q, Qt::ShiftModifier);
+    ASSERT_FALSE(g.A->hotCues()[0].has_value());
+    QTest::keyClick(alvo, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(g.A->hotCues()[0].has_value());
+    EXPECT_DOUBLE_EQ(*g.A->hotCues()[0], onde);
+}
+
 }  // namespace
 }  // namespace zunda::app

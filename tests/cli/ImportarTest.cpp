@@ -19,7 +19,7 @@ using namespace zunda::testing;
 TEST(CliImportar, ImportsAnalysesAndListsWhatItKept) {
     TempDir dir;
     const std::string banco = (dir.path() / "banco.sqlite3").string();
-    const std::vector<float> batida = groove(126, 12, 44100, 0.2);
+    const std::vector<float> batida = groove(126, 11.8, 44100, 0.2);
     gravar(dir.path() / "DJ Um - Batida.wav", wav16({batida, batida}, 44100));
     gravar(dir.path() / "quebrada.mp3", std::vector<std::uint8_t>(5000, 0x33));
     gravar(dir.path() / "notas.txt", {'o', 'i'});
@@ -62,6 +62,7 @@ TEST(CliImportar, ImportsAnalysesAndListsWhatItKept) {
 
     r = rodar({"listar", "--banco", banco});
     EXPECT_NE(r.out.find("analisada   DJ Um - Batida"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" 0:11 "), std::string::npos) << "11.8 s, rounded down as the window shows it\n" << r.out;
     EXPECT_NE(r.out.find("erro: não consegui decodificar quebrada.mp3"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("2 músicas · 1 analisadas"), std::string::npos) << r.out;
 }

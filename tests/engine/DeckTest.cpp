@@ -203,6 +203,39 @@ TEST(Deck, ReloopPlaysTheRememberedLoopFromPause) {
     EXPECT_NEAR(m.a.pos(), 3 * BEAT_120 + 51200, 1e-6);
 }
 
+TEST(Deck, AJumpOutOfAPlayingLoopLeavesItAJumpInsideKeepsIt) {
+    // The loop plays beats 3 to 7; the CUE point is 0 and hot cue A sits at beat 12.
+    struct Caso {
+        const char* nome;
+        void (*acao)(zunda::engine::Deck&);
+        double esperado;
+        bool emLoop;
+    };
+    const Caso casos[] = {
+        {"CUE", [](zunda::engine::Deck& d) { d.cueDown(); }, 0, false},
+        {"hot cue", [](zunda::engine::Deck& d) { d.hotCue(0); }, 12 * BEAT_120, false},
+        {"a click on the overview", [](zunda::engine::Deck& d) { d.jump(20 * BEAT_120); }, 20 * BEAT_120, false},
+        {"beat jump back", [](zunda::engine::Deck& d) { d.beatJump(-2); }, 2 * BEAT_120, false},
+        {"beat jump inside", [](zunda::engine::Deck& d) { d.beatJump(1); }, 5 * BEAT_120, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Mesa m;
+        Mesa::carregar(m.a, 44100 * 20, 120, 0, true);
+        m.a.jump(12 * BEAT_120, false);
+        m.a.hotCue(0);
+        m.a.jump(4 * BEAT_120, false);
+        m.a.setLoop(3 * BEAT_120, 7 * BEAT_120, 4);
+        m.a.play();
+        m.quanta(2);
+        c.acao(m.a);
+        EXPECT_EQ(m.a.loop().active, c.emLoop);
+        m.quanta(2);
+        EXPECT_EQ(m.a.processador().state().loopActive, c.emLoop);
+        EXPECT_NEAR(m.a.pos(), c.esperado, m.a.playing() ? 4 * 128 : 0);
+    }
+}
+
 TEST(Deck, EdgeAdjustmentKeepsTheLoopInsideTheTrackAndAtLeast20ms) {
     Mesa m;
     const std::int64_t frames = 44100 * 10;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "TempDir.h"
 
@@ -81,3 +83,82 @@ TEST(PastaDeDados, FollowsTheXdgDataHomeOnlyWhenItIsAbsolute) {
     }
 }
 #endif
+
+namespace {
+
+// Records which thread wrote, and refuses the keys it is told to.
+class LojaQueAnota final : public KeyValueStore {
+public:
+    std::optional<std::string> get(const std::string& key) override { return dentro.get(key); }
+    bool set(const std::string& key, const std::string& value) override {
+        return anotar(key) && dentro.set(key, value);
+    }
+    bool remove(const std::string& key) override { return anotar(key) && dentro.remove(key); }
+
+    MemoryKeyValueStore dentro;
+    std::string recusar;
+    std::vector<std::thread::id> threads;
+
+private:
+    bool anotar(const std::string& key) {
+        threads.push_back(std::this_thread::get_id());
+        if (key != recusar) return true;
+        lastError_ = "disco cheio";
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(AjustesSemEsperar, WritesGoToTheStoreOnAnotherThreadInOrderAndReadsAnswerAtOnce) {
+    auto loja = std::make_unique<LojaQueAnota>();
+    LojaQueAnota& dentro = *loja;
+    ASSERT_TRUE(dentro.dentro.set("antes", "guardado"));
+    AjustesSemEsperar ajustes(std::move(loja));
+    EXPECT_EQ(ajustes.get("antes"), "guardado");
+    EXPECT_FALSE(ajustes.get("nada"));
+    ASSERT_TRUE(ajustes.set("chave", "1"));
+    ASSERT_TRUE(ajustes.set("chave", "2"));
+    ASSERT_TRUE(ajustes.set("nada", "agora"));
+    ASSERT_TRUE(ajustes.remove("antes"));
+    // From memory at once, whatever the worker has done so far.
+    EXPECT_EQ(ajustes.get("chave"), "2");
+    EXPECT_EQ(ajustes.get("nada"), "agora");
+    EXPECT_FALSE(ajustes.get("antes"));
+    ajustes.esperar();
+    EXPECT_EQ(dentro.dentro.get("chave"), "2");
+    EXPECT_EQ(dentro.dentro.get("nada"), "agora");
+    EXPECT_FALSE(dentro.dentro.get("antes"));
+    ASSERT_EQ(dentro.threads.size(), 4u);
+    for (const auto& t : dentro.threads)
+        EXPECT_NE(t, std::this_thread::get_id());
+}
+
+TEST(AjustesSemEsperar, ARefusedWriteIsToldByTheNextOne) {
+    auto loja = std::make_unique<LojaQueAnota>();
+    LojaQueAnota& dentro = *loja;
+    dentro.recusar = "cheia";
+    AjustesSemEsperar ajustes(std::move(loja));
+    ASSERT_TRUE(ajustes.set("cheia", "x"));
+    ajustes.esperar();
+    EXPECT_EQ(ajustes.get("cheia"), "x") << "the value holds for the session";
+    EXPECT_FALSE(ajustes.set("outra", "y"));
+    EXPECT_EQ(ajustes.lastError(), "disco cheio");
+    EXPECT_FALSE(ajustes.get("outra")) << "a write that returned false is not made";
+    EXPECT_TRUE(ajustes.set("outra", "y")) << "told once";
+    ajustes.esperar();
+    EXPECT_EQ(dentro.dentro.get("outra"), "y");
+}
+
+TEST(AjustesSemEsperar, WritesStillWaitingReachTheFileOnDestruction) {
+    zunda::testing::TempDir dir;
+    const auto file = dir.path() / "banco.sqlite3";
+    {
+        AjustesSemEsperar ajustes(std::make_unique<SqliteKeyValueStore>(file));
+        for (int i = 0; i < 50; ++i)
+            ASSERT_TRUE(ajustes.set("chave" + std::to_string(i % 5), std::to_string(i)));
+    }
+    SqliteKeyValueStore kv(file);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(kv.get("chave" + std::to_string(k)), std::to_string(45 + k));
+}

@@ -208,6 +208,13 @@ double larguraDoTexto(const QString& texto, const QFont& f) {
     return (QFontMetricsF(f).horizontalAdvance(texto) - espaco) / kEscalaDaFonte;
 }
 
+double tamanhoLegivel(const QPainter& p, double tamanho, double aumentoMaximo) {
+    const QTransform& t = p.worldTransform();
+    const double pxPorUnidade = std::hypot(t.m11(), t.m12());
+    if (pxPorUnidade <= 0) return tamanho;
+    return std::clamp(kLetraMinimaPx / pxPorUnidade, tamanho, tamanho * std::max(1.0, aumentoMaximo));
+}
+
 QString textoCortado(const QString& texto, const QFont& f, double largura) {
     return QFontMetricsF(f).elidedText(texto, Qt::ElideRight, largura * kEscalaDaFonte);
 }

@@ -107,6 +107,11 @@ void textoAlinhado(QPainter& p, QPointF onde, const QString& texto, const QFont&
 double larguraDoTexto(const QString& texto, const QFont& f);
 // The text cut with an ellipsis to fit `largura` panel units.
 QString textoCortado(const QString& texto, const QFont& f, double largura);
+// Labels stay readable when a panel is drawn small: a size in panel units
+// grown so that it is at least kLetraMinimaPx on screen under the painter's
+// scale, but at most `aumentoMaximo` times what is printed (the room around it).
+inline constexpr double kLetraMinimaPx = 6.5;
+double tamanhoLegivel(const QPainter& p, double tamanho, double aumentoMaximo);
 
 // ---- Pixels.
 // Lays an axis-aligned rectangle (image pixels, fractional edges) of colour

@@ -5,8 +5,10 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "app/cabine/DesenhoDoJogNXS2.h"
 #include "devices/AspectoNXS2.h"
@@ -123,6 +125,21 @@ Letra letraDe(double tamanho, int peso = QFont::Normal, double espacamentoEm = 0
     return {tamanho, peso, false, espacamentoEm};
 }
 
+// A label grown to stay readable when the player is drawn small, never wider
+// than `largura` (the key or plate it is printed on) nor past `aumentoMaximo`.
+QFont fonteLegivel(const QPainter& p, const QString& texto, Letra l, double largura, double aumentoMaximo = 2) {
+    const double w = larguraDoTexto(texto, fonte(l));
+    const double cabe = w > 0 ? largura / w : aumentoMaximo;
+    l.tamanho = tamanhoLegivel(p, l.tamanho, std::min(aumentoMaximo, cabe));
+    return fonte(l);
+}
+
+// A plate's label, dark at rest and lit by the lamp layer: one size for both.
+QFont fonteDaPlaca(const QPainter& p, const Controle& l, double larguraDaPlaca) {
+    return fonteLegivel(p, q(l.rotulo), letraDe(nx::tamanhoDoRotuloDaPlaca(l.rotulo), QFont::Bold), larguraDaPlaca - 4,
+                        tp::kPlacaAltura / nx::tamanhoDoRotuloDaPlaca(l.rotulo));
+}
+
 QColor corDoRotulo(const Controle& l, const Tinta& t) {
     return l.luzDada.empty() ? t(tp::kRotulo) : t(l.luzDada);
 }
@@ -130,12 +147,17 @@ QColor corDoRotulo(const Controle& l, const Tinta& t) {
 void desenharRotuloDeDuasLinhas(QPainter& p, const Controle& l, const Tinta& t) {
     const std::string_view r = l.rotulo;
     const auto quebra = r.find('\n');
-    const QFont f = fonte(letraDe(tp::kRetRotulo, QFont::DemiBold));
     const QPointF c = qp(l.centro());
+    const double largura = l.caixa.largura() * 0.9;
     if (quebra == std::string_view::npos) {
-        textoCentrado(p, c, q(r), f, t(tp::kRotulo));
+        textoCentrado(p, c, q(r), fonteLegivel(p, q(r), letraDe(tp::kRetRotulo, QFont::DemiBold), largura),
+                      t(tp::kRotulo));
         return;
     }
+    // Both lines share one size, and the two lines keep their spacing: they grow only across.
+    const QString maior =
+        r.substr(0, quebra).size() >= r.substr(quebra + 1).size() ? q(r.substr(0, quebra)) : q(r.substr(quebra + 1));
+    const QFont f = fonteLegivel(p, maior, letraDe(tp::kRetRotulo, QFont::DemiBold), largura, 1.2);
     textoCentrado(p, c + QPointF(0, -tp::kRetAcima), q(r.substr(0, quebra)), f, t(tp::kRotulo));
     textoCentrado(p, c + QPointF(0, tp::kRetAbaixo), q(r.substr(quebra + 1)), f, t(tp::kRotulo));
 }
@@ -244,35 +266,76 @@ void textoImpresso(QPainter& p, QPointF centro, std::string_view texto, const QF
     }
 }
 
+}  // namespace
+
+const std::vector<double>& folgaDosImpressosNXS2() {
+    static const std::vector<double> folgas = [] {
+        const auto serig = nx::SERIG();
+        struct Medida {
+            double meiaLargura, meiaAltura;
+        };
+        std::vector<Medida> medidas;
+        for (const nx::TextoSerig& s : serig) {
+            const double t = s.tamanho * nx::serig::kEscala;
+            const QFont f = fonte(letraDe(t, QFont::Medium, nx::serig::kEspacamentoEm));
+            medidas.push_back({larguraDoTexto(q(s.texto), f) / 2, t * 0.38});
+        }
+        std::vector<double> r(serig.size(), 1.5);
+        for (std::size_t i = 0; i < serig.size(); ++i) {
+            for (std::size_t j = i + 1; j < serig.size(); ++j) {
+                const double dx = std::abs(serig[i].x - serig[j].x);
+                const double dy = std::abs(serig[i].y - serig[j].y);
+                const double largura = medidas[i].meiaLargura + medidas[j].meiaLargura;
+                const double altura = medidas[i].meiaAltura + medidas[j].meiaAltura;
+                if (dx >= largura * 1.5 + 3 || dy >= altura * 1.5 + 3) continue;  // apart even at the most
+                // They meet on the side that leaves more room.
+                const double lado = dy < altura ? (dx - 3) / largura : 0;
+                const double cima = dx < largura ? (dy - 2) / altura : 0;
+                const double cabe = std::max({lado, cima, 1.0});
+                r[i] = std::min(r[i], cabe);
+                r[j] = std::min(r[j], cabe);
+            }
+        }
+        return r;
+    }();
+    return folgas;
+}
+
+namespace {
+
 void desenharImpressos(QPainter& p, const devices::NXS2& m) {
     namespace pl = devices::nxs2::placa;
-    // A handful of sizes serve every printed text.
+    // A handful of sizes serve every printed text; drawn small, each grows as
+    // far as its neighbours leave room.
     std::map<double, QFont> fontes;
-    for (const nx::TextoSerig& s : nx::SERIG()) {
+    const std::vector<double>& folgas = folgaDosImpressosNXS2();
+    for (std::size_t i = 0; i < nx::SERIG().size(); ++i) {
+        const nx::TextoSerig& s = nx::SERIG()[i];
         const devices::Aparencia a = m.aparenciaDaSerigrafia(s.texto, {s.x, s.y});
-        auto it = fontes.find(s.tamanho);
+        const double tamanho = tamanhoLegivel(p, s.tamanho * nx::serig::kEscala, folgas[i]);
+        auto it = fontes.find(tamanho);
         if (it == fontes.end())
-            it = fontes
-                     .emplace(s.tamanho,
-                              fonte(letraDe(s.tamanho * nx::serig::kEscala, QFont::Medium, nx::serig::kEspacamentoEm)))
-                     .first;
-        const QFont& f = it->second;
-        textoImpresso(p, {s.x, s.y}, s.texto, f, s.tamanho * nx::serig::kEscala, Tinta(a)(nx::serig::kCor));
+            it = fontes.emplace(tamanho, fonte(letraDe(tamanho, QFont::Medium, nx::serig::kEspacamentoEm))).first;
+        textoImpresso(p, {s.x, s.y}, s.texto, it->second, tamanho, Tinta(a)(nx::serig::kCor));
     }
-    const QFont fe = fonte(letraDe(pl::kTexto, QFont::DemiBold));
+    // Plates keep their size; their texts grow as far as the plate holds them.
     for (const nx::Etiqueta& e : nx::ETIQUETAS()) {
         const Tinta t(m.aparenciaDaSerigrafia(e.texto, {e.x, e.y}));
         const double w = nx::larguraDaEtiqueta(e.texto);
         caixaArredondada(p, QRectF(e.x - w / 2, e.y - pl::kAltura / 2, w, pl::kAltura), pl::kRaio,
                          t(pl::kEtiquetaFundo));
-        textoCentrado(p, {e.x, e.y}, q(e.texto), fe, t(pl::kEtiquetaTexto));
+        textoCentrado(
+            p, {e.x, e.y}, q(e.texto),
+            fonteLegivel(p, q(e.texto), letraDe(pl::kTexto, QFont::DemiBold), w - 6, pl::kAltura / pl::kTexto),
+            t(pl::kEtiquetaTexto));
     }
-    const QFont fs = fonte(letraDe(pl::kTexto, QFont::Bold));
     for (const nx::Selo& s : nx::SELOS()) {
         const Tinta t(m.aparenciaDaSerigrafia(s.texto, {s.x, s.y}));
         const double w = nx::larguraDoSelo(s.texto);
         caixaArredondada(p, QRectF(s.x - w / 2, s.y - pl::kAltura / 2, w, pl::kAltura), pl::kRaio, t(s.cor));
-        textoCentrado(p, {s.x, s.y}, q(s.texto), fs, t(pl::kSeloTexto));
+        textoCentrado(p, {s.x, s.y}, q(s.texto),
+                      fonteLegivel(p, q(s.texto), letraDe(pl::kTexto, QFont::Bold), w - 6, pl::kAltura / pl::kTexto),
+                      t(pl::kSeloTexto));
     }
     for (const nx::TextoFixo& tf : {nx::kMarca, nx::kModelo}) {
         const QFont f = fonte(letraDe(tf.tamanho, tf.leve ? QFont::Light : QFont::Normal, tf.espacamentoEm));
@@ -337,7 +400,9 @@ void desenharControleNXS2(QPainter& p, const Controle& l, const Tinta& t, bool c
             disco(p, c, r - tp::kGrandeMiolo, t(tp::kCromoEscuro, tp::kGrandeMioloOpacidade));
             if (!comRotulo) break;
             if (l.rotulo == "CUE") {
-                textoCentrado(p, c, q(l.rotulo), fonte(letraDe(nx::tamanhoDoRotuloGrande(l.rotulo), QFont::ExtraBold)),
+                textoCentrado(p, c, q(l.rotulo),
+                              fonteLegivel(p, q(l.rotulo),
+                                           letraDe(nx::tamanhoDoRotuloGrande(l.rotulo), QFont::ExtraBold), r * 1.5),
                               t(tp::kGrandeRotulo));
             } else {
                 desenharSimbolo(p, c, l.rotulo, nx::tamanhoDoRotuloGrande(l.rotulo), t(tp::kGrandeRotulo));
@@ -380,27 +445,34 @@ void desenharControleNXS2(QPainter& p, const Controle& l, const Tinta& t, bool c
             caixaArredondada(p, QRectF(c.x() - w / 2, c.y() - tp::kPlacaAltura / 2, w, tp::kPlacaAltura), 2,
                              t(tp::kPlacaFundo));
             // Dark at rest; the lamp layer lights the label in its colour.
-            if (comRotulo)
-                textoCentrado(p, c, q(l.rotulo), fonte(letraDe(nx::tamanhoDoRotuloDaPlaca(l.rotulo), QFont::Bold)),
-                              t(nx::kPlacaApagada));
+            if (comRotulo) textoCentrado(p, c, q(l.rotulo), fonteDaPlaca(p, l, w), t(nx::kPlacaApagada));
             break;
         }
         case Tipo::fonte:
             caixaArredondada(p, caixa, tp::kCaixaRaio, t(tp::kFonte));
             if (comRotulo)
-                textoCentrado(p, c, q(l.rotulo), fonte(letraDe(tp::kFonteRotulo, QFont::DemiBold)), corDoRotulo(l, t));
+                textoCentrado(
+                    p, c, q(l.rotulo),
+                    fonteLegivel(p, q(l.rotulo), letraDe(tp::kFonteRotulo, QFont::DemiBold), caixa.width() - 4),
+                    corDoRotulo(l, t));
             break;
         case Tipo::topo:
             caixaArredondada(p, caixa, tp::kCaixaRaio, t(tp::kTopo));
             if (comRotulo)
-                textoCentrado(p, c, q(l.rotulo), fonte(letraDe(tp::kTopoRotulo, QFont::DemiBold)), t(tp::kRotulo));
+                textoCentrado(
+                    p, c, q(l.rotulo),
+                    fonteLegivel(p, q(l.rotulo), letraDe(tp::kTopoRotulo, QFont::DemiBold), caixa.width() - 4),
+                    t(tp::kRotulo));
             break;
         case Tipo::pad: {
             caixaArredondada(p, caixa, tp::kPadRaio, t(tp::kPad));
             const double d = tp::kPadDentro;
             caixaArredondada(p, caixa.adjusted(d, d, -d, -d), 2, t(tp::kPreto));
             if (comRotulo)
-                textoCentrado(p, c, q(l.rotulo), fonte(letraDe(tp::kFonteRotulo + 2, QFont::Bold)), t(tp::kRotulo));
+                textoCentrado(
+                    p, c, q(l.rotulo),
+                    fonteLegivel(p, q(l.rotulo), letraDe(tp::kFonteRotulo + 2, QFont::Bold), caixa.width() - 2 * d - 4),
+                    t(tp::kRotulo));
             break;
         }
         case Tipo::arco:
@@ -475,8 +547,7 @@ void desenharLampadaNXS2(QPainter& p, const Controle& l, double nivel, const Tin
         p.drawPath(forma);
         QColor rotulo = luz;
         rotulo.setAlphaF(static_cast<float>(luz.alphaF() * look.opacidade));
-        textoCentrado(p, qp(l.centro()), q(l.rotulo), fonte(letraDe(nx::tamanhoDoRotuloDaPlaca(l.rotulo), QFont::Bold)),
-                      rotulo);
+        textoCentrado(p, qp(l.centro()), q(l.rotulo), fonteDaPlaca(p, l, placa.width()), rotulo);
         return;
     }
     const devices::LookDeLampada look = devices::lookDoAnelEm(nivel);

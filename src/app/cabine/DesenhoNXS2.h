@@ -7,6 +7,7 @@
 // Thread rules: UI thread only.
 
 #include <string_view>
+#include <vector>
 
 #include "app/cabine/Desenho.h"
 #include "devices/NXS2.h"
@@ -36,6 +37,12 @@ void desenharPulsoNXS2(QPainter& p, const devices::nxs2::Controle& linha, double
 void desenharMolduraDoFaderNXS2(QPainter& p, const Tinta& tinta);
 // The tempo slider's cap with its centre line at `y`.
 void desenharCapaNXS2(QPainter& p, double y, const Tinta& tinta);
+
+// How far each of the printed texts (nxs2::SERIG, same order) may grow when
+// the player is drawn small before it meets a neighbour: texts side by side
+// keep a gap between their ends, stacked lines between their capitals; at
+// most half again their size, never below it.
+const std::vector<double>& folgaDosImpressosNXS2();
 
 // Transport symbols ("▶❚❚", "⏮", "◀◀", "⏏"…) as shapes, so that they never
 // depend on a font having them; other texts are drawn as text.

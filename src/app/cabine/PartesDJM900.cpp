@@ -204,13 +204,6 @@ QColor LookDoControle::operator()(const QColor& c) const {
     return filtrar(c, a);
 }
 
-double tamanhoLegivel(const QPainter& p, double mm, double aumentoMaximo) {
-    const QTransform& t = p.worldTransform();
-    const double pxPorMm = std::hypot(t.m11(), t.m12());
-    if (pxPorMm <= 0) return mm;
-    return std::clamp(kLetraMinimaPx / pxPorMm, mm, mm * aumentoMaximo);
-}
-
 QFont fonteDoMixer(double tamanho, EstiloDoTexto e) {
     return fonte({.tamanho = tamanho,
                   .peso = e.negrito ? QFont::Bold : (e.leve ? QFont::Light : QFont::Normal),

@@ -32,11 +32,6 @@ struct EstiloDoTexto {
     double espaco = 0;
 };
 QFont fonteDoMixer(double tamanho, EstiloDoTexto estilo = {});
-// Labels stay readable when the mixer is drawn small: a size in mm grown so
-// that it is at least kLetraMinimaPx on screen under the painter's scale, but
-// at most `aumentoMaximo` times what is printed (the room around it).
-inline constexpr double kLetraMinimaPx = 6.5;
-double tamanhoLegivel(const QPainter& p, double mm, double aumentoMaximo);
 // A soft glow around a box with rounded corners.
 void haloDaCaixa(QPainter& p, const QRectF& caixa, double alcance, const QColor& c);
 

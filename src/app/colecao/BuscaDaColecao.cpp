@@ -21,8 +21,8 @@ QString BuscaDaColecao::dobrar(const QString& s) {
     return r;
 }
 
-QString BuscaDaColecao::textoDeBusca(const library::Faixa& f) {
-    return dobrar(QString::fromStdString(f.titulo + "\n" + f.artista + "\n" + f.album + "\n" + f.genero));
+std::string BuscaDaColecao::fonteDaBusca(const library::Faixa& f) {
+    return f.titulo + "\n" + f.artista + "\n" + f.album + "\n" + f.genero;
 }
 
 BuscaDaColecao::BuscaDaColecao(const QString& texto) {

@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "library/Faixa.h"
@@ -27,7 +28,9 @@ public:
     bool aceita(const library::Faixa& f, const QString& palheiro) const;
 
     // Title, artist, album and genre folded as the search compares them.
-    static QString textoDeBusca(const library::Faixa& f);
+    static QString textoDeBusca(const library::Faixa& f) { return dobrar(QString::fromStdString(fonteDaBusca(f))); }
+    // The same fields before folding: a caller keeping textoDeBusca folds again only when this changed.
+    static std::string fonteDaBusca(const library::Faixa& f);
     // Lower case without accents.
     static QString dobrar(const QString& s);
 

@@ -100,7 +100,9 @@ void CarregadorDeFaixas::carregar(int n, std::shared_ptr<library::Faixa> f, Feit
         [this, vivo, p](const std::string& erro) {
             if (!vivo) return;
             if (!erro.empty()) {
-                decodificacaoFalhou(*p, erro);
+                // Whether the file is still there is asked off this thread: a
+                // stick pulled out or a sleeping network drive can take seconds to say.
+                picos_.enviar({p, {}, erro, p->faixa->caminho});
             } else {
                 aplicar(*p);
             }
@@ -126,9 +128,9 @@ std::string CarregadorDeFaixas::textoDeFaltando(const Pedido& p) {
            p.faixa->caminho + ". Se ele mudou de lugar, importe-o de novo.";
 }
 
-void CarregadorDeFaixas::decodificacaoFalhou(Pedido& p, const std::string& erro) {
+void CarregadorDeFaixas::decodificacaoFalhou(Pedido& p, const std::string& erro, bool existe) {
     // Files move: say so rather than what the decoder makes of a missing file.
-    if (!existe(p.faixa->caminho)) {
+    if (!existe) {
         p.faixa->faltando = true;
         falhar(p, textoDeFaltando(p));
     } else {
@@ -136,8 +138,15 @@ void CarregadorDeFaixas::decodificacaoFalhou(Pedido& p, const std::string& erro)
     }
 }
 
-// Worker: the screen's beat-aligned peaks.
+// Worker: the screen's beat-aligned peaks, or whether a failed load's file is still there.
 void CarregadorDeFaixas::lerPicos(Picos& t) {
+    if (t.falha) {
+        ui_.post([this, vivo = vivo_.sinal(), pedido = std::move(t.pedido), erro = std::move(*t.falha),
+                  ha = existe(t.caminho)] {
+            if (vivo) decodificacaoFalhou(*pedido, erro, ha);
+        });
+        return;
+    }
     Pedido& p = *t.pedido;
     p.picos = devices::picosAlinhados(p.audio->channels.front(), p.sr, p.bpm, p.primeiro);
     ui_.post([this, vivo = vivo_.sinal(), pedido = std::move(t.pedido)] {

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,12 +123,16 @@ public:
 
 private:
     struct Pedido;
+    // The loader's worker job: a loaded track's peaks, or (with `falha`) whether
+    // the file of a failed load is still at `caminho`.
     struct Picos {
         std::shared_ptr<Pedido> pedido;
         std::vector<float> picos;
+        std::optional<std::string> falha;  // the decoder's message
+        std::string caminho;
     };
     static std::string textoDeFaltando(const Pedido& p);
-    void decodificacaoFalhou(Pedido& p, const std::string& erro);
+    void decodificacaoFalhou(Pedido& p, const std::string& erro, bool existe);
     void aplicar(Pedido& p);
     void adotar(Pedido& p);
     void falhar(Pedido& p, std::string texto);

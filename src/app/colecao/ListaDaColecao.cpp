@@ -125,9 +125,12 @@ void ListaDaColecao::piscar() {
 }
 
 void ListaDaColecao::aoPintar() {
-    // The empty-table text spans the eleven columns.
-    clearSpans();
-    if (modelo_.vazia()) setSpan(0, 0, 1, M::kColunas);
+    // The empty-table text spans the eleven columns. Touched only when that
+    // changes: clearing the spans repaints the whole table.
+    if (modelo_.vazia() != (columnSpan(0, 0) > 1)) {
+        clearSpans();
+        if (modelo_.vazia()) setSpan(0, 0, 1, M::kColunas);
+    }
     horizontalHeader()->setSortIndicator(modelo_.colunaDaOrdem(),
                                          modelo_.crescente() ? Qt::AscendingOrder : Qt::DescendingOrder);
 }

@@ -150,8 +150,12 @@ void ModeloDaColecao::alternarMix() {
 void ModeloDaColecao::refazerBusca() {
     const auto& faixas = biblioteca_.faixas();
     busca_.resize(faixas.size());
-    for (std::size_t i = 0; i < faixas.size(); ++i)
-        busca_[i] = BuscaDaColecao::textoDeBusca(*faixas[i]);
+    for (std::size_t i = 0; i < faixas.size(); ++i) {
+        std::string fonte = BuscaDaColecao::fonteDaBusca(*faixas[i]);
+        if (fonte == busca_[i].fonte && !busca_[i].dobrado.isNull()) continue;
+        busca_[i].dobrado = BuscaDaColecao::dobrar(QString::fromStdString(fonte));
+        busca_[i].fonte = std::move(fonte);
+    }
     buscaSuja_ = false;
 }
 
@@ -164,7 +168,13 @@ void ModeloDaColecao::pintarLista() {
     noDeck_[0] = carregador_.naMesa(1);
     noDeck_[1] = carregador_.naMesa(2);
 
-    beginResetModel();
+    // The rows are worked out aside, then the view hears the smallest change
+    // that gets it there: the same rows (an analysis finished, a cue moved)
+    // only repaint, rows added after the old ones (an import) are inserted,
+    // anything else resets. A reset makes the table lay out all its rows
+    // again, and the collection changes about twice per analysed track.
+    const std::vector<int> linhasAntes = std::move(linhas_);
+    const std::vector<int> lugaresAntes = std::move(lugares_);
     linhas_.clear();
     lugares_.clear();
     prontas_ = 0;
@@ -186,7 +196,7 @@ void ModeloDaColecao::pintarLista() {
     for (std::size_t n = 0; n < fonte.size(); ++n) {
         const int i = fonte[n];
         if (!pedido_.vazia() &&
-            !pedido_.aceita(*faixas[static_cast<std::size_t>(i)], busca_[static_cast<std::size_t>(i)]))
+            !pedido_.aceita(*faixas[static_cast<std::size_t>(i)], busca_[static_cast<std::size_t>(i)].dobrado))
             continue;
         linhas_.push_back(i);
         if (lista_ != 0) lugares_.push_back(static_cast<int>(n) + 1);
@@ -212,8 +222,37 @@ void ModeloDaColecao::pintarLista() {
         lugares_ = std::move(lugares);
     }
     ordenar();
-    endResetModel();
+    avisarMudanca(linhasAntes, lugaresAntes);
     Q_EMIT pintada();
+}
+
+void ModeloDaColecao::avisarMudanca(const std::vector<int>& linhasAntes, const std::vector<int>& lugaresAntes) {
+    // Empty tables hold one row (the empty-table text), so emptying or filling one is a reset.
+    const auto naFrente = [](const std::vector<int>& curto, const std::vector<int>& longo) {
+        return curto.size() <= longo.size() && std::equal(curto.begin(), curto.end(), longo.begin());
+    };
+    if (linhasAntes.empty() || linhas_.empty() || !naFrente(linhasAntes, linhas_) ||
+        !naFrente(lugaresAntes, lugares_)) {
+        // The rows are already the new ones; the view asks for them only after the reset ends.
+        std::vector<int> novas = std::move(linhas_), novosLugares = std::move(lugares_);
+        linhas_ = linhasAntes;
+        lugares_ = lugaresAntes;
+        beginResetModel();
+        linhas_ = std::move(novas);
+        lugares_ = std::move(novosLugares);
+        endResetModel();
+        return;
+    }
+    const int antes = static_cast<int>(linhasAntes.size());
+    Q_EMIT dataChanged(index(0, 0), index(antes - 1, kColunas - 1));
+    if (static_cast<int>(linhas_.size()) == antes) return;
+    std::vector<int> novas = std::move(linhas_), novosLugares = std::move(lugares_);
+    linhas_ = linhasAntes;
+    lugares_ = lugaresAntes;
+    beginInsertRows({}, antes, static_cast<int>(novas.size()) - 1);
+    linhas_ = std::move(novas);
+    lugares_ = std::move(novosLugares);
+    endInsertRows();
 }
 
 int ModeloDaColecao::indiceDaLinha(int linha) const {

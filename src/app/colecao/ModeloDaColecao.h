@@ -8,8 +8,8 @@
 //   index too, so it survives a search that hides it.
 // - The search (BuscaDaColecao: text, Camelot keys, BPM ranges) compares
 //   against each record's folded title, artist, album and genre, kept per
-//   record and rebuilt only when the collection changed, so a keystroke is
-//   one pass over the collection.
+//   record and folded again only when those fields changed, so a keystroke
+//   is one pass over the collection and an analysis finishing folds nothing.
 // - A column's header sorts by it: ascending, descending, then back to the
 //   collection's order (or the mix order); ties keep the order underneath.
 // - With the mix mode on and a reference track, the reference is left out and
@@ -140,6 +140,8 @@ Q_SIGNALS:
 private:
     void refazerBusca();
     void ordenar();
+    // Tells the view how the rows went from the old ones to linhas_/lugares_.
+    void avisarMudanca(const std::vector<int>& linhasAntes, const std::vector<int>& lugaresAntes);
 
     library::Biblioteca& biblioteca_;
     CarregadorDeFaixas& carregador_;
@@ -153,7 +155,12 @@ private:
     int ordem_ = -1;
     bool crescente_ = true;
 
-    std::vector<QString> busca_;  // per collection index: BuscaDaColecao::textoDeBusca
+    // Per collection index: BuscaDaColecao::textoDeBusca, and what it was folded from.
+    struct TextoDeBusca {
+        std::string fonte;
+        QString dobrado;
+    };
+    std::vector<TextoDeBusca> busca_;
     bool buscaSuja_ = true;
     std::int64_t lista_ = 0;
     std::vector<int> linhas_;   // collection indices

@@ -40,22 +40,36 @@ std::vector<std::shared_ptr<library::Faixa>> ModeloDasListas::faixasDoMime(const
 ModeloDasListas::ModeloDasListas(library::Biblioteca& biblioteca, QObject* pai)
     : QAbstractItemModel(pai), biblioteca_(biblioteca) {
     token_ = biblioteca_.on("listas", [this] {
-        beginResetModel();
-        refazer();
-        endResetModel();
+        auto agora = filhosDaArvore();
+        if (agora != filhos_) {
+            // Rows came, went or moved: the view starts over (and keeps what was open by the ids).
+            beginResetModel();
+            filhos_ = std::move(agora);
+            endResetModel();
+            return;
+        }
+        // Only names or counts changed (a rename from the row's own editor among
+        // them): the rows stay, so an open editor closes as it would anyway.
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0));
+        for (const auto& [pasta, filhos] : filhos_)
+            if (pasta != 0 && !filhos.empty()) {
+                const QModelIndex p = indiceDe(pasta);
+                Q_EMIT dataChanged(index(0, 0, p), index(static_cast<int>(filhos.size()) - 1, 0, p));
+            }
     });
-    refazer();
+    filhos_ = filhosDaArvore();
 }
 
 ModeloDasListas::~ModeloDasListas() {
     biblioteca_.off(token_);
 }
 
-void ModeloDasListas::refazer() {
-    filhos_.clear();
-    filhos_[0];
+std::map<std::int64_t, std::vector<std::int64_t>> ModeloDasListas::filhosDaArvore() const {
+    std::map<std::int64_t, std::vector<std::int64_t>> r;
+    r[0];
     for (const ListaDeReproducao* l : biblioteca_.listas().emOrdem())
-        filhos_[l->pai].push_back(l->id);
+        r[l->pai].push_back(l->id);
+    return r;
 }
 
 const std::vector<std::int64_t>& ModeloDasListas::filhosDe(std::int64_t pai) const {
@@ -119,7 +133,9 @@ QVariant ModeloDasListas::data(const QModelIndex& i, int papel) const {
     if (!l) return {};
     switch (papel) {
         case Qt::DisplayRole:
-            return l->pasta ? qs(l->nome) : QStringLiteral("%1  (%2)").arg(qs(l->nome)).arg(l->faixas.size());
+            // A folder reads as one, as in its path and on the drive panel; an empty one has no arrow.
+            return l->pasta ? qs(l->nome) + QLatin1Char('/')
+                            : QStringLiteral("%1  (%2)").arg(qs(l->nome)).arg(l->faixas.size());
         case Qt::EditRole:
             return qs(l->nome);
         case Qt::ToolTipRole:

@@ -9,8 +9,10 @@
 //   between rows moves there. A rename is an edit of the row.
 // - Refusals of the tree (a name already used, a folder into itself) come
 //   back as `recusado` with the reason for the user; nothing changes.
-// - It resets on the collection's "listas" event; the view keeps what was
-//   open by the ids (`abertas`).
+// - It resets on the collection's "listas" event when rows came, went or
+//   moved; the view keeps what was open by the ids (`abertas`). A rename or a
+//   count only repaints the rows, so the editor a rename came from is never
+//   reset away under the view.
 //
 // Thread rules: UI thread only.
 
@@ -65,7 +67,8 @@ Q_SIGNALS:
     void colocadas(const QString& texto);
 
 private:
-    void refazer();
+    // Each folder's children as the collection has them now (0: the top).
+    std::map<std::int64_t, std::vector<std::int64_t>> filhosDaArvore() const;
     const std::vector<std::int64_t>& filhosDe(std::int64_t pai) const;
     // The folder a drop lands in and its place there; false when it may not land.
     bool lugarDoSoltar(int linha, const QModelIndex& pai, std::int64_t& pasta, int& posicao) const;

@@ -7,7 +7,9 @@ namespace zunda::app {
 VigiaDeHotCues::VigiaDeHotCues(Cabine& cabine, CarregadorDeFaixas& carregador, Desfazer& desfazer)
     : cabine_(cabine), carregador_(carregador), desfazer_(desfazer) {
     for (int n = 1; n <= 2; ++n) {
-        tokens_[static_cast<std::size_t>(n - 1)] = cabine_.decks(n)->deck->on("cue", [this, n] { mudou(n); });
+        engine::Deck& d = *cabine_.decks(n)->deck;
+        tokens_[static_cast<std::size_t>(n - 1)] = {d.on("cue", [this, n] { mudou(n); }),
+                                                    d.on("load", [this, n] { fotografar(n); })};
         fotografar(n);
     }
     carregou_ = carregador_.on("carregou", [this] {
@@ -17,8 +19,10 @@ VigiaDeHotCues::VigiaDeHotCues(Cabine& cabine, CarregadorDeFaixas& carregador, D
 }
 
 VigiaDeHotCues::~VigiaDeHotCues() {
-    for (int n = 1; n <= 2; ++n)
-        cabine_.decks(n)->deck->off(tokens_[static_cast<std::size_t>(n - 1)]);
+    for (int n = 1; n <= 2; ++n) {
+        for (const platform::EventSource::Token t : tokens_[static_cast<std::size_t>(n - 1)])
+            cabine_.decks(n)->deck->off(t);
+    }
     carregador_.off(carregou_);
 }
 
@@ -30,7 +34,7 @@ void VigiaDeHotCues::fotografar(int n) {
 void VigiaDeHotCues::mudou(int n) {
     engine::Deck& d = *cabine_.decks(n)->deck;
     Visto& visto = vistos_[static_cast<std::size_t>(n - 1)];
-    // A track that came another way than the loader: nothing to compare with yet.
+    // A track put on the deck without a load (adopted directly): nothing to compare with yet.
     if (visto.faixa.lock() == d.track() && d.track()) {
         for (int k = 0; k < engine::Deck::kHotCues; ++k) {
             const auto antes = visto.cues[static_cast<std::size_t>(k)];

@@ -3,7 +3,8 @@
 // pad, the controller, a key): after each "cue" of a deck, a slot that held a
 // position and is empty now becomes a step of the session's undo, which puts
 // the cue back while the same track is on the deck and the slot still empty.
-// A load (the loader's "carregou") takes a new picture of the deck's cues.
+// A load (the deck's own "load" of a file from anywhere, the loader's
+// "carregou" of a record) takes a new picture of the deck's cues.
 //
 // Thread rules: UI thread only.
 
@@ -37,7 +38,7 @@ private:
     CarregadorDeFaixas& carregador_;
     Desfazer& desfazer_;
     std::array<Visto, 2> vistos_;
-    std::array<platform::EventSource::Token, 2> tokens_{};
+    std::array<std::array<platform::EventSource::Token, 2>, 2> tokens_{};  // per deck: "cue", "load"
     platform::EventSource::Token carregou_ = 0;
 };
 

@@ -31,6 +31,7 @@ QString esc(const std::string& s) {
 const QString kTodas = QStringLiteral("/");
 const QString kMarcadas = QStringLiteral("*");
 constexpr int kCaminho = Qt::UserRole;
+constexpr int kAlturaDasListas = 180;  // #pdListas's most, in pixels
 
 }  // namespace
 
@@ -63,12 +64,14 @@ PainelPendrive::PainelPendrive(drive::ExportacaoDoPendrive& fluxo, library::Bibl
     listas_->setHeaderHidden(true);
     listas_->setRootIsDecorated(true);
     listas_->setSelectionMode(QAbstractItemView::NoSelection);
-    listas_->setMaximumHeight(180);
+    // Long names are cut short with "…" rather than scrolled sideways, which would eat the rows' height.
+    listas_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listas_->setToolTip(QStringLiteral("Marque as playlists e pastas que vão; uma pasta leva tudo o que tem dentro"));
     v->addWidget(listas_);
     preencherEscolha();
 
-    v->addWidget(rotulo(QStringLiteral("Nome da playlist"), nullptr, this));
+    rotuloDaPlaylist_ = rotulo(QStringLiteral("Nome da playlist"), nullptr, this);
+    v->addWidget(rotuloDaPlaylist_);
     playlist_ = new QLineEdit(QString::fromStdString(fluxo_.nomeDaPlaylist), this);
     playlist_->setObjectName(QStringLiteral("pdPlaylist"));
     v->addWidget(playlist_);
@@ -213,10 +216,20 @@ void PainelPendrive::preencherEscolha() {
         listas_->expandAll();
     }
     listas_->setVisible(!arvore.vazia());
+    ajustarAltura();
     // A tree chosen before is taken again as it is now (tracks added, a playlist renamed or gone).
     const QString agora = escolha_->currentData().toString();
     if (agora == kTodas || agora == kMarcadas || (agora.isEmpty() && !antes.isEmpty()))
         escolher(escolha_->currentIndex());
+}
+
+void PainelPendrive::ajustarAltura() {
+    // As tall as its rows, up to a limit past which it scrolls: a short tree leaves no empty box.
+    int linhas = 0;
+    for (QTreeWidgetItemIterator it(listas_); *it; ++it)
+        ++linhas;
+    const int linha = std::max(1, listas_->sizeHintForRow(0));
+    listas_->setFixedHeight(std::min(kAlturaDasListas, std::max(1, linhas) * linha + 2 * listas_->frameWidth() + 4));
 }
 
 void PainelPendrive::plantar(QTreeWidgetItem* pai, std::int64_t id, const std::vector<std::string>& marcadas) {
@@ -278,6 +291,7 @@ void PainelPendrive::showEvent(QShowEvent* e) {
     // the button is pressed.
     fluxo_.conferirFaixas();
     pintarPendrive();
+    ajustarAltura();  // the rows' height is known once the style sheet is on
 }
 
 void PainelPendrive::pintarPendrive(std::optional<QString> msg) {
@@ -297,7 +311,9 @@ void PainelPendrive::pintarPendrive(std::optional<QString> msg) {
         const QSignalBlocker calado(escolha_);
         escolha_->setCurrentIndex(0);  // a Spotify playlist or the whole collection, chosen elsewhere
     }
-    playlist_->setEnabled(s.arvore.empty());
+    // A tree goes with its own names: the one-playlist name would do nothing there.
+    rotuloDaPlaylist_->setVisible(s.arvore.empty());
+    playlist_->setVisible(s.arvore.empty());
     substituir_->setVisible(fluxo_.precisaSubstituir && !fluxo_.gravando());
 
     const QString nome = QString::fromStdString(fluxo_.nomeDaPlaylist);

@@ -4,7 +4,8 @@
 // their tree, or the folders and playlists checked in #pdListas, each with the
 // folders above it; or one Spotify playlist's tracks, in #pdResumo with "usar
 // a coleção toda"), the
-// playlist's name (#pdPlaylist, for a single playlist), the button that
+// playlist's name (#pdPlaylist, for a single playlist; hidden while a tree
+// goes, whose playlists keep their own names), the button that
 // asks for the drive's folder and writes it (#pdGravar), the players the
 // drive is for (#pdAparelhos, remembered) and whether to write what they cannot
 // play all the same (#pdMesmoAssim), the flow's log
@@ -97,6 +98,8 @@ private:
     // keeping the choice and the checks where their nodes are still there; a
     // tree choice is taken again, so the drive gets the playlists as they are now.
     void preencherEscolha();
+    // #pdListas as tall as its rows, up to a limit.
+    void ajustarAltura();
     void plantar(QTreeWidgetItem* pai, std::int64_t id, const std::vector<std::string>& marcadas);
     void escolher(int indice);
     // The checked folders and playlists, in the tree's order.
@@ -112,6 +115,7 @@ private:
     QPushButton* historico_ = nullptr;
     QPushButton* substituir_ = nullptr;
     QPushButton* todas_ = nullptr;
+    QLabel* rotuloDaPlaylist_ = nullptr;
     QLineEdit* playlist_ = nullptr;
     QComboBox* aparelhos_ = nullptr;
     QCheckBox* mesmoAssim_ = nullptr;

@@ -1,7 +1,9 @@
 #include "app/teclado/AjudaDoTeclado.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QEvent>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -9,6 +11,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <string_view>
 
 #include "app/Estilo.h"
 #include "app/teclado/TecladoDaCabine.h"
@@ -55,6 +58,8 @@ AjudaDoTeclado::AjudaDoTeclado(MapaDeTeclas& mapa, TecladoDaCabine& teclado, QWi
     tabela_->setColumnCount(3);
     tabela_->setHorizontalHeaderLabels({QStringLiteral("Onde"), QStringLiteral("Ação"), QStringLiteral("Tecla")});
     tabela_->verticalHeader()->hide();
+    tabela_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    tabela_->setShowGrid(false);
     tabela_->verticalHeader()->setDefaultSectionSize(26);
     tabela_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tabela_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -92,13 +97,22 @@ AjudaDoTeclado::AjudaDoTeclado(MapaDeTeclas& mapa, TecladoDaCabine& teclado, QWi
 void AjudaDoTeclado::preencher() {
     const auto acoes = MapaDeTeclas::acoes();
     tabela_->setRowCount(static_cast<int>(acoes.size()));
+    QFont negrito = tabela_->font();
+    negrito.setBold(true);
     for (int i = 0; i < static_cast<int>(acoes.size()); ++i) {
         const AcaoDeTecla& a = acoes[static_cast<std::size_t>(i)];
         auto item = [](const QString& t) { return new QTableWidgetItem(t); };
-        tabela_->setItem(i, 0, item(QString::fromUtf8(a.grupo)));
+        // The group named once, at its first row: the eye finds where each starts.
+        const bool primeira = i == 0 || std::string_view(acoes[static_cast<std::size_t>(i - 1)].grupo) != a.grupo;
+        auto* grupo = item(primeira ? QString::fromUtf8(a.grupo) : QString());
+        grupo->setForeground(QColor(0x7b, 0x83, 0x90));
+        tabela_->setItem(i, 0, grupo);
         tabela_->setItem(i, 1, item(QString::fromUtf8(a.descricao)));
         auto* tecla = item(nomeDaTecla(mapa_.teclaDe(a.id)));
         tecla->setToolTip(QStringLiteral("Clique e aperte a nova tecla"));
+        // The key stands out from its description, as on a key cap.
+        tecla->setFont(negrito);
+        tecla->setForeground(QColor(0xff, 0x9a, 0x4d));
         tabela_->setItem(i, kColunaDaTecla, tecla);
     }
 }

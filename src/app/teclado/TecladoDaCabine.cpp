@@ -25,6 +25,43 @@ bool passaPeloTexto(const std::string& id) {
 
 }  // namespace
 
+Qt::Key TecladoDaCabine::teclaDoDigito(int tecla, quint32 teclaNativa, quint32 codigoNativo, Sistema sistema) {
+    if (tecla >= Qt::Key_0 && tecla <= Qt::Key_9) return static_cast<Qt::Key>(tecla);
+    auto digito = [](quint32 d) { return static_cast<Qt::Key>(Qt::Key_0 + d); };
+    switch (sistema) {
+        case Sistema::windows:
+            // The virtual keys of the digit row are '0'..'9' whatever Shift does.
+            if (teclaNativa >= '0' && teclaNativa <= '9') return digito(teclaNativa - '0');
+            break;
+        case Sistema::x11:
+            // The keysym is already the shifted symbol; the keycode (evdev:
+            // 10 for "1" up to 19 for "0") names the key itself.
+            if (codigoNativo >= 10 && codigoNativo <= 19) return digito((codigoNativo - 9) % 10);
+            break;
+        case Sistema::mac: {
+            // The ANSI key codes of the digit row, "0" to "9".
+            constexpr quint32 kCodigos[] = {0x1D, 0x12, 0x13, 0x14, 0x15, 0x17, 0x16, 0x1A, 0x1C, 0x19};
+            for (quint32 d = 0; d < 10; ++d) {
+                if (teclaNativa == kCodigos[d]) return digito(d);
+            }
+            break;
+        }
+        case Sistema::outro:
+            break;
+    }
+    return Qt::Key_unknown;
+}
+
+TecladoDaCabine::Sistema TecladoDaCabine::sistemaAtual() {
+#if defined(Q_OS_WIN)
+    return Sistema::windows;
+#elif defined(Q_OS_MACOS)
+    return Sistema::mac;
+#else
+    return QGuiApplication::platformName() == QLatin1String("xcb") ? Sistema::x11 : Sistema::outro;
+#endif
+}
+
 TecladoDaCabine::TecladoDaCabine(QWidget* janela, const MapaDeTeclas& mapa)
     : QObject(janela), janela_(janela), mapa_(mapa) {
     qApp->installEventFilter(this);
@@ -76,11 +113,15 @@ bool TecladoDaCabine::eventFilter(QObject* alvo, QEvent* e) {
     }
 
     std::string id = mapa_.acaoDe(k->keyCombination());
-    // Shift with a hot cue's key deletes it (the controller's "apagarcue").
+    // Shift with a hot cue's key deletes it (the controller's "apagarcue"),
+    // with a load key forces the load onto a playing deck. Shift turns a digit
+    // into its symbol ("1" arrives as "!"): the key itself is asked for then.
     if (id.empty() && shift) {
-        const std::string semShift =
-            mapa_.acaoDe(QKeyCombination(k->modifiers() & ~Qt::ShiftModifier, static_cast<Qt::Key>(k->key())));
-        if (semShift.find(".hotcue") != std::string::npos || semShift.rfind("lib.carregar", 0) == 0) id = semShift;
+        const Qt::KeyboardModifiers semShift = k->modifiers() & ~Qt::ShiftModifier;
+        std::string acao = mapa_.acaoDe(QKeyCombination(semShift, static_cast<Qt::Key>(k->key())));
+        const Qt::Key digito = teclaDoDigito(k->key(), k->nativeVirtualKey(), k->nativeScanCode(), sistemaAtual());
+        if (acao.empty() && digito != Qt::Key_unknown) acao = mapa_.acaoDe(QKeyCombination(semShift, digito));
+        if (acao.find(".hotcue") != std::string::npos || acao.rfind("lib.carregar", 0) == 0) id = acao;
     }
     const bool texto = editandoTexto(QApplication::focusWidget());
     if (texto && k->key() == Qt::Key_Escape) {

@@ -39,6 +39,13 @@ public:
     // Plays an action as a key would; false when the id has no function.
     bool tocar(const std::string& id, double valor, bool shift = false);
 
+    // Where the native key codes come from; each system names keys its own way.
+    enum class Sistema { windows, mac, x11, outro };
+    static Sistema sistemaAtual();
+    // The digit key (Qt::Key_0..Key_9) a key press stands for, Shift or not,
+    // from its Qt key or the system's native key (virtual key or keycode);
+    // Qt::Key_unknown for any other key.
+    static Qt::Key teclaDoDigito(int tecla, quint32 teclaNativa, quint32 codigoNativo, Sistema sistema);
     // Whether the widget is a text field being edited (the keys are its own).
     static bool editandoTexto(const QWidget* w);
 

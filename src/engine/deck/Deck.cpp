@@ -241,6 +241,8 @@ void Deck::togglePlay() {
 void Deck::jump(double p, std::optional<bool> play) {
     const double last = static_cast<double>((track_ ? track_->frames : 1) - 1);
     pos_ = std::max(0.0, std::min(p, last));
+    // A jump out of a playing loop leaves it (RELOOP brings it back); kept, the loop would pull the playhead in.
+    if (loop_.active && (pos_ < loop_.start || pos_ >= loop_.end)) exitLoop();
     posAt_ = ctx.currentTime();
     auto c = DeckCommand::of(DeckCommand::Type::Jump);
     c.pos = pos_;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "DeckMesa.h"
 #include "MesaDaColecao.h"
 #include "app/AlvosDaControladora.h"
 #include "controller/DeckDoMotor.h"
@@ -294,4 +295,34 @@ TEST(CarregadorDeFaixas, TheControllersNavigationAndLoadsReachTheBrowsersSelecti
     ASSERT_TRUE(MesaDaColecao::esperar([&] { return c.B.track() != nullptr; }));
     EXPECT_EQ(c.B.track()->name, "Três");
     EXPECT_EQ(m.carregador().ultimoCarregado(), 2);
+}
+
+TEST(CarregadorDeFaixas, AHotCueDeletedOnATrackFromOutsideTheCollectionCanBeUndone) {
+    MesaDaColecao m;
+    m.abrir({m.registro("Na coleção", "X")});
+    auto& A = m.booth.cabine.A;
+    zunda::testing::AnalisadorFalso analisador;
+    // Twice: onto an empty deck, then over a record the loader put there.
+    for (int vez = 0; vez < 2; ++vez) {
+        if (vez == 1) {
+            ASSERT_EQ(m.carregar(1, 0), "");
+        }
+        bool carregou = false;
+        A.load(m.musica("de fora " + std::to_string(vez) + ".wav"), analisador,
+               [&](const std::string& erro) { carregou = erro.empty(); });
+        ASSERT_TRUE(MesaDaColecao::esperar([&] { return carregou; })) << vez;
+        A.setQuantize(false);
+        A.jump(frames(1200), false);
+        A.hotCue(2);
+        A.jump(frames(2400), false);
+        A.hotCue(3);
+        ASSERT_TRUE(A.hotCues()[2] && A.hotCues()[3]);
+        const double onde = *A.hotCues()[2];
+        A.hotCue(2, true);
+        ASSERT_FALSE(A.hotCues()[2]);
+        ASSERT_TRUE(m.colecao->desfazer.desfazer()) << vez;
+        ASSERT_TRUE(A.hotCues()[2]) << vez;
+        EXPECT_DOUBLE_EQ(*A.hotCues()[2], onde);
+        EXPECT_TRUE(A.hotCues()[3]);
+    }
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+#include <functional>
+
 #include "MesaDaColecao.h"
 
 using zunda::app::ModeloDaColecao;
@@ -134,6 +137,58 @@ TEST(ModeloDaColecao, TheCollectionsChangesRepaintAndTheSelectionIsAnIndexIntoTh
     EXPECT_EQ(titulos(modelo), QStringList{"Três"});
     EXPECT_EQ(modelo.index(0, ModeloDaColecao::cNumero).data().toInt(), 2);
     EXPECT_EQ(modelo.textoDaBiblioteca(), "2 músicas · 2 analisadas");
+}
+
+// The table hears the smallest change: a reset makes it lay out every row
+// again, and the collection changes about twice per analysed track.
+TEST(ModeloDaColecao, ChangesThatKeepOrAppendRowsDoNotResetTheTable) {
+    MesaDaColecao m;
+    m.abrir({m.registro("Um", "X", 120), m.registro("Dois", "Y", 120), m.registro("Três", "X", 120)});
+    ModeloDaColecao& modelo = m.colecao->modelo;
+    struct Caso {
+        const char* passo;
+        std::function<void()> fazer;
+        int resets, inseridas;  // rows inserted, -1 for none
+        QStringList esperado;
+    };
+    const Caso casos[] = {
+        {"same rows, a tempo edited",
+         [&] {
+             ASSERT_TRUE(m.bib().editarGrade(m.faixa(1), [](zunda::library::Faixa& f) {
+                 f.bpm = 130;
+                 return true;
+             }));
+             EXPECT_EQ(modelo.index(1, ModeloDaColecao::cBpm).data().toString(), "130.00");
+         },
+         0,
+         -1,
+         {"Um", "Dois", "Três"}},
+        {"fewer rows", [&] { modelo.definirFiltro("x"); }, 1, -1, {"Um", "Três"}},
+        {"rows taken out of the middle come back", [&] { modelo.definirFiltro(""); }, 1, -1, {"Um", "Dois", "Três"}},
+        {"one row", [&] { modelo.definirFiltro("um"); }, 1, -1, {"Um"}},
+        {"rows after the old ones", [&] { modelo.definirFiltro(""); }, 0, 2, {"Um", "Dois", "Três"}},
+        {"no rows", [&] { modelo.definirFiltro("nada"); }, 1, -1, {}},
+        {"an artist renamed is searched by the new name",
+         [&] {
+             ASSERT_TRUE(m.bib().editarGrade(m.faixa(1), [](zunda::library::Faixa& f) {
+                 f.artista = "Nada Mais";
+                 return true;
+             }));
+         },
+         1,
+         -1,
+         {"Dois"}},
+    };
+    for (const Caso& c : casos) {
+        QSignalSpy resets(&modelo, &ModeloDaColecao::modelReset);
+        QSignalSpy inseridas(&modelo, &ModeloDaColecao::rowsInserted);
+        c.fazer();
+        EXPECT_EQ(resets.count(), c.resets) << c.passo;
+        EXPECT_EQ(inseridas.count() == 1 ? inseridas.at(0).at(2).toInt() - inseridas.at(0).at(1).toInt() + 1 : -1,
+                  c.inseridas)
+            << c.passo;
+        EXPECT_EQ(titulos(modelo), c.esperado) << c.passo;
+    }
 }
 
 // Keys and tempo ranges are asked for as a DJ types them; album and genre

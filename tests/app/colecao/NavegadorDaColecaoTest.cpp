@@ -315,7 +315,7 @@ TEST(NavegadorDaColecao, ThePlaylistTreeShowsAPlaylistInTheTableThatSearchesLike
     ASSERT_EQ(modelo.rowCount(), 2) << "Coleção and the folder";
     EXPECT_EQ(modelo.index(0, 0).data().toString(), "Coleção");
     const QModelIndex noSexta = modelo.indiceDe(sexta);
-    EXPECT_EQ(noSexta.parent().data().toString(), "Gigs");
+    EXPECT_EQ(noSexta.parent().data().toString(), "Gigs/");
     EXPECT_EQ(noSexta.data().toString(), "Sexta  (2)");
 
     // A click on the playlist shows it, in its order, numbered by its places.
@@ -406,6 +406,46 @@ TEST(NavegadorDaColecao, PlaylistsAndFoldersAreMadeRenamedAndDeletedOnlyAfterAsk
     EXPECT_TRUE(m.banco->listas.empty());
     EXPECT_EQ(m.bib().faixas().size(), 1u);
     EXPECT_EQ(j.modelo().lista(), 0) << "the table went back to the collection";
+}
+
+namespace {
+QStringList avisosDoQt;
+void guardarAviso(QtMsgType, const QMessageLogContext&, const QString& msg) {
+    avisosDoQt << msg;
+}
+}  // namespace
+
+TEST(NavegadorDaColecao, ANewPlaylistOrFolderNamedInItsEditorKeepsTheNameWithoutTheViewComplaining) {
+    MesaDaColecao m;
+    m.abrir({m.registro("Um", "X")});
+    Janela j(m);
+    zunda::app::ArvoreDasListas& listas = *j.nav->listas;
+    const struct {
+        const char* botao;
+        const char* nome;
+        const char* mostra;
+    } casos[] = {{"bNovaPlaylist", "Sexta", "Sexta  (0)"}, {"bNovaPasta", "Festas", "Festas/"}};
+    for (const auto& c : casos) {
+        avisosDoQt.clear();
+        const QtMessageHandler antes = qInstallMessageHandler(guardarAviso);
+        QTest::mouseClick(achar<QPushButton>(j.janela, c.botao), Qt::LeftButton);
+        QLineEdit* editor = nullptr;  // the one open now, not one closed before and not yet deleted
+        for (auto* e : listas.arvore()->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        ASSERT_NE(editor, nullptr) << c.botao << ": the new row opens its name for editing";
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromUtf8(c.nome));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        qInstallMessageHandler(antes);
+        const auto* nova = m.bib().listas().porCaminho(c.nome);
+        ASSERT_NE(nova, nullptr) << c.nome;
+        const QModelIndex i = listas.modelo().indiceDe(nova->id);
+        EXPECT_EQ(listas.modelo().data(i, Qt::DisplayRole).toString(), c.mostra);
+        EXPECT_TRUE(avisosDoQt.filter(QStringLiteral("closeEditor")).isEmpty()) << avisosDoQt.join('\n').toStdString();
+        EXPECT_EQ(listas.arvore()->currentIndex(), i) << c.nome << " is still the chosen row";
+        listas.arvore()->setCurrentIndex(listas.modelo().indiceDe(0));  // the next one at the top
+    }
 }
 
 TEST(NavegadorDaColecao, ColourRatingAndCommentAreSetFromTheListAndStored) {

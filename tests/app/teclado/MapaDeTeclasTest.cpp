@@ -4,11 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
 #include <set>
+#include <vector>
+
+#include "app/teclado/TecladoDaCabine.h"
 
 #include "platform/KeyValueStore.h"
 
 using zunda::app::MapaDeTeclas;
+using zunda::app::TecladoDaCabine;
 
 namespace {
 
@@ -71,4 +78,51 @@ TEST(MapaDeTeclas, AKeyGivenToAnotherActionLeavesTheFirstAndTheChoiceIsStored) {
     m.restaurar();
     ASSERT_TRUE(m.gravar(ajustes));
     EXPECT_FALSE(ajustes.get(MapaDeTeclas::kChave).has_value());
+}
+
+TEST(TecladoDaCabine, ShiftWithADigitKeyStillNamesTheDigit) {
+    // Shift turns "1" into "!" (or "&" and more on other layouts); the key itself is the digit.
+    using S = TecladoDaCabine::Sistema;
+    struct Caso {
+        int tecla;
+        quint32 nativa;
+        quint32 codigo;
+        S sistema;
+        Qt::Key digito;
+    };
+    for (const Caso& c :
+         {Caso{Qt::Key_1, 0, 0, S::outro, Qt::Key_1}, Caso{Qt::Key_Exclam, 0x21, 10, S::x11, Qt::Key_1},
+          Caso{Qt::Key_At, 0x40, 11, S::x11, Qt::Key_2}, Caso{Qt::Key_ParenRight, 0x29, 19, S::x11, Qt::Key_0},
+          Caso{Qt::Key_Q, 0x71, 24, S::x11, Qt::Key_unknown}, Caso{Qt::Key_Exclam, '1', 2, S::windows, Qt::Key_1},
+          Caso{Qt::Key_Exclam, 0x12, 0, S::mac, Qt::Key_1}, Caso{Qt::Key_Backtab, 0x30, 0, S::mac, Qt::Key_unknown},
+          Caso{Qt::Key_Exclam, 0x21, 10, S::outro, Qt::Key_unknown}}) {
+        EXPECT_EQ(TecladoDaCabine::teclaDoDigito(c.tecla, c.nativa, c.codigo, c.sistema), c.digito)
+            << c.tecla << " " << c.nativa << " " << c.codigo;
+    }
+}
+
+TEST(TecladoDaCabine, ShiftWithTheLoadKeyForcesTheLoad) {
+    QWidget janela;
+    const MapaDeTeclas mapa;
+    TecladoDaCabine teclado(&janela, mapa);
+    std::vector<bool> forcadas;
+    teclado.ligar("lib.carregar1", [&](double valor, bool shift) {
+        if (valor > 0) forcadas.push_back(shift);
+    });
+    const TecladoDaCabine::Sistema sistema = TecladoDaCabine::sistemaAtual();
+    const bool x11 = sistema == TecladoDaCabine::Sistema::x11;
+    // The key as this system sends Shift+1: the symbol, with the key's own native code.
+    QKeyEvent shift1(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier, x11 ? 10 : 2, x11 ? 0x21 : '1', 0,
+                     QStringLiteral("!"));
+    QKeyEvent so1(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+    QApplication::sendEvent(&janela, &so1);
+    if (sistema == TecladoDaCabine::Sistema::x11 || sistema == TecladoDaCabine::Sistema::windows) {
+        QApplication::sendEvent(&janela, &shift1);
+        EXPECT_EQ(forcadas, (std::vector<bool>{false, true}));
+    }
+    QKeyEvent shiftKey1(QEvent::KeyPress, Qt::Key_1, Qt::ShiftModifier, QStringLiteral("1"));
+    QApplication::sendEvent(&janela, &shiftKey1);
+    ASSERT_FALSE(forcadas.empty());
+    EXPECT_FALSE(forcadas.front());
+    EXPECT_TRUE(forcadas.back());
 }
