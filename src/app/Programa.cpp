@@ -112,7 +112,15 @@ QString salvarEmDownloads(QWidget* pai, const QString& titulo, const QString& su
 // the audio thread reads first, the window and its panels (which hold on to
 // everything above them) last.
 struct Programa::Partes {
-    explicit Partes(platform::DispositivosDeSaida dispositivos) : saida(ctx, std::move(dispositivos)) {}
+    Partes(platform::DispositivosDeSaida dispositivos, bool mudo)
+        : ctx(taxaDoSom(dispositivos, mudo)), saida(ctx, std::move(dispositivos)) {}
+
+    // The sound is built at the card's own rate (a JACK server's, often 48 kHz),
+    // which takes no other; muted, or when the card does not say, at 44.1 kHz.
+    static double taxaDoSom(const platform::DispositivosDeSaida& d, bool mudo) {
+        const double taxa = !mudo && d.taxaDaPlaca ? d.taxaDaPlaca({}) : 0;
+        return taxa >= 8000 && taxa <= 384000 ? taxa : engine::kSampleRate;
+    }
 
     engine::AudioContext ctx;
     engine::SaidaDeSom saida;
@@ -161,7 +169,7 @@ Programa::Plataforma Programa::doSistema() {
 }
 
 Programa::Programa(const OpcoesDeInicio& opcoes, Plataforma plataforma)
-    : p_(std::make_unique<Partes>(std::move(plataforma.dispositivos))) {
+    : p_(std::make_unique<Partes>(std::move(plataforma.dispositivos), opcoes.mudo)) {
     iniciar(opcoes, plataforma);
     atenderLinhaDeComando(opcoes);
 }
@@ -200,7 +208,7 @@ void Programa::iniciar(const OpcoesDeInicio& opcoes, Plataforma& plataforma) {
     p.laco = std::make_unique<LacoDeQuadros>(p.janela.get());
     p.laco->seguirOPisca(p.relogio, devices::kPiscaMs);
 
-    // The audio context at 44,100 Hz and its output in 2-channel mode: the
+    // The audio context at the card's rate and its output in 2-channel mode: the
     // sound card, or the null device with --mudo or when no card opens (not an
     // error). Only a recording file that cannot be written stops here.
     const std::string erroDeSaida = p.saida.iniciar({opcoes.mudo, opcoes.gravar.value_or(std::string())});

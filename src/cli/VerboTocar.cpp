@@ -116,12 +116,14 @@ int naPlaca(engine::AudioContext& ctx, engine::djm::SomDjm& mesa, engine::Deck& 
             std::ostream& erros) {
     engine::SaidaDeSom som(ctx, platform::dispositivosDoSistema());
     (void)som.trocarPlaca(opcoes);
+    // The mixer is the source before the card starts, so its warm-up renders it.
+    som.engine().setSource(&mesa);
     const std::string erro = som.iniciar({});
     if (!erro.empty() || som.semPlaca()) {
+        som.engine().setSource(nullptr);
         erros << "a placa de som não abriu: " << (erro.empty() ? som.erroDaPlaca() : erro) << "\n";
         return 1;
     }
-    som.engine().setSource(&mesa);
     erros << "tocando em " << som.nomeDoDispositivo() << ", período de "
           << (som.dispositivo() ? som.dispositivo()->bufferFrames() : 0) << " quadros\n";
     const auto inicio = std::chrono::steady_clock::now();

@@ -78,6 +78,9 @@ struct DispositivosDeSaida {
     // The same with a chosen interface and period; when absent, abrirPlaca.
     std::function<std::unique_ptr<AudioDevice>(double sampleRate, const OpcoesDaPlaca& opcoes, std::string& erro)>
         abrirPlacaCom;
+    // The rate the card with these options runs at or prefers (the sound is
+    // built at it); 0 or absent: not known.
+    std::function<double(const OpcoesDaPlaca& opcoes)> taxaDaPlaca;
     // A device that keeps real-time pace without sound.
     std::function<std::unique_ptr<AudioDevice>(int canais, double sampleRate)> abrirNulo;
     // A recording file; nullptr and a reason (Portuguese) when it cannot be created.

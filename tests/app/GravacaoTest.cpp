@@ -5,15 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <numbers>
+#include <string>
+#include <thread>
 
 #include "ArquivosDeAudio.h"
 #include "CabineDeTeste.h"
 #include "ProcessoFilho.h"
+#include "ServidorJackDeTeste.h"
 #include "Sinais.h"
 #include "TempDir.h"
 #include "analysis/Analyzer.h"
@@ -44,7 +48,7 @@ double db(double r) {
 
 // The left channel of a 16-bit stereo WAV written by the program, after
 // checking that its header describes the whole file.
-std::vector<float> lerWav(const std::filesystem::path& arquivo) {
+std::vector<float> lerWav(const std::filesystem::path& arquivo, unsigned taxa = 44100) {
     std::ifstream in(arquivo, std::ios::binary);
     const std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<float> esquerdo;
@@ -55,7 +59,7 @@ std::vector<float> lerWav(const std::filesystem::path& arquivo) {
     };
     EXPECT_EQ(u32(40), b.size() - 44) << "the recording was closed";
     EXPECT_EQ(b[22], 2);
-    EXPECT_EQ(u32(24), 44100u);
+    EXPECT_EQ(u32(24), taxa) << "the recording's rate";
     for (std::size_t at = 44; at + 4 <= b.size(); at += 4)
         esquerdo.push_back(static_cast<float>(static_cast<std::int16_t>(b[at] | b[at + 1] << 8)) / 32768.0f);
     return esquerdo;
@@ -104,6 +108,81 @@ TEST(Gravacao, AScriptedSetHoldsBothDecksAtTheFadersLevels) {
         EXPECT_GT(offline, 0.05) << f << " Hz is heard";
         EXPECT_NEAR(db(gravada / offline), 0, 0.3) << f << " Hz: " << gravada << " recorded, " << offline << " offline";
     }
+}
+
+// The tone's frequency in x[de, de + n) at `taxa`, from its zero crossings.
+double frequencia(const std::vector<float>& x, std::size_t de, std::size_t n, double taxa) {
+    double primeira = -1, ultima = -1;
+    int cruzamentos = 0;
+    for (std::size_t i = de + 1; i < de + n; ++i) {
+        if ((x[i - 1] < 0) == (x[i] < 0)) continue;
+        const double t = static_cast<double>(i - 1) + x[i - 1] / (x[i - 1] - x[i]);
+        if (primeira < 0) primeira = t;
+        ultima = t;
+        ++cruzamentos;
+    }
+    return cruzamentos < 2 ? 0 : (cruzamentos - 1) / 2.0 * taxa / (ultima - primeira);
+}
+
+// Where the sound starts after a silence: the 10 ms blocks that rise above
+// a threshold, in samples.
+std::vector<std::size_t> ataques(const std::vector<float>& x, double taxa) {
+    const auto bloco = static_cast<std::size_t>(taxa / 100);
+    std::vector<std::size_t> r;
+    bool soando = true;  // the start of the recording is not an onset
+    for (std::size_t de = 0; de + bloco <= x.size(); de += bloco) {
+        double e = 0;
+        for (std::size_t i = de; i < de + bloco; ++i)
+            e += static_cast<double>(x[i]) * x[i];
+        const bool agora = std::sqrt(e / static_cast<double>(bloco)) > 0.01;
+        if (agora && !soando) r.push_back(de);
+        soando = agora;
+    }
+    return r;
+}
+
+// On a JACK server at 48 kHz (the window picks JACK from ZUNDA_AUDIO_API, as
+// from its chooser) the window builds its sound at the server's rate, opens
+// on the server and plays a 44.1 kHz track in tune and in time: a 440 Hz
+// tone sounding a quarter second of every half second.
+TEST(Gravacao, OnA48kHzJackServerTheWindowPlaysAtTheServersRateInTuneAndInTime) {
+    ASSERT_TRUE(testing::ServidorJackDeTeste::instalado()) << "falta o jackd2: scripts/instalar-dependencias o instala";
+    testing::TempDir pasta;
+    const auto faixa = pasta.path() / "batidas.wav";
+    const auto set = pasta.path() / "set.wav";
+    std::vector<float> tom = testing::seno(kFreqA, 8, kTaxa, 0.3);
+    for (std::size_t i = 0; i < tom.size(); ++i)
+        if (std::fmod(static_cast<double>(i) / kTaxa, 0.5) >= 0.25) tom[i] = 0;
+    testing::gravar(faixa, testing::wav16({tom, tom}, 44100));
+
+    const testing::ServidorJackDeTeste jack(48000, 256);
+    ASSERT_TRUE(jack.subiu()) << "o servidor JACK não subiu";
+    ::setenv("ZUNDA_DADOS", (pasta.path() / "dados").c_str(), 1);
+    ::setenv("ZUNDA_AUDIO_API", "jack", 1);
+    testing::ProcessoFilho filho(
+        {ZUNDA_DJ, "--deck1", faixa.string(), "--tocar", "--gravar", set.string(), "--sair-apos", "5"});
+    // The window's output is one of the server's clients while it plays.
+    bool naJack = false;
+    for (int i = 0; i < 100 && !naJack; ++i) {
+        naJack = std::system((jack.portas() + " 2>/dev/null | grep -q '^Zunda DJ:'").c_str()) == 0;
+        if (!naJack) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const int status = filho.esperar();
+    ::unsetenv("ZUNDA_AUDIO_API");
+    ::unsetenv("ZUNDA_DADOS");
+    EXPECT_TRUE(naJack) << "the window's output did not open on the JACK server";
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    constexpr double kServidor = 48000;
+    const std::vector<float> gravado = lerWav(set, 48000);
+    const std::vector<std::size_t> a = ataques(gravado, kServidor);
+    ASSERT_GE(a.size(), 4u) << "the beats are heard";
+    for (std::size_t i = 1; i < a.size(); ++i)
+        EXPECT_NEAR((a[i] - a[i - 1]) / kServidor, 0.5, 0.011) << "beat " << i;
+    // Within one sounding quarter second, past its attack.
+    const auto de = a[1] + static_cast<std::size_t>(0.03 * kServidor);
+    EXPECT_NEAR(frequencia(gravado, de, static_cast<std::size_t>(0.18 * kServidor), kServidor), kFreqA, 1.0);
 }
 
 }  // namespace

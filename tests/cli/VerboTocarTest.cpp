@@ -1,12 +1,8 @@
 // zunda-cli tocar: a file through a deck and the mixer into a WAV, with the
 // automatic gain as the settings say; what comes out is measured. And in real
 // time on JACK's dummy server, the sound server of a booth without a card.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -14,11 +10,10 @@
 #include <numbers>
 #include <regex>
 #include <sstream>
-#include <thread>
 
 #include "ArquivosDeAudio.h"
 #include "Medidas.h"
-#include "ProcessoFilho.h"
+#include "ServidorJackDeTeste.h"
 #include "TempDir.h"
 #include "analysis/Loudness.h"
 #include "cli/Verbos.h"
@@ -82,16 +77,6 @@ Tocado tocar(const std::filesystem::path& entrada, const std::filesystem::path& 
 }
 
 // The full path of `nome` on PATH, or empty.
-std::string noPath(const std::string& nome) {
-    const char* path = std::getenv("PATH");
-    std::stringstream pastas(path ? path : "");
-    for (std::string pasta; std::getline(pastas, pasta, ':');) {
-        const std::string p = pasta + "/" + nome;
-        if (!pasta.empty() && ::access(p.c_str(), X_OK) == 0) return p;
-    }
-    return {};
-}
-
 }  // namespace
 
 TEST(VerboTocar, AutomaticGainBringsQuietAndLoudTracksTogetherOnTheMaster) {
@@ -161,35 +146,11 @@ TEST(VerboTocar, BadLinesAreRefusedWithTheirReason) {
 // the late buffers are counted in the pill's words. How many come late
 // depends on the machine's load, so the count is printed, not judged.
 TEST(VerboTocar, PlaysInRealTimeOnJacksDummyServerAt128Frames) {
-    const std::string jackd = noPath("jackd"), esperar = noPath("jack_wait"), portas = noPath("jack_lsp");
-    ASSERT_FALSE(jackd.empty() || esperar.empty() || portas.empty())
-        << "falta o jackd2: scripts/instalar-dependencias o instala";
+    ASSERT_TRUE(ServidorJackDeTeste::instalado()) << "falta o jackd2: scripts/instalar-dependencias o instala";
     TempDir dir;
     ::setenv("ZUNDA_DADOS", dir.path().c_str(), 1);
-    // A server of its own, so that tests in parallel and a DJ's own JACK stay apart.
-    const std::string servidor = "zunda-teste-" + std::to_string(::getpid());
-    ::setenv("JACK_DEFAULT_SERVER", servidor.c_str(), 1);
-    // JACK runs only a couple of servers at once on a machine, and servers
-    // starting side by side trip over each other: the suites of one machine
-    // take turns here (the lock goes with the process), and a server refused
-    // for another's sake tries again.
-    const int vez = ::open("/tmp/zunda-teste-jack.lock", O_CREAT | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666);
-    ASSERT_GE(vez, 0);
-    ASSERT_EQ(::flock(vez, LOCK_EX), 0);
-    std::unique_ptr<ProcessoFilho> jack;
-    for (int tentativa = 0; tentativa < 120 && !jack; ++tentativa) {
-        jack = std::make_unique<ProcessoFilho>(
-            std::vector<std::string>{jackd, "-n", servidor, "-d", "dummy", "-r", "48000", "-p", "128"});
-        // Up, and with the dummy card's outputs, which it registers a moment later.
-        const std::string pronto = esperar + " -s " + servidor +
-                                   " -w -t 5 > /dev/null 2>&1 && for i in $(seq 50); do " + portas + " -s " + servidor +
-                                   " 2>/dev/null | grep -q system:playback_1 && exit 0; sleep 0.1; done; exit 1";
-        if (std::system(pronto.c_str()) == 0) break;
-        jack->terminar();
-        jack.reset();
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-    ASSERT_TRUE(jack) << "o servidor JACK não subiu";
+    const ServidorJackDeTeste jack(48000, 128);
+    ASSERT_TRUE(jack.subiu()) << "o servidor JACK não subiu";
     const auto musica1 = dir.path() / "musica.wav";
     gravar(musica1, wav16(musica(-14), kSr));
 
@@ -197,7 +158,8 @@ TEST(VerboTocar, PlaysInRealTimeOnJacksDummyServerAt128Frames) {
     {
         std::ostringstream out, err;
         EXPECT_EQ(executarCli({"tocar", musica1.string(), "--placa", "jack", "--segundos", "1"}, out, err), 1);
-        EXPECT_NE(err.str().find("está a 48000 Hz e o Zunda DJ toca a 44100 Hz"), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find("está a 48000 Hz e o som do Zunda DJ foi montado a 44100 Hz"), std::string::npos)
+            << err.str();
     }
     std::ostringstream out, err;
     EXPECT_EQ(executarCli({"tocar", musica1.string(), "--deck2", musica1.string(), "--keylock", "alta", "--tempo", "4",
@@ -215,8 +177,5 @@ TEST(VerboTocar, PlaysInRealTimeOnJacksDummyServerAt128Frames) {
         << out.str();
     const std::size_t render = err.str().rfind("render mais longo");
     std::cout << "[jack 128] " << out.str() << (render == std::string::npos ? "" : err.str().substr(render));
-    jack->terminar();
-    ::close(vez);
-    ::unsetenv("JACK_DEFAULT_SERVER");
     ::unsetenv("ZUNDA_DADOS");
 }

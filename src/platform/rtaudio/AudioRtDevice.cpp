@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#include <sys/resource.h>
+#endif
+
 namespace zunda::platform {
 
 namespace {
@@ -62,7 +67,47 @@ unsigned int periodo(const OpcoesDaPlaca& opcoes) {
     return static_cast<unsigned int>(std::clamp(p, 64, 1024));
 }
 
+// The rate to build the sound at for a device that lists `taxas` (empty: it
+// takes any) and prefers `preferida` (0: none).
+unsigned int taxaParaODispositivo(const std::vector<unsigned int>& taxas, unsigned int preferida) {
+    const auto aceita = [&taxas](unsigned int t) {
+        return taxas.empty() || std::find(taxas.begin(), taxas.end(), t) != taxas.end();
+    };
+    if (preferida > 0 && aceita(preferida)) return preferida;
+    for (unsigned int t : {48000U, 44100U})
+        if (aceita(t)) return t;
+    return taxas.front();
+}
+
+// Keeps the process's pages in memory, so the audio thread does not wait on a
+// page fault: only where the limit cannot make later allocations fail.
+void travarMemoria() {
+#ifdef __linux__
+    static const bool travada = [] {
+        rlimit limite{};
+        if (getrlimit(RLIMIT_MEMLOCK, &limite) != 0 || limite.rlim_cur != RLIM_INFINITY) return false;
+        return mlockall(MCL_CURRENT | MCL_FUTURE) == 0;
+    }();
+    (void)travada;
+#endif
+}
+
 }  // namespace
+
+double AudioRtDevice::taxaPreferida(const OpcoesDaPlaca& o) {
+    for (RtAudio::Api api : interfaces(o.interface)) {
+        try {
+            RtAudio rt(api);
+            rt.showWarnings(false);
+            if (rt.getDeviceCount() == 0) continue;
+            const RtAudio::DeviceInfo info = rt.getDeviceInfo(rt.getDefaultOutputDevice());
+            if (!info.probed || info.outputChannels == 0) continue;
+            return taxaParaODispositivo(info.sampleRates, info.preferredSampleRate);
+        } catch (const std::exception&) {
+        }
+    }
+    return 0;
+}
 
 std::unique_ptr<AudioRtDevice> AudioRtDevice::abrir(double sampleRate, std::string& erro, const OpcoesDaPlaca& o) {
     erro.clear();
@@ -85,9 +130,12 @@ std::unique_ptr<AudioRtDevice> AudioRtDevice::abrir(double sampleRate, std::stri
             const auto taxa = static_cast<unsigned int>(sampleRate);
             if (!info.sampleRates.empty() &&
                 std::find(info.sampleRates.begin(), info.sampleRates.end(), taxa) == info.sampleRates.end()) {
-                erro = info.name + " está a " + std::to_string(info.sampleRates.front()) + " Hz e o Zunda DJ toca a " +
-                       std::to_string(taxa) + " Hz: ponha o servidor de som (ou a placa) a " + std::to_string(taxa) +
-                       " Hz";
+                erro = info.name + " está a " +
+                       std::to_string(taxaParaODispositivo(info.sampleRates, info.preferredSampleRate)) +
+                       " Hz e o som do Zunda DJ foi montado a " + std::to_string(taxa) + " Hz ao abrir: ponha-a a " +
+                       std::to_string(taxa) +
+                       " Hz, ou abra o Zunda DJ de novo com ela (ZUNDA_AUDIO_API=" + RtAudio::getApiName(api) +
+                       "), que ele se monta na taxa dela";
                 continue;
             }
             std::unique_ptr<AudioRtDevice> d(new AudioRtDevice);
@@ -126,8 +174,17 @@ AudioRtDevice::~AudioRtDevice() {
 
 bool AudioRtDevice::start(AudioCallback& callback) {
     callback_ = &callback;
+    travarMemoria();
     try {
-        if (!rt_->isStreamRunning()) rt_->startStream();
+        if (!rt_->isStreamRunning()) {
+            // A few periods rendered unheard first, so the first callbacks the
+            // server times do not pay for cold pages and caches; what plays
+            // moves on by them (a few milliseconds).
+            std::vector<float> ensaio(static_cast<std::size_t>(bufferFrames_) * static_cast<std::size_t>(channels_));
+            for (int i = 0; i < 4; ++i)
+                callback.renderAudio(ensaio.data(), static_cast<int>(bufferFrames_), channels_);
+            rt_->startStream();
+        }
         return true;
     } catch (const std::exception& e) {
         erro_ = e.what();

@@ -7,7 +7,9 @@
 // when the options leave the default) is what RtAudio is asked; the device
 // may give another. Late buffers (xruns) that the interface reports are
 // counted, and the longest render is timed (the steady clock is read without
-// a system call).
+// a system call). Starting renders a few periods unheard, and locks the
+// process's memory where the limit allows, so the first callbacks are not
+// slowed by page faults.
 //
 // Thread rules: UI thread; the callback runs on RtAudio's thread.
 
@@ -27,6 +29,10 @@ public:
     // Opens the default output at `sampleRate`; nullptr and `erro` when there
     // is no usable device.
     static std::unique_ptr<AudioRtDevice> abrir(double sampleRate, std::string& erro, const OpcoesDaPlaca& opcoes = {});
+    // The rate the chosen output runs at or prefers: a JACK server's own
+    // rate, else the device's preferred rate, else 48000 or 44100 as it
+    // allows. 0 when no output answers.
+    static double taxaPreferida(const OpcoesDaPlaca& opcoes = {});
     ~AudioRtDevice() override;
 
     bool start(AudioCallback& callback) override;

@@ -13,6 +13,7 @@ DispositivosDeSaida dispositivosDoSistema() {
                          std::string& erro) -> std::unique_ptr<AudioDevice> {
         return AudioRtDevice::abrir(sampleRate, erro, opcoes);
     };
+    d.taxaDaPlaca = [](const OpcoesDaPlaca& opcoes) { return AudioRtDevice::taxaPreferida(opcoes); };
     d.abrirNulo = [](int canais, double sampleRate) -> std::unique_ptr<AudioDevice> {
         return std::make_unique<AudioNullDevice>(canais, sampleRate);
     };
