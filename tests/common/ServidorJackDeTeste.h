@@ -35,7 +35,9 @@ inline std::string noPath(const std::string& nome) {
 class ServidorJackDeTeste {
 public:
     // Empty when jackd2's programs are missing.
-    static bool instalado() { return !noPath("jackd").empty() && !noPath("jack_wait").empty() && !noPath("jack_lsp").empty(); }
+    static bool instalado() {
+        return !noPath("jackd").empty() && !noPath("jack_wait").empty() && !noPath("jack_lsp").empty();
+    }
 
     ServidorJackDeTeste(int taxa, int periodo) : nome_("zunda-teste-" + std::to_string(::getpid())) {
         vez_ = ::open("/tmp/zunda-teste-jack.lock", O_CREAT | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -46,8 +48,9 @@ public:
             jack_ = std::make_unique<ProcessoFilho>(std::vector<std::string>{
                 jackd, "-n", nome_, "-d", "dummy", "-r", std::to_string(taxa), "-p", std::to_string(periodo)});
             // Up, and with the dummy card's outputs, which it registers a moment later.
-            const std::string pronto = esperar + " -s " + nome_ + " -w -t 5 > /dev/null 2>&1 && for i in $(seq 50); do " +
-                                       portas() + " 2>/dev/null | grep -q system:playback_1 && exit 0; sleep 0.1; "
+            const std::string pronto = esperar + " -s " + nome_ +
+                                       " -w -t 5 > /dev/null 2>&1 && for i in $(seq 50); do " + portas() +
+                                       " 2>/dev/null | grep -q system:playback_1 && exit 0; sleep 0.1; "
                                        "done; exit 1";
             if (std::system(pronto.c_str()) == 0) break;
             jack_->terminar();
