@@ -115,7 +115,7 @@ TEST(Assinatura, ReadsWhatTheMinisignToolMakes) {
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         const std::string chave = emBase64(lerArquivo(p("k.pub")));
         const std::string assinatura = emBase64(lerArquivo(p("pacote.minisig")));
-        EXPECT_EQ(chave.size(), 152u);
+        EXPECT_TRUE(za::lerChavePublica(chave));  // its comment's length varies with the key's id
         EXPECT_EQ(verificar(chave, assinatura, pacote), "") << legado;
         EXPECT_NE(verificar(chave, assinatura, pacote + "x"), "") << legado;
     }

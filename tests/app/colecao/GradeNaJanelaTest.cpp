@@ -105,7 +105,16 @@ TEST(GradeNaJanela, TheListsRowMenuEditsThatRowsGrid) {
     MesaDaColecao m;
     m.abrir({m.registro("Um", "X", 128), m.registro("Dois", "Y", 70)});
     Janela j(m);
-    auto acao = [&](int linha, const QString& texto) -> QAction* {
+    // The row of `faixa` as the table shows it now (edits may reorder or repaint it).
+    auto linhaDe = [&](int faixa) {
+        const QString titulo = QString::fromStdString(m.faixa(faixa)->titulo);
+        for (int r = 0; r < j.modelo().rowCount(); ++r)
+            if (j.modelo().index(r, zunda::app::ModeloDaColecao::cTitulo).data().toString() == titulo) return r;
+        return -1;
+    };
+    auto acao = [&](int faixa, const QString& texto) -> QAction* {
+        const int linha = linhaDe(faixa);
+        if (linha < 0) return nullptr;
         auto menu = j.nav->lista->menuEm(j.celula(linha, zunda::app::ModeloDaColecao::cTitulo));
         if (!menu) return nullptr;
         auto* grade = menu->findChild<QMenu*>(QStringLiteral("menuGrade"));
