@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <utility>
 
@@ -113,22 +114,41 @@ QString salvarEmDownloads(QWidget* pai, const QString& titulo, const QString& su
 // everything above them) last.
 struct Programa::Partes {
     Partes(platform::DispositivosDeSaida dispositivos, bool mudo)
-        : ctx(taxaDoSom(dispositivos, mudo)), saida(ctx, std::move(dispositivos)) {}
+        : ajustes(abrirAjustes()),
+          som(engine::AjustesDeSom::ler(*ajustes)),
+          placa(placaDestaVez(som.placa)),
+          ctx(taxaDoSom(dispositivos, mudo, placa)),
+          saida(ctx, std::move(dispositivos)) {}
+
+    // The card as the DJ last chose it, save what ZUNDA_AUDIO_API or
+    // ZUNDA_AUDIO_PERIODO ask for this run: the device reads them where the
+    // options keep their defaults.
+    static platform::OpcoesDaPlaca placaDestaVez(platform::OpcoesDaPlaca guardada) {
+        const auto pedido = [](const char* nome) {
+            const char* v = std::getenv(nome);
+            return v && *v;
+        };
+        if (pedido("ZUNDA_AUDIO_API")) guardada.interface.clear();
+        if (pedido("ZUNDA_AUDIO_PERIODO")) guardada.periodo = platform::OpcoesDaPlaca{}.periodo;
+        return guardada;
+    }
 
     // The sound is built at the card's own rate (a JACK server's, often 48 kHz),
     // which takes no other; muted, or when the card does not say, at 44.1 kHz.
-    static double taxaDoSom(const platform::DispositivosDeSaida& d, bool mudo) {
-        const double taxa = !mudo && d.taxaDaPlaca ? d.taxaDaPlaca({}) : 0;
+    static double taxaDoSom(const platform::DispositivosDeSaida& d, bool mudo, const platform::OpcoesDaPlaca& placa) {
+        const double taxa = !mudo && d.taxaDaPlaca ? d.taxaDaPlaca(placa) : 0;
         return taxa >= 8000 && taxa <= 384000 ? taxa : engine::kSampleRate;
     }
 
+    // Read before the sound is built: it is built for the card they name.
+    std::unique_ptr<platform::KeyValueStore> ajustes;
+    engine::AjustesDeSom som;
+    platform::OpcoesDaPlaca placa;  // this run's, as the card is opened at start-up
     engine::AudioContext ctx;
     engine::SaidaDeSom saida;
     QObject ancora;
     QtClock relogio{&ancora};
     QtDispatcher despachante{&ancora};
-    std::unique_ptr<platform::KeyValueStore> ajustes;
-    engine::AjustesDeSom som;
     std::unique_ptr<analysis::Analyzer> analisador;
     std::unique_ptr<platform::DecodificadorFFmpeg> decodificador;
     // Its destruction stops the sound before the decks and the mixer go.
@@ -211,9 +231,8 @@ void Programa::iniciar(const OpcoesDeInicio& opcoes, Plataforma& plataforma) {
     // The audio context at the card's rate and its output in 2-channel mode: the
     // sound card, or the null device with --mudo or when no card opens (not an
     // error). Only a recording file that cannot be written stops here.
-    const std::string erroDeSaida = p.saida.iniciar({opcoes.mudo, opcoes.gravar.value_or(std::string())});
+    const std::string erroDeSaida = p.saida.iniciar({opcoes.mudo, opcoes.gravar.value_or(std::string()), p.placa});
     if (!erroDeSaida.empty()) throw std::runtime_error(erroDeSaida);
-    p.ajustes = abrirAjustes();
     lembrarDivisao(*p.janela, *p.ajustes);
     p.analisador = std::make_unique<analysis::Analyzer>(*p.ajustes, p.despachante);
 
@@ -240,7 +259,6 @@ void Programa::iniciar(const OpcoesDeInicio& opcoes, Plataforma& plataforma) {
 
     // The sound settings: the keylock's quality on both decks, the automatic
     // gain on every load from the collection.
-    p.som = engine::AjustesDeSom::ler(*p.ajustes);
     const auto aplicarSom = [&p] {
         p.cabine->A.setKeylockQualidade(p.som.keylock);
         p.cabine->B.setKeylockQualidade(p.som.keylock);

@@ -2,14 +2,18 @@
 // The program's sound settings, kept in the settings store under
 // "rezodiz.som.keylock" ("alta" or "rapido"), "rezodiz.som.ganho-automatico"
 // ("1" or "0") and "rezodiz.som.referencia-lufs" (the loudness every track is
-// trimmed to). A missing or damaged value reads as its default: keylock in
-// high quality, automatic gain on at kReferenciaLufs.
+// trimmed to), "rezodiz.som.interface" ("", "alsa", "pulse" or "jack") and
+// "rezodiz.som.periodo" (frames per buffer, as the window offers them: 64 to
+// 1024) -- the card is opened with the last two at start-up. A missing or
+// damaged value reads as its default: keylock in high quality, automatic gain
+// on at kReferenciaLufs, the interface chosen by the program, 512 frames.
 //
 // Thread rules: UI thread (the store's own rules apply).
 
 #include <string>
 
 #include "engine/deck/DeckMessages.h"
+#include "platform/AudioDevice.h"
 #include "platform/KeyValueStore.h"
 
 namespace zunda::engine {
@@ -24,6 +28,7 @@ struct AjustesDeSom {
     KeylockQualidade keylock = KeylockQualidade::Alta;
     bool ganhoAutomatico = true;
     double referenciaLufs = kReferenciaLufs;
+    platform::OpcoesDaPlaca placa;
 
     static AjustesDeSom ler(platform::KeyValueStore& store);
     // False when the store did not take it.

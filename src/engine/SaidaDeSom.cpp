@@ -22,6 +22,7 @@ std::string SaidaDeSom::iniciar(const OpcoesDeSaida& opcoes) {
     }
     engine_.setTap(gravador_.get());
     mudo_ = opcoes.mudo;
+    opcoesDaPlaca_ = opcoes.placa;
     semPlaca_ = false;
     erroDaPlaca_.clear();
     abrirDispositivo();

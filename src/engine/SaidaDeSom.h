@@ -20,8 +20,9 @@
 namespace zunda::engine {
 
 struct OpcoesDeSaida {
-    bool mudo = false;   // nothing reaches a sound card
-    std::string gravar;  // WAV file for the master; empty: no recording
+    bool mudo = false;              // nothing reaches a sound card
+    std::string gravar;             // WAV file for the master; empty: no recording
+    platform::OpcoesDaPlaca placa;  // the card's interface and period
 };
 
 class SaidaDeSom {

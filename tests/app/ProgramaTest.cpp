@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Achar.h"
 #include "ArquivosDeAudio.h"
@@ -106,6 +107,16 @@ struct ProgramaDeTeste {
         p.dispositivos.abrirPlaca = [nulo = p.dispositivos.abrirNulo, canais = canais_](double taxa, std::string&) {
             return nulo(canais, taxa);
         };
+        // The card as the program asks for it: a JACK server at 48 kHz, anything else unknown.
+        p.dispositivos.abrirPlacaCom = [this, nulo = p.dispositivos.abrirNulo](
+                                           double taxa, const platform::OpcoesDaPlaca& o, std::string&) {
+            aberturas.push_back(o);
+            return nulo(canais_, taxa);
+        };
+        p.dispositivos.taxaDaPlaca = [this](const platform::OpcoesDaPlaca& o) {
+            taxasPedidas.push_back(o);
+            return o.interface == "jack" ? 48000.0 : 0.0;
+        };
         p.midi = [e = midi] { return std::make_unique<testing::FakeMidiBackend>(e); };
         p.chaveiro = [] { return std::make_unique<platform::CofreNaMemoria>(); };
         p.executavel = dir.path() / "zunda-dj";
@@ -153,6 +164,10 @@ struct ProgramaDeTeste {
     int canais_;
     OpcoesDeInicio opcoes_;
     testing::TempDir dir;
+    Variavel api{"ZUNDA_AUDIO_API", std::nullopt};
+    Variavel periodo{"ZUNDA_AUDIO_PERIODO", std::nullopt};
+    std::vector<platform::OpcoesDaPlaca> aberturas;  // abrirPlacaCom's options, in order
+    std::vector<platform::OpcoesDaPlaca> taxasPedidas;
     Variavel dados{"ZUNDA_DADOS", std::nullopt};
     Variavel xdgDados{"XDG_DATA_HOME", (dir.path() / "dados").string()};
     Variavel xdgConfig{"XDG_CONFIG_HOME", (dir.path() / "config").string()};
@@ -395,6 +410,43 @@ TEST(Programa, TheSplitterAndAChangedKeyAreRememberedAcrossRestarts) {
     EXPECT_FALSE(t.g().A->playing()) << "D is no longer PLAY";
     QTest::keyClick(t.janela().centralWidget(), Qt::Key_Y);
     EXPECT_TRUE(t.g().A->playing());
+}
+
+TEST(Programa, TheChosenInterfaceAndPeriodOpenTheCardOnTheNextStart) {
+    ProgramaDeTeste t(2);
+    ASSERT_EQ(t.taxasPedidas, std::vector<platform::OpcoesDaPlaca>{platform::OpcoesDaPlaca{}});
+    EXPECT_TRUE(t.aberturas.empty()) << "the default options take the plain opening";
+    auto escolher = [&](const char* id, const QVariant& valor) {
+        auto* c = achar<QComboBox>(t.janela(), id);
+        const int i = c->findData(valor);
+        ASSERT_GE(i, 0) << id;
+        c->setCurrentIndex(i);
+        Q_EMIT c->activated(i);
+    };
+    escolher("interface", QStringLiteral("jack"));
+    escolher("periodo", 128);
+    const platform::OpcoesDaPlaca jack{"jack", 128};
+    ASSERT_EQ(t.programa->saida().opcoesDaPlaca(), jack);
+
+    t.aberturas.clear();
+    t.taxasPedidas.clear();
+    t.iniciar();
+    EXPECT_EQ(t.taxasPedidas, std::vector<platform::OpcoesDaPlaca>{jack});
+    EXPECT_EQ(t.aberturas, std::vector<platform::OpcoesDaPlaca>{jack});
+    EXPECT_EQ(t.g().ctx->sampleRate(), 48000) << "built at the rate of the card it opens";
+    EXPECT_EQ(achar<QComboBox>(t.janela(), "interface")->currentData().toString(), "jack");
+    EXPECT_EQ(achar<QComboBox>(t.janela(), "periodo")->currentData().toInt(), 128);
+
+    // For one run the environment speaks instead; what is stored stays.
+    {
+        Variavel api{"ZUNDA_AUDIO_API", "pulse"};
+        t.taxasPedidas.clear();
+        t.iniciar();
+        EXPECT_EQ(t.taxasPedidas, (std::vector<platform::OpcoesDaPlaca>{{"", 128}}));
+    }
+    t.taxasPedidas.clear();
+    t.iniciar();
+    EXPECT_EQ(t.taxasPedidas, std::vector<platform::OpcoesDaPlaca>{jack});
 }
 
 TEST(Programa, AStepThatFailsSaysWhy) {

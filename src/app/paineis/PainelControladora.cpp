@@ -205,6 +205,12 @@ PainelControladora::PainelControladora(ControladoraDoPrograma& controladora, eng
                                         periodo_->currentData().toInt()};
         const std::string erro = saida_.trocarPlaca(o);
         if (!erro.empty()) avisar(QStringLiteral("Placa de som: ") + q(erro));
+        // Remembered even when the card would not open now: the DJ may plug it in.
+        if (ligacoes_.lerSom && ligacoes_.mudarSom) {
+            engine::AjustesDeSom a = ligacoes_.lerSom();
+            a.placa = o;
+            ligacoes_.mudarSom(a);
+        }
         pintarSaida();
     };
     connect(interface_, &QComboBox::activated, this, trocarPlaca);

@@ -133,9 +133,8 @@ std::unique_ptr<AudioRtDevice> AudioRtDevice::abrir(double sampleRate, std::stri
                 erro = info.name + " está a " +
                        std::to_string(taxaParaODispositivo(info.sampleRates, info.preferredSampleRate)) +
                        " Hz e o som do Zunda DJ foi montado a " + std::to_string(taxa) + " Hz ao abrir: ponha-a a " +
-                       std::to_string(taxa) +
-                       " Hz, ou abra o Zunda DJ de novo com ela (ZUNDA_AUDIO_API=" + RtAudio::getApiName(api) +
-                       "), que ele se monta na taxa dela";
+                       std::to_string(taxa) + " Hz, ou feche e abra o Zunda DJ de novo: a interface escolhida (" +
+                       RtAudio::getApiDisplayName(api) + ") vale ao abrir, e o som se monta na taxa dela";
                 continue;
             }
             std::unique_ptr<AudioRtDevice> d(new AudioRtDevice);
