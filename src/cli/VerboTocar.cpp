@@ -115,10 +115,9 @@ int naPlaca(engine::AudioContext& ctx, engine::djm::SomDjm& mesa, engine::Deck& 
             platform::ManualDispatcher& ui, const platform::OpcoesDaPlaca& opcoes, double segundos, std::ostream& saida,
             std::ostream& erros) {
     engine::SaidaDeSom som(ctx, platform::dispositivosDoSistema());
-    (void)som.trocarPlaca(opcoes);
     // The mixer is the source before the card starts, so its warm-up renders it.
     som.engine().setSource(&mesa);
-    const std::string erro = som.iniciar({});
+    const std::string erro = som.iniciar({.placa = opcoes});
     if (!erro.empty() || som.semPlaca()) {
         som.engine().setSource(nullptr);
         erros << "a placa de som não abriu: " << (erro.empty() ? som.erroDaPlaca() : erro) << "\n";

@@ -24,8 +24,8 @@ TEST(AjustesDeSom, ADamagedInterfaceOrPeriodReadsAsItsDefaultAlone) {
     const struct {
         const char* interface;
         const char* periodo;
-    } casos[] = {{"JACK", "128"}, {"asio", "128"}, {" jack", "128"}, {"jack", "100"}, {"jack", "0128"},
-                 {"jack", "128 "}, {"jack", "2048"}, {"jack", "-64"}, {"jack", ""}, {"", "abc"}};
+    } casos[] = {{"JACK", "128"},  {"asio", "128"},  {" jack", "128"}, {"jack", "100"}, {"jack", "0128"},
+                 {"jack", "128 "}, {"jack", "2048"}, {"jack", "-64"},  {"jack", ""},    {"", "abc"}};
     for (const auto& c : casos) {
         platform::MemoryKeyValueStore store;
         ASSERT_TRUE(store.set("rezodiz.som.interface", c.interface));
