@@ -128,6 +128,11 @@ void ModeloDaColecao::ordenar() {
             x.numero != y.numero ? (x.numero < y.numero ? -1 : 1) : QString::localeAwareCompare(x.texto, y.texto);
         return crescente_ ? c < 0 : c > 0;
     });
+    aplicarOrdem(ordem);
+}
+
+// The rows (and their places in the playlist shown) in the order `ordem` gives.
+void ModeloDaColecao::aplicarOrdem(const std::vector<std::size_t>& ordem) {
     std::vector<int> linhas, lugares;
     for (const std::size_t o : ordem) {
         linhas.push_back(linhas_[o]);
@@ -213,13 +218,7 @@ void ModeloDaColecao::pintarLista() {
         std::stable_sort(ordem.begin(), ordem.end(), [&](std::size_t a, std::size_t b) {
             return nota[static_cast<std::size_t>(linhas_[a])] > nota[static_cast<std::size_t>(linhas_[b])];
         });
-        std::vector<int> linhas, lugares;
-        for (const std::size_t o : ordem) {
-            linhas.push_back(linhas_[o]);
-            if (!lugares_.empty()) lugares.push_back(lugares_[o]);
-        }
-        linhas_ = std::move(linhas);
-        lugares_ = std::move(lugares);
+        aplicarOrdem(ordem);
     }
     ordenar();
     avisarMudanca(linhasAntes, lugaresAntes);

@@ -140,6 +140,7 @@ Q_SIGNALS:
 private:
     void refazerBusca();
     void ordenar();
+    void aplicarOrdem(const std::vector<std::size_t>& ordem);
     // Tells the view how the rows went from the old ones to linhas_/lugares_.
     void avisarMudanca(const std::vector<int>& linhasAntes, const std::vector<int>& lugaresAntes);
 
