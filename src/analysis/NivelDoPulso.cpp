@@ -40,13 +40,11 @@ std::array<double, 8> perfil(const std::vector<float>& banda, double p, double o
     const auto total = static_cast<double>(banda.size());
     for (int j = 0;; ++j) {
         const double x = o + j * p / 2;
-        if (x + 3 >= total) break;
-        if (x < 2) continue;
-        // The rise lies in the hop of the attack or the next, and a line fitted
-        // to the attacks of another layer (a bass note under the kick) may sit
-        // a hop or two off the drums': the strongest within two hops.
+        if (x + 2 >= total) break;
+        if (x < 1) continue;
+        // The hop of the attack or the next one holds the rise.
         const auto i = static_cast<std::size_t>(std::lround(x));
-        const double v = std::max({banda[i - 2], banda[i - 1], banda[i], banda[i + 1], banda[i + 2]});
+        const double v = std::max({banda[i - 1], banda[i], banda[i + 1]});
         soma[static_cast<std::size_t>(j % 8)] += v;
         n[static_cast<std::size_t>(j % 8)] += 1;
     }
@@ -116,6 +114,31 @@ void autocorrelacoes(std::span<const float> a, std::span<const float> b, std::si
     rb.resize(maxLag + 1);
     for (std::size_t l = 0; l <= maxLag; ++l)
         rb[l] = -pi[l];
+}
+
+// The grid's lines moved onto the drums: the offset within two hops of `o` at
+// which the three bands, each against its own mean, rise most on the lines. A
+// line fitted to the attacks of another layer (a bass note under the kick) may
+// sit a hop or two off the drums' rises, and a profile read there misses them.
+double sobreOsAtaques(const Ataques& ataques, double p, double o) {
+    double melhor = o, nota = -1;
+    for (int d = -2; d <= 2; ++d) {
+        double soma = 0;
+        for (const auto* banda : {&ataques.graves(), &ataques.medios(), &ataques.agudos()}) {
+            double naLinha = 0, total = 0;
+            for (float v : *banda)
+                total += v;
+            if (!(total > 0)) continue;
+            for (double x = o + d; x + 0.5 < static_cast<double>(banda->size()); x += p)
+                if (x >= 0) naLinha += (*banda)[static_cast<std::size_t>(std::lround(x))];
+            soma += naLinha / total;
+        }
+        if (soma > nota) {
+            nota = soma;
+            melhor = o + d;
+        }
+    }
+    return melhor;
 }
 
 }  // namespace
@@ -227,7 +250,7 @@ double periodoMaisSaliente(std::span<const double> env, double periodo, double f
 
 double fatorDoNivel(const Ataques& ataques, double periodo, double fase) {
     const double p = periodo / Ataques::kHop;
-    const double o = std::fmod(fase, periodo) / Ataques::kHop;
+    const double o = sobreOsAtaques(ataques, p, std::fmod(fase, periodo) / Ataques::kHop + p);
     // A snare between every two lines, and lines empty of it between the
     // kicks: the grid is twice too slow, whatever repeats on the lines (a
     // sampled kick's click reaches into the snare's band and repeats there
@@ -244,27 +267,45 @@ double fatorDoNivel(const Ataques& ataques, double periodo, double fase) {
     if (menor(m, 0) > 0 && menor(g, 0) > 0 && menor(m, 1) > 1.5 * menor(m, 0) && menor(g, 1) > 2 * menor(g, 0) &&
         maior(g, 1) < 0.5 * maior(g, 0))
         return 0.5;
-    // The backbeat first: the snare band repeating every 4 half-lines is every other beat.
+    // The backbeat first: the snare band repeating every 4 half-lines is every
+    // other beat, and every 2 is a snare on every beat of a half-tempo grid.
+    // An even wash there (a lead's eighths, sixteenth hats) says nothing.
     switch (repeticao(m)) {
         case 8:
             return 2;
         case 4:
             return 1;
         case 2:
-        case 1:
             return 0.5;
         default:
             break;
     }
     // Then the kick: on every line is four on the floor; on every half-line, the grid is twice too slow.
-    switch (repeticao(perfil(ataques.graves(), p, o))) {
+    switch (repeticao(g)) {
         case 2:
             return 1;
         case 1:
             return 0.5;
         default:
-            return 1;
+            break;
     }
+    // Last the hats, which play the beat's eighths or sixteenths or its
+    // off-beats: rising on the lines and never between them, they are the
+    // eighths, and the grid is twice too fast (a swung hip-hop beat whose
+    // sampled kick fills the snare's band read at double time).
+    const std::array<double, 8> h = perfil(ataques.agudos(), p, o);
+    double naLinha = 0, entre = 0;
+    for (std::size_t c = 0; c < 8; c += 2) {
+        naLinha += h[c];
+        entre += h[c + 1];
+    }
+    // Hits, not a wash (on the lines well above the band's mean), and
+    // nothing between (under a twelfth of that).
+    double media = 0;
+    for (float v : ataques.agudos())
+        media += v;
+    media /= static_cast<double>(std::max<std::size_t>(1, ataques.agudos().size()));
+    return naLinha / 4 > 4 * media && entre < 0.08 * naLinha ? 2 : 1;
 }
 
 int quartoDaBatida(const Ataques& ataques, double periodo, double fase) {

@@ -11,7 +11,9 @@
 //  - the backbeat: the snare or clap falls on every other beat (2 and 4), and
 //    in half-time music on every fourth; when it falls on every line of a grid,
 //    that grid is twice too slow, on every fourth line, twice too fast;
-//  - without a snare, a kick on every beat (four on the floor) marks the beat.
+//  - without a snare, a kick on every beat (four on the floor) marks the beat;
+//  - and failing both, hats rising on every line and never between them are
+//    the eighths: the grid is twice too fast.
 //
 // Thread rules: pure, any thread.
 

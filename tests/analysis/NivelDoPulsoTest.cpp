@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "FaixasDeAvaliacao.h"
@@ -95,16 +96,35 @@ TEST(NivelDoPulso, TheFamilyTheBandsRepeatOn) {
     EXPECT_GT(rep.daFamilia(batida), 1.5 * rep.daFamilia(batida * 4 / 5));
 }
 
-// Drum'n'bass whose intro has no drums and whose music starts mid-bar: the
-// grid fitted to every attack sits two hops after the snare's rises (the bass
-// leads there), and the snare every other line must still be found on its
-// lines, or the track reads at half its tempo.
-TEST(NivelDoPulso, TheBackbeatNearALineThatSitsOffTheDrums) {
-    std::vector<zunda::testing::DescricaoDaFaixa> faixas;
-    for (const auto& d : zunda::testing::conjuntoSorteado(5))
-        if (d.nome == "s5-21-dnb-170-meio-intro") faixas.push_back(d);
-    ASSERT_EQ(faixas.size(), 1u);
-    zunda::testing::VerdadeDaFaixa v;
-    const auto x = zunda::testing::gerarFaixa(faixas[0], kSr, v);
-    EXPECT_NEAR(detectTempo(x, kSr).bpm, 170, 0.02);
+// The octave the drums say, from held-out tracks of the harness's generator:
+//  - drum'n'bass whose intro has no drums and whose music starts mid-bar: the
+//    grid fitted to every attack sits two hops after the snare's rises (the
+//    bass leads there), and the snare between the lines of the half-tempo grid
+//    is found only once the lines are moved onto the drums' rises;
+//  - swung hip-hop on sampled drums, its kick's click filling the snare's band
+//    so that no backbeat shows: the hats rise on every line of the double-time
+//    grid and never between, so those lines are eighths;
+//  - an ambient track without snare, its lead playing eighths in the snare's
+//    band: an even wash of onsets there says nothing about the level.
+TEST(NivelDoPulso, TheOctaveTheDrumsSay) {
+    struct Sorteada {
+        std::uint32_t semente;
+        const char* nome;
+        double bpm;
+    };
+    const Sorteada casos[] = {{5, "s5-21-dnb-170-meio-intro", 170},
+                              {102, "s102-39-dnb-171-intro", 171},
+                              {102, "s102-22-hiphop-86-swing-gm", 86},
+                              {101, "s101-22-hiphop-85.5-swing-gm-mp3", 85.5},
+                              {102, "s102-08-ambiente-87-mp3-64k", 87}};
+    for (const Sorteada& c : casos) {
+        const auto todas = zunda::testing::conjuntoSorteado(c.semente);
+        const auto d = std::find_if(todas.begin(), todas.end(), [&](const auto& x) { return x.nome == c.nome; });
+        ASSERT_NE(d, todas.end()) << c.nome;
+        if (d->gravados && !zunda::testing::BancoDeSons::doSistema())
+            GTEST_FAIL() << "no GM sound font here (timgm6mb-soundfont)";
+        zunda::testing::VerdadeDaFaixa v;
+        const auto x = zunda::testing::gerarFaixa(*d, kSr, v);
+        EXPECT_NEAR(detectTempo(x, kSr).bpm / c.bpm, 1, 0.01) << c.nome;
+    }
 }
