@@ -267,15 +267,14 @@ double fatorDoNivel(const Ataques& ataques, double periodo, double fase) {
     if (menor(m, 0) > 0 && menor(g, 0) > 0 && menor(m, 1) > 1.5 * menor(m, 0) && menor(g, 1) > 2 * menor(g, 0) &&
         maior(g, 1) < 0.5 * maior(g, 0))
         return 0.5;
-    // The backbeat first: the snare band repeating every 4 half-lines is every
-    // other beat, and every 2 is a snare on every beat of a half-tempo grid.
-    // An even wash there (a lead's eighths, sixteenth hats) says nothing.
+    // The backbeat first: the snare band repeating every 4 half-lines is every other beat.
     switch (repeticao(m)) {
         case 8:
             return 2;
         case 4:
             return 1;
         case 2:
+        case 1:
             return 0.5;
         default:
             break;

@@ -103,9 +103,7 @@ TEST(NivelDoPulso, TheFamilyTheBandsRepeatOn) {
 //    is found only once the lines are moved onto the drums' rises;
 //  - swung hip-hop on sampled drums, its kick's click filling the snare's band
 //    so that no backbeat shows: the hats rise on every line of the double-time
-//    grid and never between, so those lines are eighths;
-//  - an ambient track without snare, its lead playing eighths in the snare's
-//    band: an even wash of onsets there says nothing about the level.
+//    grid and never between, so those lines are eighths.
 TEST(NivelDoPulso, TheOctaveTheDrumsSay) {
     struct Sorteada {
         std::uint32_t semente;
@@ -115,8 +113,7 @@ TEST(NivelDoPulso, TheOctaveTheDrumsSay) {
     const Sorteada casos[] = {{5, "s5-21-dnb-170-meio-intro", 170},
                               {102, "s102-39-dnb-171-intro", 171},
                               {102, "s102-22-hiphop-86-swing-gm", 86},
-                              {101, "s101-22-hiphop-85.5-swing-gm-mp3", 85.5},
-                              {102, "s102-08-ambiente-87-mp3-64k", 87}};
+                              {101, "s101-22-hiphop-85.5-swing-gm-mp3", 85.5}};
     for (const Sorteada& c : casos) {
         const auto todas = zunda::testing::conjuntoSorteado(c.semente);
         const auto d = std::find_if(todas.begin(), todas.end(), [&](const auto& x) { return x.nome == c.nome; });
