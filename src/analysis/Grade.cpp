@@ -1,6 +1,7 @@
 #include "analysis/Grade.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace zunda::analysis {
@@ -181,6 +182,53 @@ AjusteDaGrade ajustarGrade(std::span<const float> fino, int hop, double sr, doub
     r.ataques = static_cast<int>(std::count_if(res.begin(), res.end(), [&](double e) { return e < 0.01 * sr; }));
     r.espalhamento = mediana(res);
     return r;
+}
+
+double periodoPelaRepeticao(std::span<const float> fino, int hop, double periodo) {
+    if (fino.size() < 3 || hop <= 0 || !(periodo > 0)) return periodo;
+    const std::vector<float> d = subidas(fino);
+    const auto n = static_cast<std::ptrdiff_t>(d.size());
+    double p = periodo / hop;  // in hops
+    // The track against itself `de`, `de` + 1 ... hops later, in one pass, over
+    // the stretch all of them share.
+    constexpr std::ptrdiff_t raio = 3, largura = 2 * raio + 3;
+    auto contraSi = [&](std::ptrdiff_t de) {
+        std::array<double, largura> s{};
+        const float* x = d.data();
+        for (std::ptrdiff_t i = 0; i + de + largura <= n; ++i) {
+            const float* y = x + i + de;
+            for (std::ptrdiff_t j = 0; j < largura; ++j)
+                s[static_cast<std::size_t>(j)] += static_cast<double>(x[i]) * y[j];
+        }
+        return s;
+    };
+    double alcance = 0;  // the longest lag read, in beats
+    for (double batidas = 4; batidas * p <= 0.5 * static_cast<double>(n); batidas *= 2) {
+        // Within 0.04 % a bar of 200 hops or more is off by under a hop, and
+        // each lag's precision keeps the next one within a few hops.
+        const std::ptrdiff_t de = std::lround(batidas * p) - raio - 1;
+        if (de < 1) break;
+        const std::array<double, largura> r = contraSi(de);
+        const auto m = std::max_element(r.begin() + 1, r.end() - 1) - r.begin();
+        // A peak at the window's edge is no repetition found there.
+        if (m == 1 || m == static_cast<std::ptrdiff_t>(r.size()) - 2) break;
+        const double a = r[static_cast<std::size_t>(m - 1)], b = r[static_cast<std::size_t>(m)],
+                     c = r[static_cast<std::size_t>(m + 1)];
+        const double den = a - 2 * b + c;
+        if (!(den < 0)) break;
+        const double lag = static_cast<double>(de + m) + std::clamp(0.5 * (a - c) / den, -0.5, 0.5);
+        p = lag / batidas;
+        alcance = batidas;
+    }
+    // The repetition must hold for eight bars at least (or as many as the
+    // track holds) and agree with the seed to within a few of the comb's
+    // 0.01 % steps; one lost within a few bars or found further off is not
+    // the bar's (a live band, a period at another level of the pulse).
+    double cabem = 4;
+    while (2 * cabem * periodo / hop <= 0.5 * static_cast<double>(n))
+        cabem *= 2;
+    if (alcance < std::min(32.0, cabem) || std::abs(p * hop / periodo - 1) > 4e-4) return periodo;
+    return p * hop;
 }
 
 DerivaDoAndamento derivaDoAndamento(std::span<const double> env, double fps, double periodo, double fase) {

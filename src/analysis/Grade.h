@@ -33,6 +33,15 @@ struct DerivaDoAndamento {
 // its lines near the start. Returns the seed itself when too few attacks are found.
 AjusteDaGrade ajustarGrade(std::span<const float> fino, int hop, double sr, double periodo, double fase);
 
+// The period (samples) to a few microseconds: the track against itself a
+// bar, two bars, four... later, each lag read where the last one predicts it.
+// A produced track repeats its bars exactly, so the lag at which the whole
+// track best matches itself 64 bars on is 64 bars long, whatever drums play,
+// how their attacks look or where the sections change. `periodo` is the seed,
+// right to a few hundredths of a percent; returned as is when the track is
+// too short or does not repeat that close to it.
+double periodoPelaRepeticao(std::span<const float> fino, int hop, double periodo);
+
 // Whether the tempo drifts: `env` the onset envelope at `fps` frames per
 // second, `periodo` and `fase` the grid in frames.
 DerivaDoAndamento derivaDoAndamento(std::span<const double> env, double fps, double periodo, double fase);

@@ -238,6 +238,14 @@ TempoRecord tempoDosAtaques(const Ataques& ataques) {
         bpm /= 2;
         periodoExato *= 2;
     }
+    // The period to the microsecond, at the level shown: bars of the music
+    // repeat at whole multiples of it.
+    {
+        const double refinado = periodoPelaRepeticao(fino, Ataques::kHopFino, periodoExato);
+        g.periodo *= refinado / periodoExato;
+        bpm *= periodoExato / refinado;
+        periodoExato = refinado;
+    }
     r.bpm = std::floor(bpm * 100 + 0.5) / 100;
     r.metadeDoPulso = metade;
     const DerivaDoAndamento deriva = derivaDoAndamento(env, fps, g.periodo / kHop, g.fase / kHop);

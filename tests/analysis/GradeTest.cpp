@@ -1,0 +1,80 @@
+#include "analysis/Grade.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "analysis/Ataques.h"
+#include "Sinais.h"
+
+using namespace zunda::analysis;
+using zunda::testing::somarEvento;
+
+namespace {
+
+constexpr double kSr = 44100;
+
+// A drum'n'bass track: 20 s of pads alone, each swelling in over 30 ms on its
+// beat, then a kick on 1 and the and of 3, a snare on 2 and 4, hats on the
+// eighths. `fator(t)` bends the tempo. The fine level the grid is fitted on.
+std::vector<float> dnb(double bpm, double segundos, const std::function<double(double)>& fator) {
+    std::vector<float> x(static_cast<std::size_t>(segundos * kSr));
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> ruido(-1.0, 1.0);
+    const double pi2 = 2 * std::numbers::pi;
+    int k = 0;
+    for (double t0 = 0.2; t0 < segundos - 1; ++k) {
+        const double p = 60 / (bpm * fator(t0));
+        if (t0 < 20) {
+            somarEvento(x, kSr, t0, 0.25, [&](double t) {
+                return 0.2 * std::min(1.0, t / 0.03) * std::exp(-t / 0.2) * std::sin(pi2 * 330 * t);
+            });
+        } else {
+            auto kick = [&](double t) { return 0.8 * std::exp(-t / 0.08) * std::sin(pi2 * (50 + 80 * std::exp(-t / 0.02)) * t); };
+            if (k % 4 == 0) somarEvento(x, kSr, t0, 0.2, kick);
+            if (k % 4 == 2) somarEvento(x, kSr, t0 + p / 2, 0.2, kick);
+            if (k % 2 == 1)
+                somarEvento(x, kSr, t0, 0.15, [&](double t) {
+                    return 0.4 * std::exp(-t / 0.04) * (ruido(rng) + std::sin(pi2 * 190 * t));
+                });
+            for (double h : {0.0, 0.5})
+                somarEvento(x, kSr, t0 + h * p, 0.04, [&](double t) { return 0.1 * std::exp(-t / 0.008) * ruido(rng); });
+        }
+        t0 += p;
+    }
+    Ataques a(kSr, x.size());
+    a.amostras(x);
+    a.concluir();
+    return a.fino();
+}
+
+double constante(double) {
+    return 1;
+}
+
+}  // namespace
+
+// A seed a couple of hundredths of a BPM off slides the grid ten milliseconds
+// over a track; the track's repetition gives the period to within 0.0002 %.
+// Without a repetition to trust (a wandering tempo, a seed at another level
+// a track too short) the seed comes back as it was.
+TEST(PeriodoPelaRepeticao, FindsTheBarsPeriodOrKeepsTheSeed) {
+    const double periodo = 60 / 175.0 * kSr;
+    const std::vector<float> fino = dnb(175, 100, constante);
+    for (double erro : {-3e-4, -1e-4, 2e-4, 3e-4}) {
+        SCOPED_TRACE(erro);
+        const double p = periodoPelaRepeticao(fino, Ataques::kHopFino, periodo * (1 + erro));
+        EXPECT_NEAR(p / periodo, 1, 2e-6);
+    }
+    const double semente = periodo * (1 + 2e-4);
+    // A seed further off than the comb ever is: what repeats there is not its bar.
+    EXPECT_EQ(periodoPelaRepeticao(fino, Ataques::kHopFino, periodo * 1.003), periodo * 1.003);
+    const std::vector<float> curta = dnb(175, 24, constante);
+    EXPECT_EQ(periodoPelaRepeticao(curta, Ataques::kHopFino, semente), semente);
+    const std::vector<float> aoVivo = dnb(175, 100, [](double t) { return 1 + 0.015 * std::sin(t / 9); });
+    EXPECT_EQ(periodoPelaRepeticao(aoVivo, Ataques::kHopFino, semente), semente);
+}
