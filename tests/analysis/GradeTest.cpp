@@ -8,8 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "analysis/Ataques.h"
 #include "Sinais.h"
+#include "analysis/Ataques.h"
+#include "analysis/FaseNoAtaque.h"
 
 using namespace zunda::analysis;
 using zunda::testing::somarEvento;
@@ -34,7 +35,9 @@ std::vector<float> dnb(double bpm, double segundos, const std::function<double(d
                 return 0.2 * std::min(1.0, t / 0.03) * std::exp(-t / 0.2) * std::sin(pi2 * 330 * t);
             });
         } else {
-            auto kick = [&](double t) { return 0.8 * std::exp(-t / 0.08) * std::sin(pi2 * (50 + 80 * std::exp(-t / 0.02)) * t); };
+            auto kick = [&](double t) {
+                return 0.8 * std::exp(-t / 0.08) * std::sin(pi2 * (50 + 80 * std::exp(-t / 0.02)) * t);
+            };
             if (k % 4 == 0) somarEvento(x, kSr, t0, 0.2, kick);
             if (k % 4 == 2) somarEvento(x, kSr, t0 + p / 2, 0.2, kick);
             if (k % 2 == 1)
@@ -42,7 +45,8 @@ std::vector<float> dnb(double bpm, double segundos, const std::function<double(d
                     return 0.4 * std::exp(-t / 0.04) * (ruido(rng) + std::sin(pi2 * 190 * t));
                 });
             for (double h : {0.0, 0.5})
-                somarEvento(x, kSr, t0 + h * p, 0.04, [&](double t) { return 0.1 * std::exp(-t / 0.008) * ruido(rng); });
+                somarEvento(x, kSr, t0 + h * p, 0.04,
+                            [&](double t) { return 0.1 * std::exp(-t / 0.008) * ruido(rng); });
         }
         t0 += p;
     }
@@ -77,4 +81,42 @@ TEST(PeriodoPelaRepeticao, FindsTheBarsPeriodOrKeepsTheSeed) {
     EXPECT_EQ(periodoPelaRepeticao(curta, Ataques::kHopFino, semente), semente);
     const std::vector<float> aoVivo = dnb(175, 100, [](double t) { return 1 + 0.015 * std::sin(t / 9); });
     EXPECT_EQ(periodoPelaRepeticao(aoVivo, Ataques::kHopFino, semente), semente);
+}
+
+// An 808 on beat 1 and on the last sixteenth of beat 3 still rings into the
+// next beat 1: its ripple crests stand higher before the attack than the
+// attack's first few percent. The grid still sits on the attack.
+TEST(FaseNoAtaque, An808RingingIntoTheBeatLeavesTheGridOnTheAttack) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> ruido(-1.0, 1.0);
+    const double pi2 = 2 * std::numbers::pi;
+    for (double bpm : {132.0, 140.0, 146.0}) {
+        SCOPED_TRACE(bpm);
+        const double p = 60 / bpm, primeiro = 0.2;
+        std::vector<float> x(static_cast<std::size_t>(40 * kSr));
+        auto oitocentos = [&](double t) {
+            return 0.8 * std::min(1.0, t / 0.003) * std::exp(-t / 0.5) *
+                   std::sin(pi2 * (45 * t + 110 * 0.025 * (1 - std::exp(-t / 0.025))));
+        };
+        for (int k = 0; primeiro + (k + 1) * p < 39; ++k) {
+            const double t0 = primeiro + k * p;
+            if (k % 4 == 0) somarEvento(x, kSr, t0, 0.9, oitocentos);
+            if (k % 4 == 2) {
+                somarEvento(x, kSr, t0 + 0.75 * p, 0.9, oitocentos);
+                somarEvento(x, kSr, t0, 0.1, [&](double t) { return 0.3 * std::exp(-t / 0.03) * ruido(rng); });
+            }
+            for (double h : {0.0, 0.5})
+                somarEvento(x, kSr, t0 + h * p, 0.04,
+                            [&](double t) { return 0.06 * std::exp(-t / 0.008) * ruido(rng); });
+        }
+        Ataques a(kSr, x.size());
+        a.amostras(x);
+        a.concluir();
+        for (double desvio : {-0.012, 0.0, 0.015}) {
+            const double fase = faseNoAtaque(a.fino(), Ataques::kHopFino, kSr, bpm, (primeiro + desvio) * kSr,
+                                             a.graves(), Ataques::kHop);
+            EXPECT_NEAR(std::remainder(fase / kSr - primeiro, p) * 1000, 0, 3.0)
+                << "semente " << desvio * 1000 << " ms";
+        }
+    }
 }
