@@ -57,6 +57,26 @@ std::pair<double, float> maiorSubida(const std::vector<float>& d, double centro,
     return {x, v};
 }
 
+// The sum of x[i] y[i] over n terms: in floats by lanes of eight (which the
+// compiler turns into vector instructions) and blocks of 4096, in doubles
+// across the blocks, so the sum keeps its precision on long tracks.
+double produto(const float* x, const float* y, std::ptrdiff_t n) {
+    double total = 0;
+    for (std::ptrdiff_t de = 0; de < n; de += 4096) {
+        const std::ptrdiff_t ate = std::min(n, de + 4096);
+        std::array<float, 8> soma{};
+        std::ptrdiff_t i = de;
+        for (; i + 8 <= ate; i += 8)
+            for (std::size_t k = 0; k < 8; ++k)
+                soma[k] += x[i + static_cast<std::ptrdiff_t>(k)] * y[i + static_cast<std::ptrdiff_t>(k)];
+        for (; i < ate; ++i)
+            soma[0] += x[i] * y[i];
+        for (float v : soma)
+            total += v;
+    }
+    return total;
+}
+
 // Weighted straight line t = a + b k through the attacks, Tukey's biweight on
 // the residuals so that a stray attack weighs nothing.
 struct Reta {
@@ -189,23 +209,21 @@ double periodoPelaRepeticao(std::span<const float> fino, int hop, double periodo
     const std::vector<float> d = subidas(fino);
     const auto n = static_cast<std::ptrdiff_t>(d.size());
     double p = periodo / hop;  // in hops
-    // The track against itself `de`, `de` + 1 ... hops later, in one pass, over
-    // the stretch all of them share.
+    // The track against itself `de`, `de` + 1 ... hops later, over the
+    // stretch all of them share.
     constexpr std::ptrdiff_t raio = 3, largura = 2 * raio + 3;
     auto contraSi = [&](std::ptrdiff_t de) {
         std::array<double, largura> s{};
-        const float* x = d.data();
-        for (std::ptrdiff_t i = 0; i + de + largura <= n; ++i) {
-            const float* y = x + i + de;
-            for (std::ptrdiff_t j = 0; j < largura; ++j)
-                s[static_cast<std::size_t>(j)] += static_cast<double>(x[i]) * y[j];
-        }
+        const std::ptrdiff_t comum = n - de - largura + 1;
+        for (std::ptrdiff_t j = 0; j < largura; ++j)
+            s[static_cast<std::size_t>(j)] = produto(d.data(), d.data() + de + j, comum);
         return s;
     };
     double alcance = 0;  // the longest lag read, in beats
-    for (double batidas = 4; batidas * p <= 0.5 * static_cast<double>(n); batidas *= 2) {
-        // Within 0.04 % a bar of 200 hops or more is off by under a hop, and
-        // each lag's precision keeps the next one within a few hops.
+    // Four times longer each time: a lag read to a third of a hop predicts the
+    // next within a hop and a half.
+    for (double batidas = 4; batidas * p <= 0.5 * static_cast<double>(n); batidas *= 4) {
+        // Within 0.04 % a bar of 200 hops or more is off by under a hop.
         const std::ptrdiff_t de = std::lround(batidas * p) - raio - 1;
         if (de < 1) break;
         const std::array<double, largura> r = contraSi(de);
@@ -220,14 +238,14 @@ double periodoPelaRepeticao(std::span<const float> fino, int hop, double periodo
         p = lag / batidas;
         alcance = batidas;
     }
-    // The repetition must hold for eight bars at least (or as many as the
+    // The repetition must hold for sixteen bars at least (or as many as the
     // track holds) and agree with the seed to within a few of the comb's
     // 0.01 % steps; one lost within a few bars or found further off is not
     // the bar's (a live band, a period at another level of the pulse).
     double cabem = 4;
-    while (2 * cabem * periodo / hop <= 0.5 * static_cast<double>(n))
-        cabem *= 2;
-    if (alcance < std::min(32.0, cabem) || std::abs(p * hop / periodo - 1) > 4e-4) return periodo;
+    while (4 * cabem * periodo / hop <= 0.5 * static_cast<double>(n))
+        cabem *= 4;
+    if (alcance < std::min(64.0, cabem) || std::abs(p * hop / periodo - 1) > 4e-4) return periodo;
     return p * hop;
 }
 
