@@ -318,13 +318,36 @@ DerivaDoAndamento derivaDoAndamento(std::span<const double> env, double fps, dou
     // tempos between stretches say by how much.
     if (*maior - *menor <= 2.0) return r;
     r.varia = true;
+    // The local tempo of each stretch with clear beats: the lag near a bar or
+    // two (some 3 s, a whole number of bars at either level of the pulse) at
+    // which its onsets best match themselves. A wander of a percent or two
+    // moves the beats a good part of a beat over a stretch, more than any one
+    // steady grid through it can follow.
     std::vector<double> locais;
-    for (std::size_t i = 1; i < suave.size(); ++i) {
-        const double dt = t[i] - t[i - 1];
-        // The beats arrive (suave[i] - suave[i-1]) frames later over dt frames: the beat is that much longer.
-        const double p = periodo * (1 + (suave[i] - suave[i - 1]) / dt);
-        locais.push_back(60 * fps / p);
+    const double batidas = 4 * std::max(1.0, std::round(3 * fps / (4 * periodo)));
+    const double barra = batidas * periodo;
+    const auto de = static_cast<std::ptrdiff_t>(std::floor(0.96 * barra));
+    const auto ate = static_cast<std::ptrdiff_t>(std::ceil(1.04 * barra));
+    for (std::size_t s = 0; s < tempos.size(); ++s) {
+        if (!(saliencias[s] > 0.35 * maiorSaliencia)) continue;
+        const auto inicio = static_cast<std::ptrdiff_t>(tempos[s]) - static_cast<std::ptrdiff_t>(trecho / 2);
+        const auto fim =
+            std::min(inicio + static_cast<std::ptrdiff_t>(trecho), static_cast<std::ptrdiff_t>(env.size()));
+        std::vector<double> ac;
+        for (std::ptrdiff_t l = de; l <= ate; ++l) {
+            double v = 0;
+            for (std::ptrdiff_t i = inicio; i + l < fim; ++i)
+                v += env[static_cast<std::size_t>(i)] * env[static_cast<std::size_t>(i + l)];
+            ac.push_back(v / static_cast<double>(std::max<std::ptrdiff_t>(1, fim - inicio - l)));
+        }
+        const auto m = static_cast<std::size_t>(std::max_element(ac.begin(), ac.end()) - ac.begin());
+        if (m == 0 || m + 1 == ac.size()) continue;  // no bar within 4 % of the grid's
+        const double a = ac[m - 1], b = ac[m], c = ac[m + 1];
+        const double den = a - 2 * b + c;
+        const double lag = static_cast<double>(de) + static_cast<double>(m) + (den < 0 ? 0.5 * (a - c) / den : 0);
+        locais.push_back(60 * fps / (lag / batidas));
     }
+    if (locais.size() < 2) return r;
     double media = 0;
     for (double v : locais)
         media += v;

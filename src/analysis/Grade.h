@@ -24,8 +24,10 @@ struct AjusteDaGrade {
 };
 
 struct DerivaDoAndamento {
-    bool varia = false;      // the beats wander more than 23 ms from any steady grid, stretch after stretch
-    double variacaoBpm = 0;  // standard deviation of the local tempo when it does
+    bool varia = false;  // the beats wander more than 23 ms from any steady grid, stretch after stretch
+    // When it does: the standard deviation of the tempo of stretches of 16 s,
+    // in BPM at the level of the period given.
+    double variacaoBpm = 0;
 };
 
 // `fino`: mean square per `hop` samples. `periodo` and `fase` (samples): the

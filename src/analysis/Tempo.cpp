@@ -250,7 +250,8 @@ TempoRecord tempoDosAtaques(const Ataques& ataques) {
     r.metadeDoPulso = metade;
     const DerivaDoAndamento deriva = derivaDoAndamento(env, fps, g.periodo / kHop, g.fase / kHop);
     r.tempoVaria = deriva.varia;
-    r.variacaoBpm = deriva.variacaoBpm;
+    // Measured at the fit's level, told at the level shown.
+    r.variacaoBpm = deriva.variacaoBpm * r.bpm * g.periodo / (60 * sr);
     // The grid keeps the two-decimal tempo (what the players read); its phase
     // is the fit's at the middle of the track, so the rounding's drift is
     // shared between both ends, and then it moves onto the attack.
