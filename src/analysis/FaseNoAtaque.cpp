@@ -147,10 +147,10 @@ double faseNoAtaque(std::span<const float> fino, int hop, double sr, double bpm,
                                                       b.begin() + static_cast<std::ptrdiff_t>(std::max(w, topoB) + 1)) -
                                      b.begin());
         const double xb = cruzamento(b, valeB, topoB, b[valeB] + kLimiar * (b[topoB] - b[valeB]));
-        // A murmur that the averaging all but removes was the ripple too: its
-        // crests, not the level before the attack, set the fine threshold,
-        // which the attack then clears late or never.
-        const bool murmurioDoRipple = kFolga * murmurio > kLimiar * subida && murmurioDe(b, w) < 0.5 * murmurio;
+        // A murmur that the averaging all but removes was the ripple too; where
+        // its crests set the fine threshold above the rise's halfway mark, the
+        // attack clears it late (after its own middle) or never.
+        const bool murmurioDoRipple = kFolga * murmurio > 0.5 * subida && murmurioDe(b, w) < 0.5 * murmurio;
         if (xb >= 0 && (xb > x + kLongeSeg * sr || (murmurioDoRipple && (x < 0 || xb < x)))) x = xb;
     }
     if (x < 0) return fase;
