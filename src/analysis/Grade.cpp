@@ -220,21 +220,34 @@ double periodoPelaRepeticao(std::span<const float> fino, int hop, double periodo
         return s;
     };
     double alcance = 0;  // the longest lag read, in beats
-    // Four times longer each time: a lag read to a third of a hop predicts the
-    // next within a hop and a half.
-    for (double batidas = 4; batidas * p <= 0.5 * static_cast<double>(n); batidas *= 4) {
+    // Twice longer each time, each lag predicted within a few hops by the
+    // last. Where the track does not clearly repeat after four beats (two
+    // beats of a half-time reading, where the kick pattern is a bar long) the
+    // walk starts from eight; anywhere after that, a lag without a clear
+    // repetition ends it.
+    for (double batidas = 4; batidas * p <= 0.5 * static_cast<double>(n); batidas *= 2) {
         // Within 0.04 % a bar of 200 hops or more is off by under a hop.
         const std::ptrdiff_t de = std::lround(batidas * p) - raio - 1;
         if (de < 1) break;
         const std::array<double, largura> r = contraSi(de);
         const auto m = std::max_element(r.begin() + 1, r.end() - 1) - r.begin();
-        // A peak at the window's edge is no repetition found there.
-        if (m == 1 || m == static_cast<std::ptrdiff_t>(r.size()) - 2) break;
         const double a = r[static_cast<std::size_t>(m - 1)], b = r[static_cast<std::size_t>(m)],
                      c = r[static_cast<std::size_t>(m + 1)];
         const double den = a - 2 * b + c;
-        if (!(den < 0)) break;
-        const double lag = static_cast<double>(de + m) + std::clamp(0.5 * (a - c) / den, -0.5, 0.5);
+        // A peak at the window's edge is no repetition found there.
+        bool repete = m > 1 && m < static_cast<std::ptrdiff_t>(r.size()) - 2 && den < 0;
+        const double lag = static_cast<double>(de + m) + (repete ? std::clamp(0.5 * (a - c) / den, -0.5, 0.5) : 0);
+        // The bars line up there better than half a beat on, where the beats
+        // fall between each other's; at a lag that is no whole number of bars
+        // (a period at another level, a wandering tempo) they need not.
+        const auto meio = std::lround(lag + 0.5 * lag / batidas);
+        repete = repete && meio + 1 < n &&
+                 b / static_cast<double>(n - de - largura + 1) >
+                     produto(d.data(), d.data() + meio, n - meio) / static_cast<double>(n - meio);
+        if (!repete) {
+            if (batidas == 4) continue;
+            break;
+        }
         p = lag / batidas;
         alcance = batidas;
     }
@@ -243,8 +256,8 @@ double periodoPelaRepeticao(std::span<const float> fino, int hop, double periodo
     // 0.01 % steps; one lost within a few bars or found further off is not
     // the bar's (a live band, a period at another level of the pulse).
     double cabem = 4;
-    while (4 * cabem * periodo / hop <= 0.5 * static_cast<double>(n))
-        cabem *= 4;
+    while (2 * cabem * periodo / hop <= 0.5 * static_cast<double>(n))
+        cabem *= 2;
     if (alcance < std::min(64.0, cabem) || std::abs(p * hop / periodo - 1) > 4e-4) return periodo;
     return p * hop;
 }

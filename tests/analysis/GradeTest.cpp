@@ -19,10 +19,12 @@ namespace {
 
 constexpr double kSr = 44100;
 
-// A drum'n'bass track: 20 s of pads alone, each swelling in over 30 ms on its
-// beat, then a kick on 1 and the and of 3, a snare on 2 and 4, hats on the
-// eighths. `fator(t)` bends the tempo. The fine level the grid is fitted on.
-std::vector<float> dnb(double bpm, double segundos, const std::function<double(double)>& fator) {
+// A track of 20 s of pads alone, each swelling in over 30 ms on its beat,
+// then the kicks on the sixteenths `bumbos` of each bar (drum'n'bass: 1 and
+// the and of 3), a snare on 2 and 4, hats on the eighths. `fator(t)` bends
+// the tempo. The fine level the grid is fitted on.
+std::vector<float> faixa(double bpm, double segundos, const std::function<double(double)>& fator,
+                         const std::vector<int>& bumbos = {0, 10}) {
     std::vector<float> x(static_cast<std::size_t>(segundos * kSr));
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> ruido(-1.0, 1.0);
@@ -38,8 +40,8 @@ std::vector<float> dnb(double bpm, double segundos, const std::function<double(d
             auto kick = [&](double t) {
                 return 0.8 * std::exp(-t / 0.08) * std::sin(pi2 * (50 + 80 * std::exp(-t / 0.02)) * t);
             };
-            if (k % 4 == 0) somarEvento(x, kSr, t0, 0.2, kick);
-            if (k % 4 == 2) somarEvento(x, kSr, t0 + p / 2, 0.2, kick);
+            for (int b : bumbos)
+                if (b / 4 == k % 4) somarEvento(x, kSr, t0 + (b % 4) * p / 4, 0.2, kick);
             if (k % 2 == 1)
                 somarEvento(x, kSr, t0, 0.15, [&](double t) {
                     return 0.4 * std::exp(-t / 0.04) * (ruido(rng) + std::sin(pi2 * 190 * t));
@@ -68,7 +70,7 @@ double constante(double) {
 // a track too short) the seed comes back as it was.
 TEST(PeriodoPelaRepeticao, FindsTheBarsPeriodOrKeepsTheSeed) {
     const double periodo = 60 / 175.0 * kSr;
-    const std::vector<float> fino = dnb(175, 100, constante);
+    const std::vector<float> fino = faixa(175, 100, constante);
     for (double erro : {-3e-4, -1e-4, 2e-4, 3e-4}) {
         SCOPED_TRACE(erro);
         const double p = periodoPelaRepeticao(fino, Ataques::kHopFino, periodo * (1 + erro));
@@ -77,9 +79,18 @@ TEST(PeriodoPelaRepeticao, FindsTheBarsPeriodOrKeepsTheSeed) {
     const double semente = periodo * (1 + 2e-4);
     // A seed further off than the comb ever is: what repeats there is not its bar.
     EXPECT_EQ(periodoPelaRepeticao(fino, Ataques::kHopFino, periodo * 1.003), periodo * 1.003);
-    const std::vector<float> curta = dnb(175, 24, constante);
+    // A seed at another level of the pulse: four of its lines are no bar, and
+    // the beats line up no better there than half a line on.
+    EXPECT_EQ(periodoPelaRepeticao(fino, Ataques::kHopFino, periodo * 4 / 3), periodo * 4 / 3);
+    // Hip-hop read at twice its tempo: four lines, two beats, hold no whole
+    // kick pattern; from eight lines, a bar, the repetition is there.
+    const std::vector<float> hipHop = faixa(81, 100, constante, {0, 7, 10});
+    const double periodo81 = 60 / 81.0 * kSr;
+    for (double linha : {periodo81 / 2, periodo81})
+        EXPECT_NEAR(periodoPelaRepeticao(hipHop, Ataques::kHopFino, linha * (1 + 2e-4)) / linha, 1, 5e-6);
+    const std::vector<float> curta = faixa(175, 24, constante);
     EXPECT_EQ(periodoPelaRepeticao(curta, Ataques::kHopFino, semente), semente);
-    const std::vector<float> aoVivo = dnb(175, 100, [](double t) { return 1 + 0.015 * std::sin(t / 9); });
+    const std::vector<float> aoVivo = faixa(175, 100, [](double t) { return 1 + 0.015 * std::sin(t / 9); });
     EXPECT_EQ(periodoPelaRepeticao(aoVivo, Ataques::kHopFino, semente), semente);
 }
 
