@@ -327,10 +327,8 @@ DerivaDoAndamento derivaDoAndamento(std::span<const double> env, double fps, dou
                                                      e.begin() + static_cast<std::ptrdiff_t>(ate)));
     }
     const auto [menor, maior] = std::minmax_element(suave.begin(), suave.end());
-    // More than two frames (23 ms) of wander is a tempo that moves; the local
-    // tempos between stretches say by how much.
+    // More than two frames (23 ms) of wander may be a tempo that moves.
     if (*maior - *menor <= 2.0) return r;
-    r.varia = true;
     // The local tempo of each stretch with clear beats: the lag near a bar or
     // two (some 3 s, a whole number of bars at either level of the pulse) at
     // which its onsets best match themselves. A wander of a percent or two
@@ -368,7 +366,15 @@ DerivaDoAndamento derivaDoAndamento(std::span<const double> env, double fps, dou
     double q = 0;
     for (double v : locais)
         q += (v - media) * (v - media);
-    r.variacaoBpm = std::sqrt(q / static_cast<double>(locais.size()));
+    const double desvio = std::sqrt(q / static_cast<double>(locais.size()));
+    // It does when the stretches' own tempos say so: where the comb of a few
+    // stretches locked onto another layer of the drums (a swung hit the
+    // fractions above do not name), their beats jump but their bars keep the
+    // tempo. Under 0.2 % (a quarter of a BPM at 128) is within what a
+    // stretch's tempo can tell.
+    if (!(desvio > 0.002 * media)) return r;
+    r.varia = true;
+    r.variacaoBpm = desvio;
     return r;
 }
 

@@ -86,6 +86,15 @@ TEST(DerivaDoAndamento, SwingAndBreaksAreSteadyWanderIsNot) {
              if (!reto) bater(env, t + beat / 2, 1.0);
          },
          false},
+        // The last half minute leans on a hit a fifth of a beat late, louder than
+        // the beat: the comb of those stretches locks onto it.
+        {"hip-hop que muda de camada", 92, constante,
+         [](std::vector<double>& env, double t, double beat, int) {
+             const bool muda = t >= 66;
+             bater(env, t, muda ? 0.3 : 1.0);
+             bater(env, t + 0.21 * beat, muda ? 1.0 : 0.3);
+         },
+         false},
         {"banda ao vivo", 112, [](double t) { return 1 + 0.015 * std::sin(2 * kPi * t / 55); }, quatro, true, 1.03},
         {"hip-hop ao vivo", 90, [](double t) { return 1 + 0.015 * std::sin(2 * kPi * t / 55); },
          [](std::vector<double>& env, double t, double beat, int k) {
