@@ -72,13 +72,44 @@ TEST(EnergiaESecoes, EnergyCeilings) {
     EXPECT_LE(energiaESecoes(fraco, kSr, 100, 0).energia, 2);
     EXPECT_LE(energiaESecoes(fraco, kSr, 90, 0).energia, 2);
 
-    // Between them, each component moves it: the same bursts slower and quieter score less.
+    // Between them, each component moves it: the same bursts quieter score less.
     std::vector<float> medio = forte;
     for (float& v : medio)
         v *= 0.2f;
     const int e = energiaESecoes(medio, kSr, 118, 0).energia;
     EXPECT_GT(e, 2);
     EXPECT_LT(e, 10);
+}
+
+// The scale spreads produced music over its range: a quiet pad piece at the
+// bottom, a house track in the middle, a clipped techno track near the top.
+// Attacks are counted a second, not a beat, so a tempo read at twice its level
+// leaves the figure alone.
+TEST(EnergiaESecoes, TheScaleSpreadsAmbientHouseAndPeakTimeApart) {
+    using zunda::testing::Genero;
+    struct Caso {
+        Genero genero;
+        double bpm, nivel;
+        bool estourada;
+        int min, max;
+    };
+    const Caso casos[] = {{Genero::Ambiente, 80, 0.2, false, 1, 3},
+                          {Genero::House, 124, 0.5, false, 5, 7},
+                          {Genero::Techno, 132, 0.5, true, 8, 10}};
+    for (const Caso& c : casos) {
+        zunda::testing::DescricaoDaFaixa d;
+        d.genero = c.genero;
+        d.bpm = c.bpm;
+        d.nivel = c.nivel;
+        d.estourada = c.estourada;
+        d.compassosPorSecao = 4;
+        zunda::testing::VerdadeDaFaixa v;
+        const auto x = zunda::testing::gerarFaixa(d, kSr, v);
+        const int e = energiaESecoes(x, kSr, c.bpm, 0).energia;
+        EXPECT_GE(e, c.min) << zunda::testing::nomeDoGenero(c.genero);
+        EXPECT_LE(e, c.max) << zunda::testing::nomeDoGenero(c.genero);
+        EXPECT_EQ(energiaESecoes(x, kSr, 2 * c.bpm, 0).energia, e) << zunda::testing::nomeDoGenero(c.genero);
+    }
 }
 
 // A produced track: the sections start where the music changes (within a
