@@ -26,6 +26,9 @@ constexpr double kPesoDoInicio = 0.5;
 constexpr double kPesoDoBaixo = 1.0;
 constexpr double kPesoDaTonica = 1.0;
 constexpr double kPesoDoAcorde = 0.5;
+// The mode of the chosen tonic: how much the third of the chord where the
+// phrases start weighs against the profile (its share over the other third's).
+constexpr double kPesoDaTerca = 4.0;
 // A note counts by how far it stands above the spectrum's floor around it
 // (the median of the octave centred on it, times this): drums and noise
 // spread over every note alike and would blur the chord and the bass.
@@ -131,12 +134,30 @@ void TomZunda::quadro() {
     if (baixo > 0)
         for (int m = 36; m <= 55; ++m)
             q.baixo[static_cast<std::size_t>(m % 12)] += static_cast<float>(W[m] / baixo);
+    // The chord's register (G3 to F#6) as it sounds, less the median pitch
+    // class: the salience gives up a note that is itself a partial, and the
+    // third of a chord often is one (the fifth partial of a note two octaves
+    // down), so the mode is read here.
+    std::array<double, 12> acorde{};
+    double soma = 0;
+    for (int m = 55; m <= 90; ++m) {
+        acorde[static_cast<std::size_t>(m % 12)] += S[m];
+        soma += S[m];
+    }
+    if (soma > 0) {
+        for (double& v : acorde)
+            v /= soma;
+        std::array<double, 12> ordem = acorde;
+        std::nth_element(ordem.begin(), ordem.begin() + 5, ordem.end());
+        for (std::size_t c = 0; c < 12; ++c)
+            q.acorde[c] = static_cast<float>(std::max(0.0, acorde[c] - ordem[5]));
+    }
     quadros_.push_back(q);
 }
 
 Tom TomZunda::resultado(double compasso, double duracaoDoCompasso) const {
     // The whole track's notes and bass, and the same where the phrases start.
-    std::array<double, 12> notas{}, baixo{}, notasNoInicio{}, baixoNoInicio{};
+    std::array<double, 12> notas{}, baixo{}, acorde{}, notasNoInicio{}, baixoNoInicio{}, acordeNoInicio{};
     const double comprimento = static_cast<double>(N * fator_);
     for (const Quadro& q : quadros_) {
         const double de = static_cast<double>(q.inicio);
@@ -145,8 +166,10 @@ Tom TomZunda::resultado(double compasso, double duracaoDoCompasso) const {
         for (std::size_t c = 0; c < 12; ++c) {
             notas[c] += q.notas[c];
             baixo[c] += q.baixo[c];
+            acorde[c] += q.acorde[c];
             notasNoInicio[c] += peso * q.notas[c];
             baixoNoInicio[c] += peso * q.baixo[c];
+            acordeNoInicio[c] += peso * q.acorde[c];
         }
     }
     Tom t = escolherTom(notas);
@@ -172,16 +195,25 @@ Tom TomZunda::resultado(double compasso, double duracaoDoCompasso) const {
             const auto terca = static_cast<std::size_t>((k + (m ? 3 : 4)) % 12);
             const auto outra = static_cast<std::size_t>((k + (m ? 4 : 3)) % 12);
             const auto quinta = static_cast<std::size_t>((k + 7) % 12);
-            const double acorde = inicio[i] + inicio[terca] + inicio[quinta] - inicio[outra];
+            const double triade = inicio[i] + inicio[terca] + inicio[quinta] - inicio[outra];
             const double n = c + kPesoDoInicio * correlacaoComTom(inicio, k, m) +
                              kPesoDoBaixo * (baixo[i] + 2 * baixoDoInicio[i]) / 3 + kPesoDaTonica * inicio[i] +
-                             kPesoDoAcorde * acorde;
+                             kPesoDoAcorde * triade;
             if (n > nota) {
                 nota = n;
                 tonica = k;
                 menor = m;
             }
         }
+    // Of that tonic's two modes, the one whose third the chord there plays.
+    const std::array<double, 12> terceiras = normalizado(frases ? acordeNoInicio : acorde);
+    auto modo = [&](bool m) {
+        const auto terca = static_cast<std::size_t>((tonica + (m ? 3 : 4)) % 12);
+        const auto outra = static_cast<std::size_t>((tonica + (m ? 4 : 3)) % 12);
+        return correlacaoComTom(notas, tonica, m) + kPesoDaTerca * (terceiras[terca] - terceiras[outra]);
+    };
+    if (correlacaoComTom(notas, tonica, !menor) >= melhor - kFolgaDoPerfil && modo(!menor) > modo(menor))
+        menor = !menor;
     if (tonica == t.tonica && menor == t.menor) return t;
     Tom novo = t;
     novo.tonica = tonica;

@@ -47,10 +47,11 @@ public:
     Tom resultado(double compasso = 0, double duracaoDoCompasso = 0) const;
 
 private:
-    // What one frame heard: the notes' shares (salience) and the bass's.
+    // What one frame heard: the notes' shares (salience), the bass's, and the
+    // chord register's pitch classes less their median (the plain spectrum).
     struct Quadro {
         std::size_t inicio = 0;  // first sample, in samples of the signal
-        std::array<float, 12> notas{}, baixo{};
+        std::array<float, 12> notas{}, baixo{}, acorde{};
     };
 
     void decimada(float y);

@@ -12,6 +12,7 @@
 #include "analysis/TomZunda.h"
 
 using namespace zunda::analysis;
+using zunda::testing::frequenciaDaNota;
 using zunda::testing::progressao;
 using zunda::testing::somarNota;
 
@@ -47,6 +48,21 @@ std::vector<float> laco(int tonica, const std::vector<std::array<int, 3>>& acord
         }
     }
     return x;
+}
+
+// Adds a bass note with a strong fifth partial (a bright electric or synth
+// bass): a major third two octaves up.
+void somarBaixoBrilhante(std::vector<float>& x, int midi, double inicio, double duracao, double amplitude) {
+    const double f0 = frequenciaDaNota(midi);
+    static constexpr double kParciais[] = {1.0, 0.7, 0.5, 0.5, 0.25, 0.3};
+    const auto a = static_cast<std::size_t>(inicio * kSr);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(duracao * kSr) && a + i < x.size(); ++i) {
+        const double t = static_cast<double>(i) / kSr;
+        double v = 0;
+        for (int h = 0; h < 6; ++h)
+            v += kParciais[h] * std::sin(2 * std::numbers::pi * f0 * (h + 1) * t);
+        x[a + i] += static_cast<float>(amplitude * std::min(1.0, t / 0.01) * std::exp(-t / 0.4) * v);
+    }
 }
 
 Tom tomComCompassos(const std::vector<float>& x, double compassoSeg, double barraSeg) {
@@ -192,5 +208,26 @@ TEST(Tom, TheKeyIsWhereThePhrasesStartNotTheChordThatLastsLongest) {
         EXPECT_EQ(tomComCompassos(x, 0, 2.0).nome, c.nome);
         // Under a kick and hats too: a note counts by how far it stands above the floor around it.
         EXPECT_EQ(tomComCompassos(laco(c.tonica, c.acordes, 6, 0.3), 0, 2.0).nome, c.nome);
+    }
+}
+
+// A minor loop (i iv v i) over a bright bass: its fifth partials add a major
+// third above every bass note, but the chord plays the minor one, and that is
+// the mode.
+TEST(Tom, TheModeIsTheChordsThirdNotTheBasssPartial) {
+    for (int tonica : {0, 1, 7, 11}) {
+        const std::vector<std::array<int, 3>> acordes = {{{0, 3, 7}}, {{5, 8, 12}}, {{7, 10, 14}}, {{0, 3, 7}}};
+        std::vector<float> x(static_cast<std::size_t>(2.0 * 4 * 6 * kSr));
+        for (int v = 0; v < 6; ++v)
+            for (std::size_t c = 0; c < 4; ++c) {
+                const double t = 2.0 * static_cast<double>(static_cast<std::size_t>(v) * 4 + c);
+                for (int iv : acordes[c])
+                    somarNota(x, kSr, 60 + tonica + iv - (tonica > 6 ? 12 : 0), t, 2.0, 0.15);
+                for (int b = 0; b < 4; ++b)
+                    somarBaixoBrilhante(x, 36 + (tonica + acordes[c][0]) % 12, t + b * 0.5, 0.5, 0.25);
+            }
+        const Tom t = tomComCompassos(x, 0, 2.0);
+        EXPECT_EQ(t.tonica, tonica) << t.nome;
+        EXPECT_TRUE(t.menor) << t.nome;
     }
 }
