@@ -105,15 +105,15 @@ EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::si
     }
     const double brilho = somaAgudo / (somaRms == 0 ? 1 : somaRms);
     const double grave = somaGrave / (somaRms == 0 ? 1 : somaRms);
-    // Each from where music starts to where it stops growing: loudness (-32 dBFS,
-    // a quiet pad, to -8, a loud master), attacks a second (a third of one, a
-    // slow pad, to three and a half, a full drum kit), low end (kick and bass
-    // carrying 0.3 to 0.8 of the level) and brightness (the band above 4 kHz up
-    // to a fifth of the level). Attacks a second already tell a fast track from
-    // a slow one, and unlike the tempo they do not double when the tempo is read
-    // at twice its level.
-    const double nota = 0.35 * c01((cheio + 32) / 24) + 0.3 * c01((porSegundo - 0.3) / 3.2) +
-                        0.25 * c01((grave - 0.3) / 0.5) + 0.1 * c01(brilho / 0.2);
+    // Each from where music starts to where it stops growing: loudness (-36 dBFS,
+    // a quiet pad, to -8, a loud master), attacks a second (one, a slow groove,
+    // to three, a busy drum kit: the figure that weighs most), low end (kick and
+    // bass carrying half the level to 0.8 of it) and brightness (the band above
+    // 4 kHz up to a fifth of the level). Attacks a second already tell a fast
+    // track from a slow one, and unlike the tempo they do not double when the
+    // tempo is read at twice its level.
+    const double nota = 0.25 * c01((cheio + 36) / 28) + 0.4 * c01((porSegundo - 1) / 2) +
+                        0.25 * c01((grave - 0.5) / 0.3) + 0.1 * c01(brilho / 0.2);
     r.energia = std::clamp(arredondarInt(1 + 9 * nota), 1, 10);
 
     // The bar grid from bar 1; bars before it belong to the intro.

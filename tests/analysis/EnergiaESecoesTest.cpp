@@ -91,11 +91,10 @@ TEST(EnergiaESecoes, TheScaleSpreadsAmbientHouseAndPeakTimeApart) {
         Genero genero;
         double bpm, nivel;
         bool estourada;
-        int min, max;
     };
-    const Caso casos[] = {{Genero::Ambiente, 80, 0.2, false, 1, 3},
-                          {Genero::House, 124, 0.5, false, 5, 7},
-                          {Genero::Techno, 132, 0.5, true, 8, 10}};
+    const Caso casos[] = {
+        {Genero::Ambiente, 80, 0.2, false}, {Genero::House, 124, 0.5, false}, {Genero::Techno, 132, 0.5, true}};
+    std::vector<int> energias;
     for (const Caso& c : casos) {
         zunda::testing::DescricaoDaFaixa d;
         d.genero = c.genero;
@@ -105,11 +104,14 @@ TEST(EnergiaESecoes, TheScaleSpreadsAmbientHouseAndPeakTimeApart) {
         d.compassosPorSecao = 4;
         zunda::testing::VerdadeDaFaixa v;
         const auto x = zunda::testing::gerarFaixa(d, kSr, v);
-        const int e = energiaESecoes(x, kSr, c.bpm, 0).energia;
-        EXPECT_GE(e, c.min) << zunda::testing::nomeDoGenero(c.genero);
-        EXPECT_LE(e, c.max) << zunda::testing::nomeDoGenero(c.genero);
-        EXPECT_EQ(energiaESecoes(x, kSr, 2 * c.bpm, 0).energia, e) << zunda::testing::nomeDoGenero(c.genero);
+        energias.push_back(energiaESecoes(x, kSr, c.bpm, 0).energia);
+        EXPECT_EQ(energiaESecoes(x, kSr, 2 * c.bpm, 0).energia, energias.back())
+            << zunda::testing::nomeDoGenero(c.genero);
     }
+    EXPECT_LE(energias[0], 3);
+    EXPECT_GE(energias[1], energias[0] + 3);
+    EXPECT_GE(energias[2], energias[1] + 1);
+    EXPECT_GE(energias[2], 8);
 }
 
 // A produced track: the sections start where the music changes (within a
