@@ -4,7 +4,11 @@
 // about 11 kHz, where each note's strength takes its harmonics in and gives up
 // what is itself a harmonic of a lower note. A plain chromagram counts the
 // third harmonic of a C as a real G and so confuses a key with its dominant or
-// its relative; the salience step keeps that from happening.
+// its relative; the salience step keeps that from happening. Each note counts
+// above the spectrum's floor around it (drums spread over every note). The
+// profiles choose the candidates; where the phrases start (bar 1 of every
+// four, once the bars are known) the bass, the notes and the chord say which
+// of them is the tonic, and the chord's third there says its mode.
 
 #include <algorithm>
 #include <cmath>
