@@ -1,8 +1,8 @@
 #include "analysis/EnergiaESecoes.h"
 
 // Energy on a fixed scale, so that a 7 means the same in every track: how loud
-// the full parts are, how many attacks a second, how much low end, how bright;
-// not how fast. Sections come from what changes in the music on the bar grid: the
+// the full parts are, how many attacks a second, how much low end, how bright, not
+// how fast. Sections come from what changes in the music on the bar grid: the
 // level of the kick and bass band, the overall level, the high band and the
 // harmony, compared four bars before and after every fourth bar line from bar 1.
 // A break keeps its loudness but loses its kick and bass; a drop brings them back.
