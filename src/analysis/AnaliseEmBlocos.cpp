@@ -74,10 +74,10 @@ RespostaAnalise AnaliseEmBlocos::resultado() {
         const double inicio = inicioDaMusica(energia_.rms(), static_cast<double>(energia_.bloco()));
         const Compasso c = acharCompasso(ataques_, croma_, t.firstBeat, 60 / t.bpm * sr_, inicio, t.metadeDoPulso);
         r.compassoMs = c.primeiro / sr_ * 1000;
-        frases = harmoniaNasFrases(croma_, c.primeiro, 4 * 60 / t.bpm * sr_);
+        frases = harmoniaNasFrases(croma_, c.primeiro, c.linhas * 60 / t.bpm * sr_);
     }
     if (!silencio) r.tom = tom_.resultado(frases ? &*frases : nullptr);
-    EnergiaESecoes es = energia_.resultado(t.bpm, r.primeiroMs, quadros_, r.compassoMs, &croma_);
+    EnergiaESecoes es = energia_.resultado(t.bpm, r.primeiroMs, quadros_, r.compassoMs, &croma_, &ataques_);
     r.energia = es.energia;
     r.secoes = std::move(es.secoes);
     return r;
