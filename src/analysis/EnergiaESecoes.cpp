@@ -41,6 +41,7 @@ struct Trecho {
     std::array<double, 12> croma{};
     double movimento = 0;  // how much the harmony moves from frame to frame (a riff, an arpeggio)
     double ataques = 0;    // the rises of the 1-5 kHz band per hop (notes, claps), dB once averaged
+    double pancadas = 0;   // the same below 150 Hz (the kick, bass notes)
 };
 
 }  // namespace
@@ -164,8 +165,10 @@ EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::si
             const auto h0 = static_cast<std::size_t>(std::max(0.0, std::ceil(t * sr / Ataques::kHop)));
             const auto h1 = std::min(golpes->medios().size(),
                                      static_cast<std::size_t>(std::ceil((t + compasso) * sr / Ataques::kHop)));
-            for (std::size_t h = h0; h < h1; ++h)
+            for (std::size_t h = h0; h < h1; ++h) {
                 b.ataques += golpes->medios()[h];
+                b.pancadas += golpes->graves()[h];
+            }
         }
         barras.push_back(b);
     }
@@ -186,16 +189,19 @@ EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::si
         }
         // The attacks of the middle bar: one bar's odd hit (the music's very
         // first sound, a lone crash) does not make the stretch busy.
-        std::vector<double> at;
-        for (std::size_t j = de; j < ate; ++j)
-            at.push_back(barras[j].ataques);
-        const auto meio = at.begin() + static_cast<std::ptrdiff_t>(at.size() / 2);
-        std::nth_element(at.begin(), meio, at.end());
-        m.ataques = at.empty() ? 0 : *meio;
+        auto doMeio = [&](double Trecho::*campo) {
+            std::vector<double> v;
+            for (std::size_t j = de; j < ate; ++j)
+                v.push_back(barras[j].*campo);
+            const auto meio = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+            std::nth_element(v.begin(), meio, v.end());
+            return v.empty() ? 0.0 : *meio;
+        };
         const auto n = static_cast<double>(ate - de);
         m.movimento /= n;
         // Rises under a hundredth of the level are none: a steady tone has no attacks to compare.
-        m.ataques = dB(m.ataques + 0.01 * std::sqrt(sc / n));
+        m.ataques = dB(doMeio(&Trecho::ataques) + 0.01 * std::sqrt(sc / n));
+        m.pancadas = dB(doMeio(&Trecho::pancadas) + 0.01 * std::sqrt(sc / n));
         m.grave = 10 * std::log10(sg / n + 1e-18);
         m.cheio = 10 * std::log10(sc / n + 1e-18);
         m.agudo = 10 * std::log10(sa / n + 1e-18);
@@ -261,27 +267,49 @@ EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::si
     }
     inicios.push_back(nBarras);
 
-    // Name each section by what it keeps: kick and bass, and the level.
+    // Name each section by what it keeps: kick and bass, the level, the top
+    // band and the attacks against the level (a lead, claps, a busy beat).
     std::vector<Trecho> secoes;
-    double graveMax = -400, cheioMax = -400;
+    auto topo = [](const Trecho& t) { return t.agudo - t.cheio; };
+    auto golpeada = [](const Trecho& t) { return t.ataques - t.cheio; };
+    double graveMax = -400, cheioMax = -400, pancadasMax = -400;
     for (std::size_t s = 0; s + 1 < inicios.size(); ++s) {
         secoes.push_back(media(inicios[s], inicios[s + 1]));
         graveMax = std::max(graveMax, secoes.back().grave);
         cheioMax = std::max(cheioMax, secoes.back().cheio);
+        pancadasMax = std::max(pancadasMax, secoes.back().pancadas);
     }
-    auto semGrave = [&](const Trecho& t) { return t.grave < graveMax - 10; };
-    auto cheia = [&](const Trecho& t) { return !semGrave(t) && t.cheio > cheioMax - 2.5; };
+    // Without kick and bass: the low band 10 dB down, or its attacks 8 dB down
+    // (a pad's low notes can keep the band's level where the kick has gone).
+    auto semGrave = [&](const Trecho& t) {
+        return t.grave < graveMax - 10 || (golpes && t.pancadas < pancadasMax - 8);
+    };
+    // Against the parts with their low end: a break's top stands out only for the bass it lost.
+    double topoMax = -400, golpesMax = -400;
+    for (const Trecho& t : secoes)
+        if (!semGrave(t)) {
+            topoMax = std::max(topoMax, topo(t));
+            golpesMax = std::max(golpesMax, golpeada(t));
+        }
+    auto cheia = [&](const Trecho& t) {
+        return !semGrave(t) && t.cheio > cheioMax - 2.5 && topo(t) > topoMax - 4 && golpeada(t) > golpesMax - 4;
+    };
+    // A build leads into a full part that adds to it, with the beat and bass in both.
+    auto acrescenta = [&](const Trecho& a, const Trecho& b) {
+        return cheia(b) && (b.cheio >= a.cheio + 1 || golpeada(b) >= golpeada(a) + 1.5 ||
+                            b.movimento >= a.movimento + kMovimento / 6);
+    };
     for (std::size_t s = 1; s < secoes.size() && r.secoes.size() < 8; ++s) {
         const bool ultima = s + 1 == secoes.size();
         std::string nome;
         if (semGrave(secoes[s]))
             nome = ultima ? "Outro" : "Break";
-        else if (ultima && !cheia(secoes[s]))
-            nome = "Outro";
-        else if (cheia(secoes[s]))
-            nome = "Drop";
-        else
+        else if (ultima)
+            nome = cheia(secoes[s]) ? "Drop" : "Outro";
+        else if (acrescenta(secoes[s], secoes[s + 1]) || !cheia(secoes[s]))
             nome = "Subida";
+        else
+            nome = "Drop";
         r.secoes.push_back({(t0 + static_cast<double>(inicios[s]) * compasso) * 1000, std::move(nome)});
     }
     return r;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <map>
 #include <numbers>
 #include <random>
 
@@ -84,7 +85,8 @@ TEST(EnergiaESecoes, EnergyCeilings) {
 // Produced tracks: the sections start where the music changes (within a beat
 // of the true phrase starts), nowhere else, and are named by what changes:
 // the break keeps its loudness but loses kick and bass, the drop brings them
-// back. The build into the first drop keeps the beat and the bass and only
+// back, a build leads into a fuller drop and the outro keeps less than the
+// drops. The build into the first drop keeps the beat and the bass and only
 // adds a lead and a crash; a slow track on a grid at twice its beat has
 // chords over eight of the grid's bars, which must not read as changes every
 // four; sections of four bars come in pairs of changes side by side.
@@ -113,11 +115,11 @@ TEST(EnergiaESecoes, SectionsFollowWhatTheMusicChanges) {
             });
             ASSERT_NE(verdadeira, v.frases.end())
                 << c.bpm << ": a section where nothing changes, at " << e.secoes[i].ms;
-            if (verdadeira->nome == "break") {
-                EXPECT_EQ(e.secoes[i].nome, "Break") << c.bpm;
-            }
-            if (verdadeira->nome == "drop" && i > 1 && e.secoes[i - 1].nome == "Break") {
-                EXPECT_EQ(e.secoes[i].nome, "Drop") << c.bpm;
+            const std::map<std::string, std::string> nome = {
+                {"build", "Subida"}, {"drop", "Drop"}, {"break", "Break"}, {"outro", "Outro"}};
+            // A start gone unseen merges two parts, and the name is the merged part's.
+            if (c.perdidas == 0) {
+                EXPECT_EQ(e.secoes[i].nome, nome.at(verdadeira->nome)) << c.bpm << " at " << e.secoes[i].ms;
             }
         }
         EXPECT_GE(static_cast<int>(e.secoes.size()), static_cast<int>(v.frases.size()) - c.perdidas) << c.bpm;
