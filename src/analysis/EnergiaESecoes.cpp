@@ -39,9 +39,10 @@ constexpr double kMovimento = 0.12;
 struct Trecho {
     double grave = 0, cheio = 0, agudo = 0;  // dB
     std::array<double, 12> croma{};
-    double movimento = 0;  // how much the harmony moves from frame to frame (a riff, an arpeggio)
-    double ataques = 0;    // the rises of the 1-5 kHz band per hop (notes, claps), dB once averaged
-    double pancadas = 0;   // the same below 150 Hz (the kick, bass notes)
+    double movimento = 0;               // how much the harmony moves from frame to frame (a riff, an arpeggio)
+    double ataques = 0;                 // the rises of the 1-5 kHz band per hop (notes, claps), dB once averaged
+    double pancadas = 0;                // the same below 150 Hz (the kick, bass notes)
+    double brilho = 0, brilhoNoUm = 0;  // dB of the top band against the whole, over the bar and its first beat
 };
 
 }  // namespace
@@ -140,6 +141,15 @@ EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::si
         b.grave = dB(std::sqrt(sg / n));
         b.cheio = dB(std::sqrt(sc / n));
         b.agudo = dB(std::sqrt(sa / n));
+        b.brilho = b.agudo - b.cheio;
+        // The bar's first beat, where a crash marks a phrase.
+        const auto ateUm = std::min(ate, de + std::max<std::size_t>(1, static_cast<std::size_t>(compasso / 4 / 0.05)));
+        double pc = 0, pa = 0;
+        for (std::size_t i = de; i < ateUm; ++i) {
+            pc += rms[i] * rms[i];
+            pa += agudo_[i] * agudo_[i];
+        }
+        b.brilhoNoUm = 10 * std::log10((pa + 1e-18) / (pc + 1e-18));
         if (croma && !croma->agudos().empty()) {
             const double passo = croma->passo() / sr;
             const auto q0 = static_cast<std::size_t>(std::max(0.0, std::ceil(t / passo - 0.5)));
@@ -213,7 +223,7 @@ EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::si
     // the harmony starting or stopping to move within the bars (a riff, an
     // arpeggio); 6 dB more or fewer attacks in the middle band against the
     // level (notes, claps); the top band rising 6 dB against the whole on the
-    // line's bar: a crash on the phrase's first beat.
+    // line's bar or its first beat: a crash on the phrase's first beat.
     auto termos = [](const Trecho& a, const Trecho& b) {
         return std::array<double, 4>{
             std::abs(b.cheio - a.cheio) / 6 + std::abs((b.grave - b.cheio) - (a.grave - a.cheio)) / 6 +
@@ -221,7 +231,12 @@ EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::si
             3 * distanciaDeCroma(a.croma, b.croma), std::abs(b.movimento - a.movimento) / kMovimento,
             std::abs((b.ataques - a.ataques) - (b.cheio - a.cheio)) / 6};
     };
-    auto claro = [&](std::size_t j) { return barras[j].agudo - barras[j].cheio; };
+    // How much the top band rises against the whole on bar j from both bars
+    // before it (a half-bar grid alternates bright and dull bars).
+    auto subida = [&](double Trecho::*campo, std::size_t j) {
+        return std::max(0.0,
+                        std::min(barras[j].*campo - barras[j - 1].*campo, barras[j].*campo - barras[j - 2].*campo));
+    };
     // Four bars either side, and where the track's loop is longer than four
     // bars (chords over four bars of a slow track whose grid runs at twice its
     // beat, which four bars cut in two), only what differs over eight as well.
@@ -230,8 +245,7 @@ EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::si
     for (std::size_t j = 4; j + 4 <= nBarras; j += 4) {
         const auto c = termos(media(j - 4, j), media(j, j + 4));
         const auto l = termos(media(j >= 8 ? j - 8 : 0, j), media(j, std::min(nBarras, j + 8)));
-        // Against the two bars before: a half-bar grid alternates bright and dull.
-        const double prato = std::max(0.0, std::min(claro(j) - claro(j - 1), claro(j) - claro(j - 2))) / 6;
+        const double prato = std::max(subida(&Trecho::brilho, j), subida(&Trecho::brilhoNoUm, j)) / 6;
         double dc = prato, dl = prato;
         for (std::size_t t = 0; t < c.size(); ++t) {
             dc += c[t];

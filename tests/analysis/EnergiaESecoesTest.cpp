@@ -126,6 +126,25 @@ TEST(EnergiaESecoes, SectionsFollowWhatTheMusicChanges) {
     }
 }
 
+// The same beat throughout and a crash on the first beat of bar 16: the
+// phrase that starts there is marked by that beat alone, which a whole bar's
+// top band hardly shows under the hats.
+TEST(EnergiaESecoes, ACrashOnAPhrasesFirstBeatStartsASection) {
+    const double bpm = 128, compasso = 4 * 60 / bpm;
+    auto x = zunda::testing::groove(bpm, 32 * compasso + 1, kSr);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> ruido(-1.0, 1.0);
+    double anterior = 0;
+    zunda::testing::somarEvento(x, kSr, 16 * compasso, 1.5, [&](double t) {
+        const double r = ruido(rng), agudo = r - anterior;  // a first difference: the noise's top
+        anterior = r;
+        return 0.05 * std::exp(-t / 0.5) * agudo;
+    });
+    const EnergiaESecoes e = energiaESecoes(x, kSr, bpm, 0);
+    ASSERT_EQ(e.secoes.size(), 2u) << (e.secoes.size() > 2 ? e.secoes[2].ms : 0);
+    EXPECT_NEAR(e.secoes[1].ms, 16 * compasso * 1000, 1);
+}
+
 TEST(EnergiaESecoes, QuietFallsAreOutrosAndSmallChangesAreNothing) {
     // More than 12 dB below the loudest: an Outro even before the last phrase.
     EXPECT_EQ(nomes(energiaESecoes(porFrase({-6, -6, -20, -20}, 0), kSr, 120, 0)),
