@@ -244,7 +244,12 @@ EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::si
     std::vector<double> curta, longa;
     for (std::size_t j = 4; j + 4 <= nBarras; j += 4) {
         const auto c = termos(media(j - 4, j), media(j, j + 4));
-        const auto l = termos(media(j >= 8 ? j - 8 : 0, j), media(j, std::min(nBarras, j + 8)));
+        // Near either end, where eight bars do not fit on one side, the four
+        // on the short side against the four a whole loop away on the other.
+        const auto l = j >= 8 && j + 8 <= nBarras  ? termos(media(j - 8, j), media(j, j + 8))
+                       : j < 8 && j + 8 <= nBarras ? termos(media(j - 4, j), media(j + 4, j + 8))
+                       : j >= 8                    ? termos(media(j - 8, j - 4), media(j, j + 4))
+                                                   : c;
         const double prato = std::max(subida(&Trecho::brilho, j), subida(&Trecho::brilhoNoUm, j)) / 6;
         double dc = prato, dl = prato;
         for (std::size_t t = 0; t < c.size(); ++t) {
@@ -298,10 +303,11 @@ EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::si
     auto semGrave = [&](const Trecho& t) {
         return t.grave < graveMax - 10 || (golpes && t.pancadas < pancadasMax - 8);
     };
-    // Against the parts with their low end: a break's top stands out only for the bass it lost.
+    // Against the loud parts with their low end: a break's top stands out only
+    // for the bass it lost, and a quiet pad's only for the drums it lacks.
     double topoMax = -400, golpesMax = -400;
     for (const Trecho& t : secoes)
-        if (!semGrave(t)) {
+        if (!semGrave(t) && t.cheio > cheioMax - 2.5) {
             topoMax = std::max(topoMax, topo(t));
             golpesMax = std::max(golpesMax, golpeada(t));
         }

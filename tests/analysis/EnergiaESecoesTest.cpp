@@ -99,8 +99,9 @@ TEST(EnergiaESecoes, SectionsFollowWhatTheMusicChanges) {
         int vezes;      // the grid's lines per beat of the music
         int perdidas;   // true starts that may go unseen
     };
-    for (const Caso& c : {Caso{Genero::House, 124, 8, 1, 0}, Caso{Genero::Dnb, 172, 8, 1, 0},
-                          Caso{Genero::Downtempo, 70, 8, 2, 0}, Caso{Genero::House, 124, 4, 1, 1}}) {
+    for (const Caso& c :
+         {Caso{Genero::House, 124, 8, 1, 0}, Caso{Genero::Dnb, 172, 8, 1, 0}, Caso{Genero::Downtempo, 70, 8, 2, 0},
+          Caso{Genero::Ambiente, 75, 8, 2, 0}, Caso{Genero::House, 124, 4, 1, 1}}) {
         const zunda::testing::DescricaoDaFaixa d{.genero = c.genero, .bpm = c.bpm, .compassosPorSecao = c.compassos};
         zunda::testing::VerdadeDaFaixa v;
         const auto x = zunda::testing::gerarFaixa(d, kSr, v);
