@@ -118,13 +118,16 @@ double faseNoAtaque(std::span<const float> fino, int hop, double sr, double bpm,
     if (x50 < 0) return fase;
     const double guarda = kGuardaSeg * sr;
     // Its largest rise, so the smooth fall of the last beat's tail counts for nothing.
-    double murmurio = 0, menor = a[0];
-    for (std::size_t i = 0; static_cast<double>(i) < x50 - guarda; ++i) {
-        menor = std::min(menor, a[i]);
-        murmurio = std::max(murmurio, a[i] - menor);
-    }
+    auto murmurioDe = [&](const std::vector<double>& p, std::size_t de) {
+        double m = 0, menor = p[de];
+        for (std::size_t i = de; static_cast<double>(i) < x50 - guarda; ++i) {
+            menor = std::min(menor, p[i]);
+            m = std::max(m, p[i] - menor);
+        }
+        return m;
+    };
+    const double murmurio = murmurioDe(a, 0);
     double x = cruzamento(a, vale, topo, base + std::max(kLimiar * subida, kFolga * murmurio));
-    if (x < 0) return fase;
     // A sub-bass note still ringing from the last beat (an 808) ripples the
     // level before the attack, and the crossing can land on a ripple's crest
     // ten milliseconds early. Averaged over the last kRippleSeg, which holds a
@@ -144,8 +147,13 @@ double faseNoAtaque(std::span<const float> fino, int hop, double sr, double bpm,
                                                       b.begin() + static_cast<std::ptrdiff_t>(std::max(w, topoB) + 1)) -
                                      b.begin());
         const double xb = cruzamento(b, valeB, topoB, b[valeB] + kLimiar * (b[topoB] - b[valeB]));
-        if (xb > x + kLongeSeg * sr) x = xb;
+        // A murmur that the averaging all but removes was the ripple too; where
+        // its crests set the fine threshold above the rise's halfway mark, the
+        // attack clears it late (after its own middle) or never.
+        const bool murmurioDoRipple = kFolga * murmurio > 0.5 * subida && murmurioDe(b, w) < 0.5 * murmurio;
+        if (xb >= 0 && (xb > x + kLongeSeg * sr || (murmurioDoRipple && (x < 0 || xb < x)))) x = xb;
     }
+    if (x < 0) return fase;
     double nova = std::round(std::fmod(fase, periodo)) - static_cast<double>(antes) + x;
     nova = std::round(nova - std::floor(nova / periodo) * periodo);
     return nova < periodo ? nova : 0;  // within half a sample of the next beat: that one

@@ -1,6 +1,7 @@
 #include "analysis/Grade.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace zunda::analysis {
@@ -54,6 +55,26 @@ std::pair<double, float> maiorSubida(const std::vector<float>& d, double centro,
         if (den < 0) x += std::clamp(0.5 * (a - c) / den, -0.5, 0.5);
     }
     return {x, v};
+}
+
+// The sum of x[i] y[i] over n terms: in floats by lanes of eight (which the
+// compiler turns into vector instructions) and blocks of 4096, in doubles
+// across the blocks, so the sum keeps its precision on long tracks.
+double produto(const float* x, const float* y, std::ptrdiff_t n) {
+    double total = 0;
+    for (std::ptrdiff_t de = 0; de < n; de += 4096) {
+        const std::ptrdiff_t ate = std::min(n, de + 4096);
+        std::array<float, 8> soma{};
+        std::ptrdiff_t i = de;
+        for (; i + 8 <= ate; i += 8)
+            for (std::size_t k = 0; k < 8; ++k)
+                soma[k] += x[i + static_cast<std::ptrdiff_t>(k)] * y[i + static_cast<std::ptrdiff_t>(k)];
+        for (; i < ate; ++i)
+            soma[0] += x[i] * y[i];
+        for (float v : soma)
+            total += v;
+    }
+    return total;
 }
 
 // Weighted straight line t = a + b k through the attacks, Tukey's biweight on
@@ -183,6 +204,64 @@ AjusteDaGrade ajustarGrade(std::span<const float> fino, int hop, double sr, doub
     return r;
 }
 
+double periodoPelaRepeticao(std::span<const float> fino, int hop, double periodo) {
+    if (fino.size() < 3 || hop <= 0 || !(periodo > 0)) return periodo;
+    const std::vector<float> d = subidas(fino);
+    const auto n = static_cast<std::ptrdiff_t>(d.size());
+    double p = periodo / hop;  // in hops
+    // The track against itself `de`, `de` + 1 ... hops later, over the
+    // stretch all of them share.
+    constexpr std::ptrdiff_t raio = 3, largura = 2 * raio + 3;
+    auto contraSi = [&](std::ptrdiff_t de) {
+        std::array<double, largura> s{};
+        const std::ptrdiff_t comum = n - de - largura + 1;
+        for (std::ptrdiff_t j = 0; j < largura; ++j)
+            s[static_cast<std::size_t>(j)] = produto(d.data(), d.data() + de + j, comum);
+        return s;
+    };
+    double alcance = 0;  // the longest lag read, in beats
+    // Twice longer each time, each lag predicted within a few hops by the
+    // last. Where the track does not clearly repeat after four beats (two
+    // beats of a half-time reading, where the kick pattern is a bar long) the
+    // walk starts from eight; anywhere after that, a lag without a clear
+    // repetition ends it.
+    for (double batidas = 4; batidas * p <= 0.5 * static_cast<double>(n); batidas *= 2) {
+        // Within 0.04 % a bar of 200 hops or more is off by under a hop.
+        const std::ptrdiff_t de = std::lround(batidas * p) - raio - 1;
+        if (de < 1) break;
+        const std::array<double, largura> r = contraSi(de);
+        const auto m = std::max_element(r.begin() + 1, r.end() - 1) - r.begin();
+        const double a = r[static_cast<std::size_t>(m - 1)], b = r[static_cast<std::size_t>(m)],
+                     c = r[static_cast<std::size_t>(m + 1)];
+        const double den = a - 2 * b + c;
+        // A peak at the window's edge is no repetition found there.
+        bool repete = m > 1 && m < static_cast<std::ptrdiff_t>(r.size()) - 2 && den < 0;
+        const double lag = static_cast<double>(de + m) + (repete ? std::clamp(0.5 * (a - c) / den, -0.5, 0.5) : 0);
+        // The bars line up there better than half a beat on, where the beats
+        // fall between each other's; at a lag that is no whole number of bars
+        // (a period at another level, a wandering tempo) they need not.
+        const auto meio = std::lround(lag + 0.5 * lag / batidas);
+        repete = repete && meio + 1 < n &&
+                 b / static_cast<double>(n - de - largura + 1) >
+                     produto(d.data(), d.data() + meio, n - meio) / static_cast<double>(n - meio);
+        if (!repete) {
+            if (batidas == 4) continue;
+            break;
+        }
+        p = lag / batidas;
+        alcance = batidas;
+    }
+    // The repetition must hold for sixteen bars at least (or as many as the
+    // track holds) and agree with the seed to within a few of the comb's
+    // 0.01 % steps; one lost within a few bars or found further off is not
+    // the bar's (a live band, a period at another level of the pulse).
+    double cabem = 4;
+    while (2 * cabem * periodo / hop <= 0.5 * static_cast<double>(n))
+        cabem *= 2;
+    if (alcance < std::min(64.0, cabem) || std::abs(p * hop / periodo - 1) > 4e-4) return periodo;
+    return p * hop;
+}
+
 DerivaDoAndamento derivaDoAndamento(std::span<const double> env, double fps, double periodo, double fase) {
     DerivaDoAndamento r;
     // Stretches of 16 s: where the beats of each stretch fall against the grid.
@@ -248,17 +327,38 @@ DerivaDoAndamento derivaDoAndamento(std::span<const double> env, double fps, dou
                                                      e.begin() + static_cast<std::ptrdiff_t>(ate)));
     }
     const auto [menor, maior] = std::minmax_element(suave.begin(), suave.end());
-    // More than two frames (23 ms) of wander is a tempo that moves; the local
-    // tempos between stretches say by how much.
+    // More than two frames (23 ms) of wander may be a tempo that moves.
     if (*maior - *menor <= 2.0) return r;
-    r.varia = true;
+    // The local tempo of each stretch with clear beats: the lag near a bar or
+    // two (some 3 s, a whole number of bars at either level of the pulse) at
+    // which its onsets best match themselves. A wander of a percent or two
+    // moves the beats a good part of a beat over a stretch, more than any one
+    // steady grid through it can follow.
     std::vector<double> locais;
-    for (std::size_t i = 1; i < suave.size(); ++i) {
-        const double dt = t[i] - t[i - 1];
-        // The beats arrive (suave[i] - suave[i-1]) frames later over dt frames: the beat is that much longer.
-        const double p = periodo * (1 + (suave[i] - suave[i - 1]) / dt);
-        locais.push_back(60 * fps / p);
+    const double batidas = 4 * std::max(1.0, std::round(3 * fps / (4 * periodo)));
+    const double barra = batidas * periodo;
+    const auto de = static_cast<std::ptrdiff_t>(std::floor(0.96 * barra));
+    const auto ate = static_cast<std::ptrdiff_t>(std::ceil(1.04 * barra));
+    for (std::size_t s = 0; s < tempos.size(); ++s) {
+        if (!(saliencias[s] > 0.35 * maiorSaliencia)) continue;
+        const auto inicio = static_cast<std::ptrdiff_t>(tempos[s]) - static_cast<std::ptrdiff_t>(trecho / 2);
+        const auto fim =
+            std::min(inicio + static_cast<std::ptrdiff_t>(trecho), static_cast<std::ptrdiff_t>(env.size()));
+        std::vector<double> ac;
+        for (std::ptrdiff_t l = de; l <= ate; ++l) {
+            double v = 0;
+            for (std::ptrdiff_t i = inicio; i + l < fim; ++i)
+                v += env[static_cast<std::size_t>(i)] * env[static_cast<std::size_t>(i + l)];
+            ac.push_back(v / static_cast<double>(std::max<std::ptrdiff_t>(1, fim - inicio - l)));
+        }
+        const auto m = static_cast<std::size_t>(std::max_element(ac.begin(), ac.end()) - ac.begin());
+        if (m == 0 || m + 1 == ac.size()) continue;  // no bar within 4 % of the grid's
+        const double a = ac[m - 1], b = ac[m], c = ac[m + 1];
+        const double den = a - 2 * b + c;
+        const double lag = static_cast<double>(de) + static_cast<double>(m) + (den < 0 ? 0.5 * (a - c) / den : 0);
+        locais.push_back(60 * fps / (lag / batidas));
     }
+    if (locais.size() < 2) return r;
     double media = 0;
     for (double v : locais)
         media += v;
@@ -266,7 +366,15 @@ DerivaDoAndamento derivaDoAndamento(std::span<const double> env, double fps, dou
     double q = 0;
     for (double v : locais)
         q += (v - media) * (v - media);
-    r.variacaoBpm = std::sqrt(q / static_cast<double>(locais.size()));
+    const double desvio = std::sqrt(q / static_cast<double>(locais.size()));
+    // It does when the stretches' own tempos say so: where the comb of a few
+    // stretches locked onto another layer of the drums (a swung hit the
+    // fractions above do not name), their beats jump but their bars keep the
+    // tempo. Under 0.2 % (a quarter of a BPM at 128) is within what a
+    // stretch's tempo can tell.
+    if (!(desvio > 0.002 * media)) return r;
+    r.varia = true;
+    r.variacaoBpm = desvio;
     return r;
 }
 

@@ -24,14 +24,25 @@ struct AjusteDaGrade {
 };
 
 struct DerivaDoAndamento {
-    bool varia = false;      // the beats wander more than 23 ms from any steady grid, stretch after stretch
-    double variacaoBpm = 0;  // standard deviation of the local tempo when it does
+    bool varia = false;  // the beats wander more than 23 ms from any steady grid, stretch after stretch
+    // When it does: the standard deviation of the tempo of stretches of 16 s,
+    // in BPM at the level of the period given.
+    double variacaoBpm = 0;
 };
 
 // `fino`: mean square per `hop` samples. `periodo` and `fase` (samples): the
 // seed, close enough that the beats' attacks lie within a tenth of a beat of
 // its lines near the start. Returns the seed itself when too few attacks are found.
 AjusteDaGrade ajustarGrade(std::span<const float> fino, int hop, double sr, double periodo, double fase);
+
+// The period (samples) to a few microseconds: the track against itself a
+// bar, two bars, four... later, each lag read where the last one predicts it.
+// A produced track repeats its bars exactly, so the lag at which the whole
+// track best matches itself 64 bars on is 64 bars long, whatever drums play,
+// how their attacks look or where the sections change. `periodo` is the seed,
+// right to a few hundredths of a percent; returned as is when the track is
+// too short or does not repeat that close to it.
+double periodoPelaRepeticao(std::span<const float> fino, int hop, double periodo);
 
 // Whether the tempo drifts: `env` the onset envelope at `fps` frames per
 // second, `periodo` and `fase` the grid in frames.

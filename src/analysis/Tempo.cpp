@@ -238,11 +238,20 @@ TempoRecord tempoDosAtaques(const Ataques& ataques) {
         bpm /= 2;
         periodoExato *= 2;
     }
+    // The period to the microsecond, at the level shown: bars of the music
+    // repeat at whole multiples of it.
+    {
+        const double refinado = periodoPelaRepeticao(fino, Ataques::kHopFino, periodoExato);
+        g.periodo *= refinado / periodoExato;
+        bpm *= periodoExato / refinado;
+        periodoExato = refinado;
+    }
     r.bpm = std::floor(bpm * 100 + 0.5) / 100;
     r.metadeDoPulso = metade;
     const DerivaDoAndamento deriva = derivaDoAndamento(env, fps, g.periodo / kHop, g.fase / kHop);
     r.tempoVaria = deriva.varia;
-    r.variacaoBpm = deriva.variacaoBpm;
+    // Measured at the fit's level, told at the level shown.
+    r.variacaoBpm = deriva.variacaoBpm * r.bpm * g.periodo / (60 * sr);
     // The grid keeps the two-decimal tempo (what the players read); its phase
     // is the fit's at the middle of the track, so the rounding's drift is
     // shared between both ends, and then it moves onto the attack.

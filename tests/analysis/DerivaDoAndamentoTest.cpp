@@ -48,7 +48,10 @@ double constante(double) {
 }  // namespace
 
 // Steady tracks whose drums are swung or syncopated keep a steady grid; only a
-// tempo that moves (a live band's wander, a step) is flagged.
+// tempo that moves (a live band's wander, a step) is flagged, with the spread
+// of its tempo over stretches of 16 s: ±1.5 % around 112 swings 1.19 BPM
+// (standard deviation) from beat to beat, 1.03 over 16 s, and 0.83 around 90;
+// 120 then 120.6 spreads 0.3.
 TEST(DerivaDoAndamento, SwingAndBreaksAreSteadyWanderIsNot) {
     struct Caso {
         const char* nome;
@@ -56,6 +59,7 @@ TEST(DerivaDoAndamento, SwingAndBreaksAreSteadyWanderIsNot) {
         std::function<double(double)> fator;
         std::function<void(std::vector<double>&, double, double, int)> compasso;
         bool varia;
+        double espalhamento = 0;  // BPM
     };
     const auto quatro = [](std::vector<double>& env, double t, double, int) { bater(env, t, 1.0); };
     const Caso casos[] = {
@@ -82,8 +86,23 @@ TEST(DerivaDoAndamento, SwingAndBreaksAreSteadyWanderIsNot) {
              if (!reto) bater(env, t + beat / 2, 1.0);
          },
          false},
-        {"banda ao vivo", 112, [](double t) { return 1 + 0.015 * std::sin(2 * kPi * t / 55); }, quatro, true},
-        {"degrau de tempo", 120, [](double t) { return t < 48 ? 1.0 : 1.005; }, quatro, true},
+        // The last half minute leans on a hit a fifth of a beat late, louder than
+        // the beat: the comb of those stretches locks onto it.
+        {"hip-hop que muda de camada", 92, constante,
+         [](std::vector<double>& env, double t, double beat, int) {
+             const bool muda = t >= 66;
+             bater(env, t, muda ? 0.3 : 1.0);
+             bater(env, t + 0.21 * beat, muda ? 1.0 : 0.3);
+         },
+         false},
+        {"banda ao vivo", 112, [](double t) { return 1 + 0.015 * std::sin(2 * kPi * t / 55); }, quatro, true, 1.03},
+        {"hip-hop ao vivo", 90, [](double t) { return 1 + 0.015 * std::sin(2 * kPi * t / 55); },
+         [](std::vector<double>& env, double t, double beat, int k) {
+             bater(env, t, k % 2 ? 0.7 : 1.0);
+             bater(env, t + 0.66 * beat, 0.6);
+         },
+         true, 0.83},
+        {"degrau de tempo", 120, [](double t) { return t < 48 ? 1.0 : 1.005; }, quatro, true, 0.3},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -92,7 +111,7 @@ TEST(DerivaDoAndamento, SwingAndBreaksAreSteadyWanderIsNot) {
         const DerivaDoAndamento d = derivaDoAndamento(env, kFps, periodo, 0.3 * kFps);
         EXPECT_EQ(d.varia, c.varia);
         if (c.varia)
-            EXPECT_GT(d.variacaoBpm, 0.0);
+            EXPECT_NEAR(d.variacaoBpm, c.espalhamento, 0.25 * c.espalhamento);
         else
             EXPECT_EQ(d.variacaoBpm, 0.0);
     }
