@@ -1,7 +1,7 @@
 #include "analysis/EnergiaESecoes.h"
 
 // Energy on a fixed scale, so that a 7 means the same in every track: how loud
-// the full parts are, how many attacks per beat, how much low end, how bright,
+// the full parts are, how many attacks a second, how much low end, how bright, not
 // how fast. Sections come from what changes in the music on the bar grid: the
 // level, the mix's shape (low and top bands against the whole), the harmony and
 // how it moves, and the attacks of the middle band, compared before and after
@@ -105,7 +105,7 @@ EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::si
         if (nivel - anterior > 3 && nivel > cheio - 15) ++ataques;
         anterior = nivel;
     }
-    const double densidade = ataques / (static_cast<double>(nb) * 0.05) / (bpm / 60 * 2);
+    const double porSegundo = ataques / (static_cast<double>(nb) * 0.05);
     double somaAgudo = 0, somaRms = 0, somaGrave = 0;
     for (std::size_t b = 0; b < nb; ++b) {
         somaAgudo += agudo_[b];
@@ -114,11 +114,15 @@ EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::si
     }
     const double brilho = somaAgudo / (somaRms == 0 ? 1 : somaRms);
     const double grave = somaGrave / (somaRms == 0 ? 1 : somaRms);
-    // Loudness (-26 to -8 dBFS), attacks per eighth note, low end (kick and bass
-    // carrying 0.3 to 0.9 of the level), brightness (the band above 4 kHz up to
-    // a quarter of the level) and tempo (90 to 150 BPM).
-    const double nota = 0.35 * c01((cheio + 26) / 18) + 0.2 * c01(densidade) + 0.2 * c01((grave - 0.3) / 0.6) +
-                        0.1 * c01(4 * brilho) + 0.15 * c01((bpm - 90) / 60);
+    // Each from where music starts to where it stops growing: loudness (-36 dBFS,
+    // a quiet pad, to -8, a loud master), attacks a second (one, a slow groove,
+    // to three, a busy drum kit: the figure that weighs most), low end (kick and
+    // bass carrying half the level to 0.8 of it) and brightness (the band above
+    // 4 kHz up to a fifth of the level). Attacks a second already tell a fast
+    // track from a slow one, and unlike the tempo they do not double when the
+    // tempo is read at twice its level.
+    const double nota = 0.25 * c01((cheio + 36) / 28) + 0.4 * c01((porSegundo - 1) / 2) +
+                        0.25 * c01((grave - 0.5) / 0.3) + 0.1 * c01(brilho / 0.2);
     r.energia = std::clamp(arredondarInt(1 + 9 * nota), 1, 10);
 
     // The bar grid from bar 1; bars before it belong to the intro.

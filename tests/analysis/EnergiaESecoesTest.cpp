@@ -73,7 +73,7 @@ TEST(EnergiaESecoes, EnergyCeilings) {
     EXPECT_LE(energiaESecoes(fraco, kSr, 100, 0).energia, 2);
     EXPECT_LE(energiaESecoes(fraco, kSr, 90, 0).energia, 2);
 
-    // Between them, each component moves it: the same bursts slower and quieter score less.
+    // Between them, each component moves it: the same bursts quieter score less.
     std::vector<float> medio = forte;
     for (float& v : medio)
         v *= 0.2f;
@@ -171,4 +171,37 @@ TEST(EnergiaESecoes, ALastPhraseNeedsHalfItsLength) {
     x = porFrase({-20, -20, -6}, 0);
     x.resize(static_cast<std::size_t>((32 + 8.1) * kSr));
     EXPECT_EQ(nomes(energiaESecoes(x, kSr, 120, 0)), (std::vector<std::string>{"Intro", "Drop"}));
+}
+
+// The scale spreads produced music over its range: a quiet pad piece at the
+// bottom, a house track in the middle, a clipped techno track near the top.
+// Attacks are counted a second, not a beat, so a tempo read at twice its level
+// leaves the figure alone.
+TEST(EnergiaESecoes, TheScaleSpreadsAmbientHouseAndPeakTimeApart) {
+    using zunda::testing::Genero;
+    struct Caso {
+        Genero genero;
+        double bpm, nivel;
+        bool estourada;
+    };
+    const Caso casos[] = {
+        {Genero::Ambiente, 80, 0.2, false}, {Genero::House, 124, 0.5, false}, {Genero::Techno, 132, 0.5, true}};
+    std::vector<int> energias;
+    for (const Caso& c : casos) {
+        zunda::testing::DescricaoDaFaixa d;
+        d.genero = c.genero;
+        d.bpm = c.bpm;
+        d.nivel = c.nivel;
+        d.estourada = c.estourada;
+        d.compassosPorSecao = 4;
+        zunda::testing::VerdadeDaFaixa v;
+        const auto x = zunda::testing::gerarFaixa(d, kSr, v);
+        energias.push_back(energiaESecoes(x, kSr, c.bpm, 0).energia);
+        EXPECT_EQ(energiaESecoes(x, kSr, 2 * c.bpm, 0).energia, energias.back())
+            << zunda::testing::nomeDoGenero(c.genero);
+    }
+    EXPECT_LE(energias[0], 3);
+    EXPECT_GE(energias[1], energias[0] + 3);
+    EXPECT_GE(energias[2], energias[1] + 1);
+    EXPECT_GE(energias[2], 8);
 }
