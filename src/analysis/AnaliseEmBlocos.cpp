@@ -75,12 +75,13 @@ RespostaAnalise AnaliseEmBlocos::resultado() {
         const Compasso c = acharCompasso(ataques_, croma_, t.firstBeat, 60 / t.bpm * sr_, inicio, t.metadeDoPulso);
         r.compassoMs = c.primeiro / sr_ * 1000;
         compasso = c.primeiro;
-        duracaoDoCompasso = 4 * 60 / t.bpm * sr_;
+        // The music's bar: eight lines where the grid runs at twice its beat.
+        duracaoDoCompasso = c.linhas * 60 / t.bpm * sr_;
     }
     // A drifting tempo's one grid misses the bars past the first minute: the
     // key then weighs every bar alike instead of each phrase's first.
     if (!silencio) r.tom = tom_.resultado(compasso, t.tempoVaria ? 0 : duracaoDoCompasso);
-    EnergiaESecoes es = energia_.resultado(t.bpm, r.primeiroMs, quadros_, r.compassoMs, &croma_);
+    EnergiaESecoes es = energia_.resultado(t.bpm, r.primeiroMs, quadros_, r.compassoMs, &croma_, &ataques_);
     r.energia = es.energia;
     r.secoes = std::move(es.secoes);
     return r;
