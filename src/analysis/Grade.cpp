@@ -271,7 +271,8 @@ DerivaDoAndamento derivaDoAndamento(std::span<const double> env, double fps, dou
     double maiorSaliencia = 0;
     // The comb at the grid's period and at periods up to 4 % either side: a
     // live band's stretch whose tempo strays from the grid's smears the grid's
-    // comb, and would read as a stretch without clear beats.
+    // comb, and would read as a stretch without clear beats. Off the grid's
+    // period the phase moves by whole frames, which halves the cost.
     constexpr int kPassos = 16;
     constexpr double kPasso = 0.0025;
     for (std::size_t de = 0; de + trecho <= env.size(); de += trecho / 2) {
@@ -281,7 +282,7 @@ DerivaDoAndamento derivaDoAndamento(std::span<const double> env, double fps, dou
             const double p = periodo * (1 + kPasso * passo);
             // The first line at or after this stretch's start, shifted by o.
             const double k0 = std::ceil((static_cast<double>(de) - fase) / p);
-            for (double o = 0; o < p; o += passo == 0 ? 0.25 : 0.5) {
+            for (double o = 0; o < p; o += passo == 0 ? 0.25 : 1.0) {
                 double s = 0;
                 int n = 0;
                 for (double x = fase + k0 * p + o; x + 1 < static_cast<double>(de + trecho); x += p, ++n) {
