@@ -241,10 +241,29 @@ TempoRecord tempoDosAtaques(const Ataques& ataques) {
         const double novaFase = fator == 2 ? faseNoDobro(g.periodo, g.fase) : g.fase;
         g = ajustarGrade(fino, Ataques::kHopFino, sr, g.periodo * fator, novaFase);
     }
-    if (naContraBatida(ataques, g.periodo, g.fase))
-        g = ajustarGrade(fino, Ataques::kHopFino, sr, g.periodo, g.fase + g.periodo / 2);
-    if (const int q = quartoDaBatida(ataques, g.periodo, g.fase); q == 1 || q == 3)
-        g = ajustarGrade(fino, Ataques::kHopFino, sr, g.periodo, g.fase + q * g.periodo / 4);
+    // The phase from the drums at a pulse of `pulso` samples (the line's or
+    // half of it): a grid on the off-beats moves half a pulse, one a sixteenth
+    // early (a late kick's pull) a quarter.
+    auto faseNoPulso = [&](double pulso) {
+        if (naContraBatida(ataques, pulso, g.fase))
+            g = ajustarGrade(fino, Ataques::kHopFino, sr, g.periodo, g.fase + pulso / 2);
+        if (const int q = quartoDaBatida(ataques, pulso, g.fase); q == 1 || q == 3)
+            g = ajustarGrade(fino, Ataques::kHopFino, sr, g.periodo, g.fase + q * pulso / 4);
+    };
+    faseNoPulso(g.periodo);
+    // Where twice the line is still a beat's pace (drum'n'bass read at half,
+    // a half-time trap line), the drums' pattern is a bar of that faster
+    // pulse: read at the line, the kick and snare fall half a line apart and
+    // their off-beat or early sixteenth lies under a resolution it cannot see.
+    // Moved there, the line takes of that pulse's two beats the one on the
+    // stronger onsets (the kick on 1, not the snare on 2).
+    constexpr double kPulsoMaisRapido = 190;
+    if (2 * 60 * sr / g.periodo <= kPulsoMaisRapido) {
+        const double antes = g.fase;
+        faseNoPulso(g.periodo / 2);
+        if (g.fase != antes)
+            g = ajustarGrade(fino, Ataques::kHopFino, sr, g.periodo, faseNoDobro(g.periodo / 2, g.fase));
+    }
     double bpm = 60 * sr / g.periodo;
     double periodoExato = g.periodo;
     // The range's edges with the fit's own margin: a track at 175 that the

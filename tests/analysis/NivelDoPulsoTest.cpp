@@ -125,3 +125,38 @@ TEST(NivelDoPulso, TheOctaveTheDrumsSay) {
         EXPECT_NEAR(detectTempo(x, kSr).bpm / c.bpm, 1, 0.01) << c.nome;
     }
 }
+
+// The grid on the beat where twice its line is still a beat's pace, the
+// drums' pattern being a bar of that faster pulse: drum'n'bass shown at half
+// its tempo, its line on the off-beats of the true beat (kicks on 1 and 3½
+// fall evenly before and after the line's quarters); a half-time trap line a
+// sixteenth early, pulled there by the late kick (a quarter of the half-time
+// line is two sixteenths, too coarse to see it). Each grid is read against the
+// true beats at the level shown, half the pulse of drum'n'bass over 175.
+TEST(NivelDoPulso, ThePhaseAtTwiceTheLine) {
+    struct Sorteada {
+        std::uint32_t semente;
+        const char* nome;
+        int compassosPorSecao;
+    };
+    // Sections of sixteen bars on the drum'n'bass: shorter, its line is found on the beat.
+    const Sorteada casos[] = {{3, "s3-03-dnb-178-gm-longa", 16}, {201, "s201-32-trap-143-meio-estourada-mp3", 4}};
+    for (const Sorteada& c : casos) {
+        const auto todas = zunda::testing::conjuntoSorteado(c.semente);
+        auto d = std::find_if(todas.begin(), todas.end(), [&](const auto& x) { return x.nome == c.nome; });
+        ASSERT_NE(d, todas.end()) << c.nome;
+        if (d->gravados && !zunda::testing::BancoDeSons::doSistema())
+            GTEST_FAIL() << "no GM sound font here (timgm6mb-soundfont)";
+        // Shorter and uncompressed: the pattern, not the length or the codec, is the point.
+        zunda::testing::DescricaoDaFaixa curta = *d;
+        curta.compassosPorSecao = c.compassosPorSecao;
+        curta.codec.clear();
+        zunda::testing::VerdadeDaFaixa v;
+        const auto x = zunda::testing::gerarFaixa(curta, kSr, v);
+        const TempoRecord t = detectTempo(x, kSr);
+        const double batida = 60 / naFaixaDeExibicao(v.bpm);
+        ASSERT_NEAR(t.bpm, naFaixaDeExibicao(v.bpm), 0.02) << c.nome;
+        const double desvio = std::remainder(t.firstBeat / kSr - v.batidas.front(), batida);
+        EXPECT_LT(std::abs(desvio), 0.01) << c.nome << ": " << desvio * 1000 << " ms";
+    }
+}
