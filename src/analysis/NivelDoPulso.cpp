@@ -141,6 +141,30 @@ double sobreOsAtaques(const Ataques& ataques, double p, double o) {
     return melhor;
 }
 
+// Where the drums come in, as a vote: of the strong rises of `banda` after
+// eight lines or more without one (the track's drums after a drumless intro,
+// the drop after a break), those on a line of the grid (`p` frames from `o`)
+// less those halfway between; each within 0.15 of a line. Strong is half the
+// band's mean at its strongest half-line (`m`, its profile).
+int entradasNaLinha(const std::vector<float>& banda, const std::array<double, 8>& m, double p, double o) {
+    const double forte = 0.5 * *std::max_element(m.begin(), m.end());
+    if (!(forte > 0)) return 0;
+    int voto = 0;
+    double ultimo = -8 * p;
+    for (std::size_t i = 1; i + 1 < banda.size(); ++i) {
+        if (!(banda[i] >= forte && banda[i] >= banda[i - 1] && banda[i] >= banda[i + 1])) continue;
+        const auto x = static_cast<double>(i);
+        if (x - ultimo >= 8 * p) {
+            const double f = std::fmod(x - o, p) / p;
+            const double r = f < 0 ? f + 1 : f;
+            const double d = std::min(r, 1 - r);
+            voto += d < 0.15 ? 1 : std::abs(d - 0.5) < 0.15 ? -1 : 0;
+        }
+        ultimo = x;
+    }
+    return voto;
+}
+
 }  // namespace
 
 RepeticaoDasBandas::RepeticaoDasBandas(const Ataques& ataques) : fps_(ataques.sr() / Ataques::kHop) {
@@ -346,6 +370,11 @@ bool naContraBatida(const Ataques& ataques, double periodo, double fase) {
     if (repeticao(bumbo) == 2) return topoEntre(bumbo);
     const std::array<double, 8> caixa = perfil(ataques.medios(), p, o);
     if (const int r = repeticao(caixa); (r == 4 || r == 8) && topoEntre(caixa)) return true;
+    // Without a pattern, where the kicks come in: drums enter on a beat (a
+    // phrase's one), however syncopated the kicks after it (a breakbeat's on
+    // 1, 2-and and 3-and put two in three between the beats). The track's
+    // first kick alone is not enough: music may start mid-bar, on a pickup.
+    if (const int voto = entradasNaLinha(ataques.graves(), bumbo, p, o); voto != 0) return voto < 0;
     double naLinha = 0, entre = 0;
     for (const auto* banda : {&ataques.graves(), &ataques.medios()}) {
         const std::array<double, 8> m = perfil(*banda, p, o);

@@ -66,7 +66,9 @@ double periodoMaisSaliente(std::span<const double> env, double periodo, double f
 double fatorDoNivel(const Ataques& ataques, double periodo, double fase);
 
 // Whether the kick and the snare fall between the lines of the grid rather
-// than on them: the grid then sits on the off-beats, half a beat off.
+// than on them: the grid then sits on the off-beats, half a beat off. Failing
+// a kick or snare pattern, the kicks that come in after a drumless stretch
+// decide, drums entering on a beat.
 bool naContraBatida(const Ataques& ataques, double periodo, double fase);
 
 // 0, or the quarters of a beat (1, 2 or 3) by which the lines of the grid

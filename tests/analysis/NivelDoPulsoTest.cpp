@@ -126,6 +126,37 @@ TEST(NivelDoPulso, TheOctaveTheDrumsSay) {
     }
 }
 
+namespace {
+
+struct Sorteada {
+    std::uint32_t semente;
+    const char* nome;
+    int compassosPorSecao;
+};
+
+// A track of a drawn set, its sections shortened and left uncompressed (the
+// pattern, not the length or the codec, is the point): the tempo shown must be
+// its own, and the grid within 10 ms of its beats at the level shown.
+void naBatida(const Sorteada& c) {
+    const auto todas = zunda::testing::conjuntoSorteado(c.semente);
+    auto d = std::find_if(todas.begin(), todas.end(), [&](const auto& x) { return x.nome == c.nome; });
+    ASSERT_NE(d, todas.end()) << c.nome;
+    if (d->gravados && !zunda::testing::BancoDeSons::doSistema())
+        GTEST_FAIL() << "no GM sound font here (timgm6mb-soundfont)";
+    zunda::testing::DescricaoDaFaixa curta = *d;
+    curta.compassosPorSecao = c.compassosPorSecao;
+    curta.codec.clear();
+    zunda::testing::VerdadeDaFaixa v;
+    const auto x = zunda::testing::gerarFaixa(curta, kSr, v);
+    const TempoRecord t = detectTempo(x, kSr);
+    const double batida = 60 / naFaixaDeExibicao(v.bpm);
+    ASSERT_NEAR(t.bpm, naFaixaDeExibicao(v.bpm), 0.02) << c.nome;
+    const double desvio = std::remainder(t.firstBeat / kSr - v.batidas.front(), batida);
+    EXPECT_LT(std::abs(desvio), 0.01) << c.nome << ": " << desvio * 1000 << " ms";
+}
+
+}  // namespace
+
 // The grid on the beat where twice its line is still a beat's pace, the
 // drums' pattern being a bar of that faster pulse: drum'n'bass shown at half
 // its tempo, its line on the off-beats of the true beat (kicks on 1 and 3½
@@ -134,29 +165,18 @@ TEST(NivelDoPulso, TheOctaveTheDrumsSay) {
 // line is two sixteenths, too coarse to see it). Each grid is read against the
 // true beats at the level shown, half the pulse of drum'n'bass over 175.
 TEST(NivelDoPulso, ThePhaseAtTwiceTheLine) {
-    struct Sorteada {
-        std::uint32_t semente;
-        const char* nome;
-        int compassosPorSecao;
-    };
     // Sections of sixteen bars on the drum'n'bass: shorter, its line is found on the beat.
-    const Sorteada casos[] = {{3, "s3-03-dnb-178-gm-longa", 16}, {201, "s201-32-trap-143-meio-estourada-mp3", 4}};
-    for (const Sorteada& c : casos) {
-        const auto todas = zunda::testing::conjuntoSorteado(c.semente);
-        auto d = std::find_if(todas.begin(), todas.end(), [&](const auto& x) { return x.nome == c.nome; });
-        ASSERT_NE(d, todas.end()) << c.nome;
-        if (d->gravados && !zunda::testing::BancoDeSons::doSistema())
-            GTEST_FAIL() << "no GM sound font here (timgm6mb-soundfont)";
-        // Shorter and uncompressed: the pattern, not the length or the codec, is the point.
-        zunda::testing::DescricaoDaFaixa curta = *d;
-        curta.compassosPorSecao = c.compassosPorSecao;
-        curta.codec.clear();
-        zunda::testing::VerdadeDaFaixa v;
-        const auto x = zunda::testing::gerarFaixa(curta, kSr, v);
-        const TempoRecord t = detectTempo(x, kSr);
-        const double batida = 60 / naFaixaDeExibicao(v.bpm);
-        ASSERT_NEAR(t.bpm, naFaixaDeExibicao(v.bpm), 0.02) << c.nome;
-        const double desvio = std::remainder(t.firstBeat / kSr - v.batidas.front(), batida);
-        EXPECT_LT(std::abs(desvio), 0.01) << c.nome << ": " << desvio * 1000 << " ms";
-    }
+    for (const Sorteada& c :
+         {Sorteada{3, "s3-03-dnb-178-gm-longa", 16}, Sorteada{201, "s201-32-trap-143-meio-estourada-mp3", 4}})
+        naBatida(c);
+}
+
+// Breakbeats on sampled drums whose snare does not show in its band: the
+// kicks on 1, 2-and and 3-and put two in three between the beats, so counting
+// them sets the grid on the off-beats; where the drums come in, on a beat, does
+// not (one clipped and swung, one whose drumless intro starts mid-bar).
+TEST(NivelDoPulso, TheDrumsComeInOnABeat) {
+    for (const Sorteada& c :
+         {Sorteada{4, "s4-02-breaks-124-swing-estourada-gm", 4}, Sorteada{201, "s201-11-breaks-126-meio-intro-gm", 4}})
+        naBatida(c);
 }
