@@ -254,8 +254,11 @@ double fatorDoNivel(const Ataques& ataques, double periodo, double fase) {
     // A snare between every two lines, and lines empty of it between the
     // kicks: the grid is twice too slow, whatever repeats on the lines (a
     // sampled kick's click reaches into the snare's band and repeats there
-    // with the kick). A snare is a hit in both bands, the low one by its body,
-    // but lower there than the kicks.
+    // with the kick). A snare is a hit across the spectrum: its crack in the
+    // snare's band, its body in the low one (lower there than the kicks), its
+    // noise in the hats'; in each, the half-lines rise by half again over the
+    // emptiest line. Its body alone may be thin (a recorded kit's snare), so no
+    // band has to carry the whole proof.
     const std::array<double, 8> m = perfil(ataques.medios(), p, o);
     const std::array<double, 8> g = perfil(ataques.graves(), p, o);
     auto menor = [](const std::array<double, 8>& b, std::size_t de) {
@@ -264,9 +267,9 @@ double fatorDoNivel(const Ataques& ataques, double periodo, double fase) {
     auto maior = [](const std::array<double, 8>& b, std::size_t de) {
         return std::max({b[de], b[de + 2], b[de + 4], b[de + 6]});
     };
-    if (menor(m, 0) > 0 && menor(g, 0) > 0 && menor(m, 1) > 1.5 * menor(m, 0) && menor(g, 1) > 2 * menor(g, 0) &&
-        maior(g, 1) < 0.5 * maior(g, 0))
-        return 0.5;
+    const std::array<double, 8> h = perfil(ataques.agudos(), p, o);
+    auto cheia = [&](const std::array<double, 8>& b) { return menor(b, 0) > 0 && menor(b, 1) > 1.5 * menor(b, 0); };
+    if (cheia(m) && cheia(g) && cheia(h) && maior(g, 1) < 0.5 * maior(g, 0)) return 0.5;
     // The backbeat first: the snare band repeating every 4 half-lines is every other beat.
     switch (repeticao(m)) {
         case 8:
@@ -292,7 +295,6 @@ double fatorDoNivel(const Ataques& ataques, double periodo, double fase) {
     // off-beats: rising on the lines and never between them, they are the
     // eighths, and the grid is twice too fast (a swung hip-hop beat whose
     // sampled kick fills the snare's band read at double time).
-    const std::array<double, 8> h = perfil(ataques.agudos(), p, o);
     double naLinha = 0, entre = 0;
     for (std::size_t c = 0; c < 8; c += 2) {
         naLinha += h[c];

@@ -125,3 +125,15 @@ TEST(NivelDoPulso, TheOctaveTheDrumsSay) {
         EXPECT_NEAR(detectTempo(x, kSr).bpm / c.bpm, 1, 0.01) << c.nome;
     }
 }
+// Drum'n'bass on a recorded kit whose snare has little body below 150 Hz: its
+// kick's click fills the snare's band, and the snare's hits between the lines
+// of the half-tempo grid rise above the empty lines by about as much in the
+// kick's band as in the others. Read at 86 when the kick's band alone had to
+// double them.
+TEST(NivelDoPulso, RecordedDrumNBassWithAThinSnare) {
+    if (!zunda::testing::BancoDeSons::doSistema()) GTEST_FAIL() << "no GM sound font here (timgm6mb-soundfont)";
+    for (std::uint32_t semente : {8u, 9u}) {
+        const TempoRecord r = detectTempo(faixa({Genero::Dnb, 172, 0, true, semente}), kSr);
+        EXPECT_NEAR(r.bpm, 172, 0.02) << "seed " << semente;
+    }
+}
