@@ -137,3 +137,21 @@ TEST(NivelDoPulso, RecordedDrumNBassWithAThinSnare) {
         EXPECT_NEAR(r.bpm, 172, 0.02) << "seed " << semente;
     }
 }
+// A live hip-hop band at 88 whose tempo wanders 1.5 % over a two-and-a-half
+// minute track: its beats stray up to a sixth of a beat from any steady grid,
+// and the snare folded over the whole track at one phase smears into an even
+// wash that read as a snare on every half-line (175.8). Read bar by bar at
+// each bar's own phase, the snare falls on every other line again.
+TEST(NivelDoPulso, ALiveBandsWanderIsNotASnareOnEveryHalfLine) {
+    for (std::uint32_t semente : {2u, 5u}) {
+        zunda::testing::DescricaoDaFaixa d;
+        d.genero = Genero::HipHop;
+        d.bpm = 88;
+        d.variacao = 0.015;
+        d.semente = semente;
+        zunda::testing::VerdadeDaFaixa v;
+        const TempoRecord r = detectTempo(zunda::testing::gerarFaixa(d, kSr, v), kSr);
+        // A wandering tempo is shown as its average, not to the hundredth.
+        EXPECT_NEAR(r.bpm, 88, 1.5) << "seed " << semente;
+    }
+}
