@@ -41,6 +41,7 @@
 #include "library/banco/BancoDeFaixas.h"
 #include "platform/Pastas.h"
 #include "platform/rtaudio/DispositivosDoSistema.h"
+#include "platform/sqlite/Database.h"
 #include "spotify/Spotify.h"
 
 namespace zunda::app {
@@ -447,6 +448,31 @@ TEST(Programa, TheChosenInterfaceAndPeriodOpenTheCardOnTheNextStart) {
     t.taxasPedidas.clear();
     t.iniciar();
     EXPECT_EQ(t.taxasPedidas, std::vector<platform::OpcoesDaPlaca>{jack});
+}
+
+// Another program holding the database (as a full disk or a read-only folder
+// would, for the root user this suite may run as) refuses the splitter's
+// write: the notice line says the settings were not stored, and the next
+// write that goes through takes the notice away.
+TEST(Programa, ASettingsWriteThatFailsShowsInTheNoticeLineUntilOneIsStoredAgain) {
+    ProgramaDeTeste t(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.g().bib->faixas().size() == 1; }, 10000));
+    QLabel* aviso = achar<QLabel>(t.janela(), "avisoColecao");
+    auto soltarAlca = [&] {
+        QWidget* alca = achar<QSplitter>(t.janela(), "divisao")->handle(1);
+        QTest::mouseRelease(alca, Qt::LeftButton, {}, alca->rect().center());
+    };
+    {
+        platform::Database outro(platform::caminhoDoBanco());
+        outro.exec("BEGIN EXCLUSIVE");
+        soltarAlca();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return aviso->isVisible(); }, 15000)) << "no notice";
+        EXPECT_TRUE(aviso->text().contains(QStringLiteral("guardar os ajustes"))) << aviso->text().toStdString();
+        outro.exec("ROLLBACK");
+    }
+    soltarAlca();  // told as refused: the failure's own write, not made
+    soltarAlca();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !aviso->isVisible(); }, 15000)) << aviso->text().toStdString();
 }
 
 TEST(Programa, AStepThatFailsSaysWhy) {

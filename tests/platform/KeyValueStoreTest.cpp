@@ -150,6 +150,28 @@ TEST(AjustesSemEsperar, ARefusedWriteIsToldByTheNextOne) {
     EXPECT_EQ(dentro.dentro.get("outra"), "y");
 }
 
+TEST(AjustesSemEsperar, TheFollowerHearsOfEveryFailureAndOfTheWriteThatEndsThem) {
+    auto loja = std::make_unique<LojaQueAnota>();
+    LojaQueAnota& dentro = *loja;
+    dentro.recusar = "cheia";
+    AjustesSemEsperar ajustes(std::move(loja));
+    std::vector<std::string> ouvidos;  // written by the worker, read after esperar()
+    ajustes.seguirFalhas([&](const std::string& falha) { ouvidos.push_back(falha); });
+    ASSERT_TRUE(ajustes.set("boa", "1"));
+    ajustes.esperar();
+    EXPECT_TRUE(ouvidos.empty()) << "a write that worked says nothing";
+    ASSERT_TRUE(ajustes.set("cheia", "x"));
+    ajustes.esperar();
+    EXPECT_FALSE(ajustes.set("outra", "y"));  // told there too, and not made
+    ASSERT_TRUE(ajustes.set("boa", "2"));
+    ajustes.esperar();
+    EXPECT_EQ(ouvidos, (std::vector<std::string>{"disco cheio", ""}));
+    ajustes.seguirFalhas(nullptr);
+    ASSERT_TRUE(ajustes.set("cheia", "z"));
+    ajustes.esperar();
+    EXPECT_EQ(ouvidos.size(), 2u) << "no longer followed";
+}
+
 TEST(AjustesSemEsperar, WritesStillWaitingReachTheFileOnDestruction) {
     zunda::testing::TempDir dir;
     const auto file = dir.path() / "banco.sqlite3";
