@@ -24,7 +24,7 @@
 
 #include "engine/Command.h"
 #include "engine/Constants.h"
-#include "platform/SpscQueue.h"
+#include "platform/FilaUmParaUm.h"
 
 namespace zunda::engine {
 
@@ -58,7 +58,7 @@ public:
 
 private:
     const double sampleRate_;
-    platform::SpscQueue<Command> commands_;
+    platform::FilaUmParaUm<Command> commands_;
     std::atomic<std::int64_t> frames_{0};
     std::atomic<std::uint64_t> dropped_{0};
     std::int64_t quantumFrame_ = 0;  // audio thread's copy of frames_

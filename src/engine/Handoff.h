@@ -14,7 +14,7 @@
 #include <atomic>
 #include <memory>
 
-#include "platform/SpscQueue.h"
+#include "platform/FilaUmParaUm.h"
 
 namespace zunda::engine {
 
@@ -68,8 +68,8 @@ private:
     }
 
     std::atomic<T*> pending_{nullptr};
-    T* current_ = nullptr;             // audio thread's object
-    platform::SpscQueue<T*> retired_;  // audio thread → UI thread
+    T* current_ = nullptr;                // audio thread's object
+    platform::FilaUmParaUm<T*> retired_;  // audio thread → UI thread
 };
 
 }  // namespace zunda::engine

@@ -30,7 +30,7 @@
 #include "engine/deck/DeckMessages.h"
 #include "engine/deck/DeckVocoder.h"
 #include "engine/deck/Track.h"
-#include "platform/SpscQueue.h"
+#include "platform/FilaUmParaUm.h"
 
 namespace zunda::engine {
 
@@ -125,8 +125,8 @@ private:
     int rampN_ = 0;
     int restN_ = 0;  // fade in frames: 0 at a standstill, DECLICK while the platter moves
 
-    platform::SpscQueue<DeckCommand> commands_;
-    platform::SpscQueue<DeckReport> reports_;
+    platform::FilaUmParaUm<DeckCommand> commands_;
+    platform::FilaUmParaUm<DeckReport> reports_;
     // A load that could not hand back its old track waits here (commands keep
     // their order behind it); replaced tracks wait in the graveyard until the
     // report queue takes them.

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "platform/AudioDevice.h"
-#include "platform/SpscQueue.h"
+#include "platform/FilaUmParaUm.h"
 
 namespace zunda::platform {
 
@@ -50,7 +50,7 @@ private:
     std::FILE* arquivo_;
     std::string caminho_;
     const int sampleRate_;
-    SpscQueue<Bloco> fila_;
+    FilaUmParaUm<Bloco> fila_;
     std::thread escritor_;
     std::atomic<bool> ativo_{true};
     std::uint32_t bytesDeDados_ = 0;  // writer thread

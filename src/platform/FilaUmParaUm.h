@@ -17,14 +17,14 @@
 namespace zunda::platform {
 
 template <typename T>
-class SpscQueue {
+class FilaUmParaUm {
 public:
-    explicit SpscQueue(std::size_t capacity) : capacity_(capacity), slots_(std::make_unique<Slot[]>(capacity + 1)) {}
+    explicit FilaUmParaUm(std::size_t capacity) : capacity_(capacity), slots_(std::make_unique<Slot[]>(capacity + 1)) {}
 
-    SpscQueue(const SpscQueue&) = delete;
-    SpscQueue& operator=(const SpscQueue&) = delete;
+    FilaUmParaUm(const FilaUmParaUm&) = delete;
+    FilaUmParaUm& operator=(const FilaUmParaUm&) = delete;
 
-    ~SpscQueue() {
+    ~FilaUmParaUm() {
         while (pop()) {
         }
     }

@@ -1,14 +1,14 @@
-#include "platform/SpscQueue.h"
+#include "platform/FilaUmParaUm.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <thread>
 
-using zunda::platform::SpscQueue;
+using zunda::platform::FilaUmParaUm;
 
-TEST(SpscQueue, FullAndEmptyAtTheStatedCapacity) {
-    SpscQueue<int> q(3);
+TEST(FilaUmParaUm, FullAndEmptyAtTheStatedCapacity) {
+    FilaUmParaUm<int> q(3);
     EXPECT_FALSE(q.pop());
     EXPECT_TRUE(q.push(1));
     EXPECT_TRUE(q.push(2));
@@ -22,26 +22,26 @@ TEST(SpscQueue, FullAndEmptyAtTheStatedCapacity) {
     EXPECT_FALSE(q.pop());
 }
 
-TEST(SpscQueue, MoveOnlyItemsAndDestructionOfWhatIsLeft) {
+TEST(FilaUmParaUm, MoveOnlyItemsAndDestructionOfWhatIsLeft) {
     auto counter = std::make_shared<int>(0);
     {
-        SpscQueue<std::shared_ptr<int>> q(4);
+        FilaUmParaUm<std::shared_ptr<int>> q(4);
         ASSERT_TRUE(q.push(counter));
         ASSERT_TRUE(q.push(counter));
         EXPECT_EQ(counter.use_count(), 3);
     }
     EXPECT_EQ(counter.use_count(), 1) << "items left in the queue are destroyed with it";
 
-    SpscQueue<std::unique_ptr<int>> q(2);
+    FilaUmParaUm<std::unique_ptr<int>> q(2);
     ASSERT_TRUE(q.push(std::make_unique<int>(7)));
     auto v = q.pop();
     ASSERT_TRUE(v && *v);
     EXPECT_EQ(**v, 7);
 }
 
-TEST(SpscQueue, TwoThreadsLoseNothingAndKeepOrder) {
+TEST(FilaUmParaUm, TwoThreadsLoseNothingAndKeepOrder) {
     constexpr int kItems = 1'000'000;
-    SpscQueue<int> q(64);  // small, so both the full and the empty paths are taken often
+    FilaUmParaUm<int> q(64);  // small, so both the full and the empty paths are taken often
     std::thread producer([&] {
         for (int i = 0; i < kItems; ++i) {
             while (!q.push(i))
