@@ -22,14 +22,14 @@
 #include "controller/Controladora.h"
 #include "platform/Clock.h"
 #include "platform/Dispatcher.h"
-#include "platform/EventSource.h"
 #include "platform/FilaDeTrabalho.h"
+#include "platform/FonteDeEventos.h"
 #include "platform/MidiHost.h"
 #include "platform/Vivo.h"
 
 namespace zunda::controller {
 
-class ConexaoDaControladora final : public platform::EventSource {
+class ConexaoDaControladora final : public platform::FonteDeEventos {
 public:
     static constexpr double kIntervaloMs = 2000;
 

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "controller/Mapa.h"
-#include "platform/EventSource.h"
 #include "platform/FilaDeTrabalho.h"
+#include "platform/FonteDeEventos.h"
 #include "platform/KeyValueStore.h"
 #include "platform/MidiHost.h"
 
@@ -54,7 +54,7 @@ struct PortaMidi {
 inline constexpr const char* kChaveMapaAprendido = "rezodiz.mapa-aprendido";
 inline constexpr std::size_t kTamanhoDoLog = 30;
 
-class Controladora final : public platform::EventSource {
+class Controladora final : public platform::FonteDeEventos {
 public:
     struct Aprendendo {
         std::string acao;

@@ -44,8 +44,8 @@
 #include "library/Biblioteca.h"
 #include "platform/Decodificador.h"
 #include "platform/Dispatcher.h"
-#include "platform/EventSource.h"
 #include "platform/FilaDeTrabalho.h"
+#include "platform/FonteDeEventos.h"
 #include "platform/Vivo.h"
 
 namespace zunda::app {
@@ -61,7 +61,7 @@ struct OndaDoDeck {
     std::string titulo;                              // the label's title
 };
 
-class CarregadorDeFaixas : public platform::EventSource {
+class CarregadorDeFaixas : public platform::FonteDeEventos {
 public:
     using Feito = std::function<void(const std::string& erro)>;
 
@@ -151,8 +151,8 @@ private:
     int pendentes_ = 0;
     std::array<OndaDoDeck, 2> ondas_;
     std::array<std::weak_ptr<engine::DeckTrack>, 2> carregadas_;  // the track objects made here
-    std::array<platform::EventSource::Token, 2> cues_{};
-    platform::EventSource::Token analisada_ = 0;
+    std::array<platform::FonteDeEventos::Token, 2> cues_{};
+    platform::FonteDeEventos::Token analisada_ = 0;
     bool emDeckTocando_ = false;
     std::shared_ptr<library::Faixa> recusada_;
     int deckRecusado_ = 0;

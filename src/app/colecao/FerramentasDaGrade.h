@@ -18,11 +18,11 @@
 #include "app/colecao/CarregadorDeFaixas.h"
 #include "library/Biblioteca.h"
 #include "library/EdicaoDaGrade.h"
-#include "platform/EventSource.h"
+#include "platform/FonteDeEventos.h"
 
 namespace zunda::app {
 
-class FerramentasDaGrade : public platform::EventSource {
+class FerramentasDaGrade : public platform::FonteDeEventos {
 public:
     static constexpr double kAjusteMs = 5;  // one nudge
 

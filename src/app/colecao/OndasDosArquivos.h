@@ -14,13 +14,13 @@
 #include "app/cabine/Cabine.h"
 #include "app/colecao/CarregadorDeFaixas.h"
 #include "platform/Dispatcher.h"
-#include "platform/EventSource.h"
 #include "platform/FilaDeTrabalho.h"
+#include "platform/FonteDeEventos.h"
 #include "platform/Vivo.h"
 
 namespace zunda::app {
 
-class OndasDosArquivos : public platform::EventSource {
+class OndasDosArquivos : public platform::FonteDeEventos {
 public:
     // The booth outlives this object.
     OndasDosArquivos(Cabine& cabine, platform::Dispatcher& ui);
@@ -48,7 +48,7 @@ private:
     platform::Dispatcher& ui_;
     std::array<OndaDoDeck, 2> ondas_;
     std::array<std::weak_ptr<engine::DeckTrack>, 2> de_;  // the track each snapshot is of
-    std::array<platform::EventSource::Token, 4> tokens_{};
+    std::array<platform::FonteDeEventos::Token, 4> tokens_{};
     platform::Vivo vivo_;
     platform::FilaDeTrabalho<Pedido> trabalho_{[this](Pedido& p) { fazer(p); }};
 };

@@ -20,7 +20,7 @@ VigiaDeHotCues::VigiaDeHotCues(Cabine& cabine, CarregadorDeFaixas& carregador, D
 
 VigiaDeHotCues::~VigiaDeHotCues() {
     for (int n = 1; n <= 2; ++n) {
-        for (const platform::EventSource::Token t : tokens_[static_cast<std::size_t>(n - 1)])
+        for (const platform::FonteDeEventos::Token t : tokens_[static_cast<std::size_t>(n - 1)])
             cabine_.decks(n)->deck->off(t);
     }
     carregador_.off(carregou_);

@@ -38,8 +38,8 @@ private:
     CarregadorDeFaixas& carregador_;
     Desfazer& desfazer_;
     std::array<Visto, 2> vistos_;
-    std::array<std::array<platform::EventSource::Token, 2>, 2> tokens_{};  // per deck: "cue", "load"
-    platform::EventSource::Token carregou_ = 0;
+    std::array<std::array<platform::FonteDeEventos::Token, 2>, 2> tokens_{};  // per deck: "cue", "load"
+    platform::FonteDeEventos::Token carregou_ = 0;
 };
 
 }  // namespace zunda::app

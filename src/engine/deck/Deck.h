@@ -32,7 +32,7 @@
 #include "engine/deck/DeckTrack.h"
 #include "platform/Clock.h"
 #include "platform/Dispatcher.h"
-#include "platform/EventSource.h"
+#include "platform/FonteDeEventos.h"
 #include "platform/Vivo.h"
 
 namespace zunda::engine {
@@ -47,7 +47,7 @@ struct DeckLoop {
 // The loop edge the platter moves while a loop plays.
 enum class LoopAdjust { None, In, Out };
 
-class Deck : public platform::EventSource {
+class Deck : public platform::FonteDeEventos {
 public:
     static constexpr int kHotCues = 8;
     static constexpr double kCuePreviewFrames = 64;  // CUE closer than this previews

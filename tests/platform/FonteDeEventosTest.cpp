@@ -1,9 +1,9 @@
-#include "platform/EventSource.h"
+#include "platform/FonteDeEventos.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-struct Fonte : zunda::platform::EventSource {
+struct Fonte : zunda::platform::FonteDeEventos {
     int valor = 0;
     void mudar(int v) {
         valor = v;
@@ -12,10 +12,10 @@ struct Fonte : zunda::platform::EventSource {
 };
 }  // namespace
 
-TEST(EventSource, ListenersReadTheFieldsAndCanLeaveWhileBeingTold) {
+TEST(FonteDeEventos, ListenersReadTheFieldsAndCanLeaveWhileBeingTold) {
     Fonte f;
     std::vector<int> vistos;
-    zunda::platform::EventSource::Token saiLogo = 0;
+    zunda::platform::FonteDeEventos::Token saiLogo = 0;
     saiLogo = f.on("mudou", [&] {
         vistos.push_back(-f.valor);
         f.off(saiLogo);

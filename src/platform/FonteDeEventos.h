@@ -11,44 +11,44 @@
 
 namespace zunda::platform {
 
-class EventSource {
+class FonteDeEventos {
 public:
-    using Listener = std::function<void()>;
+    using Ouvinte = std::function<void()>;
     using Token = unsigned long;
 
     // Adds a listener for the named event; the token removes it.
-    Token on(const std::string& event, Listener listener) {
-        const Token token = ++lastToken_;
-        listeners_[event].push_back({token, std::move(listener)});
+    Token on(const std::string& event, Ouvinte ouvinte) {
+        const Token token = ++ultimoToken_;
+        ouvintes_[event].push_back({token, std::move(ouvinte)});
         return token;
     }
 
     void off(Token token) {
-        for (auto& [name, list] : listeners_) {
-            std::erase_if(list, [token](const Entry& e) { return e.token == token; });
+        for (auto& [name, list] : ouvintes_) {
+            std::erase_if(list, [token](const Inscricao& e) { return e.token == token; });
         }
     }
 
 protected:
-    ~EventSource() = default;
+    ~FonteDeEventos() = default;
 
     // Calls every listener of the event in the order they were added. A copy is
     // walked so a listener may add or remove listeners while being told.
     void emit(const std::string& event) {
-        auto it = listeners_.find(event);
-        if (it == listeners_.end()) return;
-        const std::vector<Entry> copy = it->second;
-        for (const Entry& e : copy)
-            e.listener();
+        auto it = ouvintes_.find(event);
+        if (it == ouvintes_.end()) return;
+        const std::vector<Inscricao> copy = it->second;
+        for (const Inscricao& e : copy)
+            e.ouvinte();
     }
 
 private:
-    struct Entry {
+    struct Inscricao {
         Token token;
-        Listener listener;
+        Ouvinte ouvinte;
     };
-    std::map<std::string, std::vector<Entry>> listeners_;
-    Token lastToken_ = 0;
+    std::map<std::string, std::vector<Inscricao>> ouvintes_;
+    Token ultimoToken_ = 0;
 };
 
 }  // namespace zunda::platform
