@@ -12,7 +12,7 @@
 
 using namespace zunda::library;
 using zunda::platform::Database;
-using zunda::platform::DatabaseError;
+using zunda::platform::ErroDoBanco;
 
 namespace {
 
@@ -222,7 +222,7 @@ TEST(BancoDeFaixas, ADamagedFileIsRefusedBeforeItsTracksAreRead) {
             auto st = db.prepare("SELECT pageno FROM dbstat WHERE name = 'ondas' AND pagetype = 'leaf' LIMIT 1");
             ASSERT_TRUE(st.step());
             pagina = st.integer(0);
-        } catch (const DatabaseError&) {
+        } catch (const ErroDoBanco&) {
             GTEST_SKIP() << "this SQLite has no dbstat table to find a page by";
         }
         auto st = db.prepare("PRAGMA page_size");
@@ -239,7 +239,7 @@ TEST(BancoDeFaixas, ADamagedFileIsRefusedBeforeItsTracksAreRead) {
     try {
         banco.lerTodas();
         ADD_FAILURE() << "a damaged file was read";
-    } catch (const DatabaseError& e) {
+    } catch (const ErroDoBanco& e) {
         EXPECT_NE(std::string(e.what()).find("a conferência de integridade do SQLite falhou"), std::string::npos)
             << e.what();
     }
@@ -339,7 +339,7 @@ TEST(BancoDeFaixas, SchemaIsVersionedAndSharesTheFileWithTheSettings) {
     }
 
     Database(arquivo).setUserVersion(BancoDeFaixas::kVersao + 1);
-    EXPECT_THROW(BancoDeFaixas{arquivo}, DatabaseError) << "a newer program's file is left alone";
+    EXPECT_THROW(BancoDeFaixas{arquivo}, ErroDoBanco) << "a newer program's file is left alone";
     EXPECT_EQ(Database(arquivo).userVersion(), BancoDeFaixas::kVersao + 1);
 }
 

@@ -54,7 +54,7 @@ TEST(SqliteKeyValueStore, AnUnopenableFileThrowsWithTheReason) {
     zunda::testing::TempDir dir;
     // A folder where the file should be.
     std::filesystem::create_directories(dir.path() / "pasta.sqlite3");
-    EXPECT_THROW(SqliteKeyValueStore(dir.path() / "pasta.sqlite3"), DatabaseError);
+    EXPECT_THROW(SqliteKeyValueStore(dir.path() / "pasta.sqlite3"), ErroDoBanco);
 }
 
 TEST(PastaDeDados, TheEnvironmentOverridesTheFolder) {

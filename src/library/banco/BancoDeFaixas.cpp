@@ -14,7 +14,7 @@ namespace zunda::library {
 
 using nlohmann::json;
 using platform::Database;
-using platform::DatabaseError;
+using platform::ErroDoBanco;
 using platform::Statement;
 
 namespace {
@@ -211,7 +211,7 @@ namespace {
 // SQLite takes an empty name for a private temporary database: what the
 // collection saved there would vanish when the program closes.
 const std::filesystem::path& caminhoNaoVazio(const std::filesystem::path& arquivo) {
-    if (arquivo.empty()) throw DatabaseError("o caminho do banco está vazio");
+    if (arquivo.empty()) throw ErroDoBanco("o caminho do banco está vazio");
     return arquivo;
 }
 
@@ -223,7 +223,7 @@ BancoDeFaixas::BancoDeFaixas(const std::filesystem::path& arquivo) : db_(caminho
     if (db_.somenteLeitura()) return;
     try {
         db_.exec("CREATE INDEX IF NOT EXISTS faixas_por_ordem ON faixas (ordem)");
-    } catch (const platform::DatabaseError&) {
+    } catch (const platform::ErroDoBanco&) {
         // Busy or refused: places are looked up without it.
     }
 }
@@ -231,11 +231,11 @@ BancoDeFaixas::BancoDeFaixas(const std::filesystem::path& arquivo) : db_(caminho
 void BancoDeFaixas::migrar() {
     int versao = db_.userVersion();
     if (versao > kVersao) {
-        throw DatabaseError("o banco " + db_.file().string() + " é de uma versão mais nova do Zunda DJ");
+        throw ErroDoBanco("o banco " + db_.file().string() + " é de uma versão mais nova do Zunda DJ");
     }
     if (versao < kVersao && db_.somenteLeitura()) {
-        throw DatabaseError("o banco " + db_.file().string() +
-                            " é de uma versão mais antiga e não pode ser atualizado numa pasta só de leitura");
+        throw ErroDoBanco("o banco " + db_.file().string() +
+                          " é de uma versão mais antiga e não pode ser atualizado numa pasta só de leitura");
     }
     // Another program may open the same new file at once (two imports started
     // together): each step reads the version inside its own write transaction,
@@ -552,7 +552,7 @@ namespace {
 void conferir(Database& db) {
     Statement st = db.prepare("PRAGMA quick_check(1)");
     const std::string resposta = st.step() ? st.text(0) : std::string("sem resposta");
-    if (resposta != "ok") throw DatabaseError("a conferência de integridade do SQLite falhou: " + resposta);
+    if (resposta != "ok") throw ErroDoBanco("a conferência de integridade do SQLite falhou: " + resposta);
 }
 
 }  // namespace
@@ -635,7 +635,7 @@ bool BancoDeFaixas::guardarCopiaBoa(const fs::path& arquivo) {
         fs::rename(temporaria, copia);
     } catch (const std::exception& e) {
         apagarComPartes(temporaria);
-        throw DatabaseError(std::string("não guardei a cópia boa do banco: ") + e.what());
+        throw ErroDoBanco(std::string("não guardei a cópia boa do banco: ") + e.what());
     }
     return true;
 }
@@ -653,7 +653,7 @@ std::string BancoDeFaixas::comoVoltarACopia(const fs::path& arquivo) {
 fs::path BancoDeFaixas::restaurarCopiaBoa(const fs::path& arquivo, bool mesmoSemDano) {
     const fs::path copia = caminhoDaCopiaBoa(arquivo);
     std::error_code ec;
-    if (!fs::is_regular_file(copia, ec)) throw DatabaseError("não há cópia boa do banco em " + copia.string());
+    if (!fs::is_regular_file(copia, ec)) throw ErroDoBanco("não há cópia boa do banco em " + copia.string());
     // The database is checked through a duplicate (with its log): opening the
     // damaged file itself could write into what is to be set aside as it is.
     bool danificado = true;
@@ -670,9 +670,9 @@ fs::path BancoDeFaixas::restaurarCopiaBoa(const fs::path& arquivo, bool mesmoSem
         apagarComPartes(exame);
     }
     if (!danificado && !mesmoSemDano) {
-        throw DatabaseError("o banco " + arquivo.string() +
-                            " passa na conferência de integridade, não está danificado; nada foi mudado (para voltar "
-                            "à cópia boa mesmo assim, perdendo o que mudou depois dela, use --mesmo-assim)");
+        throw ErroDoBanco("o banco " + arquivo.string() +
+                          " passa na conferência de integridade, não está danificado; nada foi mudado (para voltar "
+                          "à cópia boa mesmo assim, perdendo o que mudou depois dela, use --mesmo-assim)");
     }
     // A duplicate, checked before anything moves: the copy itself stays as it is.
     const fs::path nova = comSufixo(arquivo, ".restaurando" + sufixoUnico());
@@ -681,7 +681,7 @@ fs::path BancoDeFaixas::restaurarCopiaBoa(const fs::path& arquivo, bool mesmoSem
         conferirArquivo(nova);
     } catch (const std::exception& e) {
         apagarComPartes(nova);
-        throw DatabaseError("a cópia boa " + copia.string() + " não serve (" + e.what() + "); nada foi mudado");
+        throw ErroDoBanco("a cópia boa " + copia.string() + " não serve (" + e.what() + "); nada foi mudado");
     }
     fs::path guardado;
     if (fs::exists(arquivo, ec)) {
@@ -692,8 +692,8 @@ fs::path BancoDeFaixas::restaurarCopiaBoa(const fs::path& arquivo, bool mesmoSem
         fs::rename(arquivo, guardado, ec);
         if (ec) {
             apagarComPartes(nova);
-            throw DatabaseError("não consegui pôr " + arquivo.string() + " de lado: " + ec.message() +
-                                "; nada foi mudado");
+            throw ErroDoBanco("não consegui pôr " + arquivo.string() + " de lado: " + ec.message() +
+                              "; nada foi mudado");
         }
         // The log goes with its file: replayed over the copy it would damage it again.
         if (fs::exists(comSufixo(arquivo, "-wal"), ec)) {
@@ -702,8 +702,8 @@ fs::path BancoDeFaixas::restaurarCopiaBoa(const fs::path& arquivo, bool mesmoSem
                 const std::string porque = ec.message();
                 fs::rename(guardado, arquivo, ec);
                 apagarComPartes(nova);
-                throw DatabaseError("não consegui pôr " + arquivo.string() + "-wal de lado: " + porque +
-                                    "; nada foi mudado");
+                throw ErroDoBanco("não consegui pôr " + arquivo.string() + "-wal de lado: " + porque +
+                                  "; nada foi mudado");
             }
         }
         // The shared index is rebuilt by the next opener; kept beside its log all the same.
@@ -711,9 +711,9 @@ fs::path BancoDeFaixas::restaurarCopiaBoa(const fs::path& arquivo, bool mesmoSem
     }
     fs::rename(nova, arquivo, ec);
     if (ec) {
-        throw DatabaseError("pus " + arquivo.string() + " de lado em " + guardado.string() +
-                            ", mas não consegui pôr a cópia no lugar: " + ec.message() + "; a cópia boa está em " +
-                            copia.string());
+        throw ErroDoBanco("pus " + arquivo.string() + " de lado em " + guardado.string() +
+                          ", mas não consegui pôr a cópia no lugar: " + ec.message() + "; a cópia boa está em " +
+                          copia.string());
     }
     return guardado;
 }

@@ -14,7 +14,7 @@ namespace {
 constexpr int kEsperaMs = 5000;  // for another connection's lock
 
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
-    throw DatabaseError(what + ": " + (db ? sqlite3_errmsg(db) : "sem memória"));
+    throw ErroDoBanco(what + ": " + (db ? sqlite3_errmsg(db) : "sem memória"));
 }
 }  // namespace
 
@@ -58,7 +58,7 @@ Database::Database(const std::filesystem::path& file) : file_(file) {
             std::string msg = db_ ? sqlite3_errmsg(db_) : "sem memória";
             sqlite3_close(db_);
             db_ = nullptr;
-            throw DatabaseError("não abri " + file.string() + " nem para ler: " + msg);
+            throw ErroDoBanco("não abri " + file.string() + " nem para ler: " + msg);
         }
         return;
     }
@@ -67,7 +67,7 @@ Database::Database(const std::filesystem::path& file) : file_(file) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : "sem memória";
         sqlite3_close(db_);
         db_ = nullptr;
-        throw DatabaseError("não abri " + file.string() + ": " + msg);
+        throw ErroDoBanco("não abri " + file.string() + ": " + msg);
     }
     sqlite3_busy_timeout(db_, kEsperaMs);
     try {
@@ -77,7 +77,7 @@ Database::Database(const std::filesystem::path& file) : file_(file) {
             try {
                 exec("PRAGMA journal_mode=WAL");
                 break;
-            } catch (const DatabaseError&) {
+            } catch (const ErroDoBanco&) {
                 const int codigo = sqlite3_errcode(db_);
                 if ((codigo != SQLITE_BUSY && codigo != SQLITE_LOCKED) || std::chrono::steady_clock::now() >= limite)
                     throw;
@@ -104,7 +104,7 @@ void Database::exec(std::string_view sql) {
     if (sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errmsg(db_);
         sqlite3_free(err);
-        throw DatabaseError(msg);
+        throw ErroDoBanco(msg);
     }
 }
 
@@ -118,7 +118,7 @@ void Database::copiarPara(const std::filesystem::path& destino) {
                         nullptr) != SQLITE_OK) {
         const std::string msg = dest ? sqlite3_errmsg(dest) : "sem memória";
         sqlite3_close(dest);
-        throw DatabaseError("não criei " + destino.string() + ": " + msg);
+        throw ErroDoBanco("não criei " + destino.string() + ": " + msg);
     }
     sqlite3_backup* copia = sqlite3_backup_init(dest, "main", db_, "main");
     int rc = copia ? sqlite3_backup_step(copia, -1) : sqlite3_errcode(dest);
@@ -129,7 +129,7 @@ void Database::copiarPara(const std::filesystem::path& destino) {
     const std::string msg = sqlite3_errmsg(dest);
     sqlite3_close(dest);
     if (rc != SQLITE_OK && rc != SQLITE_DONE)
-        throw DatabaseError("não copiei o banco para " + destino.string() + ": " + msg);
+        throw ErroDoBanco("não copiei o banco para " + destino.string() + ": " + msg);
 }
 
 int Database::userVersion() {

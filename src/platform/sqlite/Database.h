@@ -16,7 +16,7 @@
 
 namespace zunda::platform {
 
-class DatabaseError : public std::runtime_error {
+class ErroDoBanco : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -28,7 +28,7 @@ public:
     // Opens (creating when missing) the file in WAL mode, with foreign keys on
     // and a busy timeout so a second connection waits instead of failing. An
     // existing file that cannot be written, or whose folder cannot, is opened
-    // read-only (somenteLeitura). Throws DatabaseError with SQLite's message
+    // read-only (somenteLeitura). Throws ErroDoBanco with SQLite's message
     // when it cannot.
     explicit Database(const std::filesystem::path& file);
     ~Database();
@@ -60,7 +60,7 @@ public:
     // Writes a consistent snapshot of the whole database into `destino` (a new
     // file, replaced when it exists) with SQLite's online backup, in one read
     // transaction: writers on other connections go on meanwhile. Throws
-    // DatabaseError; a half-written `destino` may then be left behind.
+    // ErroDoBanco; a half-written `destino` may then be left behind.
     void copiarPara(const std::filesystem::path& destino);
 
     // PRAGMA user_version: the schema version the migrations keep.

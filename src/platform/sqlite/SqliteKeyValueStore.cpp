@@ -12,7 +12,7 @@ std::optional<std::string> SqliteKeyValueStore::get(const std::string& key) {
         Statement st = db_.prepare("SELECT valor FROM config WHERE chave = ?");
         st.bind(1, key);
         if (st.step()) return st.text(0);
-    } catch (const DatabaseError& e) {
+    } catch (const ErroDoBanco& e) {
         lastError_ = e.what();
     }
     return std::nullopt;
@@ -24,7 +24,7 @@ bool SqliteKeyValueStore::set(const std::string& key, const std::string& value) 
             "INSERT INTO config (chave, valor) VALUES (?, ?) ON CONFLICT(chave) DO UPDATE SET valor = excluded.valor");
         st.bind(1, key).bind(2, value).run();
         return true;
-    } catch (const DatabaseError& e) {
+    } catch (const ErroDoBanco& e) {
         lastError_ = e.what();
         return false;
     }
@@ -35,7 +35,7 @@ bool SqliteKeyValueStore::remove(const std::string& key) {
         Statement st = db_.prepare("DELETE FROM config WHERE chave = ?");
         st.bind(1, key).run();
         return true;
-    } catch (const DatabaseError& e) {
+    } catch (const ErroDoBanco& e) {
         lastError_ = e.what();
         return false;
     }

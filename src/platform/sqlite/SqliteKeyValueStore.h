@@ -13,7 +13,7 @@ namespace zunda::platform {
 // The `config` table of the collection's database.
 class SqliteKeyValueStore final : public KeyValueStore {
 public:
-    // Throws DatabaseError when the file cannot be opened or prepared.
+    // Throws ErroDoBanco when the file cannot be opened or prepared.
     // `esperaMs`: how long a write waits for another connection's lock before failing.
     explicit SqliteKeyValueStore(const std::filesystem::path& file, int esperaMs = 5000);
     std::optional<std::string> get(const std::string& key) override;
