@@ -29,7 +29,7 @@ struct Cabine {
     engine::AudioContext ctx;
     engine::teste::DeckDeTeste a, b;
     engine::djm::SomDjm som{
-        ctx, {engine::ChannelSource::of(a), engine::ChannelSource::of(b), {}, {}}, {"CD", "CD", "CD", "CD"}};
+        ctx, {engine::FonteDoCanal::of(a), engine::FonteDoCanal::of(b), {}, {}}, {"CD", "CD", "CD", "CD"}};
     devices::DJM900 mixer{relogio, [] {
                               devices::OpcoesDJM900 o;
                               o.fase = 99;

@@ -38,7 +38,7 @@ void tocarEmLoop(Deck& d) {
     d.setLoop(kSampleRate, kSampleRate * 30);
 }
 
-void quantum(AudioContext& ctx, RenderSource& fonte, AudioBlock& master, AudioBlock& fone) {
+void quantum(AudioContext& ctx, FonteDeSom& fonte, AudioBlock& master, AudioBlock& fone) {
     ctx.beginQuantum();
     master.clear(2);
     fone.clear(2);
@@ -63,7 +63,7 @@ void SomDjmDoisDecks(benchmark::State& state) {
     const platform::DecodificadorFFmpeg decodificador(44100);
     Deck a{ctx, "A", clock, dispatcher, decodificador};
     Deck b{ctx, "B", clock, dispatcher, decodificador};
-    djm::SomDjm som(ctx, {ChannelSource::of(a), ChannelSource::of(b), ChannelSource{}, ChannelSource{}},
+    djm::SomDjm som(ctx, {FonteDoCanal::of(a), FonteDoCanal::of(b), FonteDoCanal{}, FonteDoCanal{}},
                     {"CD", "CD", "CD", "CD"});
     tocarEmLoop(a);
     tocarEmLoop(b);

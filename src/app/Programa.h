@@ -21,8 +21,8 @@
 
 #include "app/Ganchos.h"
 #include "app/OpcoesDeInicio.h"
-#include "platform/AudioDevice.h"
 #include "platform/CofreDeSegredos.h"
+#include "platform/DispositivoDeAudio.h"
 #include "platform/MidiBackend.h"
 
 namespace zunda::engine {

@@ -39,9 +39,9 @@
 #include "engine/deck/Deck.h"
 #include "engine/djm/LeisDjm.h"
 #include "engine/djm/SomDjm.h"
-#include "platform/AudioWavFormat.h"
 #include "platform/Clock.h"
 #include "platform/Dispatcher.h"
+#include "platform/FormatoWav.h"
 #include "platform/ffmpeg/DecodificadorFFmpeg.h"
 #include "platform/rtaudio/DispositivosDoSistema.h"
 
@@ -146,7 +146,7 @@ int naPlaca(engine::AudioContext& ctx, engine::djm::SomDjm& mesa, engine::Deck& 
           << (som.dispositivo() ? som.dispositivo()->bufferFrames() : 0) << " quadros)\n";
     // Against the period: a render far shorter than it means the late buffers
     // came from a thread the system woke too late, not from the sound's work.
-    if (const platform::AudioDevice* d = som.dispositivo(); d && d->maiorRenderNs() > 0) {
+    if (const platform::DispositivoDeAudio* d = som.dispositivo(); d && d->maiorRenderNs() > 0) {
         erros << std::fixed << std::setprecision(3) << "render mais longo: " << d->maiorRenderNs() / 1e6
               << " ms de um período de " << 1000.0 * d->bufferFrames() / d->sampleRate() << " ms\n";
     }
@@ -246,8 +246,8 @@ int tocar(const std::vector<std::string>& args, std::ostream& saida, std::ostrea
     engine::Deck deckA(ctx, "A", relogio, ui, decodificador);
     engine::Deck deckB(ctx, "B", relogio, ui, decodificador);
     engine::djm::SomDjm mesa(ctx,
-                             {engine::ChannelSource::of(deckA), engine::ChannelSource::of(deckB),
-                              engine::ChannelSource{}, engine::ChannelSource{}},
+                             {engine::FonteDoCanal::of(deckA), engine::FonteDoCanal::of(deckB), engine::FonteDoCanal{},
+                              engine::FonteDoCanal{}},
                              {"CD", "CD", "CD", "CD"});
     devices::OpcoesDJM900 o;
     o.fase = 99;

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/deck/DeckMessages.h"
-#include "platform/AudioDevice.h"
+#include "platform/DispositivoDeAudio.h"
 #include "platform/KeyValueStore.h"
 
 namespace zunda::engine {

@@ -82,8 +82,8 @@ void SaidaDeSom::parar() {
 int SaidaDeSom::rotear(int modo) {
     if (modo == 4 && canaisDoDispositivo() >= 4) {
         modo_ = 4;
-    } else if (modo == AudioEngine::kDividido && canaisDoDispositivo() >= 2) {
-        modo_ = AudioEngine::kDividido;
+    } else if (modo == MotorDeAudio::kDividido && canaisDoDispositivo() >= 2) {
+        modo_ = MotorDeAudio::kDividido;
     } else {
         modo_ = 2;
     }
@@ -101,9 +101,9 @@ std::string SaidaDeSom::textoDaPilula() const {
 }
 
 std::string SaidaDeSom::textoDaPilula(int modo, bool mudo, bool semPlaca) {
-    std::string t = modo == 4                        ? "Saída 4 canais · fone 3-4"
-                    : modo == AudioEngine::kDividido ? "Saída 2 canais · fone dividido"
-                                                     : "Saída 2 canais";
+    std::string t = modo == 4                         ? "Saída 4 canais · fone 3-4"
+                    : modo == MotorDeAudio::kDividido ? "Saída 2 canais · fone dividido"
+                                                      : "Saída 2 canais";
     if (mudo)
         t += " · mudo";
     else if (semPlaca)

@@ -3,7 +3,7 @@
 //
 // How a path is built here, instead of a runtime node graph:
 // - A path is a class that owns its units as members and implements
-//   RenderSource (or is called by one). Its render() calls each unit's
+//   FonteDeSom (or is called by one). Its render() calls each unit's
 //   process() in the graph's order, passing AudioBlocks it owns: the
 //   topology is the order of those calls and which block goes where.
 // - Units are built on the UI thread with the AudioContext; a unit's Params are
@@ -38,8 +38,8 @@
 #include "engine/Convolver.h"
 #include "engine/DelayLine.h"
 #include "engine/DynamicsCompressor.h"
+#include "engine/FonteDeSom.h"
 #include "engine/Gain.h"
 #include "engine/Oscillator.h"
 #include "engine/Param.h"
-#include "engine/RenderSource.h"
 #include "engine/WaveShaper.h"

@@ -25,7 +25,7 @@ struct CabineDeTeste {
         platform::DispositivosDeSaida d = platform::dispositivosDoSistema();
         d.abrirPlaca = [](double, std::string& erro) {
             erro = "sem placa nos testes";
-            return std::unique_ptr<platform::AudioDevice>();
+            return std::unique_ptr<platform::DispositivoDeAudio>();
         };
         d.abrirPlacaCom = nullptr;
         return d;

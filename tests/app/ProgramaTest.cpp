@@ -222,7 +222,7 @@ TEST(Programa, OptionFourOfTheOutputSelectorFollowsTheDevicesChannels) {
         ASSERT_EQ(saida->count(), 3);
         EXPECT_EQ(saida->itemData(1).toInt(), 4);
         EXPECT_EQ(modelo->item(1)->isEnabled(), canais >= 4) << canais << " channels";
-        EXPECT_EQ(saida->itemData(2).toInt(), engine::AudioEngine::kDividido);
+        EXPECT_EQ(saida->itemData(2).toInt(), engine::MotorDeAudio::kDividido);
         EXPECT_TRUE(modelo->item(2)->isEnabled()) << "split headphones on any card of two outputs or more";
         EXPECT_EQ(achar<QLabel>(t.janela(), "pSaida")->text(), "Saída 2 canais");
         EXPECT_EQ(t.programa->saida().canaisDoDispositivo(), canais);

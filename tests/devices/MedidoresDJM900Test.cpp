@@ -18,7 +18,7 @@ class MedidoresDJM900Test : public ::testing::Test {
 protected:
     engine::AudioContext ctx;
     DeckDeTeste deck;
-    engine::djm::SomDjm som{ctx, {engine::ChannelSource::of(deck), {}, {}, {}}, {"CD", "CD", "CD", "CD"}};
+    engine::djm::SomDjm som{ctx, {engine::FonteDoCanal::of(deck), {}, {}, {}}, {"CD", "CD", "CD", "CD"}};
 
     // Renders `segundos` and reads the meters at the end, on the audio clock.
     LeituraDosMedidores tocar(double segundos) {

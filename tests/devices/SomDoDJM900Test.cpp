@@ -22,7 +22,7 @@ TEST_F(SomDoDJM900Test, EstadoReadsTheLinkedSoundsMeters) {
     EXPECT_DOUBLE_EQ(m->estado().canais[0].nivel, -120);  // no sound linked
     engine::AudioContext ctx;
     auto seno = senoDe(std::pow(10.0, -5.0 / 20));  // −5 dBFS peak
-    engine::djm::SomDjm som(ctx, {engine::ChannelSource::of(seno), {}, {}, {}}, {"CD", "CD", "CD", "CD"});
+    engine::djm::SomDjm som(ctx, {engine::FonteDoCanal::of(seno), {}, {}, {}}, {"CD", "CD", "CD", "CD"});
     {
         engine::RealtimeScope tempoReal;
         engine::AudioBlock master, fone;
@@ -48,7 +48,7 @@ TEST_F(SomDoDJM900Test, ChangesOnThePanelReachTheLinkedSound) {
     auto m = criar(13);
     engine::AudioContext ctx;
     auto seno = senoDe(std::pow(10.0, -5.0 / 20));  // −5 dBFS peak
-    engine::djm::SomDjm som(ctx, {engine::ChannelSource::of(seno), {}, {}, {}}, {"CD", "CD", "CD", "CD"});
+    engine::djm::SomDjm som(ctx, {engine::FonteDoCanal::of(seno), {}, {}, {}}, {"CD", "CD", "CD", "CD"});
     // The master's peak over the second half of 0.2 s.
     const auto ouvir = [&] {
         engine::RealtimeScope tempoReal;
@@ -110,7 +110,7 @@ TEST_F(SomDoDJM900Test, ChSelectDecidesWhichSourceTheLinkedInsertTakes) {
     auto m = criar(99);
     engine::AudioContext ctx;
     auto seno = senoDe(0.5);
-    engine::djm::SomDjm som(ctx, {engine::ChannelSource::of(seno), {}, {}, {}}, {"CD", "CD", "CD", "CD"});
+    engine::djm::SomDjm som(ctx, {engine::FonteDoCanal::of(seno), {}, {}, {}}, {"CD", "CD", "CD", "CD"});
     m->ligarSom(&som);
     m->definir("fader", 1.0, 1);
     // RMS of the master in the open and the shut half of each TRANS step

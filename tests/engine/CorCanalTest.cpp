@@ -207,7 +207,7 @@ protected:
     AudioContext ctx;
     DeckDeTeste deck;
     SomDjm som{ctx,
-               {ChannelSource::of(deck), ChannelSource::of(deck), ChannelSource::of(deck), ChannelSource{}},
+               {FonteDoCanal::of(deck), FonteDoCanal::of(deck), FonteDoCanal::of(deck), FonteDoCanal{}},
                {"CD", "CD", "CD", "CD"}};
     std::array<Captura, 4> cor;  // each channel after its colour filters
 

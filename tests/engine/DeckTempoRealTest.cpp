@@ -13,7 +13,7 @@ using namespace zunda::engine::teste;
 
 namespace {
 
-class DoisDecks final : public RenderSource {
+class DoisDecks final : public FonteDeSom {
 public:
     DoisDecks(Deck& a, Deck& b) : a_(a), b_(b) {}
     void render(const Quantum& q, AudioBlock& master, AudioBlock& fone) noexcept override {

@@ -13,8 +13,8 @@
 #include "Renderizar.h"
 #include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
+#include "engine/FonteDeSom.h"
 #include "engine/Realtime.h"
-#include "engine/RenderSource.h"
 
 namespace zunda::engine::teste {
 

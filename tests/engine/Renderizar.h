@@ -9,13 +9,13 @@
 
 #include "Medidas.h"
 #include "engine/AudioContext.h"
+#include "engine/FonteDeSom.h"
 #include "engine/OfflineRenderer.h"
-#include "engine/RenderSource.h"
 
 namespace zunda::engine::teste {
 
 // A source whose quantum is written by a lambda into the master bus.
-class FonteFn : public RenderSource {
+class FonteFn : public FonteDeSom {
 public:
     using Fn = std::function<void(const Quantum&, AudioBlock& master, AudioBlock& fone)>;
     explicit FonteFn(Fn fn) : fn_(std::move(fn)) {}

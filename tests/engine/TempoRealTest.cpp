@@ -12,7 +12,6 @@
 #include "GuardaDeTempoReal.h"
 #include "TempDir.h"
 #include "engine/AnalyserNode.h"
-#include "engine/AudioEngine.h"
 #include "engine/Biquad.h"
 #include "engine/BufferPlayer.h"
 #include "engine/ChannelMerger.h"
@@ -21,12 +20,13 @@
 #include "engine/DelayLine.h"
 #include "engine/DynamicsCompressor.h"
 #include "engine/Gain.h"
+#include "engine/MotorDeAudio.h"
 #include "engine/OfflineRenderer.h"
 #include "engine/Oscillator.h"
 #include "engine/Realtime.h"
 #include "engine/WaveShaper.h"
-#include "platform/sistema/AudioNullDevice.h"
-#include "platform/sistema/AudioWavRecorder.h"
+#include "platform/sistema/DispositivoNulo.h"
+#include "platform/sistema/GravadorWav.h"
 
 using namespace zunda::engine;
 using namespace zunda::engine::teste;
@@ -55,7 +55,7 @@ std::vector<float> curva(int niveis) {
 // Every unit in one flow: looping noise through a gated gain, a swept filter,
 // an echo closed sample by sample, a modulated flanger, a reverb, a crusher,
 // splitter and merger, a limiter and meters.
-class GrafoCompleto : public RenderSource {
+class GrafoCompleto : public FonteDeSom {
 public:
     explicit GrafoCompleto(AudioContext& ctx)
         : ruido(ctx),
@@ -192,15 +192,15 @@ TEST(TempoReal, TheGuardCountsAllocationsAndLocksOnTheAudioThread) {
 TEST(TempoReal, EveryUnitOnTheNullDeviceThreadNeitherAllocatesNorLocks) {
     AudioContext ctx;
     GrafoCompleto grafo(ctx);
-    AudioEngine engine(ctx);
+    MotorDeAudio engine(ctx);
     zunda::testing::TempDir pasta;
     std::string erro;
-    auto gravador = zunda::platform::AudioWavRecorder::abrir((pasta.path() / "g.wav").string(), 44100, erro);
+    auto gravador = zunda::platform::GravadorWav::abrir((pasta.path() / "g.wav").string(), 44100, erro);
     ASSERT_TRUE(gravador) << erro;
     engine.setTap(gravador.get());
     engine.setRouting(4);
     engine.setSource(&grafo);
-    zunda::platform::AudioNullDevice nulo(4, 44100, 300);  // a buffer that is not a whole number of quanta
+    zunda::platform::DispositivoNulo nulo(4, 44100, 300);  // a buffer that is not a whole number of quanta
     zerarContagem();
     ASSERT_TRUE(nulo.start(engine));
     for (int k = 0; k < 40; ++k) {

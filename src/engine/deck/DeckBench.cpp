@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "engine/AudioContext.h"
+#include "engine/FonteDeSom.h"
 #include "engine/Gain.h"
 #include "engine/OfflineRenderer.h"
-#include "engine/RenderSource.h"
 #include "engine/deck/DeckOutput.h"
 #include "engine/deck/DeckProcessor.h"
 #include "platform/Decodificador.h"
@@ -94,7 +94,7 @@ TrackPtr grooveDeTeste(double sr, double segundos) {
 namespace {
 
 // The scenario's graph: every deck's output into one gain of 1 / decks on the master bus.
-class Palco final : public RenderSource {
+class Palco final : public FonteDeSom {
 public:
     Palco(AudioContext& ctx, int decks) : master_(ctx, 1.0f / static_cast<float>(std::max(1, decks))) {}
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "engine/AudioBlock.h"
+#include "engine/FonteDeSom.h"
 #include "engine/Gain.h"
-#include "engine/RenderSource.h"
 #include "engine/deck/DeckProcessor.h"
 
 namespace zunda::engine {

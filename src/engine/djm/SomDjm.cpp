@@ -31,8 +31,8 @@ SomDjm::Faixa::Faixa(AudioContext& c, const SomDjm& som)
     afinar(grave2, kGraveHz, kQButterworth);
 }
 
-SomDjm::SomDjm(AudioContext& context, std::array<ChannelSource, kCanais> fontes,
-               std::array<std::string, kCanais> ligacoes, bool comBooth, std::array<ChannelSource, 2> mics)
+SomDjm::SomDjm(AudioContext& context, std::array<FonteDoCanal, kCanais> fontes,
+               std::array<std::string, kCanais> ligacoes, bool comBooth, std::array<FonteDoCanal, 2> mics)
     : ctx(context),
       mixer(context),
       sala(CorCanal::salaDeEco(context, 2.2)),
@@ -77,7 +77,7 @@ SomDjm::SomDjm(AudioContext& context, std::array<ChannelSource, kCanais> fontes,
         f->ligacao = minusculas(ligacoes[i]);
         f->seletor = ligacoes[i];
         // The engine channel reads from our input gate's block, handed over at render time.
-        f->ch = &mixer.addChannel(ChannelSource{}, i);
+        f->ch = &mixer.addChannel(FonteDoCanal{}, i);
         const std::string n = "ch" + std::to_string(i + 1) + "-";
         const char* analogica = (i == 0 || i == 3) ? "line" : "phono";
         for (const std::string& jack : {std::string("digital"), std::string("cd"), std::string(analogica)})

@@ -43,14 +43,14 @@
 
 namespace zunda::engine::djm {
 
-class SomDjm : public RenderSource {
+class SomDjm : public FonteDeSom {
 public:
     static constexpr int kCanais = 4;
 
     // `fontes[i]` feeds channel i + 1 (an empty one: no source); `ligacoes[i]`
     // is the channel's connection ("CD", "PHONO", "LINE", "DIGITAL").
-    SomDjm(AudioContext& ctx, std::array<ChannelSource, kCanais> fontes, std::array<std::string, kCanais> ligacoes,
-           bool comBooth = false, std::array<ChannelSource, 2> mics = {});
+    SomDjm(AudioContext& ctx, std::array<FonteDoCanal, kCanais> fontes, std::array<std::string, kCanais> ligacoes,
+           bool comBooth = false, std::array<FonteDoCanal, 2> mics = {});
     ~SomDjm() override;
 
     // ---- what tests and meters may look at: a channel's strip (1 to 4;
@@ -64,7 +64,7 @@ public:
         Biquad grave1, grave2;
         AnalyserNode grave;
         Gain seco, envio;
-        ChannelSource fonte;
+        FonteDoCanal fonte;
         std::string ligacao;  // in lower case, as the jacks are keyed
         std::string seletor;  // INPUT SELECT, upper case
         std::string assign = "THRU";
@@ -151,7 +151,7 @@ private:
     std::array<std::unique_ptr<Faixa>, kCanais> faixas;
     Gain barraCanais;  // ducked by TALK OVER
     // Microphone: MIC 1 and MIC 2 → HI (shelf 10 kHz) → LOW (shelf 100 Hz) → on → dry / send, meter.
-    std::array<ChannelSource, 2> micFontes;
+    std::array<FonteDoCanal, 2> micFontes;
     Gain mic1, mic2;
     Biquad micHi, micLow;
     Gain micOn, micSeco, micEnvio;

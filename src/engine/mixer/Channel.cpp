@@ -12,11 +12,11 @@ namespace {
 constexpr AudioBlock kSilencio{};  // zeros, silent
 }  // namespace
 
-const AudioBlock& ChannelSource::render(const Quantum& q) const noexcept {
+const AudioBlock& FonteDoCanal::render(const Quantum& q) const noexcept {
     return pull ? pull(object, q) : kSilencio;
 }
 
-Channel::Channel(AudioContext& ctx, ChannelSource source, int index)
+Channel::Channel(AudioContext& ctx, FonteDoCanal source, int index)
     : input(ctx, static_cast<float>(ganhoDoTrim(0.7))),
       low(ctx, Biquad::Type::Lowshelf),
       mid(ctx, Biquad::Type::Peaking),

@@ -21,20 +21,20 @@
 #include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
 #include "engine/Biquad.h"
+#include "engine/FonteDeSom.h"
 #include "engine/Gain.h"
-#include "engine/RenderSource.h"
 
 namespace zunda::engine {
 
 // What feeds a channel: anything with an `out` that renders one quantum (a
 // Deck, or any record with such an `out`). Empty: silence.
-struct ChannelSource {
+struct FonteDoCanal {
     using Pull = const AudioBlock& (*)(void* object, const Quantum& q) noexcept;
     Pull pull = nullptr;
     void* object = nullptr;
 
     template <typename Source>
-    static ChannelSource of(Source& source) noexcept {
+    static FonteDoCanal of(Source& source) noexcept {
         return {[](void* o, const Quantum& q) noexcept -> const AudioBlock& {
                     return static_cast<Source*>(o)->out.render(q);
                 },
@@ -46,7 +46,7 @@ struct ChannelSource {
 
 class Channel {
 public:
-    Channel(AudioContext& ctx, ChannelSource deck, int idx);
+    Channel(AudioContext& ctx, FonteDoCanal deck, int idx);
     Channel(const Channel&) = delete;
     Channel& operator=(const Channel&) = delete;
 
@@ -65,7 +65,7 @@ public:
 
     std::string xfAssign;  // "a", "b" or "thru"
     bool cue = false;
-    ChannelSource deck;
+    FonteDoCanal deck;
     const int idx;
 
     // UI thread.

@@ -36,7 +36,7 @@ Mixer::~Mixer() = default;
 
 // ---- UI thread -------------------------------------------------------------------
 
-Channel& Mixer::addChannel(ChannelSource deck, int idx) {
+Channel& Mixer::addChannel(FonteDoCanal deck, int idx) {
     auto channel = std::make_unique<Channel>(ctx, deck, idx);
     Channel& ch = *channel;
     // A new channel starts where the crossfader already is, without a glide.

@@ -32,15 +32,15 @@
 #include "engine/ChannelMerger.h"
 #include "engine/ChannelSplitter.h"
 #include "engine/DynamicsCompressor.h"
+#include "engine/FonteDeSom.h"
 #include "engine/Gain.h"
 #include "engine/Handoff.h"
-#include "engine/RenderSource.h"
 #include "engine/mixer/BeatFX.h"
 #include "engine/mixer/Channel.h"
 
 namespace zunda::engine {
 
-class Mixer : public RenderSource {
+class Mixer : public FonteDeSom {
 public:
     explicit Mixer(AudioContext& ctx);
     ~Mixer() override;
@@ -71,9 +71,9 @@ public:
     // registered as "ch" + (idx + 1); the crossfader is applied again.
     template <typename Source>
     Channel& addChannel(Source& deck, int idx) {
-        return addChannel(ChannelSource::of(deck), idx);
+        return addChannel(FonteDoCanal::of(deck), idx);
     }
-    Channel& addChannel(ChannelSource deck, int idx);
+    Channel& addChannel(FonteDoCanal deck, int idx);
 
     // UI thread. CH SELECT: only the chosen source feeds the effect; an unknown key is ignored.
     void setFxChannel(const std::string& sel);

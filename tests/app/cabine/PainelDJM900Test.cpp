@@ -58,7 +58,7 @@ protected:
     engine::AudioContext ctx;
     DeckDeTeste deck1, deck2;
     engine::djm::SomDjm som{
-        ctx, {engine::ChannelSource::of(deck1), engine::ChannelSource::of(deck2), {}, {}}, {"CD", "CD", "CD", "CD"}};
+        ctx, {engine::FonteDoCanal::of(deck1), engine::FonteDoCanal::of(deck2), {}, {}}, {"CD", "CD", "CD", "CD"}};
     std::unique_ptr<devices::DJM900> mixer;
     std::unique_ptr<PainelDJM900> painel;
 

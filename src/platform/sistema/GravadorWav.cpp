@@ -1,4 +1,4 @@
-#include "platform/sistema/AudioWavRecorder.h"
+#include "platform/sistema/GravadorWav.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/AudioWavFormat.h"
+#include "platform/FormatoWav.h"
 
 namespace zunda::platform {
 
@@ -39,8 +39,7 @@ std::int16_t amostra16(float x) {
 }
 }  // namespace
 
-std::unique_ptr<AudioWavRecorder> AudioWavRecorder::abrir(const std::string& caminho, int sampleRate,
-                                                          std::string& erro) {
+std::unique_ptr<GravadorWav> GravadorWav::abrir(const std::string& caminho, int sampleRate, std::string& erro) {
     std::FILE* f = std::fopen(caminho.c_str(), "wb");
     if (!f) {
         erro = "não consegui criar o arquivo " + caminho + ": " + motivo(errno);
@@ -52,19 +51,19 @@ std::unique_ptr<AudioWavRecorder> AudioWavRecorder::abrir(const std::string& cam
         std::fclose(f);
         return nullptr;
     }
-    return std::unique_ptr<AudioWavRecorder>(new AudioWavRecorder(f, caminho, sampleRate));
+    return std::unique_ptr<GravadorWav>(new GravadorWav(f, caminho, sampleRate));
 }
 
-AudioWavRecorder::AudioWavRecorder(std::FILE* arquivo, std::string caminho, int sampleRate)
+GravadorWav::GravadorWav(std::FILE* arquivo, std::string caminho, int sampleRate)
     : arquivo_(arquivo), caminho_(std::move(caminho)), sampleRate_(sampleRate), fila_(kFila) {
-    escritor_ = std::thread(&AudioWavRecorder::escrever, this);
+    escritor_ = std::thread(&GravadorWav::escrever, this);
 }
 
-AudioWavRecorder::~AudioWavRecorder() {
+GravadorWav::~GravadorWav() {
     fechar();
 }
 
-void AudioWavRecorder::captureAudio(const float* left, const float* right, int frames) noexcept {
+void GravadorWav::capturarAudio(const float* left, const float* right, int frames) noexcept {
     while (frames > 0) {
         Bloco b;
         b.frames = std::min(frames, kBloco);
@@ -77,7 +76,7 @@ void AudioWavRecorder::captureAudio(const float* left, const float* right, int f
     }
 }
 
-void AudioWavRecorder::atualizarCabecalho() {
+void GravadorWav::atualizarCabecalho() {
     const auto h = cabecalhoWav(2, sampleRate_, 16, bytesDeDados_);
     const long fim = std::ftell(arquivo_);
     std::fseek(arquivo_, 0, SEEK_SET);
@@ -86,7 +85,7 @@ void AudioWavRecorder::atualizarCabecalho() {
     std::fflush(arquivo_);
 }
 
-void AudioWavRecorder::escrever() {
+void GravadorWav::escrever() {
     std::vector<std::int16_t> pcm(2 * kBloco);
     auto ultimoCabecalho = std::chrono::steady_clock::now();
     for (;;) {
@@ -95,7 +94,7 @@ void AudioWavRecorder::escrever() {
         while (auto b = fila_.pop()) {
             algum = true;
             const auto bytes = static_cast<std::uint32_t>(b->frames) * 4u;
-            if (bytesDeDados_ > kWavMaxDataBytes - bytes) {
+            if (bytesDeDados_ > kMaxBytesDeDadosWav - bytes) {
                 perdidos_.fetch_add(static_cast<std::uint64_t>(b->frames), std::memory_order_relaxed);
                 continue;
             }
@@ -122,7 +121,7 @@ void AudioWavRecorder::escrever() {
     }
 }
 
-void AudioWavRecorder::fechar() {
+void GravadorWav::fechar() {
     if (!arquivo_) return;
     ativo_.store(false, std::memory_order_release);
     if (escritor_.joinable()) escritor_.join();

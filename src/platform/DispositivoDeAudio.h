@@ -4,7 +4,7 @@
 // A device pulls interleaved float frames from one callback on its own thread.
 //
 // Thread rules: start(), stop() and the queries on the UI thread;
-// AudioCallback::renderAudio() on the device's thread, which must not lock,
+// ChamadaDeAudio::renderizarAudio() on the device's thread, which must not lock,
 // allocate, free or do I/O.
 
 #include <cstdint>
@@ -14,18 +14,18 @@
 
 namespace zunda::platform {
 
-class AudioCallback {
+class ChamadaDeAudio {
 public:
-    virtual ~AudioCallback() = default;
+    virtual ~ChamadaDeAudio() = default;
     // Fills `frames` frames of `channels` interleaved channels.
-    virtual void renderAudio(float* interleaved, int frames, int channels) noexcept = 0;
+    virtual void renderizarAudio(float* interleaved, int frames, int channels) noexcept = 0;
 };
 
-class AudioDevice {
+class DispositivoDeAudio {
 public:
-    virtual ~AudioDevice() = default;
+    virtual ~DispositivoDeAudio() = default;
     // Starts pulling from `callback`; false (and erro()) when it cannot.
-    virtual bool start(AudioCallback& callback) = 0;
+    virtual bool start(ChamadaDeAudio& callback) = 0;
     // Stops; once it returns the callback is no longer called.
     virtual void stop() = 0;
     virtual int channels() const = 0;
@@ -53,15 +53,15 @@ struct OpcoesDaPlaca {
 };
 
 // Receives a copy of the master as it is rendered (a recorder).
-class AudioTap {
+class CopiaDoMaster {
 public:
-    virtual ~AudioTap() = default;
+    virtual ~CopiaDoMaster() = default;
     // Device thread: `frames` frames of the left and right channels.
-    virtual void captureAudio(const float* left, const float* right, int frames) noexcept = 0;
+    virtual void capturarAudio(const float* left, const float* right, int frames) noexcept = 0;
 };
 
 // A tap that writes what it receives somewhere (the --gravar WAV file).
-class GravadorDeAudio : public AudioTap {
+class GravadorDeAudio : public CopiaDoMaster {
 public:
     // UI thread: writes what is left and closes; later blocks are dropped.
     virtual void fechar() = 0;
@@ -74,15 +74,16 @@ public:
 // fills it with the real devices, tests with fakes. UI thread only.
 struct DispositivosDeSaida {
     // The sound card at a sample rate; nullptr and a reason when there is none.
-    std::function<std::unique_ptr<AudioDevice>(double sampleRate, std::string& erro)> abrirPlaca;
+    std::function<std::unique_ptr<DispositivoDeAudio>(double sampleRate, std::string& erro)> abrirPlaca;
     // The same with a chosen interface and period; when absent, abrirPlaca.
-    std::function<std::unique_ptr<AudioDevice>(double sampleRate, const OpcoesDaPlaca& opcoes, std::string& erro)>
+    std::function<std::unique_ptr<DispositivoDeAudio>(double sampleRate, const OpcoesDaPlaca& opcoes,
+                                                      std::string& erro)>
         abrirPlacaCom;
     // The rate the card with these options runs at or prefers (the sound is
     // built at it); 0 or absent: not known.
     std::function<double(const OpcoesDaPlaca& opcoes)> taxaDaPlaca;
     // A device that keeps real-time pace without sound.
-    std::function<std::unique_ptr<AudioDevice>(int canais, double sampleRate)> abrirNulo;
+    std::function<std::unique_ptr<DispositivoDeAudio>(int canais, double sampleRate)> abrirNulo;
     // A recording file; nullptr and a reason (Portuguese) when it cannot be created.
     std::function<std::unique_ptr<GravadorDeAudio>(const std::string& caminho, int sampleRate, std::string& erro)>
         abrirGravador;

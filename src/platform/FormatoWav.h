@@ -14,13 +14,13 @@
 
 namespace zunda::platform {
 
-inline constexpr int kWavHeaderBytes = 44;
+inline constexpr int kBytesDoCabecalhoWav = 44;
 // The RIFF sizes are 32-bit: a file stops growing at this much sample data.
-inline constexpr std::uint32_t kWavMaxDataBytes = 0xFFFFFFFFu - 36u;
+inline constexpr std::uint32_t kMaxBytesDeDadosWav = 0xFFFFFFFFu - 36u;
 
-inline std::array<std::uint8_t, kWavHeaderBytes> cabecalhoWav(int channels, int sampleRate, int bitsPerSample,
-                                                              std::uint32_t dataBytes) {
-    std::array<std::uint8_t, kWavHeaderBytes> h{};
+inline std::array<std::uint8_t, kBytesDoCabecalhoWav> cabecalhoWav(int channels, int sampleRate, int bitsPerSample,
+                                                                   std::uint32_t dataBytes) {
+    std::array<std::uint8_t, kBytesDoCabecalhoWav> h{};
     auto u32 = [&](std::size_t at, std::uint32_t v) {
         for (std::size_t i = 0; i < 4; ++i)
             h[at + i] = static_cast<std::uint8_t>(v >> (8 * i));

@@ -1,4 +1,4 @@
-#include "platform/rtaudio/AudioRtDevice.h"
+#include "platform/rtaudio/DispositivoRtAudio.h"
 
 #include <RtAudio.h>
 
@@ -94,7 +94,7 @@ void travarMemoria() {
 
 }  // namespace
 
-double AudioRtDevice::taxaPreferida(const OpcoesDaPlaca& o) {
+double DispositivoRtAudio::taxaPreferida(const OpcoesDaPlaca& o) {
     for (RtAudio::Api api : interfaces(o.interface)) {
         try {
             RtAudio rt(api);
@@ -109,7 +109,8 @@ double AudioRtDevice::taxaPreferida(const OpcoesDaPlaca& o) {
     return 0;
 }
 
-std::unique_ptr<AudioRtDevice> AudioRtDevice::abrir(double sampleRate, std::string& erro, const OpcoesDaPlaca& o) {
+std::unique_ptr<DispositivoRtAudio> DispositivoRtAudio::abrir(double sampleRate, std::string& erro,
+                                                              const OpcoesDaPlaca& o) {
     erro.clear();
     for (RtAudio::Api api : interfaces(o.interface)) {
         try {
@@ -137,7 +138,7 @@ std::unique_ptr<AudioRtDevice> AudioRtDevice::abrir(double sampleRate, std::stri
                        RtAudio::getApiDisplayName(api) + ") vale ao abrir, e o som se monta na taxa dela";
                 continue;
             }
-            std::unique_ptr<AudioRtDevice> d(new AudioRtDevice);
+            std::unique_ptr<DispositivoRtAudio> d(new DispositivoRtAudio);
             d->channels_ = (info.outputChannels >= 4 && !dispositivoVirtual(info.name)) ? 4
                            : info.outputChannels >= 2                                   ? 2
                                                                                         : 1;
@@ -151,7 +152,7 @@ std::unique_ptr<AudioRtDevice> AudioRtDevice::abrir(double sampleRate, std::stri
             opcoes.streamName = "Zunda DJ";
             unsigned int frames = periodo(o);
             rt->openStream(&saida, nullptr, RTAUDIO_FLOAT32, static_cast<unsigned int>(sampleRate), &frames,
-                           &AudioRtDevice::callback, d.get(), &opcoes);
+                           &DispositivoRtAudio::callback, d.get(), &opcoes);
             d->bufferFrames_ = frames;
             d->rt_ = std::move(rt);
             return d;
@@ -163,7 +164,7 @@ std::unique_ptr<AudioRtDevice> AudioRtDevice::abrir(double sampleRate, std::stri
     return nullptr;
 }
 
-AudioRtDevice::~AudioRtDevice() {
+DispositivoRtAudio::~DispositivoRtAudio() {
     stop();
     try {
         if (rt_ && rt_->isStreamOpen()) rt_->closeStream();
@@ -171,7 +172,7 @@ AudioRtDevice::~AudioRtDevice() {
     }
 }
 
-bool AudioRtDevice::start(AudioCallback& callback) {
+bool DispositivoRtAudio::start(ChamadaDeAudio& callback) {
     callback_ = &callback;
     travarMemoria();
     try {
@@ -181,7 +182,7 @@ bool AudioRtDevice::start(AudioCallback& callback) {
             // moves on by them (a few milliseconds).
             std::vector<float> ensaio(static_cast<std::size_t>(bufferFrames_) * static_cast<std::size_t>(channels_));
             for (int i = 0; i < 4; ++i)
-                callback.renderAudio(ensaio.data(), static_cast<int>(bufferFrames_), channels_);
+                callback.renderizarAudio(ensaio.data(), static_cast<int>(bufferFrames_), channels_);
             rt_->startStream();
         }
         return true;
@@ -191,20 +192,20 @@ bool AudioRtDevice::start(AudioCallback& callback) {
     }
 }
 
-void AudioRtDevice::stop() {
+void DispositivoRtAudio::stop() {
     try {
         if (rt_ && rt_->isStreamRunning()) rt_->stopStream();
     } catch (const std::exception&) {
     }
 }
 
-int AudioRtDevice::callback(void* output, void*, unsigned int frames, double, unsigned int status, void* self) {
-    auto* d = static_cast<AudioRtDevice*>(self);
+int DispositivoRtAudio::callback(void* output, void*, unsigned int frames, double, unsigned int status, void* self) {
+    auto* d = static_cast<DispositivoRtAudio*>(self);
     if (status & RTAUDIO_OUTPUT_UNDERFLOW) d->falhas_.fetch_add(1, std::memory_order_relaxed);
     auto* out = static_cast<float*>(output);
     if (d->callback_) {
         const auto inicio = std::chrono::steady_clock::now();
-        d->callback_->renderAudio(out, static_cast<int>(frames), d->channels_);
+        d->callback_->renderizarAudio(out, static_cast<int>(frames), d->channels_);
         const auto ns = static_cast<std::uint64_t>(
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - inicio).count());
         if (ns > d->maiorRenderNs_.load(std::memory_order_relaxed))

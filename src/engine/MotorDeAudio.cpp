@@ -1,4 +1,4 @@
-#include "engine/AudioEngine.h"
+#include "engine/MotorDeAudio.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,22 +7,22 @@
 
 namespace zunda::engine {
 
-AudioEngine::AudioEngine(AudioContext& ctx) noexcept : master(ctx, 1.0f), fone(ctx, 1.0f), ctx_(ctx) {
+MotorDeAudio::MotorDeAudio(AudioContext& ctx) noexcept : master(ctx, 1.0f), fone(ctx, 1.0f), ctx_(ctx) {
     masterBlock_.clear(2);
     foneBlock_.clear(2);
 }
 
-void AudioEngine::setSource(RenderSource* source) noexcept {
-    ctx_.post(command(&AudioEngine::applySource, this, 0, 0, 0, 0, source));
+void MotorDeAudio::setSource(FonteDeSom* source) noexcept {
+    ctx_.post(command(&MotorDeAudio::applySource, this, 0, 0, 0, 0, source));
 }
 
-void AudioEngine::applySource(const Command& c) noexcept {
-    auto* e = static_cast<AudioEngine*>(c.target);
-    e->source_ = static_cast<RenderSource*>(c.pointer);
+void MotorDeAudio::applySource(const Command& c) noexcept {
+    auto* e = static_cast<MotorDeAudio*>(c.target);
+    e->source_ = static_cast<FonteDeSom*>(c.pointer);
     e->inUse_.store(e->source_, std::memory_order_release);
 }
 
-void AudioEngine::renderQuantum(AudioBlock& masterOut, AudioBlock& foneOut) noexcept {
+void MotorDeAudio::renderQuantum(AudioBlock& masterOut, AudioBlock& foneOut) noexcept {
     RealtimeScope realtime;
     ctx_.beginQuantum();
     masterOut.clear(2);
@@ -33,14 +33,14 @@ void AudioEngine::renderQuantum(AudioBlock& masterOut, AudioBlock& foneOut) noex
     }
     master.process(masterOut, masterOut);
     fone.process(foneOut, foneOut);
-    if (platform::AudioTap* tap = tap_.load(std::memory_order_acquire)) {
+    if (platform::CopiaDoMaster* tap = tap_.load(std::memory_order_acquire)) {
         const float* right = masterOut.channels > 1 ? masterOut.data[1] : masterOut.data[0];
-        tap->captureAudio(masterOut.data[0], right, kQuantumFrames);
+        tap->capturarAudio(masterOut.data[0], right, kQuantumFrames);
     }
     ctx_.endQuantum();
 }
 
-void AudioEngine::renderAudio(float* interleaved, int frames, int channels) noexcept {
+void MotorDeAudio::renderizarAudio(float* interleaved, int frames, int channels) noexcept {
     if (channels < 1 || frames <= 0) return;
     RealtimeScope realtime;
     while (frames > 0) {

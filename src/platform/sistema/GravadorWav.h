@@ -6,7 +6,7 @@
 // are counted, never waited for.
 //
 // Thread rules: abrir(), fechar() and the destructor on the UI thread;
-// captureAudio() on the audio thread only; the counters from any thread.
+// capturarAudio() on the audio thread only; the counters from any thread.
 
 #include <atomic>
 #include <cstdint>
@@ -15,18 +15,18 @@
 #include <string>
 #include <thread>
 
-#include "platform/AudioDevice.h"
+#include "platform/DispositivoDeAudio.h"
 #include "platform/FilaUmParaUm.h"
 
 namespace zunda::platform {
 
-class AudioWavRecorder final : public GravadorDeAudio {
+class GravadorWav final : public GravadorDeAudio {
 public:
     // Creates the file; nullptr and `erro` (Portuguese) when it cannot.
-    static std::unique_ptr<AudioWavRecorder> abrir(const std::string& caminho, int sampleRate, std::string& erro);
-    ~AudioWavRecorder() override;
+    static std::unique_ptr<GravadorWav> abrir(const std::string& caminho, int sampleRate, std::string& erro);
+    ~GravadorWav() override;
 
-    void captureAudio(const float* left, const float* right, int frames) noexcept override;
+    void capturarAudio(const float* left, const float* right, int frames) noexcept override;
 
     // Writes what is left, completes the header and closes the file.
     void fechar() override;
@@ -43,7 +43,7 @@ private:
         float r[kBloco];
     };
 
-    AudioWavRecorder(std::FILE* arquivo, std::string caminho, int sampleRate);
+    GravadorWav(std::FILE* arquivo, std::string caminho, int sampleRate);
     void escrever();
     void atualizarCabecalho();
 

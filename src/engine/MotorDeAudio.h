@@ -12,7 +12,7 @@
 // always renders whole quanta.
 //
 // Thread rules: construction, setSource(), setRouting(), setTap() and the
-// queries on the UI thread; renderAudio() and renderQuantum() on the audio
+// queries on the UI thread; renderizarAudio() and renderQuantum() on the audio
 // thread only (one at a time).
 
 #include <atomic>
@@ -20,15 +20,15 @@
 
 #include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
+#include "engine/FonteDeSom.h"
 #include "engine/Gain.h"
-#include "engine/RenderSource.h"
-#include "platform/AudioDevice.h"
+#include "platform/DispositivoDeAudio.h"
 
 namespace zunda::engine {
 
-class AudioEngine final : public platform::AudioCallback {
+class MotorDeAudio final : public platform::ChamadaDeAudio {
 public:
-    explicit AudioEngine(AudioContext& ctx) noexcept;
+    explicit MotorDeAudio(AudioContext& ctx) noexcept;
 
     AudioContext& context() noexcept { return ctx_; }
 
@@ -39,8 +39,8 @@ public:
     // UI thread: the source from the next quantum on (nullptr: silence). The
     // previous source may be destroyed once sourceInUse() no longer returns it
     // (or once rendering has stopped).
-    void setSource(RenderSource* source) noexcept;
-    RenderSource* sourceInUse() const noexcept { return inUse_.load(std::memory_order_acquire); }
+    void setSource(FonteDeSom* source) noexcept;
+    FonteDeSom* sourceInUse() const noexcept { return inUse_.load(std::memory_order_acquire); }
 
     // The routing modes besides 2 and 4.
     static constexpr int kDividido = 3;
@@ -57,10 +57,10 @@ public:
     // UI thread: a copy of the master goes to `tap` (nullptr: none). The
     // previous tap may be closed once the next quantum has rendered or
     // rendering has stopped.
-    void setTap(platform::AudioTap* tap) noexcept { tap_.store(tap, std::memory_order_release); }
+    void setTap(platform::CopiaDoMaster* tap) noexcept { tap_.store(tap, std::memory_order_release); }
 
     // Audio thread: `frames` interleaved frames for a device of `channels` channels.
-    void renderAudio(float* interleaved, int frames, int channels) noexcept override;
+    void renderizarAudio(float* interleaved, int frames, int channels) noexcept override;
 
     // Audio thread: one quantum through the whole path; the buses are left in
     // `masterOut` and `foneOut`.
@@ -73,10 +73,10 @@ private:
     static void applySource(const Command& c) noexcept;
 
     AudioContext& ctx_;
-    RenderSource* source_ = nullptr;  // audio thread's copy
-    std::atomic<RenderSource*> inUse_{nullptr};
+    FonteDeSom* source_ = nullptr;  // audio thread's copy
+    std::atomic<FonteDeSom*> inUse_{nullptr};
     std::atomic<int> routing_{2};
-    std::atomic<platform::AudioTap*> tap_{nullptr};
+    std::atomic<platform::CopiaDoMaster*> tap_{nullptr};
     AudioBlock masterBlock_;
     AudioBlock foneBlock_;
     // The FIFO: the last rendered quantum and how much of it the device took.

@@ -9,16 +9,16 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/AudioDevice.h"
+#include "platform/DispositivoDeAudio.h"
 
 namespace zunda::platform {
 
-class AudioNullDevice final : public AudioDevice {
+class DispositivoNulo final : public DispositivoDeAudio {
 public:
-    explicit AudioNullDevice(int channels = 2, double sampleRate = 44100, int bufferFrames = 512);
-    ~AudioNullDevice() override;
+    explicit DispositivoNulo(int channels = 2, double sampleRate = 44100, int bufferFrames = 512);
+    ~DispositivoNulo() override;
 
-    bool start(AudioCallback& callback) override;
+    bool start(ChamadaDeAudio& callback) override;
     void stop() override;
     int channels() const override { return channels_; }
     double sampleRate() const override { return sampleRate_; }
@@ -30,7 +30,7 @@ public:
     long long buffersPulled() const noexcept { return pulled_.load(std::memory_order_relaxed); }
 
 private:
-    void run(AudioCallback* callback);
+    void run(ChamadaDeAudio* callback);
 
     const int channels_;
     const double sampleRate_;

@@ -1,30 +1,30 @@
-#include "platform/sistema/AudioNullDevice.h"
+#include "platform/sistema/DispositivoNulo.h"
 
 #include <chrono>
 #include <vector>
 
 namespace zunda::platform {
 
-AudioNullDevice::AudioNullDevice(int channels, double sampleRate, int bufferFrames)
+DispositivoNulo::DispositivoNulo(int channels, double sampleRate, int bufferFrames)
     : channels_(channels), sampleRate_(sampleRate), bufferFrames_(bufferFrames) {}
 
-AudioNullDevice::~AudioNullDevice() {
+DispositivoNulo::~DispositivoNulo() {
     stop();
 }
 
-bool AudioNullDevice::start(AudioCallback& callback) {
+bool DispositivoNulo::start(ChamadaDeAudio& callback) {
     if (running_.load()) return true;
     running_.store(true);
-    thread_ = std::thread(&AudioNullDevice::run, this, &callback);
+    thread_ = std::thread(&DispositivoNulo::run, this, &callback);
     return true;
 }
 
-void AudioNullDevice::stop() {
+void DispositivoNulo::stop() {
     running_.store(false);
     if (thread_.joinable()) thread_.join();
 }
 
-void AudioNullDevice::run(AudioCallback* callback) {
+void DispositivoNulo::run(ChamadaDeAudio* callback) {
     using Clock = std::chrono::steady_clock;
     std::vector<float> buffer(static_cast<std::size_t>(bufferFrames_) * static_cast<std::size_t>(channels_));
     const auto period =
@@ -32,7 +32,7 @@ void AudioNullDevice::run(AudioCallback* callback) {
     auto due = Clock::now();
     long long n = 0;
     while (running_.load(std::memory_order_relaxed)) {
-        callback->renderAudio(buffer.data(), bufferFrames_, channels_);
+        callback->renderizarAudio(buffer.data(), bufferFrames_, channels_);
         pulled_.store(++n, std::memory_order_relaxed);
         due += period;
         // After a long stall (a suspended machine), do not race to catch up.

@@ -23,9 +23,9 @@ struct Quantum {
     double sampleRate = kSampleRate;
 };
 
-class RenderSource {
+class FonteDeSom {
 public:
-    virtual ~RenderSource() = default;
+    virtual ~FonteDeSom() = default;
     virtual void render(const Quantum& q, AudioBlock& master, AudioBlock& fone) noexcept = 0;
 };
 

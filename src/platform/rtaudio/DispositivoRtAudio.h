@@ -18,24 +18,25 @@
 #include <memory>
 #include <string>
 
-#include "platform/AudioDevice.h"
+#include "platform/DispositivoDeAudio.h"
 
 class RtAudio;
 
 namespace zunda::platform {
 
-class AudioRtDevice final : public AudioDevice {
+class DispositivoRtAudio final : public DispositivoDeAudio {
 public:
     // Opens the default output at `sampleRate`; nullptr and `erro` when there
     // is no usable device.
-    static std::unique_ptr<AudioRtDevice> abrir(double sampleRate, std::string& erro, const OpcoesDaPlaca& opcoes = {});
+    static std::unique_ptr<DispositivoRtAudio> abrir(double sampleRate, std::string& erro,
+                                                     const OpcoesDaPlaca& opcoes = {});
     // The rate the chosen output runs at or prefers: a JACK server's own
     // rate, else the device's preferred rate, else 48000 or 44100 as it
     // allows. 0 when no output answers.
     static double taxaPreferida(const OpcoesDaPlaca& opcoes = {});
-    ~AudioRtDevice() override;
+    ~DispositivoRtAudio() override;
 
-    bool start(AudioCallback& callback) override;
+    bool start(ChamadaDeAudio& callback) override;
     void stop() override;
     int channels() const override { return channels_; }
     double sampleRate() const override { return sampleRate_; }
@@ -47,11 +48,11 @@ public:
     std::uint64_t maiorRenderNs() const override { return maiorRenderNs_.load(std::memory_order_relaxed); }
 
 private:
-    AudioRtDevice() = default;
+    DispositivoRtAudio() = default;
     static int callback(void* output, void* input, unsigned int frames, double time, unsigned int status, void* self);
 
     std::unique_ptr<RtAudio> rt_;
-    AudioCallback* callback_ = nullptr;
+    ChamadaDeAudio* callback_ = nullptr;
     int channels_ = 2;
     double sampleRate_ = 44100;
     unsigned int bufferFrames_ = 512;
