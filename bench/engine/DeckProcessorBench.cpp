@@ -24,7 +24,7 @@ void renderiza(benchmark::State& state, bool keylock, double rate,
     o.rate = rate;
     o.play = true;
     DeckProcessor p(48000, o);
-    DeckCommand loop = DeckCommand::of(DeckCommand::Type::Loop);
+    ComandoDoDeck loop = ComandoDoDeck::of(ComandoDoDeck::Type::Loop);
     loop.active = true;  // stay inside the track however long the benchmark runs
     loop.start = 48000;
     loop.end = 48000 * 30;

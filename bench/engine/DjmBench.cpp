@@ -28,7 +28,7 @@ const TrackPtr& groove() {
 
 // A deck playing the groove in a loop, so it never runs out however long the benchmark runs.
 void tocarEmLoop(Deck& d) {
-    auto t = std::make_shared<DeckTrack>();
+    auto t = std::make_shared<FaixaDoDeck>();
     t->frames = static_cast<std::int64_t>(groove()->length());
     t->bpm = 120;
     t->analyzed = true;

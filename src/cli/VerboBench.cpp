@@ -177,7 +177,7 @@ engine::ResultadoTocavel naColecao(const std::filesystem::path& arquivo, std::fi
             platform::ManualClock clock;
             const platform::DecodificadorFFmpeg decodificador(static_cast<int>(ctx.sampleRate()));
             engine::Deck deck(ctx, "A", clock, ui, decodificador);
-            auto t = std::make_shared<engine::DeckTrack>();
+            auto t = std::make_shared<engine::FaixaDoDeck>();
             t->name = f->titulo;
             t->artist = f->artista;
             t->bpm = f->bpm > 0 ? f->bpm : 120;

@@ -263,7 +263,7 @@ int tocar(const std::vector<std::string>& args, std::ostream& saida, std::ostrea
                   << 20 * std::log10(engine::djm::ganhoTrim(trim)) << " dB (ganho automático para "
                   << som.referenciaLufs << " LUFS)\n";
         }
-        auto t = std::make_shared<engine::DeckTrack>();
+        auto t = std::make_shared<engine::FaixaDoDeck>();
         t->name = std::filesystem::path(nome).filename().string();
         t->frames = static_cast<std::int64_t>(audio->length());
         t->sr = taxa;

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "engine/deck/DeckMessages.h"
+#include "engine/deck/MensagensDoDeck.h"
 #include "platform/DispositivoDeAudio.h"
 #include "platform/KeyValueStore.h"
 

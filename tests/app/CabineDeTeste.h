@@ -58,7 +58,7 @@ struct CabineDeTeste {
         auto audio = std::make_shared<engine::Track>();
         audio->sampleRate = 44100;
         audio->channels = {amostras, amostras};
-        auto t = std::make_shared<engine::DeckTrack>();
+        auto t = std::make_shared<engine::FaixaDoDeck>();
         t->frames = static_cast<std::int64_t>(amostras.size());
         t->sr = 44100;
         t->duration = static_cast<double>(t->frames) / 44100;

@@ -9,7 +9,7 @@
 
 using namespace zunda::testing;
 using zunda::engine::DeckProcessorOptions;
-using Type = DeckCommand::Type;
+using Type = ComandoDoDeck::Type;
 
 namespace {
 
@@ -81,7 +81,7 @@ TEST(DeckProcessor, JumpsClampToTheTrackAndEchoTheLastCommandNumber) {
     EXPECT_EQ(b.reports.back().pos, 0);
     EXPECT_EQ(b.reports.back().seq, 2);
     // A load is not numbered: the echo keeps the last number.
-    DeckCommand load = cmd(Type::Load);
+    ComandoDoDeck load = cmd(Type::Load);
     load.track = faixa(std::vector<float>(10, 0));
     p.post(load);
     EXPECT_EQ(toca.quanta(8).reports.back().seq, 2);
@@ -245,7 +245,7 @@ TEST(DeckProcessor, StartTimeReachesSpeedAfterAbout66150FramesAndZeroTimesAreIns
     o.chans = faixa(std::vector<float>(44100 * 4, 0.1f));
     DeckProcessor p(SR, o);
     Toca toca(p);
-    DeckCommand cfg = cmd(Type::Cfg);
+    ComandoDoDeck cfg = cmd(Type::Cfg);
     cfg.startT = 1.5;
     toca.send(cfg);
     toca.send(cmd(Type::Play));
@@ -276,7 +276,7 @@ TEST(DeckProcessor, ReleasingAPlatterHeldAtMinusThreeBrakesThenStarts) {
         DeckProcessor p(SR, o);
         Toca toca(p);
         toca.send(jump(44100 * 15));
-        DeckCommand cfg = cmd(Type::Cfg);
+        ComandoDoDeck cfg = cmd(Type::Cfg);
         cfg.brakeT = 1;
         cfg.startT = c.startT;
         toca.send(cfg);
@@ -302,7 +302,7 @@ TEST(DeckProcessor, ScratchingBackPastTheStartHoldsAtZeroAndReleaseZeroesTheSpee
     o.chans = faixa(std::vector<float>(44100, 0.1f));
     DeckProcessor p(SR, o);
     Toca toca(p);
-    DeckCommand cfg = cmd(Type::Cfg);
+    ComandoDoDeck cfg = cmd(Type::Cfg);
     cfg.brakeT = 1;  // without the start-of-track rule the release would coast back for a second
     toca.send(cfg);
     toca.send(jump(300));
@@ -319,7 +319,7 @@ TEST(DeckProcessor, ScratchingBackPastTheStartHoldsAtZeroAndReleaseZeroesTheSpee
 TEST(DeckProcessor, SlipReturnsToTheGhostThatRanAtThePitchFaderSpeed) {
     const std::int64_t n = 44100 * 10;
     auto slipOn = [] {
-        DeckCommand c = cmd(Type::Cfg);
+        ComandoDoDeck c = cmd(Type::Cfg);
         c.slip = true;
         return c;
     };
@@ -342,7 +342,7 @@ TEST(DeckProcessor, SlipReturnsToTheGhostThatRanAtThePitchFaderSpeed) {
         DeckProcessor p(SR, tocando(faixa(std::vector<float>(n, 0.1f))));
         Toca toca(p);
         toca.send(slipOn());
-        DeckCommand cfg = cmd(Type::Cfg);
+        ComandoDoDeck cfg = cmd(Type::Cfg);
         cfg.vinyl = false;
         toca.send(cfg);
         toca.send(jog(true, 0));
@@ -405,7 +405,7 @@ TEST(DeckProcessor, AReplacedTrackGoesBackUpTheReportQueueEvenWhenTheUiStalls) {
     for (int i = 0; i < 12; ++i) {
         auto t = faixa(std::vector<float>(1000 + i, 0.1f));
         loaded.push_back(t);
-        DeckCommand c = cmd(DeckCommand::Type::Load);
+        ComandoDoDeck c = cmd(ComandoDoDeck::Type::Load);
         c.track = std::move(t);
         ASSERT_TRUE(p.post(std::move(c)));
     }
@@ -419,11 +419,11 @@ TEST(DeckProcessor, AReplacedTrackGoesBackUpTheReportQueueEvenWhenTheUiStalls) {
     int released = 0;
     for (int round = 0; round < 10; ++round) {
         while (auto rep = p.takeReport())
-            released += rep->type == DeckReport::Type::Released;
+            released += rep->type == RelatoDoDeck::Type::Released;
         p.process(l, r, 128, 0);
     }
     while (auto rep = p.takeReport())
-        released += rep->type == DeckReport::Type::Released;
+        released += rep->type == RelatoDoDeck::Type::Released;
     EXPECT_EQ(released, 12);
     EXPECT_TRUE(first.expired());
     for (int i = 0; i < 11; ++i)
@@ -447,7 +447,7 @@ TEST(DeckProcessor, APartialTrackHoldsItsEndAndGrowsUnderThePlayhead) {
         SCOPED_TRACE(c.nome);
         DeckProcessor p(SR);
         Toca toca(p);
-        DeckCommand load = cmd(Type::Load);
+        ComandoDoDeck load = cmd(Type::Load);
         load.track = faixa(inicio);
         load.parcial = true;
         p.post(load);
@@ -460,7 +460,7 @@ TEST(DeckProcessor, APartialTrackHoldsItsEndAndGrowsUnderThePlayhead) {
         EXPECT_TRUE(antes.reports.back().playing);
         EXPECT_EQ(rms(std::vector<float>(antes.l.end() - 128, antes.l.end())), 0) << "silent while it waits";
 
-        DeckCommand estende = cmd(Type::Estender);
+        ComandoDoDeck estende = cmd(Type::Estender);
         estende.track = faixa(ramp);
         p.post(estende);
         auto depois = toca.quanta(8);

@@ -33,7 +33,7 @@ TrackPtr sinal(std::int64_t frames, double freq) {
 
 void instalar(Deck& d, TrackPtr audio) {
     d.pause();
-    auto t = std::make_shared<DeckTrack>();
+    auto t = std::make_shared<FaixaDoDeck>();
     t->frames = static_cast<std::int64_t>(audio->length());
     t->bpm = 120;
     t->analyzed = true;
@@ -83,7 +83,7 @@ TEST(DeckTempoReal, TheRenderPathNeitherAllocatesFreesNorLocks) {
                 break;
             case 6:
                 d.send([] {
-                    auto c = DeckCommand::of(DeckCommand::Type::Cfg);
+                    auto c = ComandoDoDeck::of(ComandoDoDeck::Type::Cfg);
                     c.startT = 0.5;
                     c.brakeT = 0.5;
                     return c;

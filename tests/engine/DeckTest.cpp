@@ -521,7 +521,7 @@ TEST(Deck, LoadKnownPlaysFromTheFirstSecondsAndTakesTheWholeFileBehind) {
         std::size_t audioNoInicio = 0;
     };
     auto carregar = [&](const std::filesystem::path& f, Vistos& v) {
-        auto t = std::make_shared<zunda::engine::DeckTrack>();
+        auto t = std::make_shared<zunda::engine::FaixaDoDeck>();
         t->bpm = 125;
         t->firstBeat = 1000;
         t->analyzed = true;

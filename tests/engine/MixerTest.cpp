@@ -394,8 +394,8 @@ TEST_F(MixerTest, ADeckPlaysThroughItsChannel) {
     Channel& ch = mixer.addChannel(deck, 0);
     ch.setTrim(std::sqrt(0.5));
     tocar(0.1);
-    EXPECT_EQ(ch.level(), 0.0);                           // loaded, not playing
-    deck.send(DeckCommand::of(DeckCommand::Type::Play));  // no track record: play the audio as it is
+    EXPECT_EQ(ch.level(), 0.0);                               // loaded, not playing
+    deck.send(ComandoDoDeck::of(ComandoDoDeck::Type::Play));  // no track record: play the audio as it is
     tocar(0.3);
     EXPECT_NEAR(ch.level(), 0.25, 2.0 / 128);
 }

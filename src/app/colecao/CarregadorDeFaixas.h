@@ -150,7 +150,7 @@ private:
     int ultimo_ = 1;
     int pendentes_ = 0;
     std::array<OndaDoDeck, 2> ondas_;
-    std::array<std::weak_ptr<engine::DeckTrack>, 2> carregadas_;  // the track objects made here
+    std::array<std::weak_ptr<engine::FaixaDoDeck>, 2> carregadas_;  // the track objects made here
     std::array<platform::FonteDeEventos::Token, 2> cues_{};
     platform::FonteDeEventos::Token analisada_ = 0;
     bool emDeckTocando_ = false;

@@ -35,7 +35,7 @@ public:
 private:
     struct Pedido {
         int n = 1;
-        std::weak_ptr<engine::DeckTrack> faixa;
+        std::weak_ptr<engine::FaixaDoDeck> faixa;
         engine::TrackPtr audio;
         double sr = 44100;
         std::shared_ptr<const analysis::OndasCdj> ondas;
@@ -47,7 +47,7 @@ private:
     Cabine& cabine_;
     platform::Dispatcher& ui_;
     std::array<OndaDoDeck, 2> ondas_;
-    std::array<std::weak_ptr<engine::DeckTrack>, 2> de_;  // the track each snapshot is of
+    std::array<std::weak_ptr<engine::FaixaDoDeck>, 2> de_;  // the track each snapshot is of
     std::array<platform::FonteDeEventos::Token, 4> tokens_{};
     platform::Vivo vivo_;
     platform::FilaDeTrabalho<Pedido> trabalho_{[this](Pedido& p) { fazer(p); }};

@@ -28,7 +28,7 @@ public:
 
 private:
     struct Visto {
-        std::weak_ptr<engine::DeckTrack> faixa;
+        std::weak_ptr<engine::FaixaDoDeck> faixa;
         std::array<std::optional<double>, engine::Deck::kHotCues> cues{};
     };
     void fotografar(int n);

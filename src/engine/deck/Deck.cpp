@@ -71,7 +71,7 @@ double Deck::q(double p) const {
 
 // ---- Commands and reports.
 
-void Deck::send(DeckCommand message) {
+void Deck::send(ComandoDoDeck message) {
     platform::exigirThreadDaUi();
     message.seq = ++seq_;
     node_.post(std::move(message));
@@ -80,12 +80,12 @@ void Deck::send(DeckCommand message) {
 void Deck::receberRelatorios() {
     platform::exigirThreadDaUi();
     while (auto r = node_.takeReport()) {
-        if (r->type == DeckReport::Type::Pos) tratarRelatorio(*r);
+        if (r->type == RelatoDoDeck::Type::Pos) tratarRelatorio(*r);
         // A released track is simply dropped here, off the audio thread.
     }
 }
 
-void Deck::tratarRelatorio(const DeckReport& r) {
+void Deck::tratarRelatorio(const RelatoDoDeck& r) {
     if (r.seq >= seq_) {
         pos_ = r.pos;
         posAt_ = r.t;
@@ -100,7 +100,7 @@ void Deck::tratarRelatorio(const DeckReport& r) {
 
 void Deck::carregarAudio(TrackPtr audio, bool parcial) {
     platform::exigirThreadDaUi();
-    auto c = DeckCommand::of(DeckCommand::Type::Load);
+    auto c = ComandoDoDeck::of(ComandoDoDeck::Type::Load);
     c.track = std::move(audio);
     c.parcial = parcial;
     node_.post(std::move(c));  // not numbered: it changes no state the Deck mirrors by number
@@ -108,14 +108,14 @@ void Deck::carregarAudio(TrackPtr audio, bool parcial) {
 
 void Deck::estenderAudio(TrackPtr audio, bool parcial) {
     platform::exigirThreadDaUi();
-    auto c = DeckCommand::of(DeckCommand::Type::Estender);
+    auto c = ComandoDoDeck::of(ComandoDoDeck::Type::Estender);
     c.track = std::move(audio);
     c.parcial = parcial;
     node_.post(std::move(c));
 }
 
 // The track goes on the deck: the processor's load stops the platter at frame 0.
-void Deck::tomar(std::shared_ptr<DeckTrack> t, TrackPtr audio, bool parcial) {
+void Deck::tomar(std::shared_ptr<FaixaDoDeck> t, TrackPtr audio, bool parcial) {
     t->audio = audio;
     carregarAudio(std::move(audio), parcial);
     track_ = std::move(t);
@@ -130,13 +130,13 @@ void Deck::tomar(std::shared_ptr<DeckTrack> t, TrackPtr audio, bool parcial) {
     emit("load");
 }
 
-void Deck::carregarConhecida(const std::filesystem::path& file, std::shared_ptr<DeckTrack> t,
+void Deck::carregarConhecida(const std::filesystem::path& file, std::shared_ptr<FaixaDoDeck> t,
                              std::function<void(const std::string& erro)> tocavel,
                              std::function<void(const std::string& erro)> completa) {
     platform::exigirThreadDaUi();
     auto comecou = std::make_shared<bool>(false);
     auto inteiro = std::make_shared<bool>(false);  // the start was the whole file
-    std::weak_ptr<DeckTrack> nossa = t;
+    std::weak_ptr<FaixaDoDeck> nossa = t;
     decoder_.decodificarEmFluxo(
         file,
         [this, t, tocavel, comecou, inteiro](DeckDecoder::Inicio i) {
@@ -180,7 +180,7 @@ void Deck::aoDecodificar(const std::filesystem::path& file, DeckDecoder::Result 
         if (done) done(result.erro);
         return;
     }
-    auto t = std::make_shared<DeckTrack>();
+    auto t = std::make_shared<FaixaDoDeck>();
     const NomeDaFaixa nome = parseName(file.filename().string());
     t->name = nome.name;
     t->artist = nome.artist;
@@ -191,7 +191,7 @@ void Deck::aoDecodificar(const std::filesystem::path& file, DeckDecoder::Result 
     tomar(t, std::move(result.audio), false);
 
     const platform::Vivo::Sinal vivo = vivo_.sinal();
-    std::weak_ptr<DeckTrack> loaded = t;
+    std::weak_ptr<FaixaDoDeck> loaded = t;
     analyzer.analyze(std::move(result.mono), result.sr, analysis::Analyzer::key(file),
                      [this, vivo, loaded](analysis::AnalysisResult r) {
                          const auto still = loaded.lock();
@@ -217,7 +217,7 @@ void Deck::play() {
     if (!track_) return;
     pos_ = livePos();
     posAt_ = ctx.currentTime();
-    send(DeckCommand::of(DeckCommand::Type::Play));
+    send(ComandoDoDeck::of(ComandoDoDeck::Type::Play));
     playing_ = true;
     emit("transport");
 }
@@ -225,7 +225,7 @@ void Deck::play() {
 void Deck::pause() {
     pos_ = livePos();
     posAt_ = ctx.currentTime();
-    send(DeckCommand::of(DeckCommand::Type::Pause));
+    send(ComandoDoDeck::of(ComandoDoDeck::Type::Pause));
     playing_ = false;
     emit("transport");
 }
@@ -244,7 +244,7 @@ void Deck::jump(double p, std::optional<bool> play) {
     // A jump out of a playing loop leaves it (RELOOP brings it back); kept, the loop would pull the playhead in.
     if (loop_.active && (pos_ < loop_.start || pos_ >= loop_.end)) exitLoop();
     posAt_ = ctx.currentTime();
-    auto c = DeckCommand::of(DeckCommand::Type::Jump);
+    auto c = ComandoDoDeck::of(ComandoDoDeck::Type::Jump);
     c.pos = pos_;
     c.play = !play ? PlayFlag::Keep : *play ? PlayFlag::Play : PlayFlag::Pause;
     send(std::move(c));

@@ -29,7 +29,7 @@
 #include "engine/deck/DeckDecoder.h"
 #include "engine/deck/DeckOutput.h"
 #include "engine/deck/DeckProcessor.h"
-#include "engine/deck/DeckTrack.h"
+#include "engine/deck/FaixaDoDeck.h"
 #include "platform/Clock.h"
 #include "platform/Dispatcher.h"
 #include "platform/FonteDeEventos.h"
@@ -72,9 +72,9 @@ public:
     DeckOutput out;  // gain 1 after the processor: the deck's output for the mixer
 
     // ---- What it is doing, for panels (read every frame) and the other layers.
-    const std::shared_ptr<DeckTrack>& track() const { return track_; }  // null while no track is loaded
-    double pos() const { return pos_; }                                 // last known playhead (frames)
-    std::optional<double> posAt() const { return posAt_; }              // audio-clock time (s) at which `pos` held
+    const std::shared_ptr<FaixaDoDeck>& track() const { return track_; }  // null while no track is loaded
+    double pos() const { return pos_; }                                   // last known playhead (frames)
+    std::optional<double> posAt() const { return posAt_; }                // audio-clock time (s) at which `pos` held
     bool playing() const { return playing_; }
     double curRate() const { return curRate_; }  // platter speed from the last report
     double slipPos() const { return slipPos_; }  // ghost playhead from the last report; -1: no slip excursion
@@ -105,9 +105,10 @@ public:
     // as the deck's own: paused at frame 0 with no platter speed, the CUE point
     // at `cue`, the hot cues given, sync off. The collection's loader calls it
     // for a record's cues; a jump to the cue and the tempo come after.
-    void adotarFaixa(std::shared_ptr<DeckTrack> t, double cue, const std::array<std::optional<double>, kHotCues>& cues);
+    void adotarFaixa(std::shared_ptr<FaixaDoDeck> t, double cue,
+                     const std::array<std::optional<double>, kHotCues>& cues);
     // The same with the CUE point at the start and no hot cues.
-    void adotarFaixa(std::shared_ptr<DeckTrack> t) { adotarFaixa(std::move(t), 0, {}); }
+    void adotarFaixa(std::shared_ptr<FaixaDoDeck> t) { adotarFaixa(std::move(t), 0, {}); }
     // Puts hot cue `slot` (0-based) at `p` frames, or clears it, without
     // quantize and without the "cue" event: a cue restored, not set by the DJ.
     void definirHotCue(int slot, std::optional<double> p);
@@ -137,7 +138,7 @@ public:
     // holds the track, or the error (nothing on the deck changed); `completa`
     // runs once the whole file is on the deck, with "" or the error that cut
     // its end (not when another load came meanwhile).
-    void carregarConhecida(const std::filesystem::path& file, std::shared_ptr<DeckTrack> t,
+    void carregarConhecida(const std::filesystem::path& file, std::shared_ptr<FaixaDoDeck> t,
                            std::function<void(const std::string& erro)> tocavel,
                            std::function<void(const std::string& erro)> completa = {});
     // Hands decoded audio to the processor (a load command, not numbered);
@@ -146,7 +147,7 @@ public:
     // More of the partial track on the processor, the playhead untouched.
     void estenderAudio(TrackPtr audio, bool parcial = false);
     // Numbers the command and posts it to the processor.
-    void send(DeckCommand message);
+    void send(ComandoDoDeck message);
 
     void play();
     void pause();
@@ -188,15 +189,15 @@ public:
     void receberRelatorios();
 
 private:
-    void tratarRelatorio(const DeckReport& r);
+    void tratarRelatorio(const RelatoDoDeck& r);
     void aoDecodificar(const std::filesystem::path& file, DeckDecoder::Result result, analysis::TrackAnalyzer& analyzer,
                        const std::function<void(const std::string&)>& done);
-    void tomar(std::shared_ptr<DeckTrack> t, TrackPtr audio, bool parcial);
+    void tomar(std::shared_ptr<FaixaDoDeck> t, TrackPtr audio, bool parcial);
     void enviarVelocidade();
     void enviarLoop();  // the loop as it stands
     void pararVigia();
 
-    std::shared_ptr<DeckTrack> track_;
+    std::shared_ptr<FaixaDoDeck> track_;
     double pos_ = 0;
     std::optional<double> posAt_;
     bool playing_ = false;

@@ -219,7 +219,7 @@ ResultadoCarregamento benchCarregamento(Deck& deck, const platform::Decodificado
 }
 
 ResultadoTocavel benchTocavel(Deck& deck, platform::ManualDispatcher& ui, const std::filesystem::path& file,
-                              std::shared_ptr<DeckTrack> t, const std::function<void()>& naUi) {
+                              std::shared_ptr<FaixaDoDeck> t, const std::function<void()>& naUi) {
     ResultadoTocavel r;
     int analisadas = 0;
     const auto token = deck.on("analyzed", [&] { ++analisadas; });

@@ -89,6 +89,6 @@ ResultadoCarregamento benchCarregamento(Deck& deck, const platform::Decodificado
 // Then PLAY, rendering quanta by hand until the playhead moves. Looks every
 // millisecond, at most 10 s.
 ResultadoTocavel benchTocavel(Deck& deck, platform::ManualDispatcher& ui, const std::filesystem::path& file,
-                              std::shared_ptr<DeckTrack> t, const std::function<void()>& naUi);
+                              std::shared_ptr<FaixaDoDeck> t, const std::function<void()>& naUi);
 
 }  // namespace zunda::engine

@@ -57,7 +57,7 @@ void Deck::devolverHotCue(int i, double p) {
     emit("cue");
 }
 
-void Deck::adotarFaixa(std::shared_ptr<DeckTrack> t, double cue,
+void Deck::adotarFaixa(std::shared_ptr<FaixaDoDeck> t, double cue,
                        const std::array<std::optional<double>, kHotCues>& cues) {
     platform::exigirThreadDaUi();
     track_ = std::move(t);

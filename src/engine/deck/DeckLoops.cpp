@@ -23,7 +23,7 @@ void Deck::setLoop(double start, double end, std::optional<double> beats) {
 }
 
 void Deck::enviarLoop() {
-    auto c = DeckCommand::of(DeckCommand::Type::Loop);
+    auto c = ComandoDoDeck::of(ComandoDoDeck::Type::Loop);
     c.active = loop_.active;
     if (loop_.active) {
         c.start = loop_.start;

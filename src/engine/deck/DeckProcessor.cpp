@@ -30,11 +30,11 @@ DeckProcessor::DeckProcessor(double sampleRate, DeckProcessorOptions options)
     if (options.play && frames_ > 0) s_.playing = true;
 }
 
-bool DeckProcessor::post(DeckCommand command) {
+bool DeckProcessor::post(ComandoDoDeck command) {
     return commands_.push(std::move(command));
 }
 
-std::optional<DeckReport> DeckProcessor::takeReport() {
+std::optional<RelatoDoDeck> DeckProcessor::takeReport() {
     return reports_.pop();
 }
 
@@ -54,8 +54,8 @@ void DeckProcessor::load(TrackPtr& track) noexcept {
 void DeckProcessor::flushReleased() noexcept {
     for (TrackPtr& t : graveyard_) {
         if (!t) continue;
-        DeckReport r;
-        r.type = DeckReport::Type::Released;
+        RelatoDoDeck r;
+        r.type = RelatoDoDeck::Type::Released;
         r.released = std::move(t);
         if (!reports_.push(std::move(r))) {
             // NOLINTNEXTLINE(bugprone-use-after-move): a failed push takes nothing
@@ -80,9 +80,9 @@ void DeckProcessor::applyPending() noexcept {
 
 // Applies one command and clears deferred_, unless it is a load whose old track
 // has nowhere to go yet.
-void DeckProcessor::apply(DeckCommand& c) noexcept {
+void DeckProcessor::apply(ComandoDoDeck& c) noexcept {
     if (c.seq != 0) s_.seq = c.seq;
-    if (c.type == DeckCommand::Type::Load || c.type == DeckCommand::Type::Estender) {
+    if (c.type == ComandoDoDeck::Type::Load || c.type == ComandoDoDeck::Type::Estender) {
         TrackPtr* slot = nullptr;
         if (track_) {
             for (TrackPtr& t : graveyard_) {
@@ -93,7 +93,7 @@ void DeckProcessor::apply(DeckCommand& c) noexcept {
             }
             if (!slot) return;
         }
-        if (c.type == DeckCommand::Type::Load) {
+        if (c.type == ComandoDoDeck::Type::Load) {
             load(c.track);
         } else {
             estender(c.track);
@@ -110,34 +110,34 @@ void DeckProcessor::apply(DeckCommand& c) noexcept {
         return;
     }
     switch (c.type) {
-        case DeckCommand::Type::Load:
-        case DeckCommand::Type::Estender:
+        case ComandoDoDeck::Type::Load:
+        case ComandoDoDeck::Type::Estender:
             break;
-        case DeckCommand::Type::Play:
+        case ComandoDoDeck::Type::Play:
             if (frames_ > 0) {
                 s_.playing = true;
                 s_.ended = false;
             }
             break;
-        case DeckCommand::Type::Pause:
+        case ComandoDoDeck::Type::Pause:
             s_.playing = false;
             break;
-        case DeckCommand::Type::Jump:
+        case ComandoDoDeck::Type::Jump:
             jumpTo(c.pos, c.play);
             break;
-        case DeckCommand::Type::JumpRel:
+        case ComandoDoDeck::Type::JumpRel:
             jumpTo(s_.pos + c.delta, c.play);
             break;
-        case DeckCommand::Type::Rate:
+        case ComandoDoDeck::Type::Rate:
             s_.rate = c.rate;
             break;
-        case DeckCommand::Type::Jog:
+        case ComandoDoDeck::Type::Jog:
             s_.jogTouch = c.touch;
             s_.jogRate = c.rate;
             if (!c.touch && s_.slip) endSlip();
             if (c.touch && s_.slip && s_.vinyl) beginSlip();
             break;
-        case DeckCommand::Type::Loop:
+        case ComandoDoDeck::Type::Loop:
             if (c.active) {
                 s_.loopActive = true;
                 s_.loopStart = c.start;
@@ -149,7 +149,7 @@ void DeckProcessor::apply(DeckCommand& c) noexcept {
                 if (s_.slip) endSlip();
             }
             break;
-        case DeckCommand::Type::Cfg:
+        case ComandoDoDeck::Type::Cfg:
             if (c.vinyl) s_.vinyl = *c.vinyl;
             if (c.keylock) {
                 s_.keylock = *c.keylock;
@@ -320,7 +320,7 @@ bool DeckProcessor::restFade(float* left, float* right, int n, double r) noexcep
 }
 
 void DeckProcessor::report(double t) noexcept {
-    DeckReport r;
+    RelatoDoDeck r;
     r.pos = espera_ ? *espera_ : s_.pos;
     r.t = t;
     r.rate = s_.cur;

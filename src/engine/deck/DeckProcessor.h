@@ -27,8 +27,8 @@
 
 #include "engine/Constants.h"
 #include "engine/deck/DeckKeylock.h"
-#include "engine/deck/DeckMessages.h"
 #include "engine/deck/DeckVocoder.h"
+#include "engine/deck/MensagensDoDeck.h"
 #include "engine/deck/Track.h"
 #include "platform/FilaUmParaUm.h"
 
@@ -81,9 +81,9 @@ public:
 
     // UI thread only (the single producer). False when the queue is full and the
     // command was dropped.
-    bool post(DeckCommand command);
+    bool post(ComandoDoDeck command);
     // UI thread only (the single consumer): the next report, position or released track.
-    std::optional<DeckReport> takeReport();
+    std::optional<RelatoDoDeck> takeReport();
 
     // Audio thread only. Applies pending commands, then renders n frames (at most
     // kQuantumFrames) into left and right. blockStart is the audio clock (seconds) at
@@ -96,7 +96,7 @@ public:
 
 private:
     void applyPending() noexcept;
-    void apply(DeckCommand& c) noexcept;
+    void apply(ComandoDoDeck& c) noexcept;
     void load(TrackPtr& track) noexcept;
     void estender(TrackPtr& track) noexcept;
     void jumpTo(double p, PlayFlag play) noexcept;
@@ -125,12 +125,12 @@ private:
     int rampN_ = 0;
     int restN_ = 0;  // fade in frames: 0 at a standstill, DECLICK while the platter moves
 
-    platform::FilaUmParaUm<DeckCommand> commands_;
-    platform::FilaUmParaUm<DeckReport> reports_;
+    platform::FilaUmParaUm<ComandoDoDeck> commands_;
+    platform::FilaUmParaUm<RelatoDoDeck> reports_;
     // A load that could not hand back its old track waits here (commands keep
     // their order behind it); replaced tracks wait in the graveyard until the
     // report queue takes them.
-    std::optional<DeckCommand> deferred_;
+    std::optional<ComandoDoDeck> deferred_;
     std::array<TrackPtr, 8> graveyard_{};
 };
 

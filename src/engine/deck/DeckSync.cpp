@@ -6,7 +6,7 @@
 namespace zunda::engine {
 
 void Deck::enviarVelocidade() {
-    auto c = DeckCommand::of(DeckCommand::Type::Rate);
+    auto c = ComandoDoDeck::of(ComandoDoDeck::Type::Rate);
     c.rate = 1 + tempo_ / 100;
     send(std::move(c));
 }
@@ -24,34 +24,34 @@ void Deck::applyTempo() {
 
 void Deck::setKeylock(bool on) {
     keylock_ = on;
-    auto c = DeckCommand::of(DeckCommand::Type::Cfg);
+    auto c = ComandoDoDeck::of(ComandoDoDeck::Type::Cfg);
     c.keylock = on;
     send(std::move(c));
 }
 
 void Deck::setKeylockQualidade(KeylockQualidade q) {
     keylockQualidade_ = q;
-    auto c = DeckCommand::of(DeckCommand::Type::Cfg);
+    auto c = ComandoDoDeck::of(ComandoDoDeck::Type::Cfg);
     c.keylockQualidade = q;
     send(std::move(c));
 }
 
 void Deck::setVinyl(bool on) {
     vinyl_ = on;
-    auto c = DeckCommand::of(DeckCommand::Type::Cfg);
+    auto c = ComandoDoDeck::of(ComandoDoDeck::Type::Cfg);
     c.vinyl = on;
     send(std::move(c));
 }
 
 void Deck::setSlip(bool on) {
     slip_ = on;
-    auto c = DeckCommand::of(DeckCommand::Type::Cfg);
+    auto c = ComandoDoDeck::of(ComandoDoDeck::Type::Cfg);
     c.slip = on;
     send(std::move(c));
 }
 
 void Deck::jogTouch(bool on, double rate) {
-    auto c = DeckCommand::of(DeckCommand::Type::Jog);
+    auto c = ComandoDoDeck::of(ComandoDoDeck::Type::Jog);
     c.touch = on;
     c.rate = rate;
     send(std::move(c));
@@ -108,7 +108,7 @@ void Deck::alinharFase(Deck& other, double toleranciaMs) {
     if (std::fabs(delta) >= len || std::fabs(delta) / track_->sr * 1000 <= toleranciaMs) return;
     pos_ = here + delta;
     posAt_ = ctx.currentTime();
-    auto c = DeckCommand::of(DeckCommand::Type::JumpRel);
+    auto c = ComandoDoDeck::of(ComandoDoDeck::Type::JumpRel);
     c.delta = delta;
     c.play = playing_ ? PlayFlag::Play : PlayFlag::Pause;
     send(std::move(c));

@@ -17,7 +17,7 @@ enum class KeylockQualidade : std::uint8_t { Rapido, Alta };
 // A command's "play" field: start, stop, or leave the transport as it is.
 enum class PlayFlag : std::uint8_t { Keep, Play, Pause };
 
-struct DeckCommand {
+struct ComandoDoDeck {
     enum class Type : std::uint8_t { Load, Estender, Play, Pause, Jump, JumpRel, Rate, Jog, Loop, Cfg };
 
     Type type = Type::Play;
@@ -45,14 +45,14 @@ struct DeckCommand {
     // more of it follows. Its end holds the playhead instead of ending it.
     bool parcial = false;
 
-    static DeckCommand of(Type t) noexcept {
-        DeckCommand c;
+    static ComandoDoDeck of(Type t) noexcept {
+        ComandoDoDeck c;
         c.type = t;
         return c;
     }
 };
 
-struct DeckReport {
+struct RelatoDoDeck {
     enum class Type : std::uint8_t { Pos, Released };
 
     Type type = Type::Pos;

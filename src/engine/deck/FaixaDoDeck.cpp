@@ -1,4 +1,4 @@
-#include "engine/deck/DeckTrack.h"
+#include "engine/deck/FaixaDoDeck.h"
 
 #include "platform/Texto.h"
 

@@ -14,7 +14,7 @@
 
 namespace zunda::engine {
 
-struct DeckTrack {
+struct FaixaDoDeck {
     std::string name;  // title
     std::string artist;
     double duration = 0;  // seconds of decoded audio
