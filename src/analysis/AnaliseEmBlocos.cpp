@@ -69,15 +69,17 @@ RespostaAnalise AnaliseEmBlocos::resultado() {
     r.tempoVaria = t.tempoVaria;
     r.variacaoBpm = t.variacaoBpm;
     r.compassoMs = r.primeiroMs;
-    std::optional<HarmoniaNasFrases> frases;
+    double compasso = 0, duracaoDoCompasso = 0;
     if (t.bpm > 0) {
         const double inicio = inicioDaMusica(energia_.rms(), static_cast<double>(energia_.bloco()));
         const Compasso c = acharCompasso(ataques_, croma_, t.firstBeat, 60 / t.bpm * sr_, inicio, t.metadeDoPulso);
         r.compassoMs = c.primeiro / sr_ * 1000;
-        frases = harmoniaNasFrases(croma_, c.primeiro, 4 * 60 / t.bpm * sr_);
+        compasso = c.primeiro;
+        // The music's bar: eight lines where the grid runs at twice its beat.
+        duracaoDoCompasso = c.linhas * 60 / t.bpm * sr_;
     }
-    if (!silencio) r.tom = tom_.resultado(frases ? &*frases : nullptr);
-    EnergiaESecoes es = energia_.resultado(t.bpm, r.primeiroMs, quadros_, r.compassoMs, &croma_);
+    if (!silencio) r.tom = tom_.resultado(compasso, duracaoDoCompasso);
+    EnergiaESecoes es = energia_.resultado(t.bpm, r.primeiroMs, quadros_, r.compassoMs, &croma_, &ataques_);
     r.energia = es.energia;
     r.secoes = std::move(es.secoes);
     return r;

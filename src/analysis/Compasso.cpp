@@ -86,19 +86,35 @@ Compasso acharCompasso(const Ataques& ataques, const CromaCurto& croma, double p
         return v.empty() ? 0.0 : s / static_cast<double>(v.size());
     };
     const double mm = media(mudanca), mb = media(bumbo), mc = media(caixa);
-    std::array<double, 4> nota{};
-    std::array<int, 4> n{};
+    // Each of the three, scaled to its mean, averaged per line of eight.
+    std::array<double, 8> h{}, bu{}, ca{};
+    std::array<int, 8> n{};
     for (std::size_t i = 0; i < mudanca.size(); ++i) {
-        const auto f = static_cast<std::size_t>((static_cast<long>(i) + kInicio) % 4);
-        double v = 0;
-        if (mm > 0) v += mudanca[i] / mm;
-        if (mb > 0) v += 0.5 * bumbo[i] / mb;
-        if (mc > 0) v -= 0.5 * caixa[i] / mc;
-        nota[f] += v;
+        const auto f = static_cast<std::size_t>((static_cast<long>(i) + kInicio) % 8);
+        if (mm > 0) h[f] += mudanca[i] / mm;
+        if (mb > 0) bu[f] += bumbo[i] / mb;
+        if (mc > 0) ca[f] += caixa[i] / mc;
         ++n[f];
     }
+    auto de4 = [&](const std::array<double, 8>& v) {
+        std::array<double, 4> m{};
+        for (std::size_t f = 0; f < 4; ++f)
+            m[f] = n[f] + n[f + 4] > 0 ? (v[f] + v[f + 4]) / (n[f] + n[f + 4]) : 0;
+        return m;
+    };
+    const std::array<double, 4> h4 = de4(h), bumbo4 = de4(bu), caixa4 = de4(ca);
+    // The snare or clap on 2 and 4 is a backbeat only when those two lines are
+    // alike and both stand above the other two; a broken pattern (dembow, a
+    // break) puts no snare on the lines, and the band then hears the chords'
+    // and the bass's own attacks, which fall on the downbeat.
+    bool contratempo = false;
+    for (std::size_t g = 0; g < 2; ++g) {
+        const double c1 = caixa4[g], c2 = caixa4[g + 2], fora = std::max(caixa4[g + 1], caixa4[(g + 3) % 4]);
+        contratempo = contratempo || (std::min(c1, c2) >= 1.3 * fora && std::max(c1, c2) <= 1.25 * std::min(c1, c2));
+    }
+    std::array<double, 4> nota{};
     for (std::size_t f = 0; f < 4; ++f)
-        nota[f] = n[f] ? nota[f] / n[f] : 0;
+        nota[f] = h4[f] + 0.5 * bumbo4[f] - (contratempo ? 0.5 * caixa4[f] : 0.0);
     // The music's own start is a slight hint of a downbeat, never more than the music says.
     nota[static_cast<std::size_t>(kInicio % 4)] += 0.1;
     auto fase = static_cast<int>(std::max_element(nota.begin(), nota.end()) - nota.begin());
@@ -109,6 +125,16 @@ Compasso acharCompasso(const Ataques& ataques, const CromaCurto& croma, double p
     if (metadeDoPulso && k - 2 >= kInicio) {
         k -= 2;
         fase = static_cast<int>(k % 4);
+    } else if (!metadeDoPulso) {
+        // The chords changing on every other grid bar and hardly between: the
+        // grid is at twice the music's beat (a slow track shown doubled), and
+        // the music's bar is eight lines long, starting where they change.
+        const auto aqui = static_cast<std::size_t>(k % 8), ali = (aqui + 4) % 8;
+        const double mudaAqui = n[aqui] ? h[aqui] / n[aqui] : 0, mudaAli = n[ali] ? h[ali] / n[ali] : 0;
+        if (std::max(mudaAqui, mudaAli) > 0 && 2 * std::min(mudaAqui, mudaAli) <= std::max(mudaAqui, mudaAli)) {
+            r.linhas = 8;
+            if (mudaAli > mudaAqui) k += 4;
+        }
     }
     r.primeiro = primeiro + static_cast<double>(k) * periodo;
     r.fase = fase;

@@ -4,8 +4,10 @@
 // a player counting bars from there shows every bar, loop and phrase one to
 // three beats off. The downbeat is read from the music on the beat grid:
 // chords and bass notes change on the bar line, the kick of a broken beat
-// lands on beat 1 and the snare or clap on 2 and 4. Bar 1 is then the first
-// downbeat at or after the start of the music.
+// lands on beat 1 and, where the pattern has a backbeat, the snare or clap on
+// 2 and 4. Where the chords change on every other bar of four lines only, the
+// grid runs at twice the music's beat and the bar is eight lines. Bar 1 is
+// then the first downbeat at or after the start of the music.
 //
 // Thread rules: pure, any thread.
 
@@ -19,6 +21,7 @@ class CromaCurto;
 struct Compasso {
     double primeiro = 0;  // samples: beat 1 of the first bar at or after the music's start
     int fase = 0;         // which line of the grid, counted from its first (mod 4), is beat 1
+    int linhas = 4;       // grid lines per bar of the music: 8 where the grid runs at twice its beat
 };
 
 // `primeiro` and `periodo`: the grid's first line and its period, in samples;

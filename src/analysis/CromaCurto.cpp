@@ -41,35 +41,6 @@ double distanciaDeCroma(const std::array<double, 12>& a, const std::array<double
     return aa > 0 && bb > 0 ? 1 - ab / std::sqrt(aa * bb) : 0;
 }
 
-std::optional<HarmoniaNasFrases> harmoniaNasFrases(const CromaCurto& croma, double compasso, double duracaoDoCompasso) {
-    if (!(duracaoDoCompasso > 0)) return std::nullopt;
-    HarmoniaNasFrases h;
-    double total = 0;
-    // Each frame less its median: a kick's sweep, a hat's noise spread over every pitch class alike.
-    auto somar = [](const CromaCurto::Croma& x, std::array<double, 12>& soma) {
-        CromaCurto::Croma o = x;
-        std::nth_element(o.begin(), o.begin() + 6, o.end());
-        double s = 0;
-        for (std::size_t c = 0; c < 12; ++c) {
-            const double v = std::max(0.0f, x[c] - o[6]);
-            soma[c] += v;
-            s += v;
-        }
-        return s;
-    };
-    const auto& graves = croma.graves();
-    for (std::size_t i = 0; i < graves.size(); ++i) {
-        const double meio = (static_cast<double>(i) + 0.5) * croma.passo() - compasso;
-        if (meio < 0) continue;
-        const double grupo = std::fmod(meio, 4 * duracaoDoCompasso);
-        if (grupo >= duracaoDoCompasso) continue;
-        total += somar(graves[i], h.baixo);
-        if (i < croma.agudos().size()) somar(croma.agudos()[i], h.acordes);
-    }
-    if (!(total > 0)) return std::nullopt;
-    return h;
-}
-
 void CromaCurto::quadro() {
     magnitudes(buf_, janela_, re_, im_, mag_);
     buf_.clear();

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstddef>
-#include <optional>
 #include <vector>
 
 namespace zunda::analysis {
@@ -54,16 +53,6 @@ private:
     std::vector<double> mag_;
     std::vector<Croma> agudos_, graves_;
 };
-
-// The harmony where the phrases start: over the first bar of every group of
-// four from bar 1 (`compasso`, in samples; `duracaoDoCompasso` in samples),
-// where a phrase comes home to its tonic chord. Each frame's share summed.
-struct HarmoniaNasFrases {
-    std::array<double, 12> baixo{};    // the bass's pitch classes
-    std::array<double, 12> acordes{};  // the rest's (the chord, the lead)
-};
-// Nothing when the bass is silent there.
-std::optional<HarmoniaNasFrases> harmoniaNasFrases(const CromaCurto& croma, double compasso, double duracaoDoCompasso);
 
 // 1 - the cosine of two chroma vectors: 0 when alike, up to 1 when they share nothing.
 double distanciaDeCroma(const std::array<double, 12>& a, const std::array<double, 12>& b);

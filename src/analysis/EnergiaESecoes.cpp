@@ -1,11 +1,14 @@
 #include "analysis/EnergiaESecoes.h"
 
 // Energy on a fixed scale, so that a 7 means the same in every track: how loud
-// the full parts are, how many attacks per beat, how much low end, how bright,
+// the full parts are, how many attacks a second, how much low end, how bright, not
 // how fast. Sections come from what changes in the music on the bar grid: the
-// level of the kick and bass band, the overall level, the high band and the
-// harmony, compared four bars before and after every fourth bar line from bar 1.
-// A break keeps its loudness but loses its kick and bass; a drop brings them back.
+// level, the mix's shape (low and top bands against the whole), the harmony and
+// how it moves, and the attacks of the middle band, compared before and after
+// every fourth bar line from bar 1; a line starts a section where it changes
+// clearly, or well above what the track's own lines change where nothing
+// happens. A break keeps its loudness but loses its kick and bass; a drop
+// brings them back.
 
 #include <algorithm>
 #include <array>
@@ -13,6 +16,7 @@
 #include <functional>
 #include <numbers>
 
+#include "analysis/Ataques.h"
 #include "analysis/CromaCurto.h"
 #include "analysis/EnergiaEmBlocos.h"
 #include "analysis/Numeros.h"
@@ -35,7 +39,10 @@ constexpr double kMovimento = 0.12;
 struct Trecho {
     double grave = 0, cheio = 0, agudo = 0;  // dB
     std::array<double, 12> croma{};
-    double movimento = 0;  // how much the harmony moves from frame to frame (a riff, an arpeggio)
+    double movimento = 0;               // how much the harmony moves from frame to frame (a riff, an arpeggio)
+    double ataques = 0;                 // the rises of the 1-5 kHz band per hop (notes, claps), dB once averaged
+    double pancadas = 0;                // the same below 150 Hz (the kick, bass notes)
+    double brilho = 0, brilhoNoUm = 0;  // dB of the top band against the whole, over the bar and its first beat
 };
 
 }  // namespace
@@ -47,7 +54,9 @@ EnergiaESecoes energiaESecoes(std::span<const float> x, double sr, double bpm, d
         e.amostra(v);
         c.amostra(v);
     }
-    return e.resultado(bpm, primeiroMs, x.size(), primeiroMs, &c);
+    Ataques a(sr, x.size());
+    a.amostras(x);
+    return e.resultado(bpm, primeiroMs, x.size(), primeiroMs, &c, &a);
 }
 
 EnergiaEmBlocos::EnergiaEmBlocos(double sr, std::size_t quadrosPrevistos)
@@ -71,7 +80,7 @@ void EnergiaEmBlocos::fecharBloco() {
 }
 
 EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::size_t quadros, double compassoMs,
-                                          const CromaCurto* croma) const {
+                                          const CromaCurto* croma, const Ataques* golpes) const {
     (void)primeiroMs;
     EnergiaESecoes r;
     const double sr = sr_;
@@ -96,7 +105,7 @@ EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::si
         if (nivel - anterior > 3 && nivel > cheio - 15) ++ataques;
         anterior = nivel;
     }
-    const double densidade = ataques / (static_cast<double>(nb) * 0.05) / (bpm / 60 * 2);
+    const double porSegundo = ataques / (static_cast<double>(nb) * 0.05);
     double somaAgudo = 0, somaRms = 0, somaGrave = 0;
     for (std::size_t b = 0; b < nb; ++b) {
         somaAgudo += agudo_[b];
@@ -105,11 +114,15 @@ EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::si
     }
     const double brilho = somaAgudo / (somaRms == 0 ? 1 : somaRms);
     const double grave = somaGrave / (somaRms == 0 ? 1 : somaRms);
-    // Loudness (-26 to -8 dBFS), attacks per eighth note, low end (kick and bass
-    // carrying 0.3 to 0.9 of the level), brightness (the band above 4 kHz up to
-    // a quarter of the level) and tempo (90 to 150 BPM).
-    const double nota = 0.35 * c01((cheio + 26) / 18) + 0.2 * c01(densidade) + 0.2 * c01((grave - 0.3) / 0.6) +
-                        0.1 * c01(4 * brilho) + 0.15 * c01((bpm - 90) / 60);
+    // Each from where music starts to where it stops growing: loudness (-36 dBFS,
+    // a quiet pad, to -8, a loud master), attacks a second (one, a slow groove,
+    // to three, a busy drum kit: the figure that weighs most), low end (kick and
+    // bass carrying half the level to 0.8 of it) and brightness (the band above
+    // 4 kHz up to a fifth of the level). Attacks a second already tell a fast
+    // track from a slow one, and unlike the tempo they do not double when the
+    // tempo is read at twice its level.
+    const double nota = 0.25 * c01((cheio + 36) / 28) + 0.4 * c01((porSegundo - 1) / 2) +
+                        0.25 * c01((grave - 0.5) / 0.3) + 0.1 * c01(brilho / 0.2);
     r.energia = std::clamp(arredondarInt(1 + 9 * nota), 1, 10);
 
     // The bar grid from bar 1; bars before it belong to the intro.
@@ -132,6 +145,15 @@ EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::si
         b.grave = dB(std::sqrt(sg / n));
         b.cheio = dB(std::sqrt(sc / n));
         b.agudo = dB(std::sqrt(sa / n));
+        b.brilho = b.agudo - b.cheio;
+        // The bar's first beat, where a crash marks a phrase.
+        const auto ateUm = std::min(ate, de + std::max<std::size_t>(1, static_cast<std::size_t>(compasso / 4 / 0.05)));
+        double pc = 0, pa = 0;
+        for (std::size_t i = de; i < ateUm; ++i) {
+            pc += rms[i] * rms[i];
+            pa += agudo_[i] * agudo_[i];
+        }
+        b.brilhoNoUm = 10 * std::log10((pa + 1e-18) / (pc + 1e-18));
         if (croma && !croma->agudos().empty()) {
             const double passo = croma->passo() / sr;
             const auto q0 = static_cast<std::size_t>(std::max(0.0, std::ceil(t / passo - 0.5)));
@@ -153,6 +175,15 @@ EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::si
             }
             if (passos > 0) b.movimento /= passos;
         }
+        if (golpes) {
+            const auto h0 = static_cast<std::size_t>(std::max(0.0, std::ceil(t * sr / Ataques::kHop)));
+            const auto h1 = std::min(golpes->medios().size(),
+                                     static_cast<std::size_t>(std::ceil((t + compasso) * sr / Ataques::kHop)));
+            for (std::size_t h = h0; h < h1; ++h) {
+                b.ataques += golpes->medios()[h];
+                b.pancadas += golpes->graves()[h];
+            }
+        }
         barras.push_back(b);
     }
     const std::size_t nBarras = barras.size();
@@ -170,29 +201,84 @@ EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::si
                 m.croma[c] += barras[j].croma[c];
             m.movimento += barras[j].movimento;
         }
+        // The attacks of the middle bar: one bar's odd hit (the music's very
+        // first sound, a lone crash) does not make the stretch busy.
+        auto doMeio = [&](double Trecho::*campo) {
+            std::vector<double> v;
+            for (std::size_t j = de; j < ate; ++j)
+                v.push_back(barras[j].*campo);
+            const auto meio = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+            std::nth_element(v.begin(), meio, v.end());
+            return v.empty() ? 0.0 : *meio;
+        };
         const auto n = static_cast<double>(ate - de);
         m.movimento /= n;
+        // Rises under a hundredth of the level are none: a steady tone has no attacks to compare.
+        m.ataques = dB(doMeio(&Trecho::ataques) + 0.01 * std::sqrt(sc / n));
+        m.pancadas = dB(doMeio(&Trecho::pancadas) + 0.01 * std::sqrt(sc / n));
         m.grave = 10 * std::log10(sg / n + 1e-18);
         m.cheio = 10 * std::log10(sc / n + 1e-18);
         m.agudo = 10 * std::log10(sa / n + 1e-18);
         return m;
     };
-    // Novelty at every fourth bar line: 6 dB in one band, a new harmony, or a
-    // lead or riff coming in or going (the harmony moving within the bars)
-    // scores 1; so does the top band rising 6 dB against the whole from the bar
-    // before the line to the bar after it: a crash on the phrase's first beat,
-    // which a build into a drop often adds with little else.
+    // Novelty at every fourth bar line, each term scoring 1 for: 6 dB in the
+    // level; 6 dB in the low or the top band against the whole (the mix's
+    // shape: a kick and bass going, a lead or hats coming in); a new harmony;
+    // the harmony starting or stopping to move within the bars (a riff, an
+    // arpeggio); 6 dB more or fewer attacks in the middle band against the
+    // level (notes, claps); the top band rising 6 dB against the whole on the
+    // line's bar or its first beat: a crash on the phrase's first beat.
+    auto termos = [](const Trecho& a, const Trecho& b) {
+        return std::array<double, 4>{
+            std::abs(b.cheio - a.cheio) / 6 + std::abs((b.grave - b.cheio) - (a.grave - a.cheio)) / 6 +
+                std::abs((b.agudo - b.cheio) - (a.agudo - a.cheio)) / 6,
+            3 * distanciaDeCroma(a.croma, b.croma), std::abs(b.movimento - a.movimento) / kMovimento,
+            std::abs((b.ataques - a.ataques) - (b.cheio - a.cheio)) / 6};
+    };
+    // How much the top band rises against the whole on bar j from both bars
+    // before it (a half-bar grid alternates bright and dull bars).
+    auto subida = [&](double Trecho::*campo, std::size_t j) {
+        return std::max(0.0,
+                        std::min(barras[j].*campo - barras[j - 1].*campo, barras[j].*campo - barras[j - 2].*campo));
+    };
+    // Four bars either side, and where the track's loop is longer than four
+    // bars (chords over four bars of a slow track whose grid runs at twice its
+    // beat, which four bars cut in two), only what differs over eight as well.
     std::vector<std::size_t> linhas;
-    std::vector<double> novidade;
+    std::vector<double> curta, longa;
     for (std::size_t j = 4; j + 4 <= nBarras; j += 4) {
-        const Trecho a = media(j - 4, j), b = media(j, j + 4);
-        const double d =
-            std::abs(b.grave - a.grave) / 6 + std::abs(b.cheio - a.cheio) / 6 + std::abs(b.agudo - a.agudo) / 6 +
-            3 * distanciaDeCroma(a.croma, b.croma) + std::abs(b.movimento - a.movimento) / kMovimento +
-            std::max(0.0, (barras[j].agudo - barras[j].cheio) - (barras[j - 1].agudo - barras[j - 1].cheio)) / 6;
+        const auto c = termos(media(j - 4, j), media(j, j + 4));
+        // Near either end, where eight bars do not fit on one side, the four
+        // on the short side against the four a whole loop away on the other.
+        const auto l = j >= 8 && j + 8 <= nBarras  ? termos(media(j - 8, j), media(j, j + 8))
+                       : j < 8 && j + 8 <= nBarras ? termos(media(j - 4, j), media(j + 4, j + 8))
+                       : j >= 8                    ? termos(media(j - 8, j - 4), media(j, j + 4))
+                                                   : c;
+        const double prato = std::max(subida(&Trecho::brilho, j), subida(&Trecho::brilhoNoUm, j)) / 6;
+        double dc = prato, dl = prato;
+        for (std::size_t t = 0; t < c.size(); ++t) {
+            dc += c[t];
+            dl += std::min(c[t], l[t]);
+        }
         linhas.push_back(j);
-        novidade.push_back(d);
+        curta.push_back(dc);
+        longa.push_back(dl);
     }
+    // What the track's lines score where nothing happens: the line `1/q` of the
+    // way up from the calmest (the lower quartile where a short track's lines
+    // are half of them changes).
+    auto calma = [](std::vector<double> v, std::size_t q) {
+        if (v.empty()) return 0.0;
+        const auto meio = v.begin() + static_cast<std::ptrdiff_t>(v.size() / q);
+        std::nth_element(v.begin(), meio, v.end());
+        return *meio;
+    };
+    // The loop is longer than four bars where even calm lines change over four.
+    const bool laco = calma(curta, 4) > 2 * calma(longa, 4) + 0.2;
+    const std::vector<double>& novidade = laco ? longa : curta;
+    // A lead coming in over the same beat scores little on any scale, but well
+    // above what the track's own lines score where nothing happens.
+    const double calmo = calma(novidade, 2);
     std::vector<std::size_t> inicios{0};
     for (std::size_t i = 0; i < linhas.size(); ++i) {
         const double d = novidade[i];
@@ -200,31 +286,54 @@ EnergiaESecoes EnergiaEmBlocos::resultado(double bpm, double primeiroMs, std::si
         // of only four bars has two changes side by side, both strong.
         const double vizinha = std::max(i == 0 ? 0.0 : novidade[i - 1], i + 1 == linhas.size() ? 0.0 : novidade[i + 1]);
         const bool pico = d >= 0.7 * vizinha;
-        if (d >= 1.0 && pico) inicios.push_back(linhas[i]);
+        if (pico && (d >= 1.0 || (d >= 0.3 && d >= 2.5 * calmo))) inicios.push_back(linhas[i]);
     }
     inicios.push_back(nBarras);
 
-    // Name each section by what it keeps: kick and bass, and the level.
+    // Name each section by what it keeps: kick and bass, the level, the top
+    // band and the attacks against the level (a lead, claps, a busy beat).
     std::vector<Trecho> secoes;
-    double graveMax = -400, cheioMax = -400;
+    auto topo = [](const Trecho& t) { return t.agudo - t.cheio; };
+    auto golpeada = [](const Trecho& t) { return t.ataques - t.cheio; };
+    double graveMax = -400, cheioMax = -400, pancadasMax = -400;
     for (std::size_t s = 0; s + 1 < inicios.size(); ++s) {
         secoes.push_back(media(inicios[s], inicios[s + 1]));
         graveMax = std::max(graveMax, secoes.back().grave);
         cheioMax = std::max(cheioMax, secoes.back().cheio);
+        pancadasMax = std::max(pancadasMax, secoes.back().pancadas);
     }
-    auto semGrave = [&](const Trecho& t) { return t.grave < graveMax - 10; };
-    auto cheia = [&](const Trecho& t) { return !semGrave(t) && t.cheio > cheioMax - 2.5; };
+    // Without kick and bass: the low band 10 dB down, or its attacks 8 dB down
+    // (a pad's low notes can keep the band's level where the kick has gone).
+    auto semGrave = [&](const Trecho& t) {
+        return t.grave < graveMax - 10 || (golpes && t.pancadas < pancadasMax - 8);
+    };
+    // Against the loud parts with their low end: a break's top stands out only
+    // for the bass it lost, and a quiet pad's only for the drums it lacks.
+    double topoMax = -400, golpesMax = -400;
+    for (const Trecho& t : secoes)
+        if (!semGrave(t) && t.cheio > cheioMax - 2.5) {
+            topoMax = std::max(topoMax, topo(t));
+            golpesMax = std::max(golpesMax, golpeada(t));
+        }
+    auto cheia = [&](const Trecho& t) {
+        return !semGrave(t) && t.cheio > cheioMax - 2.5 && topo(t) > topoMax - 4 && golpeada(t) > golpesMax - 4;
+    };
+    // A build leads into a full part that adds to it, with the beat and bass in both.
+    auto acrescenta = [&](const Trecho& a, const Trecho& b) {
+        return cheia(b) && (b.cheio >= a.cheio + 1 || golpeada(b) >= golpeada(a) + 1.5 ||
+                            b.movimento >= a.movimento + kMovimento / 6);
+    };
     for (std::size_t s = 1; s < secoes.size() && r.secoes.size() < 8; ++s) {
         const bool ultima = s + 1 == secoes.size();
         std::string nome;
         if (semGrave(secoes[s]))
             nome = ultima ? "Outro" : "Break";
-        else if (ultima && !cheia(secoes[s]))
-            nome = "Outro";
-        else if (cheia(secoes[s]))
-            nome = "Drop";
-        else
+        else if (ultima)
+            nome = cheia(secoes[s]) ? "Drop" : "Outro";
+        else if (acrescenta(secoes[s], secoes[s + 1]) || !cheia(secoes[s]))
             nome = "Subida";
+        else
+            nome = "Drop";
         r.secoes.push_back({(t0 + static_cast<double>(inicios[s]) * compasso) * 1000, std::move(nome)});
     }
     return r;

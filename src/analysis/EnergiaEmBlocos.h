@@ -14,6 +14,7 @@
 
 namespace zunda::analysis {
 
+class Ataques;
 class CromaCurto;
 
 class EnergiaEmBlocos {
@@ -49,9 +50,10 @@ public:
 
     // Energy and sections of a track of `quadros` samples at that tempo, first
     // beat and bar 1 (`compassoMs`); `croma`, when given, lets harmonic changes
-    // mark sections too.
+    // mark sections too, and `golpes` (the same track's attacks) notes and claps
+    // coming in or going.
     EnergiaESecoes resultado(double bpm, double primeiroMs, std::size_t quadros, double compassoMs,
-                             const CromaCurto* croma = nullptr) const;
+                             const CromaCurto* croma = nullptr, const Ataques* golpes = nullptr) const;
 
     // RMS per full block, and the block's length in samples.
     const std::vector<double>& rms() const { return rms_; }

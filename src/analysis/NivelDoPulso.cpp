@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/Ataques.h"
+#include "analysis/Fft.h"
 
 namespace zunda::analysis {
 
@@ -76,7 +77,155 @@ int repeticao(const std::array<double, 8>& m) {
     return 1;
 }
 
+// Two bands' autocorrelations from one complex FFT: `a` in the real part,
+// `b` in the imaginary one, their spectra told apart by symmetry, and the two
+// power spectra sent back together (both real and even, so the inverse gives
+// one in each part). Lags 0..`maxLag`, unscaled.
+void autocorrelacoes(std::span<const float> a, std::span<const float> b, std::size_t maxLag, std::vector<float>& ra,
+                     std::vector<float>& rb) {
+    const std::size_t n = a.size();
+    std::size_t N = 1;
+    while (N < n + maxLag + 1)
+        N <<= 1;
+    auto media = [](std::span<const float> x) {
+        double m = 0;
+        for (float v : x)
+            m += v;
+        return x.empty() ? 0.0 : m / static_cast<double>(x.size());
+    };
+    const double ma = media(a), mb = media(b);
+    std::vector<float> re(N, 0.0f), im(N, 0.0f);
+    for (std::size_t i = 0; i < n; ++i) {
+        re[i] = static_cast<float>(a[i] - ma);
+        im[i] = b.empty() ? 0.0f : static_cast<float>(b[i] - mb);
+    }
+    fft(re, im);
+    // |A|^2 + i |B|^2, and then its transform conjugated, which is the inverse times N.
+    std::vector<float> pr(N), pi(N);
+    for (std::size_t k = 0; k < N; ++k) {
+        const std::size_t j = (N - k) & (N - 1);
+        const double xr = 0.5 * (re[k] + re[j]), xi = 0.5 * (im[k] - im[j]);   // A_k
+        const double yr = 0.5 * (im[k] + im[j]), yi = -0.5 * (re[k] - re[j]);  // B_k
+        pr[k] = static_cast<float>(xr * xr + xi * xi);
+        pi[k] = -static_cast<float>(yr * yr + yi * yi);
+    }
+    fft(pr, pi);
+    ra.assign(pr.begin(), pr.begin() + static_cast<std::ptrdiff_t>(maxLag + 1));
+    rb.resize(maxLag + 1);
+    for (std::size_t l = 0; l <= maxLag; ++l)
+        rb[l] = -pi[l];
+}
+
+// The grid's lines moved onto the drums: the offset within two hops of `o` at
+// which the three bands, each against its own mean, rise most on the lines. A
+// line fitted to the attacks of another layer (a bass note under the kick) may
+// sit a hop or two off the drums' rises, and a profile read there misses them.
+double sobreOsAtaques(const Ataques& ataques, double p, double o) {
+    double melhor = o, nota = -1;
+    for (int d = -2; d <= 2; ++d) {
+        double soma = 0;
+        for (const auto* banda : {&ataques.graves(), &ataques.medios(), &ataques.agudos()}) {
+            double naLinha = 0, total = 0;
+            for (float v : *banda)
+                total += v;
+            if (!(total > 0)) continue;
+            for (double x = o + d; x + 0.5 < static_cast<double>(banda->size()); x += p)
+                if (x >= 0) naLinha += (*banda)[static_cast<std::size_t>(std::lround(x))];
+            soma += naLinha / total;
+        }
+        if (soma > nota) {
+            nota = soma;
+            melhor = o + d;
+        }
+    }
+    return melhor;
+}
+
 }  // namespace
+
+RepeticaoDasBandas::RepeticaoDasBandas(const Ataques& ataques) : fps_(ataques.sr() / Ataques::kHop) {
+    // Bars up to 6 s (two bars at 82 BPM) and a frame to interpolate.
+    const std::size_t maxLag = static_cast<std::size_t>(std::ceil(6 * fps_)) + 1;
+    // At most the middle twelve minutes or so: a longer file (a mix) gains
+    // nothing from more, and its transform would only grow.
+    constexpr std::size_t kMaisLongo = (1u << 14) - 1024;
+    std::span<const float> bandas[3] = {ataques.graves(), ataques.medios(), ataques.agudos()};
+    const std::size_t n = bandas[0].size();
+    if (n <= 2 * maxLag) return;
+    const std::size_t de = n > kMaisLongo ? (n - kMaisLongo) / 2 : 0, m = std::min(n, kMaisLongo);
+    for (auto& b : bandas)
+        b = b.subspan(de, m);
+    std::vector<float> r[4];
+    autocorrelacoes(bandas[0], bandas[1], maxLag, r[0], r[1]);
+    autocorrelacoes(bandas[2], {}, maxLag, r[2], r[3]);
+    for (std::size_t c = 0; c < 3; ++c) {
+        // A band without onsets says nothing.
+        if (!(r[c][0] > 0)) continue;
+        const double zero = r[c][0] / static_cast<double>(m);
+        std::vector<float> v(maxLag + 1);
+        for (std::size_t l = 0; l <= maxLag; ++l)
+            v[l] = static_cast<float>(r[c][l] / static_cast<double>(m - l) / zero);
+        r_.push_back(std::move(v));
+    }
+}
+
+double RepeticaoDasBandas::em(double lag) const {
+    if (r_.empty() || !(lag >= 0)) return 0;
+    const auto l = static_cast<std::size_t>(std::floor(lag));
+    if (l + 1 >= r_[0].size()) return 0;
+    const double f = lag - std::floor(lag);
+    double s = 0;
+    for (const auto& r : r_)
+        s += (1 - f) * r[l] + f * r[l + 1];
+    return s / static_cast<double>(r_.size());
+}
+
+double RepeticaoDasBandas::daFamilia(double periodo) const {
+    if (!(periodo > 0)) return 0;
+    const double de = 0.15 * fps_, ate = 6 * fps_;
+    double p = periodo;
+    while (p > de)
+        p /= 2;
+    while (p < de)
+        p *= 2;
+    double s = 0;
+    int n = 0;
+    for (; p <= ate; p *= 2, ++n)
+        s += em(p);
+    return n ? s / n : 0;
+}
+
+double familiaMaisRepetida(const RepeticaoDasBandas& rep, double periodo) {
+    if (!(periodo > 0)) return periodo;
+    // Every family once: periods over one octave, in steps of 0.1 %.
+    double melhor = periodo, nota = -1;
+    for (double p = periodo; p < 2 * periodo; p *= 1.001)
+        if (const double v = rep.daFamilia(p); v > nota) {
+            nota = v;
+            melhor = p;
+        }
+    // The family of `periodo` at its best within 2 %.
+    double atual = -1;
+    for (double p = periodo / 1.02; p <= periodo * 1.02; p *= 1.001)
+        atual = std::max(atual, rep.daFamilia(p));
+    const double razao = std::log2(melhor / periodo);
+    const bool mesma = std::abs(razao - std::round(razao)) < std::log2(1.02);
+    // Where the beat's family is found, it leads by a quarter or more; two
+    // readings of one family differ by a few percent.
+    if (mesma || !(nota > 1.15 * atual)) return periodo;
+    // The member of the family nearest to `periodo`.
+    return melhor * std::exp2(std::round(-razao));
+}
+
+double RepeticaoDasBandas::picoPerto(double periodo) const {
+    double pico = periodo, v = -2;
+    for (double p = periodo / 1.03; p <= periodo * 1.03; p *= 1.0005)
+        if (const double w = em(p) + em(2 * p); w > v) {
+            v = w;
+            pico = p;
+        }
+    return pico;
+}
 
 double periodoMaisSaliente(std::span<const double> env, double periodo, double fps) {
     // Periods 2/3, 4/5 and 4/3 of the pulse's: the errors a periodicity makes
@@ -101,7 +250,7 @@ double periodoMaisSaliente(std::span<const double> env, double periodo, double f
 
 double fatorDoNivel(const Ataques& ataques, double periodo, double fase) {
     const double p = periodo / Ataques::kHop;
-    const double o = std::fmod(fase, periodo) / Ataques::kHop;
+    const double o = sobreOsAtaques(ataques, p, std::fmod(fase, periodo) / Ataques::kHop + p);
     // A snare between every two lines, and lines empty of it between the
     // kicks: the grid is twice too slow, whatever repeats on the lines (a
     // sampled kick's click reaches into the snare's band and repeats there
@@ -131,14 +280,31 @@ double fatorDoNivel(const Ataques& ataques, double periodo, double fase) {
             break;
     }
     // Then the kick: on every line is four on the floor; on every half-line, the grid is twice too slow.
-    switch (repeticao(perfil(ataques.graves(), p, o))) {
+    switch (repeticao(g)) {
         case 2:
             return 1;
         case 1:
             return 0.5;
         default:
-            return 1;
+            break;
     }
+    // Last the hats, which play the beat's eighths or sixteenths or its
+    // off-beats: rising on the lines and never between them, they are the
+    // eighths, and the grid is twice too fast (a swung hip-hop beat whose
+    // sampled kick fills the snare's band read at double time).
+    const std::array<double, 8> h = perfil(ataques.agudos(), p, o);
+    double naLinha = 0, entre = 0;
+    for (std::size_t c = 0; c < 8; c += 2) {
+        naLinha += h[c];
+        entre += h[c + 1];
+    }
+    // Hits, not a wash (on the lines well above the band's mean), and
+    // nothing between (under a twelfth of that).
+    double media = 0;
+    for (float v : ataques.agudos())
+        media += v;
+    media /= static_cast<double>(std::max<std::size_t>(1, ataques.agudos().size()));
+    return naLinha / 4 > 4 * media && entre < 0.08 * naLinha ? 2 : 1;
 }
 
 int quartoDaBatida(const Ataques& ataques, double periodo, double fase) {

@@ -3,7 +3,8 @@
 // Tempo in steps: an autocorrelation of the onset envelope finds a period of
 // the pulse, folding brings it into the range dance music lives in, a comb of
 // pulses walked in 0.01 % steps finds it to the hundredth with a phase; the
-// pulse's level is then chosen from the drums' evidence (NivelDoPulso), period
+// pulse's level is then chosen from the drums' evidence (NivelDoPulso: the
+// family of periods the bands repeat on, then the backbeat for the octave), period
 // and phase are fitted together to every beat's attack (Grade), and the phase
 // finally moves onto the attack of the average beat (FaseNoAtaque). Each comb
 // candidate only searches ±2 frames around its neighbour's phase: the optimal
@@ -74,6 +75,62 @@ Fit seededFit(const std::vector<double>& env, double bpm, double fps, double see
     return best;
 }
 
+// The comb walked in 0.01 % steps, `passos` of them up and as many down from
+// `bpm` (150: 1.5 %), each step carrying its phase to the next: the best fit,
+// its tempo into `bpm`.
+Fit noPente(const std::vector<double>& env, double fps, double& bpm, int passos = 150) {
+    const double folded = bpm;
+    Fit fit = fullFit(env, folded, fps);
+    double bestBpm = folded;
+    // Up and down from the fold, each a chain of small steps that carries its
+    // phase along; the two chains are independent, so they run side by side.
+    struct Melhor {
+        Fit fit;
+        double bpm;
+    };
+    // Each chain in two halves, four threads: the far half starts from a full
+    // phase scan at its first step instead of the near half's carried phase.
+    auto subir = [&](int direction, int de, int ate, const Fit& inicio) {
+        Melhor m{fit, folded};
+        double seed = inicio.phase;
+        for (int d = de; d <= ate; ++d) {
+            const double candidate = folded * (1 + direction * d / 10000.0);
+            const Fit f = seededFit(env, candidate, fps, seed);
+            seed = f.phase;
+            if (f.sum > m.fit.sum) m = {f, candidate};
+        }
+        return m;
+    };
+    const int metade = passos / 2 + 1;
+    Melhor partes[4];
+    {
+        std::thread t[3];
+        const int direcao[4] = {+1, +1, -1, -1};
+        for (int j = 0; j < 4; ++j) {
+            auto parte = [&, j] {
+                const int dir = direcao[j];
+                partes[j] = j % 2 == 0
+                                ? subir(dir, 1, metade - 1, fit)
+                                : subir(dir, metade, passos, fullFit(env, folded * (1 + dir * metade / 10000.0), fps));
+            };
+            if (j < 3)
+                t[j] = std::thread(parte);
+            else
+                parte();
+        }
+        for (std::thread& x : t)
+            x.join();
+    }
+    // Ties go up and near, as when the chains ran one after the other.
+    for (const Melhor& m : partes)
+        if (m.fit.sum > fit.sum) {
+            fit = m.fit;
+            bestBpm = m.bpm;
+        }
+    bpm = bestBpm;
+    return fit;
+}
+
 }  // namespace
 
 double coef(double fc, double sr) {
@@ -136,54 +193,8 @@ TempoRecord tempoDosAtaques(const Ataques& ataques) {
     while (folded > 175)
         folded /= 2;
 
-    Fit fit = fullFit(env, folded, fps);
     double bestBpm = folded;
-    // Up and down from the fold, each a chain of small steps that carries its
-    // phase along; the two chains are independent, so they run side by side.
-    struct Melhor {
-        Fit fit;
-        double bpm;
-    };
-    // Each chain in two halves, four threads: the far half starts from a full
-    // phase scan at its first step instead of the near half's carried phase.
-    auto subir = [&](int direction, int de, int ate, const Fit& inicio) {
-        Melhor m{fit, folded};
-        double seed = inicio.phase;
-        for (int d = de; d <= ate; ++d) {
-            const double candidate = folded * (1 + direction * d / 10000.0);
-            const Fit f = seededFit(env, candidate, fps, seed);
-            seed = f.phase;
-            if (f.sum > m.fit.sum) m = {f, candidate};
-        }
-        return m;
-    };
-    constexpr int kPassos = 150, kMetade = 76;
-    Melhor partes[4];
-    {
-        std::thread t[3];
-        const int direcao[4] = {+1, +1, -1, -1};
-        for (int j = 0; j < 4; ++j) {
-            auto parte = [&, j] {
-                const int dir = direcao[j];
-                partes[j] = j % 2 == 0 ? subir(dir, 1, kMetade - 1, fit)
-                                       : subir(dir, kMetade, kPassos,
-                                               fullFit(env, folded * (1 + dir * kMetade / 10000.0), fps));
-            };
-            if (j < 3)
-                t[j] = std::thread(parte);
-            else
-                parte();
-        }
-        for (std::thread& x : t)
-            x.join();
-    }
-    // Ties go up and near, as when the chains ran one after the other.
-    for (const Melhor& m : partes)
-        if (m.fit.sum > fit.sum) {
-            fit = m.fit;
-            bestBpm = m.bpm;
-        }
-
+    Fit fit = noPente(env, fps, bestBpm);
     double total = 0;
     for (double v : score)
         total += v;
@@ -191,13 +202,27 @@ TempoRecord tempoDosAtaques(const Ataques& ataques) {
     TempoRecord r;
     r.confidence = mean > 0 ? std::min(1.0, bestV / (3 * mean)) : 0;
 
-    // A relative at 2/3, 3/4, 4/5... whose pulses carry more onsets is the beat's level.
+    // A relative at 2/3, 3/4, 4/5... whose pulses carry more onsets is the
+    // beat's level; failing that (the gap between two kicks of a swung
+    // pattern, 4/5 of a half-time beat), the family the bands repeat on. A new
+    // level's period is known to a tenth of a percent or better: the comb
+    // walks 0.3 % around it for the tempo and its phase (the whole 1.5 % would
+    // cost five times as much), and as far as the mean period the short lags
+    // give where a wandering tempo smears the long ones.
+    constexpr int kPassosNoNovoNivel = 30;
     double periodo = periodOf(bestBpm, fps);
     double fase = fit.phase;
-    if (const double p = periodoMaisSaliente(env, periodo, fps); p != periodo) {
-        periodo = p;
-        fase = fullFit(env, 60 * fps / p, fps).phase;
-    }
+    // `p` and `q`: the new level's period as two estimates (frames); the comb
+    // walks from between them to past both.
+    auto mudarDeNivel = [&](double p, double q) {
+        const int passos = std::min(150, kPassosNoNovoNivel + static_cast<int>(std::abs(std::log(p / q)) * 5000));
+        bestBpm = 60 * fps / std::sqrt(p * q);
+        fase = noPente(env, fps, bestBpm, passos).phase;
+        periodo = periodOf(bestBpm, fps);
+    };
+    if (const double p = periodoMaisSaliente(env, periodo, fps); p != periodo) mudarDeNivel(p, p);
+    const RepeticaoDasBandas repeticao(ataques);
+    if (const double p = familiaMaisRepetida(repeticao, periodo); p != periodo) mudarDeNivel(p, repeticao.picoPerto(p));
     // Every beat's attack, period and phase together; then the level the drums
     // say, fitted again at that level.
     const std::span<const float> fino = ataques.fino();

@@ -13,7 +13,6 @@
 #include <span>
 #include <vector>
 
-#include "analysis/CromaCurto.h"
 #include "analysis/Tom.h"
 
 namespace zunda::analysis {
@@ -40,12 +39,21 @@ public:
             amostra(v);
     }
 
-    // After the last sample. `frases`: the harmony where the phrases start
-    // (bar 1 of every four): its bass says the tonic and its chord the mode;
-    // without it (bars unknown) the whole track's bass speaks.
-    Tom resultado(const HarmoniaNasFrases* frases = nullptr) const;
+    // After the last sample. `compasso`: bar 1, in samples of the signal, and
+    // `duracaoDoCompasso` a bar's length in samples: the first bar of every
+    // four from there is where a phrase comes home to its tonic, so its bass
+    // and its chord weigh most; without bars (a length of 0) the whole track
+    // speaks alone.
+    Tom resultado(double compasso = 0, double duracaoDoCompasso = 0) const;
 
 private:
+    // What one frame heard: the notes' shares (salience), the bass's, and the
+    // chord register's pitch classes less their median (the plain spectrum).
+    struct Quadro {
+        std::size_t inicio = 0;  // first sample, in samples of the signal
+        std::array<float, 12> notas{}, baixo{}, acorde{};
+    };
+
     void decimada(float y);
     void quadro();
 
@@ -58,8 +66,7 @@ private:
     std::size_t j_ = 0;        // decimated samples made
     std::size_t proximo_ = 0;  // start of the next frame
     std::vector<float> buf_;   // decimated samples from `proximo_` on
-    std::array<double, 12> chroma_{};
-    std::array<double, 12> baixo_{};  // the bass notes' share per frame (C2 to G3)
+    std::vector<Quadro> quadros_;
 
     std::vector<int> notaDoBin_;  // the note of each bin, or -1 when the bin counts for nothing
     std::vector<double> janela_;

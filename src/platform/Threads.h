@@ -35,6 +35,35 @@ unsigned nucleosDisponiveis() noexcept;
 // make a frame late on a busy machine. Any thread; only ever lowers.
 void rebaixarEstaThread() noexcept;
 
+// Real-time priorities, where the system grants them (root, CAP_SYS_NICE,
+// or an rtprio limit such as the audio group's). On a busy machine a normal
+// thread woken by its timer waits for a compiler's slice to end, a few ms;
+// the sound's thread must never wait, and the window's frames should not.
+// The sound's thread sits above the window's, so a long paint can never hold
+// up a buffer; the window's thread takes one only when the sound's can be
+// above it.
+//
+// The highest real-time priority this process may take (0: none).
+int prioridadeDeTempoRealPermitida() noexcept;
+// The sound thread's priority: kPrioridadeDoSom, or the highest allowed below
+// it; 0 where the window's could not sit under it. Reads /proc: ask it before
+// the sound's thread starts, not on it.
+int prioridadeDoSom() noexcept;
+// The sound's thread (the card's callback, or the null card's loop): calling
+// thread to SCHED_FIFO at `prioridade` (from prioridadeDoSom). One system
+// call; false for 0 or where refused: the thread stays as it was.
+bool subirThreadDoSom(int prioridade) noexcept;
+// The window's thread: calling thread to SCHED_RR at priority 1, under the
+// sound's, only when the sound's can sit above it. Threads it starts later
+// begin as normal ones (SCHED_RESET_ON_FORK). Should it ever run
+// `limiteSemDormirMs` of CPU without sleeping (a runaway loop), the kernel's
+// SIGXCPU puts it back among the normal threads for good, so it can never
+// starve the machine. False where not allowed: the thread stays as it was.
+bool subirThreadDosQuadros(int limiteSemDormirMs = 200) noexcept;
+// Whether the calling thread runs at a real-time priority now.
+bool emTempoReal() noexcept;
+inline constexpr int kPrioridadeDoSom = 60;
+
 // Binds an object to the thread that made it, for objects of one thread that
 // is not always the UI thread (a store connection: the UI's, or a restore's own).
 class DonoDeThread {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <map>
 #include <numbers>
 #include <random>
 
@@ -72,7 +73,7 @@ TEST(EnergiaESecoes, EnergyCeilings) {
     EXPECT_LE(energiaESecoes(fraco, kSr, 100, 0).energia, 2);
     EXPECT_LE(energiaESecoes(fraco, kSr, 90, 0).energia, 2);
 
-    // Between them, each component moves it: the same bursts slower and quieter score less.
+    // Between them, each component moves it: the same bursts quieter score less.
     std::vector<float> medio = forte;
     for (float& v : medio)
         v *= 0.2f;
@@ -81,36 +82,68 @@ TEST(EnergiaESecoes, EnergyCeilings) {
     EXPECT_LT(e, 10);
 }
 
-// A produced track: the sections start where the music changes (within a
-// beat of the true phrase starts) and are named by what changes: the break
-// keeps its loudness but loses kick and bass, the drop brings them back. (The
-// build into the first drop only adds a lead and a crash and may go unseen;
-// an outro of kick and hats is as loud as a drop and is not told apart yet.)
+// Produced tracks: the sections start where the music changes (within a beat
+// of the true phrase starts), nowhere else, and are named by what changes:
+// the break keeps its loudness but loses kick and bass, the drop brings them
+// back, a build leads into a fuller drop and the outro keeps less than the
+// drops. The build into the first drop keeps the beat and the bass and only
+// adds a lead and a crash; a slow track on a grid at twice its beat has
+// chords over eight of the grid's bars, which must not read as changes every
+// four; sections of four bars come in pairs of changes side by side.
 TEST(EnergiaESecoes, SectionsFollowWhatTheMusicChanges) {
-    zunda::testing::DescricaoDaFaixa d;
-    d.genero = zunda::testing::Genero::House;
-    d.bpm = 124;
-    zunda::testing::VerdadeDaFaixa v;
-    const auto x = zunda::testing::gerarFaixa(d, kSr, v);
-    const double compassoMs = v.batidas[static_cast<std::size_t>(v.primeiroCompasso)] * 1000;
-    const EnergiaESecoes e = energiaESecoes(x, kSr, 124, compassoMs);
-    ASSERT_GE(e.secoes.size(), 5u);
-    EXPECT_EQ(e.secoes.front().nome, "Intro");
-    int achadas = 0;
-    for (std::size_t i = 1; i < e.secoes.size(); ++i) {
-        const auto verdadeira = std::find_if(v.frases.begin() + 1, v.frases.end(), [&](const auto& f) {
-            return std::abs(e.secoes[i].ms - f.s * 1000) <= 60000.0 / 124;
-        });
-        ASSERT_NE(verdadeira, v.frases.end()) << "a section where nothing changes, at " << e.secoes[i].ms;
-        ++achadas;
-        if (verdadeira->nome == "break") {
-            EXPECT_EQ(e.secoes[i].nome, "Break");
+    using zunda::testing::Genero;
+    struct Caso {
+        Genero genero;
+        double bpm;
+        int compassos;  // per section
+        int vezes;      // the grid's lines per beat of the music
+        int perdidas;   // true starts that may go unseen
+    };
+    for (const Caso& c :
+         {Caso{Genero::House, 124, 8, 1, 0}, Caso{Genero::Dnb, 172, 8, 1, 0}, Caso{Genero::Downtempo, 70, 8, 2, 0},
+          Caso{Genero::Ambiente, 75, 8, 2, 0}, Caso{Genero::House, 124, 4, 1, 1}}) {
+        const zunda::testing::DescricaoDaFaixa d{.genero = c.genero, .bpm = c.bpm, .compassosPorSecao = c.compassos};
+        zunda::testing::VerdadeDaFaixa v;
+        const auto x = zunda::testing::gerarFaixa(d, kSr, v);
+        const double compassoMs = v.batidas[static_cast<std::size_t>(v.primeiroCompasso)] * 1000;
+        const EnergiaESecoes e = energiaESecoes(x, kSr, c.bpm * c.vezes, compassoMs);
+        ASSERT_FALSE(e.secoes.empty());
+        EXPECT_EQ(e.secoes.front().nome, "Intro");
+        const double batidaMs = 60000.0 / c.bpm;
+        for (std::size_t i = 1; i < e.secoes.size(); ++i) {
+            const auto verdadeira = std::find_if(v.frases.begin() + 1, v.frases.end(), [&](const auto& f) {
+                return std::abs(e.secoes[i].ms - f.s * 1000) <= batidaMs;
+            });
+            ASSERT_NE(verdadeira, v.frases.end())
+                << c.bpm << ": a section where nothing changes, at " << e.secoes[i].ms;
+            const std::map<std::string, std::string> nome = {
+                {"build", "Subida"}, {"drop", "Drop"}, {"break", "Break"}, {"outro", "Outro"}};
+            // A start gone unseen merges two parts, and the name is the merged part's.
+            if (c.perdidas == 0) {
+                EXPECT_EQ(e.secoes[i].nome, nome.at(verdadeira->nome)) << c.bpm << " at " << e.secoes[i].ms;
+            }
         }
-        if (verdadeira->nome == "drop" && i > 1 && e.secoes[i - 1].nome == "Break") {
-            EXPECT_EQ(e.secoes[i].nome, "Drop");
-        }
+        EXPECT_GE(static_cast<int>(e.secoes.size()), static_cast<int>(v.frases.size()) - c.perdidas) << c.bpm;
     }
-    EXPECT_GE(achadas, static_cast<int>(v.frases.size()) - 2);
+}
+
+// The same beat throughout and a crash on the first beat of bar 16: the
+// phrase that starts there is marked by that beat alone, which a whole bar's
+// top band hardly shows under the hats.
+TEST(EnergiaESecoes, ACrashOnAPhrasesFirstBeatStartsASection) {
+    const double bpm = 128, compasso = 4 * 60 / bpm;
+    auto x = zunda::testing::groove(bpm, 32 * compasso + 1, kSr);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> ruido(-1.0, 1.0);
+    double anterior = 0;
+    zunda::testing::somarEvento(x, kSr, 16 * compasso, 1.5, [&](double t) {
+        const double r = ruido(rng), agudo = r - anterior;  // a first difference: the noise's top
+        anterior = r;
+        return 0.05 * std::exp(-t / 0.5) * agudo;
+    });
+    const EnergiaESecoes e = energiaESecoes(x, kSr, bpm, 0);
+    ASSERT_EQ(e.secoes.size(), 2u) << (e.secoes.size() > 2 ? e.secoes[2].ms : 0);
+    EXPECT_NEAR(e.secoes[1].ms, 16 * compasso * 1000, 1);
 }
 
 TEST(EnergiaESecoes, QuietFallsAreOutrosAndSmallChangesAreNothing) {
@@ -138,4 +171,37 @@ TEST(EnergiaESecoes, ALastPhraseNeedsHalfItsLength) {
     x = porFrase({-20, -20, -6}, 0);
     x.resize(static_cast<std::size_t>((32 + 8.1) * kSr));
     EXPECT_EQ(nomes(energiaESecoes(x, kSr, 120, 0)), (std::vector<std::string>{"Intro", "Drop"}));
+}
+
+// The scale spreads produced music over its range: a quiet pad piece at the
+// bottom, a house track in the middle, a clipped techno track near the top.
+// Attacks are counted a second, not a beat, so a tempo read at twice its level
+// leaves the figure alone.
+TEST(EnergiaESecoes, TheScaleSpreadsAmbientHouseAndPeakTimeApart) {
+    using zunda::testing::Genero;
+    struct Caso {
+        Genero genero;
+        double bpm, nivel;
+        bool estourada;
+    };
+    const Caso casos[] = {
+        {Genero::Ambiente, 80, 0.2, false}, {Genero::House, 124, 0.5, false}, {Genero::Techno, 132, 0.5, true}};
+    std::vector<int> energias;
+    for (const Caso& c : casos) {
+        zunda::testing::DescricaoDaFaixa d;
+        d.genero = c.genero;
+        d.bpm = c.bpm;
+        d.nivel = c.nivel;
+        d.estourada = c.estourada;
+        d.compassosPorSecao = 4;
+        zunda::testing::VerdadeDaFaixa v;
+        const auto x = zunda::testing::gerarFaixa(d, kSr, v);
+        energias.push_back(energiaESecoes(x, kSr, c.bpm, 0).energia);
+        EXPECT_EQ(energiaESecoes(x, kSr, 2 * c.bpm, 0).energia, energias.back())
+            << zunda::testing::nomeDoGenero(c.genero);
+    }
+    EXPECT_LE(energias[0], 3);
+    EXPECT_GE(energias[1], energias[0] + 3);
+    EXPECT_GE(energias[2], energias[1] + 1);
+    EXPECT_GE(energias[2], 8);
 }

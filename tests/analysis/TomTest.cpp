@@ -9,14 +9,67 @@
 
 #include "Sinais.h"
 #include "analysis/Fft.h"
+#include "analysis/TomZunda.h"
 
 using namespace zunda::analysis;
+using zunda::testing::frequenciaDaNota;
 using zunda::testing::progressao;
 using zunda::testing::somarNota;
 
 namespace {
 
 constexpr double kSr = 44100;
+
+// A four-bar chord loop (two-second bars, the bass on each chord's root)
+// played `voltas` times from the start; `bateria` adds that much of a kick
+// (a pitch sweep down to 50 Hz) on every beat and a hat (white noise) on every
+// eighth note.
+std::vector<float> laco(int tonica, const std::vector<std::array<int, 3>>& acordes, int voltas, double bateria = 0) {
+    const double barra = 2.0;
+    std::vector<float> x(static_cast<std::size_t>(barra * static_cast<double>(acordes.size()) * voltas * kSr));
+    for (int v = 0; v < voltas; ++v)
+        for (std::size_t c = 0; c < acordes.size(); ++c) {
+            const double t = barra * static_cast<double>(static_cast<std::size_t>(v) * acordes.size() + c);
+            for (int iv : acordes[c])
+                somarNota(x, kSr, 60 + tonica + iv, t, barra, 0.1);
+            for (int b = 0; b < 4; ++b)
+                somarNota(x, kSr, 36 + (tonica + acordes[c][0] + 12) % 12, t + b * barra / 4, barra / 4, 0.2);
+        }
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> u(-1, 1);
+    if (bateria > 0) {
+        double fase = 0;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const double t = static_cast<double>(i) / kSr;
+            const double oitava = std::fmod(t, 0.25), batida = std::fmod(t, 0.5);
+            fase += 2 * std::numbers::pi * (50 + 100 * std::exp(-batida / 0.03)) / kSr;
+            x[i] += static_cast<float>(
+                bateria * (std::exp(-batida / 0.15) * std::sin(fase) + 0.5 * std::exp(-oitava / 0.03) * u(rng)));
+        }
+    }
+    return x;
+}
+
+// Adds a bass note with a strong fifth partial (a bright electric or synth
+// bass): a major third two octaves up.
+void somarBaixoBrilhante(std::vector<float>& x, int midi, double inicio, double duracao, double amplitude) {
+    const double f0 = frequenciaDaNota(midi);
+    static constexpr double kParciais[] = {1.0, 0.7, 0.5, 0.5, 0.25, 0.3};
+    const auto a = static_cast<std::size_t>(inicio * kSr);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(duracao * kSr) && a + i < x.size(); ++i) {
+        const double t = static_cast<double>(i) / kSr;
+        double v = 0;
+        for (int h = 0; h < 6; ++h)
+            v += kParciais[h] * std::sin(2 * std::numbers::pi * f0 * (h + 1) * t);
+        x[a + i] += static_cast<float>(amplitude * std::min(1.0, t / 0.01) * std::exp(-t / 0.4) * v);
+    }
+}
+
+Tom tomComCompassos(const std::vector<float>& x, double compassoSeg, double barraSeg) {
+    TomZunda t(kSr, x.size());
+    t.amostras(x);
+    return t.resultado(compassoSeg * kSr, barraSeg * kSr);
+}
 
 }  // namespace
 
@@ -133,4 +186,48 @@ TEST(Tom, SilenceAndShortInputGiveCMajorWithNoConfidence) {
     EXPECT_EQ(detectarTomZunda({}, kSr), cMaior);
     EXPECT_EQ(detectarTom(std::span(curto).first(4095 * 4), kSr), cMaior);
     EXPECT_NE(detectarTomZunda(std::span(curto).first(8192 * 4), kSr).confianca, 0);
+}
+
+// A loop that dwells on another chord (i VII VI VII: the VII twice as long as
+// the tonic; I IV V IV: the IV) is in the key its phrases start on, when the
+// bars are known; the loop's first bar is where it comes home.
+TEST(Tom, TheKeyIsWhereThePhrasesStartNotTheChordThatLastsLongest) {
+    struct Caso {
+        int tonica;
+        std::vector<std::array<int, 3>> acordes;
+        const char* nome;
+    };
+    const Caso casos[] = {
+        {1, {{{0, 3, 7}}, {{-2, 2, 5}}, {{-4, 0, 3}}, {{-2, 2, 5}}}, "C#m"},
+        {8, {{{0, 3, 7}}, {{-2, 2, 5}}, {{-4, 0, 3}}, {{-2, 2, 5}}}, "G#m"},
+        {2, {{{0, 4, 7}}, {{5, 9, 12}}, {{7, 11, 14}}, {{5, 9, 12}}}, "D"},
+        {9, {{{0, 4, 7}}, {{5, 9, 12}}, {{7, 11, 14}}, {{5, 9, 12}}}, "A"},
+    };
+    for (const Caso& c : casos) {
+        const auto x = laco(c.tonica, c.acordes, 6);
+        EXPECT_EQ(tomComCompassos(x, 0, 2.0).nome, c.nome);
+        // Under a kick and hats too: a note counts by how far it stands above the floor around it.
+        EXPECT_EQ(tomComCompassos(laco(c.tonica, c.acordes, 6, 0.3), 0, 2.0).nome, c.nome);
+    }
+}
+
+// A minor loop (i iv v i) over a bright bass: its fifth partials add a major
+// third above every bass note, but the chord plays the minor one, and that is
+// the mode.
+TEST(Tom, TheModeIsTheChordsThirdNotTheBasssPartial) {
+    for (int tonica : {0, 1, 7, 11}) {
+        const std::vector<std::array<int, 3>> acordes = {{{0, 3, 7}}, {{5, 8, 12}}, {{7, 10, 14}}, {{0, 3, 7}}};
+        std::vector<float> x(static_cast<std::size_t>(2.0 * 4 * 6 * kSr));
+        for (int v = 0; v < 6; ++v)
+            for (std::size_t c = 0; c < 4; ++c) {
+                const double t = 2.0 * static_cast<double>(static_cast<std::size_t>(v) * 4 + c);
+                for (int iv : acordes[c])
+                    somarNota(x, kSr, 60 + tonica + iv - (tonica > 6 ? 12 : 0), t, 2.0, 0.15);
+                for (int b = 0; b < 4; ++b)
+                    somarBaixoBrilhante(x, 36 + (tonica + acordes[c][0]) % 12, t + b * 0.5, 0.5, 0.25);
+            }
+        const Tom t = tomComCompassos(x, 0, 2.0);
+        EXPECT_EQ(t.tonica, tonica) << t.nome;
+        EXPECT_TRUE(t.menor) << t.nome;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "platform/Dispatcher.h"
@@ -67,6 +68,7 @@ TEST_F(ThreadsDeathTest, ACallFromTheWrongThreadStopsNamingTheCaller) {
 }  // namespace zunda::platform
 
 #if defined(__linux__)
+#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -84,6 +86,66 @@ TEST(Threads, ABackgroundThreadIsLoweredAndTheCallerIsNot) {
     }).join();
     EXPECT_GT(doTrabalhador, antes);
     EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())), antes);
+}
+
+// Real-time priorities, where the system grants them (CI runs as root): the
+// sound's thread above the frames', and nothing else inherits either.
+int prioridadeDestaThread(int* politica) {
+    sched_param p{};
+    int pol = 0;
+    pthread_getschedparam(pthread_self(), &pol, &p);
+    if (politica) *politica = pol & ~SCHED_RESET_ON_FORK;
+    return p.sched_priority;
+}
+
+TEST(Threads, TheFramesRunUnderTheSoundAndWhatTheyStartRunsNormally) {
+    if (prioridadeDeTempoRealPermitida() < 2) GTEST_SKIP() << "sem prioridade de tempo real neste sistema";
+    int som = 0, politicaDoSom = 0;
+    std::thread([&] {
+        ASSERT_TRUE(subirThreadDoSom(prioridadeDoSom()));
+        som = prioridadeDestaThread(&politicaDoSom);
+    }).join();
+    EXPECT_EQ(politicaDoSom, SCHED_FIFO);
+
+    int quadros = 0, politicaDosQuadros = 0;
+    bool filhoEmTempoReal = true;
+    int niceDoFilho = -100;
+    std::thread([&] {
+        ASSERT_TRUE(subirThreadDosQuadros());
+        quadros = prioridadeDestaThread(&politicaDosQuadros);
+        // A worker started by the window's thread, lowered as background work is.
+        std::thread([&] {
+            filhoEmTempoReal = emTempoReal();
+            rebaixarEstaThread();
+            niceDoFilho = getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+        }).join();
+        sched_param normal{};
+        pthread_setschedparam(pthread_self(), SCHED_OTHER, &normal);
+    }).join();
+    EXPECT_EQ(politicaDosQuadros, SCHED_RR);
+    EXPECT_LT(quadros, som);
+    EXPECT_FALSE(filhoEmTempoReal);
+    EXPECT_GT(niceDoFilho, 0);
+    EXPECT_FALSE(emTempoReal());  // the test's own thread never moved
+}
+
+// A window thread stuck in a loop at a real-time priority would starve the
+// machine: past its limit of CPU without sleeping it becomes a normal thread.
+TEST(Threads, AFrameThreadThatNeverSleepsFallsBackToNormal) {
+    if (prioridadeDeTempoRealPermitida() < 2) GTEST_SKIP() << "sem prioridade de tempo real neste sistema";
+    rlimit antes{};
+    ASSERT_EQ(getrlimit(RLIMIT_RTTIME, &antes), 0);
+    bool subiu = false, voltou = false;
+    std::thread([&] {
+        subiu = subirThreadDosQuadros(30);
+        const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (emTempoReal() && std::chrono::steady_clock::now() < fim) {
+        }
+        voltou = !emTempoReal();
+    }).join();
+    setrlimit(RLIMIT_RTTIME, &antes);
+    EXPECT_TRUE(subiu);
+    EXPECT_TRUE(voltou);
 }
 
 // Workers are counted by the cores the process may use, not the machine's.

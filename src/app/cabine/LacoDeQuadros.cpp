@@ -14,6 +14,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/Threads.h"
+
 namespace zunda::app {
 
 namespace {
@@ -135,6 +137,10 @@ void LacoDeQuadros::adicionar(Etapa etapa, std::function<void()> desenhar) {
 }
 
 void LacoDeQuadros::iniciar() {
+    // Woken by its timer on a busy machine, a normal thread waits for another
+    // program's slice to end (4 ms and more); at a real-time priority under
+    // the sound's, the frame starts on time. Where not allowed, nothing changes.
+    platform::subirThreadDosQuadros();
     seguirATela();
     // The window's native handle exists once shown: from then on a move to
     // another screen changes the pace.

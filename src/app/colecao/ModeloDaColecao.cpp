@@ -311,7 +311,7 @@ int ModeloDaColecao::columnCount(const QModelIndex& pai) const {
 QString ModeloDaColecao::textoDaEnergia() {
     return QStringLiteral(
         "Energia de 1 a 10, na mesma escala para toda faixa: o volume das partes cheias, os ataques por "
-        "batida, o peso do grave (bumbo e baixo), o brilho e o andamento.");
+        "segundo, o peso do grave (bumbo e baixo) e o brilho.");
 }
 
 QVariant ModeloDaColecao::headerData(int secao, Qt::Orientation orientacao, int papel) const {

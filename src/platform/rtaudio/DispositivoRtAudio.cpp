@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Threads.h"
+
 #ifdef __linux__
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -149,6 +151,8 @@ std::unique_ptr<DispositivoRtAudio> DispositivoRtAudio::abrir(double sampleRate,
             saida.nChannels = static_cast<unsigned int>(d->channels_);
             RtAudio::StreamOptions opcoes;
             opcoes.flags = RTAUDIO_SCHEDULE_REALTIME;
+            // Above the window's frames (priority 1), where the system allows it.
+            opcoes.priority = prioridadeDoSom();
             opcoes.streamName = "Zunda DJ";
             unsigned int frames = periodo(o);
             rt->openStream(&saida, nullptr, RTAUDIO_FLOAT32, static_cast<unsigned int>(sampleRate), &frames,

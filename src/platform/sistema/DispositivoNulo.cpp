@@ -1,7 +1,10 @@
 #include "platform/sistema/DispositivoNulo.h"
 
 #include <chrono>
+#include <thread>
 #include <vector>
+
+#include "platform/Threads.h"
 
 namespace zunda::platform {
 
@@ -15,6 +18,7 @@ DispositivoNulo::~DispositivoNulo() {
 bool DispositivoNulo::start(ChamadaDeAudio& callback) {
     if (running_.load()) return true;
     running_.store(true);
+    prioridade_ = prioridadeDoSom();
     thread_ = std::thread(&DispositivoNulo::run, this, &callback);
     return true;
 }
@@ -26,6 +30,8 @@ void DispositivoNulo::stop() {
 
 void DispositivoNulo::run(ChamadaDeAudio* callback) {
     using Clock = std::chrono::steady_clock;
+    // It stands for a card: its thread gets a card's priority where allowed.
+    subirThreadDoSom(prioridade_);
     std::vector<float> buffer(static_cast<std::size_t>(bufferFrames_) * static_cast<std::size_t>(channels_));
     const auto period =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bufferFrames_ / sampleRate_));

@@ -35,6 +35,7 @@ private:
     const int channels_;
     const double sampleRate_;
     const int bufferFrames_;
+    int prioridade_ = 0;  // the thread's real-time priority, asked before it starts
     std::thread thread_;
     std::atomic<bool> running_{false};
     std::atomic<long long> pulled_{0};
