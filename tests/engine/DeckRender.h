@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "Medidas.h"
-#include "engine/deck/DeckProcessor.h"
+#include "engine/deck/ProcessadorDoDeck.h"
 
 namespace zunda::testing {
 
 using engine::ComandoDoDeck;
-using engine::DeckProcessor;
 using engine::PlayFlag;
+using engine::ProcessadorDoDeck;
 using engine::RelatoDoDeck;
 using engine::Track;
 using engine::TrackPtr;
@@ -48,7 +48,7 @@ struct Render {
 
 class Toca {
 public:
-    explicit Toca(DeckProcessor& p, double sr = 44100) : p_(p), sr_(sr) {}
+    explicit Toca(ProcessadorDoDeck& p, double sr = 44100) : p_(p), sr_(sr) {}
 
     // Renders `quanta` blocks of 128 frames.
     Render quanta(int quanta) {
@@ -74,7 +74,7 @@ public:
     std::int64_t rendered() const { return rendered_; }
 
 private:
-    DeckProcessor& p_;
+    ProcessadorDoDeck& p_;
     double sr_;
     std::int64_t rendered_ = 0;
     std::int64_t seq_ = 0;

@@ -547,7 +547,7 @@ TEST(Deck, LoadKnownPlaysFromTheFirstSecondsAndTakesTheWholeFileBehind) {
     EXPECT_EQ(v.completa.value_or("(sem resposta)"), "");
     // At the start: the announced length, the first seconds of audio.
     EXPECT_EQ(v.quadrosNoInicio, 44100 * segundos);
-    EXPECT_EQ(v.audioNoInicio, static_cast<std::size_t>(zunda::engine::DeckDecoder::kSegundosDoInicio * 44100));
+    EXPECT_EQ(v.audioNoInicio, static_cast<std::size_t>(zunda::engine::DecodificadorDoDeck::kSegundosDoInicio * 44100));
     ASSERT_TRUE(m.a.track());
     EXPECT_EQ(m.a.track()->frames, 44100 * segundos);
     EXPECT_EQ(m.a.track()->audio->length(), static_cast<std::size_t>(44100 * segundos));

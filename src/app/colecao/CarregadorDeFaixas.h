@@ -40,7 +40,7 @@
 #include <vector>
 
 #include "app/cabine/Cabine.h"
-#include "engine/deck/DeckDecoder.h"
+#include "engine/deck/DecodificadorDoDeck.h"
 #include "library/Biblioteca.h"
 #include "platform/Decodificador.h"
 #include "platform/Dispatcher.h"

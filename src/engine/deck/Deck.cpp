@@ -139,7 +139,7 @@ void Deck::carregarConhecida(const std::filesystem::path& file, std::shared_ptr<
     std::weak_ptr<FaixaDoDeck> nossa = t;
     decoder_.decodificarEmFluxo(
         file,
-        [this, t, tocavel, comecou, inteiro](DeckDecoder::Inicio i) {
+        [this, t, tocavel, comecou, inteiro](DecodificadorDoDeck::Inicio i) {
             *comecou = true;
             *inteiro = i.completo;
             t->sr = i.sr;
@@ -148,7 +148,7 @@ void Deck::carregarConhecida(const std::filesystem::path& file, std::shared_ptr<
             tomar(t, std::move(i.audio), !i.completo);
             if (tocavel) tocavel("");
         },
-        [this, nossa, tocavel, completa, comecou, inteiro](DeckDecoder::Result r) {
+        [this, nossa, tocavel, completa, comecou, inteiro](DecodificadorDoDeck::Result r) {
             if (!*comecou) {
                 if (tocavel) tocavel(r.erro.empty() ? "o arquivo não tem áudio" : r.erro);
                 return;
@@ -168,12 +168,12 @@ void Deck::carregarConhecida(const std::filesystem::path& file, std::shared_ptr<
 void Deck::load(const std::filesystem::path& file, analysis::TrackAnalyzer& analyzer,
                 std::function<void(const std::string& erro)> done) {
     platform::exigirThreadDaUi();
-    decoder_.decode(file, [this, file, &analyzer, done = std::move(done)](DeckDecoder::Result result) {
+    decoder_.decode(file, [this, file, &analyzer, done = std::move(done)](DecodificadorDoDeck::Result result) {
         aoDecodificar(file, std::move(result), analyzer, done);
     });
 }
 
-void Deck::aoDecodificar(const std::filesystem::path& file, DeckDecoder::Result result,
+void Deck::aoDecodificar(const std::filesystem::path& file, DecodificadorDoDeck::Result result,
                          analysis::TrackAnalyzer& analyzer, const std::function<void(const std::string&)>& done) {
     platform::exigirThreadDaUi();
     if (!result.erro.empty()) {

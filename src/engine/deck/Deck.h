@@ -26,10 +26,10 @@
 
 #include "analysis/Analyzer.h"
 #include "engine/AudioContext.h"
-#include "engine/deck/DeckDecoder.h"
-#include "engine/deck/DeckOutput.h"
-#include "engine/deck/DeckProcessor.h"
+#include "engine/deck/DecodificadorDoDeck.h"
 #include "engine/deck/FaixaDoDeck.h"
+#include "engine/deck/ProcessadorDoDeck.h"
+#include "engine/deck/SaidaDoDeck.h"
 #include "platform/Clock.h"
 #include "platform/Dispatcher.h"
 #include "platform/FonteDeEventos.h"
@@ -66,10 +66,10 @@ public:
     AudioContext& ctx;
 
 private:
-    DeckProcessor node_;  // the transport processor; before `out`, which renders it
+    ProcessadorDoDeck node_;  // the transport processor; before `out`, which renders it
 
 public:
-    DeckOutput out;  // gain 1 after the processor: the deck's output for the mixer
+    SaidaDoDeck out;  // gain 1 after the processor: the deck's output for the mixer
 
     // ---- What it is doing, for panels (read every frame) and the other layers.
     const std::shared_ptr<FaixaDoDeck>& track() const { return track_; }  // null while no track is loaded
@@ -95,7 +95,7 @@ public:
     double autoBeats() const { return autoBeats_; }  // auto-loop size, cycled by cicloAutoLoop
     std::int64_t seq() const { return seq_; }        // number of the last command sent; 0 = none
     // The transport processor (rendered through `out`), for tests and benchmarks.
-    DeckProcessor& processador() { return node_; }
+    ProcessadorDoDeck& processador() { return node_; }
 
     // ---- Settings the panels and the controller change.
     void setQuantize(bool on) { quantize_ = on; }
@@ -190,8 +190,8 @@ public:
 
 private:
     void tratarRelatorio(const RelatoDoDeck& r);
-    void aoDecodificar(const std::filesystem::path& file, DeckDecoder::Result result, analysis::TrackAnalyzer& analyzer,
-                       const std::function<void(const std::string&)>& done);
+    void aoDecodificar(const std::filesystem::path& file, DecodificadorDoDeck::Result result,
+                       analysis::TrackAnalyzer& analyzer, const std::function<void(const std::string&)>& done);
     void tomar(std::shared_ptr<FaixaDoDeck> t, TrackPtr audio, bool parcial);
     void enviarVelocidade();
     void enviarLoop();  // the loop as it stands
@@ -221,7 +221,7 @@ private:
     std::int64_t seq_ = 0;
     platform::Clock& clock_;
     platform::Dispatcher& dispatcher_;
-    DeckDecoder decoder_;
+    DecodificadorDoDeck decoder_;
     platform::Clock::TimerId poll_ = 0;
     platform::Clock::TimerId watchdog_ = 0;
     platform::Vivo vivo_;  // analysis results arriving after destruction find it false

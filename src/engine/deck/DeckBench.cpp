@@ -13,8 +13,8 @@
 #include "engine/FonteDeSom.h"
 #include "engine/Gain.h"
 #include "engine/OfflineRenderer.h"
-#include "engine/deck/DeckOutput.h"
-#include "engine/deck/DeckProcessor.h"
+#include "engine/deck/ProcessadorDoDeck.h"
+#include "engine/deck/SaidaDoDeck.h"
 #include "platform/Decodificador.h"
 
 namespace zunda::engine {
@@ -98,8 +98,8 @@ class Palco final : public FonteDeSom {
 public:
     Palco(AudioContext& ctx, int decks) : master_(ctx, 1.0f / static_cast<float>(std::max(1, decks))) {}
 
-    std::vector<std::unique_ptr<DeckProcessor>> nodes;
-    std::vector<std::unique_ptr<DeckOutput>> outs;
+    std::vector<std::unique_ptr<ProcessadorDoDeck>> nodes;
+    std::vector<std::unique_ptr<SaidaDoDeck>> outs;
 
     void render(const Quantum& q, AudioBlock& master, AudioBlock&) noexcept override {
         mix_.clear(2);
@@ -129,14 +129,14 @@ ResultadoCenario rodarCenario(const Cenario& c, const TrackPtr& track) {
         chans->sampleRate = sr;
         for (std::size_t ch = 0; ch < 2; ++ch)
             chans->channels.push_back(track->channels[ch % track->channels.size()]);
-        DeckProcessorOptions o;
+        OpcoesDoProcessador o;
         o.chans = std::move(chans);
         o.keylock = c.keylock;
         o.keylockQualidade = c.qualidade;
         o.play = true;
         o.rate = d == 0 ? c.rate : 2 - c.rate;
-        palco.nodes.push_back(std::make_unique<DeckProcessor>(sr, std::move(o)));
-        palco.outs.push_back(std::make_unique<DeckOutput>(ctx, *palco.nodes.back()));
+        palco.nodes.push_back(std::make_unique<ProcessadorDoDeck>(sr, std::move(o)));
+        palco.outs.push_back(std::make_unique<SaidaDoDeck>(ctx, *palco.nodes.back()));
     }
 
     // Rendered a second at a time: the output buffers are reused rather than

@@ -1,4 +1,4 @@
-#include "engine/deck/DeckProcessor.h"
+#include "engine/deck/ProcessadorDoDeck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,14 +13,14 @@ constexpr std::size_t kReportCapacity = 256;    // ~6 s of reports if the UI sta
 
 // Keylock only in the range where time stretching sounds right: not near normal
 // speed (it would only cost), not for scratching or fast search.
-bool keylockApplies(const DeckProcessor::State& s, double r) noexcept {
+bool keylockApplies(const ProcessadorDoDeck::State& s, double r) noexcept {
     const double a = std::fabs(r);
     return s.keylock && !s.jogTouch && a > 0.5 && a < 1.6 && std::fabs(r - 1) > 0.0008;
 }
 
 }  // namespace
 
-DeckProcessor::DeckProcessor(double sampleRate, DeckProcessorOptions options)
+ProcessadorDoDeck::ProcessadorDoDeck(double sampleRate, OpcoesDoProcessador options)
     : commands_(kCommandCapacity), reports_(kReportCapacity) {
     s_.sr = sampleRate;
     if (options.chans) load(options.chans);
@@ -30,15 +30,15 @@ DeckProcessor::DeckProcessor(double sampleRate, DeckProcessorOptions options)
     if (options.play && frames_ > 0) s_.playing = true;
 }
 
-bool DeckProcessor::post(ComandoDoDeck command) {
+bool ProcessadorDoDeck::post(ComandoDoDeck command) {
     return commands_.push(std::move(command));
 }
 
-std::optional<RelatoDoDeck> DeckProcessor::takeReport() {
+std::optional<RelatoDoDeck> ProcessadorDoDeck::takeReport() {
     return reports_.pop();
 }
 
-void DeckProcessor::load(TrackPtr& track) noexcept {
+void ProcessadorDoDeck::load(TrackPtr& track) noexcept {
     std::swap(track_, track);  // `track` now holds the old one, to be handed back
     frames_ = track_ && !track_->channels.empty() ? static_cast<std::int64_t>(track_->length()) : 0;
     espera_.reset();
@@ -51,7 +51,7 @@ void DeckProcessor::load(TrackPtr& track) noexcept {
     rampOn_ = false;  // the old signal belonged to the old track
 }
 
-void DeckProcessor::flushReleased() noexcept {
+void ProcessadorDoDeck::flushReleased() noexcept {
     for (TrackPtr& t : graveyard_) {
         if (!t) continue;
         RelatoDoDeck r;
@@ -65,7 +65,7 @@ void DeckProcessor::flushReleased() noexcept {
     }
 }
 
-void DeckProcessor::applyPending() noexcept {
+void ProcessadorDoDeck::applyPending() noexcept {
     flushReleased();
     if (deferred_) {
         apply(*deferred_);
@@ -80,7 +80,7 @@ void DeckProcessor::applyPending() noexcept {
 
 // Applies one command and clears deferred_, unless it is a load whose old track
 // has nowhere to go yet.
-void DeckProcessor::apply(ComandoDoDeck& c) noexcept {
+void ProcessadorDoDeck::apply(ComandoDoDeck& c) noexcept {
     if (c.seq != 0) s_.seq = c.seq;
     if (c.type == ComandoDoDeck::Type::Load || c.type == ComandoDoDeck::Type::Estender) {
         TrackPtr* slot = nullptr;
@@ -171,14 +171,14 @@ void DeckProcessor::apply(ComandoDoDeck& c) noexcept {
 }
 
 // The same samples, more of them: the playhead, the platter and the loop stay.
-void DeckProcessor::estender(TrackPtr& track) noexcept {
+void ProcessadorDoDeck::estender(TrackPtr& track) noexcept {
     std::swap(track_, track);
     frames_ = track_ && !track_->channels.empty() ? static_cast<std::int64_t>(track_->length()) : 0;
     s_.pos = std::min(s_.pos, static_cast<double>(std::max<std::int64_t>(0, frames_ - 1)));
     if (frames_ == 0) espera_.reset();
 }
 
-void DeckProcessor::jumpTo(double p, PlayFlag play) noexcept {
+void ProcessadorDoDeck::jumpTo(double p, PlayFlag play) noexcept {
     rampOn_ = true;
     rampOld_ = s_.pos;
     rampN_ = 0;
@@ -195,24 +195,24 @@ void DeckProcessor::jumpTo(double p, PlayFlag play) noexcept {
     resetKeylock();
 }
 
-void DeckProcessor::resetKeylock() noexcept {
+void ProcessadorDoDeck::resetKeylock() noexcept {
     keylock_.reset();
     vocoder_.reset();
 }
 
-void DeckProcessor::beginSlip() noexcept {
+void ProcessadorDoDeck::beginSlip() noexcept {
     if (s_.slipping) return;
     s_.slipping = true;
     s_.slipPos = s_.pos;
 }
 
-void DeckProcessor::endSlip() noexcept {
+void ProcessadorDoDeck::endSlip() noexcept {
     if (!s_.slipping) return;
     s_.slipping = false;
     jumpTo(s_.slipPos, PlayFlag::Keep);
 }
 
-void DeckProcessor::slew(int n) noexcept {
+void ProcessadorDoDeck::slew(int n) noexcept {
     const bool hand = s_.jogTouch && s_.vinyl;
     double target;
     if (hand) {
@@ -240,7 +240,8 @@ void DeckProcessor::slew(int n) noexcept {
     }
 }
 
-void DeckProcessor::renderPlain(float* left, float* right, int n, double r, const deck::PlayheadStep& step) noexcept {
+void ProcessadorDoDeck::renderPlain(float* left, float* right, int n, double r,
+                                    const deck::PlayheadStep& step) noexcept {
     const float* x0 = track_->channels[0].data();
     const bool stereo = track_->channels.size() > 1;
     const float* x1 = stereo ? track_->channels[1].data() : x0;
@@ -286,7 +287,7 @@ void DeckProcessor::renderPlain(float* left, float* right, int n, double r, cons
 
 // After a jump the old signal (first channel, no loop wrap) fades out over 192
 // frames while the new one fades in; the first frame is the old signal alone.
-void DeckProcessor::declick(float* left, float* right, int n, double r) noexcept {
+void ProcessadorDoDeck::declick(float* left, float* right, int n, double r) noexcept {
     const float* x0 = track_->channels[0].data();
     for (int f = 0; f < n && rampOn_; ++f) {
         const float g = static_cast<float>(rampN_) / DECLICK;
@@ -301,7 +302,7 @@ void DeckProcessor::declick(float* left, float* right, int n, double r) noexcept
 // A record at a standstill is silent: the sample under a still playhead would
 // otherwise sit at the output as a constant offset (meters lit on a paused deck).
 // False when the whole block came out silent.
-bool DeckProcessor::restFade(float* left, float* right, int n, double r) noexcept {
+bool ProcessadorDoDeck::restFade(float* left, float* right, int n, double r) noexcept {
     const int target = r != 0 ? DECLICK : 0;
     if (restN_ == target) {
         if (target != 0) return true;
@@ -319,7 +320,7 @@ bool DeckProcessor::restFade(float* left, float* right, int n, double r) noexcep
     return true;
 }
 
-void DeckProcessor::report(double t) noexcept {
+void ProcessadorDoDeck::report(double t) noexcept {
     RelatoDoDeck r;
     r.pos = espera_ ? *espera_ : s_.pos;
     r.t = t;
@@ -332,7 +333,7 @@ void DeckProcessor::report(double t) noexcept {
     if (reports_.push(std::move(r))) s_.ended = false;
 }
 
-bool DeckProcessor::process(float* left, float* right, int n, double blockStart) noexcept {
+bool ProcessadorDoDeck::process(float* left, float* right, int n, double blockStart) noexcept {
     applyPending();
     const double blockEnd = blockStart + n / s_.sr;
     auto count = [&] {

@@ -1,8 +1,8 @@
-#include "engine/deck/DeckOutput.h"
+#include "engine/deck/SaidaDoDeck.h"
 
 namespace zunda::engine {
 
-const AudioBlock& DeckOutput::render(const Quantum& q) noexcept {
+const AudioBlock& SaidaDoDeck::render(const Quantum& q) noexcept {
     if (renderedFrame_ == q.frame) return block_;
     renderedFrame_ = q.frame;
     block_.channels = 2;

@@ -20,7 +20,7 @@
 
 namespace zunda::engine {
 
-class DeckDecoder {
+class DecodificadorDoDeck {
 public:
     // A decoded file ready for a deck: the processor's channels (the first two)
     // and the mono mix for the analysis, both made on the worker.
@@ -45,12 +45,12 @@ public:
     };
     using Comecou = std::function<void(Inicio)>;
 
-    // `decodificador` outlives the DeckDecoder; its rate should be the context's.
-    DeckDecoder(platform::Dispatcher& dispatcher, const platform::Decodificador& decodificador);
+    // `decodificador` outlives the DecodificadorDoDeck; its rate should be the context's.
+    DecodificadorDoDeck(platform::Dispatcher& dispatcher, const platform::Decodificador& decodificador);
     // Lets the file in progress finish, drops the queued ones, joins the worker.
-    ~DeckDecoder();
-    DeckDecoder(const DeckDecoder&) = delete;
-    DeckDecoder& operator=(const DeckDecoder&) = delete;
+    ~DecodificadorDoDeck();
+    DecodificadorDoDeck(const DecodificadorDoDeck&) = delete;
+    DecodificadorDoDeck& operator=(const DecodificadorDoDeck&) = delete;
 
     void decode(std::filesystem::path file, Done done);
     // Decodes block by block for a deck that plays as it decodes: `comecou`

@@ -8,7 +8,7 @@
 #include "DeckRender.h"
 
 using namespace zunda::testing;
-using zunda::engine::DeckProcessorOptions;
+using zunda::engine::OpcoesDoProcessador;
 using Type = ComandoDoDeck::Type;
 
 namespace {
@@ -19,8 +19,8 @@ std::vector<float> seno(double freq, std::int64_t n, double amp = 0.5) {
     return amostras(n, [&](std::int64_t i) { return amp * std::sin(2 * std::numbers::pi * freq * double(i) / SR); });
 }
 
-DeckProcessorOptions tocando(TrackPtr t, double r = 1) {
-    DeckProcessorOptions o;
+OpcoesDoProcessador tocando(TrackPtr t, double r = 1) {
+    OpcoesDoProcessador o;
     o.chans = std::move(t);
     o.play = true;
     o.rate = r;
@@ -29,9 +29,9 @@ DeckProcessorOptions tocando(TrackPtr t, double r = 1) {
 
 }  // namespace
 
-TEST(DeckProcessor, MonoTrackFeedsBothOutputsAndStereoKeepsItsSides) {
+TEST(ProcessadorDoDeck, MonoTrackFeedsBothOutputsAndStereoKeepsItsSides) {
     const auto mono = seno(441, 20000);
-    DeckProcessor p(SR, tocando(faixa(mono)));
+    ProcessadorDoDeck p(SR, tocando(faixa(mono)));
     Toca toca(p);
     auto out = toca.frames(4096);
     EXPECT_EQ(out.l, out.r);
@@ -40,7 +40,7 @@ TEST(DeckProcessor, MonoTrackFeedsBothOutputsAndStereoKeepsItsSides) {
     for (std::size_t i = 192; i < 4096; ++i)
         ASSERT_FLOAT_EQ(out.l[i], mono[i]) << i;
 
-    DeckProcessor st(
+    ProcessadorDoDeck st(
         SR, tocando(faixa(amostras(8000, [](auto) { return 0.3; }), amostras(8000, [](auto) { return -0.2; }))));
     Toca toca2(st);
     auto s = toca2.frames(1024);
@@ -48,8 +48,8 @@ TEST(DeckProcessor, MonoTrackFeedsBothOutputsAndStereoKeepsItsSides) {
     EXPECT_NEAR(s.r[500], -0.2, 1e-6);
 }
 
-TEST(DeckProcessor, WithoutATrackItIsSilentReportsAndIgnoresPlayAndJump) {
-    DeckProcessor p(SR);
+TEST(ProcessadorDoDeck, WithoutATrackItIsSilentReportsAndIgnoresPlayAndJump) {
+    ProcessadorDoDeck p(SR);
     Toca toca(p);
     toca.send(cmd(Type::Play));
     toca.send(jump(5000, PlayFlag::Play));
@@ -67,10 +67,10 @@ TEST(DeckProcessor, WithoutATrackItIsSilentReportsAndIgnoresPlayAndJump) {
     EXPECT_DOUBLE_EQ(out.reports[1].t, 16 * 128 / SR);
 }
 
-TEST(DeckProcessor, JumpsClampToTheTrackAndEchoTheLastCommandNumber) {
-    DeckProcessorOptions o;
+TEST(ProcessadorDoDeck, JumpsClampToTheTrackAndEchoTheLastCommandNumber) {
+    OpcoesDoProcessador o;
     o.chans = faixa(std::vector<float>(10000, 0.1f));
-    DeckProcessor p(SR, o);
+    ProcessadorDoDeck p(SR, o);
     Toca toca(p);
     toca.send(jump(1e9));
     auto a = toca.quanta(8);
@@ -87,8 +87,8 @@ TEST(DeckProcessor, JumpsClampToTheTrackAndEchoTheLastCommandNumber) {
     EXPECT_EQ(toca.quanta(8).reports.back().seq, 2);
 }
 
-TEST(DeckProcessor, TheEndOfTheTrackStopsWithExactlyOneEnded) {
-    DeckProcessor p(SR, tocando(faixa(std::vector<float>(20000, 0.5f))));
+TEST(ProcessadorDoDeck, TheEndOfTheTrackStopsWithExactlyOneEnded) {
+    ProcessadorDoDeck p(SR, tocando(faixa(std::vector<float>(20000, 0.5f))));
     Toca toca(p);
     toca.send(jump(18000));
     auto out = toca.quanta(64);
@@ -109,7 +109,7 @@ TEST(DeckProcessor, TheEndOfTheTrackStopsWithExactlyOneEnded) {
     EXPECT_EQ(ended, 1);
 }
 
-TEST(DeckProcessor, LoopsLongerThan32FramesWrapAndShorterOnesOnlyHoldTheEnd) {
+TEST(ProcessadorDoDeck, LoopsLongerThan32FramesWrapAndShorterOnesOnlyHoldTheEnd) {
     const std::int64_t n = 50000;
     const auto ramp = amostras(n, [&](std::int64_t i) { return double(i) / n; });
     struct Caso {
@@ -117,7 +117,7 @@ TEST(DeckProcessor, LoopsLongerThan32FramesWrapAndShorterOnesOnlyHoldTheEnd) {
         bool wraps;
     };
     for (const Caso c : {Caso{1000, 2000, true}, Caso{1000, 1033, true}, Caso{1000, 1032, false}}) {
-        DeckProcessor p(SR, tocando(faixa(ramp)));
+        ProcessadorDoDeck p(SR, tocando(faixa(ramp)));
         Toca toca(p);
         toca.send(loop(true, c.start, c.end));
         auto out = toca.quanta(40);  // 5120 frames
@@ -133,7 +133,7 @@ TEST(DeckProcessor, LoopsLongerThan32FramesWrapAndShorterOnesOnlyHoldTheEnd) {
     }
 
     // A short loop still suspends the end-of-track stop while it is active.
-    DeckProcessor p(SR, tocando(faixa(ramp)));
+    ProcessadorDoDeck p(SR, tocando(faixa(ramp)));
     Toca toca(p);
     toca.send(loop(true, n - 40, n - 10));
     auto out = toca.quanta(16);
@@ -147,13 +147,13 @@ TEST(DeckProcessor, LoopsLongerThan32FramesWrapAndShorterOnesOnlyHoldTheEnd) {
     EXPECT_EQ(out.reports.back().pos, n - 1);
 }
 
-TEST(DeckProcessor, ALoopOutsideThePlayheadJumpsToItsStartKeepingPlayOrPause) {
+TEST(ProcessadorDoDeck, ALoopOutsideThePlayheadJumpsToItsStartKeepingPlayOrPause) {
     const std::int64_t n = 50000;
     const auto ramp = amostras(n, [&](std::int64_t i) { return double(i) / n; });
     for (bool playing : {true, false}) {
-        DeckProcessorOptions o = tocando(faixa(ramp));
+        OpcoesDoProcessador o = tocando(faixa(ramp));
         o.play = playing;
-        DeckProcessor p(SR, o);
+        ProcessadorDoDeck p(SR, o);
         Toca toca(p);
         toca.send(jump(30000));
         toca.quanta(8);
@@ -164,12 +164,12 @@ TEST(DeckProcessor, ALoopOutsideThePlayheadJumpsToItsStartKeepingPlayOrPause) {
     }
 }
 
-TEST(DeckProcessor, AJumpCrossfadesFromTheOldSignalOver192Frames) {
+TEST(ProcessadorDoDeck, AJumpCrossfadesFromTheOldSignalOver192Frames) {
     // First half a rising ramp (cubic reading of a line is exact), second half a constant.
     const std::int64_t n = 40000;
     const auto x = amostras(n, [&](std::int64_t i) { return i < n / 2 ? double(i) / n : -0.5; });
     for (PlayFlag play : {PlayFlag::Keep, PlayFlag::Play}) {
-        DeckProcessor p(SR, tocando(faixa(x)));
+        ProcessadorDoDeck p(SR, tocando(faixa(x)));
         Toca toca(p);
         toca.quanta(10);
         const double old = p.state().pos;  // 1280
@@ -187,7 +187,7 @@ TEST(DeckProcessor, AJumpCrossfadesFromTheOldSignalOver192Frames) {
     }
 }
 
-TEST(DeckProcessor, KeylockRunsOnlyWhereTimeStretchingBelongs) {
+TEST(ProcessadorDoDeck, KeylockRunsOnlyWhereTimeStretchingBelongs) {
     const auto x = seno(441, 6 * 44100);
     struct Caso {
         double rate;
@@ -199,10 +199,10 @@ TEST(DeckProcessor, KeylockRunsOnlyWhereTimeStretchingBelongs) {
                              Caso{1.7, false, false}, Caso{0.4, false, false}, Caso{1.06, true, false}}) {
             SCOPED_TRACE(q == zunda::engine::KeylockQualidade::Alta ? "alta" : "rapido");
             auto render = [&](bool keylock) {
-                DeckProcessorOptions o = tocando(faixa(x), c.rate);
+                OpcoesDoProcessador o = tocando(faixa(x), c.rate);
                 o.keylock = keylock;
                 o.keylockQualidade = q;
-                DeckProcessor p(SR, o);
+                ProcessadorDoDeck p(SR, o);
                 Toca toca(p);
                 if (c.touch) toca.send(jog(true, c.rate));  // the hand turns the platter at the same speed
                 auto out = toca.quanta(200);
@@ -222,11 +222,11 @@ TEST(DeckProcessor, KeylockRunsOnlyWhereTimeStretchingBelongs) {
         }
 }
 
-TEST(DeckProcessor, KeylockSearchPhaseMatchesThePeriodOfTheSoundingGrain) {
+TEST(ProcessadorDoDeck, KeylockSearchPhaseMatchesThePeriodOfTheSoundingGrain) {
     // A 100-frame period: the best start lies a whole number of periods from the
     // reference's position.
     const auto x = seno(441, 44100);
-    zunda::engine::DeckKeylock k;
+    zunda::engine::KeylockDoDeck k;
     for (double nominal : {5000.0, 5037.0, 5050.5, 12345.25}) {
         const double other = 3000.0;
         const double best = k.searchStart(x.data(), std::int64_t(x.size()), nominal, other);
@@ -240,10 +240,10 @@ TEST(DeckProcessor, KeylockSearchPhaseMatchesThePeriodOfTheSoundingGrain) {
     EXPECT_EQ(k.searchStart(quiet.data(), 44100, 10000, 3000), 10000 - 259);
 }
 
-TEST(DeckProcessor, StartTimeReachesSpeedAfterAbout66150FramesAndZeroTimesAreInstant) {
-    DeckProcessorOptions o;
+TEST(ProcessadorDoDeck, StartTimeReachesSpeedAfterAbout66150FramesAndZeroTimesAreInstant) {
+    OpcoesDoProcessador o;
     o.chans = faixa(std::vector<float>(44100 * 4, 0.1f));
-    DeckProcessor p(SR, o);
+    ProcessadorDoDeck p(SR, o);
     Toca toca(p);
     ComandoDoDeck cfg = cmd(Type::Cfg);
     cfg.startT = 1.5;
@@ -256,7 +256,7 @@ TEST(DeckProcessor, StartTimeReachesSpeedAfterAbout66150FramesAndZeroTimesAreIns
     }
     EXPECT_NEAR(double(reached), 66150, 128);
 
-    DeckProcessor q(SR, o);
+    ProcessadorDoDeck q(SR, o);
     Toca t2(q);
     t2.send(cmd(Type::Play));
     t2.quanta(1);
@@ -266,14 +266,14 @@ TEST(DeckProcessor, StartTimeReachesSpeedAfterAbout66150FramesAndZeroTimesAreIns
     EXPECT_EQ(q.state().cur, 0);
 }
 
-TEST(DeckProcessor, ReleasingAPlatterHeldAtMinusThreeBrakesThenStarts) {
+TEST(ProcessadorDoDeck, ReleasingAPlatterHeldAtMinusThreeBrakesThenStarts) {
     struct Caso {
         double startT;
         double zeroAt, speedAt;  // seconds after release
     };
     for (const Caso c : {Caso{0, std::log(4.0), std::log(4.0)}, Caso{1, std::log(4.0), std::log(4.0) + 1}}) {
-        DeckProcessorOptions o = tocando(faixa(std::vector<float>(44100 * 20, 0.1f)));
-        DeckProcessor p(SR, o);
+        OpcoesDoProcessador o = tocando(faixa(std::vector<float>(44100 * 20, 0.1f)));
+        ProcessadorDoDeck p(SR, o);
         Toca toca(p);
         toca.send(jump(44100 * 15));
         ComandoDoDeck cfg = cmd(Type::Cfg);
@@ -297,10 +297,10 @@ TEST(DeckProcessor, ReleasingAPlatterHeldAtMinusThreeBrakesThenStarts) {
     }
 }
 
-TEST(DeckProcessor, ScratchingBackPastTheStartHoldsAtZeroAndReleaseZeroesTheSpeed) {
-    DeckProcessorOptions o;
+TEST(ProcessadorDoDeck, ScratchingBackPastTheStartHoldsAtZeroAndReleaseZeroesTheSpeed) {
+    OpcoesDoProcessador o;
     o.chans = faixa(std::vector<float>(44100, 0.1f));
-    DeckProcessor p(SR, o);
+    ProcessadorDoDeck p(SR, o);
     Toca toca(p);
     ComandoDoDeck cfg = cmd(Type::Cfg);
     cfg.brakeT = 1;  // without the start-of-track rule the release would coast back for a second
@@ -316,7 +316,7 @@ TEST(DeckProcessor, ScratchingBackPastTheStartHoldsAtZeroAndReleaseZeroesTheSpee
     EXPECT_EQ(p.state().pos, 0);
 }
 
-TEST(DeckProcessor, SlipReturnsToTheGhostThatRanAtThePitchFaderSpeed) {
+TEST(ProcessadorDoDeck, SlipReturnsToTheGhostThatRanAtThePitchFaderSpeed) {
     const std::int64_t n = 44100 * 10;
     auto slipOn = [] {
         ComandoDoDeck c = cmd(Type::Cfg);
@@ -324,7 +324,7 @@ TEST(DeckProcessor, SlipReturnsToTheGhostThatRanAtThePitchFaderSpeed) {
         return c;
     };
     {  // Scratch hold in VINYL mode, then release.
-        DeckProcessor p(SR, tocando(faixa(std::vector<float>(n, 0.1f)), 1.02));
+        ProcessadorDoDeck p(SR, tocando(faixa(std::vector<float>(n, 0.1f)), 1.02));
         Toca toca(p);
         toca.send(slipOn());
         toca.quanta(8);
@@ -339,7 +339,7 @@ TEST(DeckProcessor, SlipReturnsToTheGhostThatRanAtThePitchFaderSpeed) {
         EXPECT_FALSE(p.state().slipping);
     }
     {  // CDJ jog mode: touching starts no excursion.
-        DeckProcessor p(SR, tocando(faixa(std::vector<float>(n, 0.1f))));
+        ProcessadorDoDeck p(SR, tocando(faixa(std::vector<float>(n, 0.1f))));
         Toca toca(p);
         toca.send(slipOn());
         ComandoDoDeck cfg = cmd(Type::Cfg);
@@ -349,7 +349,7 @@ TEST(DeckProcessor, SlipReturnsToTheGhostThatRanAtThePitchFaderSpeed) {
         EXPECT_EQ(toca.quanta(8).reports.back().slipPos, -1);
     }
     {  // A pitch bend (touch false) ends an excursion under way.
-        DeckProcessor p(SR, tocando(faixa(std::vector<float>(n, 0.1f))));
+        ProcessadorDoDeck p(SR, tocando(faixa(std::vector<float>(n, 0.1f))));
         Toca toca(p);
         toca.send(slipOn());
         toca.send(jog(true, -1));
@@ -361,7 +361,7 @@ TEST(DeckProcessor, SlipReturnsToTheGhostThatRanAtThePitchFaderSpeed) {
         EXPECT_NEAR(p.state().pos, 8 * 128 + 1.1 * 128, 1e-6) << "the ghost of the 8 blocks, then the bent speed";
     }
     {  // Leaving a loop in slip mode returns to the ghost.
-        DeckProcessor p(SR, tocando(faixa(std::vector<float>(n, 0.1f))));
+        ProcessadorDoDeck p(SR, tocando(faixa(std::vector<float>(n, 0.1f))));
         Toca toca(p);
         toca.send(slipOn());
         toca.send(loop(true, 0, 4410));
@@ -373,8 +373,8 @@ TEST(DeckProcessor, SlipReturnsToTheGhostThatRanAtThePitchFaderSpeed) {
     }
 }
 
-TEST(DeckProcessor, AStillPlatterIsSilentAndMovingAgainFadesBackIn) {
-    DeckProcessor p(SR, tocando(faixa(std::vector<float>(44100, 0.5f))));
+TEST(ProcessadorDoDeck, AStillPlatterIsSilentAndMovingAgainFadesBackIn) {
+    ProcessadorDoDeck p(SR, tocando(faixa(std::vector<float>(44100, 0.5f))));
     Toca toca(p);
     toca.quanta(4);
     toca.send(cmd(Type::Pause));
@@ -388,15 +388,15 @@ TEST(DeckProcessor, AStillPlatterIsSilentAndMovingAgainFadesBackIn) {
     EXPECT_NEAR(out.l[300], 0.5, 1e-6);
 }
 
-TEST(DeckProcessor, AReplacedTrackGoesBackUpTheReportQueueEvenWhenTheUiStalls) {
+TEST(ProcessadorDoDeck, AReplacedTrackGoesBackUpTheReportQueueEvenWhenTheUiStalls) {
     std::weak_ptr<const Track> first;
-    DeckProcessorOptions o;
+    OpcoesDoProcessador o;
     {
         auto t = faixa(std::vector<float>(1000, 0.1f));
         first = t;
         o.chans = std::move(t);
     }
-    DeckProcessor p(SR, std::move(o));
+    ProcessadorDoDeck p(SR, std::move(o));
     float l[128], r[128];
     // The UI stops reading: the report queue fills up.
     for (int q = 0; q < 8 * 300; ++q)
@@ -435,7 +435,7 @@ TEST(DeckProcessor, AReplacedTrackGoesBackUpTheReportQueueEvenWhenTheUiStalls) {
 // A file still decoding arrives in parts: the playhead plays on across a Estender,
 // waits in silence where the decoder has not arrived (never "ended"), and a
 // jump past the decoded part lands where it was aimed once the frames come.
-TEST(DeckProcessor, APartialTrackHoldsItsEndAndGrowsUnderThePlayhead) {
+TEST(ProcessadorDoDeck, APartialTrackHoldsItsEndAndGrowsUnderThePlayhead) {
     const std::int64_t n = 40000;
     const auto ramp = amostras(n, [&](std::int64_t i) { return double(i) / n; });
     const auto inicio = std::vector<float>(ramp.begin(), ramp.begin() + 10000);
@@ -445,7 +445,7 @@ TEST(DeckProcessor, APartialTrackHoldsItsEndAndGrowsUnderThePlayhead) {
     };
     for (const Caso c : {Caso{"reaches the end", -1}, Caso{"jumps past it", 30000}}) {
         SCOPED_TRACE(c.nome);
-        DeckProcessor p(SR);
+        ProcessadorDoDeck p(SR);
         Toca toca(p);
         ComandoDoDeck load = cmd(Type::Load);
         load.track = faixa(inicio);

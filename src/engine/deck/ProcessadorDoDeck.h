@@ -26,17 +26,17 @@
 #include <optional>
 
 #include "engine/Constants.h"
-#include "engine/deck/DeckKeylock.h"
-#include "engine/deck/DeckVocoder.h"
+#include "engine/deck/KeylockDoDeck.h"
 #include "engine/deck/MensagensDoDeck.h"
 #include "engine/deck/Track.h"
+#include "engine/deck/VocoderDoDeck.h"
 #include "platform/FilaUmParaUm.h"
 
 namespace zunda::engine {
 
 // Given at construction, because an offline render starts before any command
 // posted after construction would be applied.
-struct DeckProcessorOptions {
+struct OpcoesDoProcessador {
     TrackPtr chans;  // loaded as by a load command
     bool keylock = false;
     KeylockQualidade keylockQualidade = KeylockQualidade::Alta;
@@ -44,7 +44,7 @@ struct DeckProcessorOptions {
     bool play = false;           // start at once, only if chans brought a track
 };
 
-class DeckProcessor {
+class ProcessadorDoDeck {
 public:
     static constexpr int DECLICK = 192;
     static constexpr int kReportPeriod = 8;  // quanta between position reports
@@ -75,9 +75,9 @@ public:
     };
 
     // Any thread, before the processor is handed to the audio thread.
-    explicit DeckProcessor(double sampleRate, DeckProcessorOptions options = {});
-    DeckProcessor(const DeckProcessor&) = delete;
-    DeckProcessor& operator=(const DeckProcessor&) = delete;
+    explicit ProcessadorDoDeck(double sampleRate, OpcoesDoProcessador options = {});
+    ProcessadorDoDeck(const ProcessadorDoDeck&) = delete;
+    ProcessadorDoDeck& operator=(const ProcessadorDoDeck&) = delete;
 
     // UI thread only (the single producer). False when the queue is full and the
     // command was dropped.
@@ -117,8 +117,8 @@ private:
     // past its end at `espera_`, silent, until an Estender brings those frames.
     bool parcial_ = false;
     std::optional<double> espera_;
-    DeckKeylock keylock_;
-    DeckVocoder vocoder_;
+    KeylockDoDeck keylock_;
+    VocoderDoDeck vocoder_;
 
     bool rampOn_ = false;
     double rampOld_ = 0;

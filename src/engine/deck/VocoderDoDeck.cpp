@@ -1,4 +1,4 @@
-#include "engine/deck/DeckVocoder.h"
+#include "engine/deck/VocoderDoDeck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@ namespace {
 constexpr double kDoisPi = 2 * std::numbers::pi;
 // Hann analysis × Hann synthesis overlapping by 3/4 sums to 1.5; kissfft's
 // inverse transform multiplies by N.
-constexpr float kEscala = 1.0f / (1.5f * DeckVocoder::N);
+constexpr float kEscala = 1.0f / (1.5f * VocoderDoDeck::N);
 // Onset detector: blocks of 64 frames; an onset is a block whose first-difference
 // energy passes 8 times the running level (plus a floor near -60 dBFS, so
 // noise in a quiet passage is no onset).
@@ -36,15 +36,15 @@ constexpr float kNadaAntes = 100;
 // are not worth their own rotation; their bins join a neighbour's region.
 constexpr float kPicoMinimo = 1e-10f;
 
-std::array<float, DeckVocoder::N> makeHann() {
-    std::array<float, DeckVocoder::N> w{};
-    for (int i = 0; i < DeckVocoder::N; ++i)
-        w[i] = static_cast<float>(0.5 - 0.5 * std::cos(kDoisPi * i / DeckVocoder::N));
+std::array<float, VocoderDoDeck::N> makeHann() {
+    std::array<float, VocoderDoDeck::N> w{};
+    for (int i = 0; i < VocoderDoDeck::N; ++i)
+        w[i] = static_cast<float>(0.5 - 0.5 * std::cos(kDoisPi * i / VocoderDoDeck::N));
     return w;
 }
 
 // Built before any audio thread runs.
-const std::array<float, DeckVocoder::N> HANN = makeHann();
+const std::array<float, VocoderDoDeck::N> HANN = makeHann();
 
 double principal(double x) noexcept {
     return x - kDoisPi * std::nearbyint(x / kDoisPi);
@@ -63,8 +63,8 @@ double adiante(double pos, double d, const deck::PlayheadStep& step) noexcept {
 }
 
 bool iguais(const float* a, const float* b, std::int64_t frames, std::int64_t s) noexcept {
-    if (s >= 0 && s + DeckVocoder::N <= frames) return std::equal(a + s, a + s + DeckVocoder::N, b + s);
-    for (std::int64_t i = s; i < s + DeckVocoder::N; ++i)
+    if (s >= 0 && s + VocoderDoDeck::N <= frames) return std::equal(a + s, a + s + VocoderDoDeck::N, b + s);
+    for (std::int64_t i = s; i < s + VocoderDoDeck::N; ++i)
         if (deck::sampleAt(a, frames, i) != deck::sampleAt(b, frames, i)) return false;
     return true;
 }
@@ -75,16 +75,16 @@ float potencia(const kiss_fft_cpx& c) noexcept {
 
 }  // namespace
 
-DeckVocoder::DeckVocoder()
+VocoderDoDeck::VocoderDoDeck()
     : fwd_(kiss_fftr_alloc(N, 0, nullptr, nullptr)), inv_(kiss_fftr_alloc(N, 1, nullptr, nullptr)) {}
 
-DeckVocoder::~DeckVocoder() {
+VocoderDoDeck::~VocoderDoDeck() {
     kiss_fftr_free(fwd_);
     kiss_fftr_free(inv_);
 }
 
-void DeckVocoder::render(const Track& track, float* left, float* right, int n, double& pos, double r,
-                         const deck::PlayheadStep& step) noexcept {
+void VocoderDoDeck::render(const Track& track, float* left, float* right, int n, double& pos, double r,
+                           const deck::PlayheadStep& step) noexcept {
     for (int f = 0; f < n;) {
         if (!started_ || readAt_ == H) nextHop(track, pos, r, step);
         const int len = std::min(n - f, H - readAt_);
@@ -97,7 +97,7 @@ void DeckVocoder::render(const Track& track, float* left, float* right, int n, d
     }
 }
 
-void DeckVocoder::nextHop(const Track& track, double pos, double r, const deck::PlayheadStep& step) noexcept {
+void VocoderDoDeck::nextHop(const Track& track, double pos, double r, const deck::PlayheadStep& step) noexcept {
     // The frame whose centre the output reaches N/2 frames from now.
     const double target = adiante(pos, r * (N / 2), step);
     if (!started_) {
@@ -146,7 +146,7 @@ void DeckVocoder::nextHop(const Track& track, double pos, double r, const deck::
     emit();
 }
 
-void DeckVocoder::scanOnsets(const Track& track, std::int64_t upTo) noexcept {
+void VocoderDoDeck::scanOnsets(const Track& track, std::int64_t upTo) noexcept {
     if (upTo - scanned_ > 8 * N || upTo < scanned_ - N) {  // somewhere new: learn its level first
         scanned_ = upTo - N;
         energia_ = -1;
@@ -173,7 +173,7 @@ void DeckVocoder::scanOnsets(const Track& track, std::int64_t upTo) noexcept {
     }
 }
 
-bool DeckVocoder::graveSurge(const Track& track) const noexcept {
+bool VocoderDoDeck::graveSurge(const Track& track) const noexcept {
     const auto frames = static_cast<std::int64_t>(track.length());
     const float* x0 = track.channels[0].data();
     const float* x1 = track.channels.size() > 1 ? track.channels[1].data() : nullptr;
@@ -187,7 +187,7 @@ bool DeckVocoder::graveSurge(const Track& track) const noexcept {
     return depois > kNadaAntes * antes + kPiso;
 }
 
-void DeckVocoder::analyse(const float* x, std::int64_t frames, std::int64_t s, int c) noexcept {
+void VocoderDoDeck::analyse(const float* x, std::int64_t frames, std::int64_t s, int c) noexcept {
     if (s >= 0 && s + N <= frames) {
         for (int k = 0; k < N; ++k)
             quadro_[k] = HANN[k] * x[s + k];
@@ -198,7 +198,7 @@ void DeckVocoder::analyse(const float* x, std::int64_t frames, std::int64_t s, i
     kiss_fftr(fwd_, quadro_.data(), x_[c].data());
 }
 
-kiss_fft_cpx DeckVocoder::rotation(int p, int hop, bool fresh, bool locked) const noexcept {
+kiss_fft_cpx VocoderDoDeck::rotation(int p, int hop, bool fresh, bool locked) const noexcept {
     constexpr kiss_fft_cpx kNenhuma{1, 0};
     if (fresh) return kNenhuma;
     if (locked) {
@@ -228,7 +228,7 @@ kiss_fft_cpx DeckVocoder::rotation(int p, int hop, bool fresh, bool locked) cons
     return nv > 0 ? kiss_fft_cpx{v.r / nv, v.i / nv} : u;
 }
 
-void DeckVocoder::frame(const Track& track, std::int64_t a, bool fresh, bool locked) noexcept {
+void VocoderDoDeck::frame(const Track& track, std::int64_t a, bool fresh, bool locked) noexcept {
     const auto frames = static_cast<std::int64_t>(track.length());
     const std::int64_t s = a - N / 2;
     const float* x0 = track.channels[0].data();
@@ -301,7 +301,7 @@ void DeckVocoder::frame(const Track& track, std::int64_t a, bool fresh, bool loc
     chansPrev_ = chans_;
 }
 
-void DeckVocoder::emit() noexcept {
+void VocoderDoDeck::emit() noexcept {
     for (int c = 0; c < 2; ++c) {
         float* acc = acc_[c].data();
         std::copy_n(acc, H, out_[c].data());

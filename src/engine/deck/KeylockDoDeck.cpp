@@ -1,4 +1,4 @@
-#include "engine/deck/DeckKeylock.h"
+#include "engine/deck/KeylockDoDeck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,23 +8,23 @@ namespace zunda::engine {
 
 namespace {
 
-std::array<float, DeckKeylock::GRAIN> makeHann() {
-    std::array<float, DeckKeylock::GRAIN> w{};
-    for (int i = 0; i < DeckKeylock::GRAIN; ++i) {
-        w[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / DeckKeylock::GRAIN));
+std::array<float, KeylockDoDeck::GRAIN> makeHann() {
+    std::array<float, KeylockDoDeck::GRAIN> w{};
+    for (int i = 0; i < KeylockDoDeck::GRAIN; ++i) {
+        w[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / KeylockDoDeck::GRAIN));
     }
     return w;
 }
 
 // Built at start-up, before any audio thread runs, so the first keylocked block
 // does not pay for it (nor for a guarded static's first call).
-const std::array<float, DeckKeylock::GRAIN> HANN = makeHann();
+const std::array<float, KeylockDoDeck::GRAIN> HANN = makeHann();
 
 // Eight independent partial sums let the compiler keep the products in vector
 // registers without reassociating a single float sum.
 float dot256(const float* a, const float* b) noexcept {
     float s[8] = {};
-    for (int k = 0; k < DeckKeylock::CORR_LEN; k += 8) {
+    for (int k = 0; k < KeylockDoDeck::CORR_LEN; k += 8) {
         for (int j = 0; j < 8; ++j)
             s[j] += a[k + j] * b[k + j];
     }
@@ -33,17 +33,17 @@ float dot256(const float* a, const float* b) noexcept {
 
 }  // namespace
 
-const std::array<float, DeckKeylock::GRAIN>& DeckKeylock::hann() noexcept {
+const std::array<float, KeylockDoDeck::GRAIN>& KeylockDoDeck::hann() noexcept {
     return HANN;
 }
 
-void DeckKeylock::reset() noexcept {
+void KeylockDoDeck::reset() noexcept {
     a_ = Grain{};
     b_ = Grain{};
     grainClock_ = 0;
 }
 
-double DeckKeylock::searchStart(const float* x, std::int64_t frames, double nominal, double otherReadPos) noexcept {
+double KeylockDoDeck::searchStart(const float* x, std::int64_t frames, double nominal, double otherReadPos) noexcept {
     using deck::roundHalfUp;
     using deck::sampleAt;
     const std::int64_t refAt = roundHalfUp(otherReadPos);
@@ -94,8 +94,8 @@ double DeckKeylock::searchStart(const float* x, std::int64_t frames, double nomi
     return nominal + fine;
 }
 
-void DeckKeylock::launch(Grain& grain, const Grain* other, const float* x, std::int64_t frames,
-                         double nominal) noexcept {
+void KeylockDoDeck::launch(Grain& grain, const Grain* other, const float* x, std::int64_t frames,
+                           double nominal) noexcept {
     grain.present = true;
     grain.i = 0;
     grain.start = other ? searchStart(x, frames, nominal, other->start + other->i) : nominal;
@@ -104,7 +104,7 @@ void DeckKeylock::launch(Grain& grain, const Grain* other, const float* x, std::
 // Adds `len` frames of one grain, weighted by its window, into left/right.
 // The grain reads whole-frame steps from a fractional start, so one set of
 // cubic weights serves the whole run.
-void DeckKeylock::addGrain(const Grain& g, const Track& track, float* left, float* right, int len) noexcept {
+void KeylockDoDeck::addGrain(const Grain& g, const Track& track, float* left, float* right, int len) noexcept {
     const auto frames = static_cast<std::int64_t>(track.length());
     const float* x0 = track.channels[0].data();
     const bool stereo = track.channels.size() > 1;
@@ -130,8 +130,8 @@ void DeckKeylock::addGrain(const Grain& g, const Track& track, float* left, floa
     }
 }
 
-void DeckKeylock::render(const Track& track, float* left, float* right, int n, double& pos, double r,
-                         const deck::PlayheadStep& step) noexcept {
+void KeylockDoDeck::render(const Track& track, float* left, float* right, int n, double& pos, double r,
+                           const deck::PlayheadStep& step) noexcept {
     const auto frames = static_cast<std::int64_t>(track.length());
     const float* x0 = track.channels[0].data();
     const bool stereo = track.channels.size() > 1;

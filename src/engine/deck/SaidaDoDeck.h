@@ -12,19 +12,19 @@
 #include "engine/AudioBlock.h"
 #include "engine/FonteDeSom.h"
 #include "engine/Gain.h"
-#include "engine/deck/DeckProcessor.h"
+#include "engine/deck/ProcessadorDoDeck.h"
 
 namespace zunda::engine {
 
-class DeckOutput : public Gain {
+class SaidaDoDeck : public Gain {
 public:
-    DeckOutput(AudioContext& ctx, DeckProcessor& node) noexcept : Gain(ctx, 1.0f), node_(node) {}
+    SaidaDoDeck(AudioContext& ctx, ProcessadorDoDeck& node) noexcept : Gain(ctx, 1.0f), node_(node) {}
 
     // Audio thread. This quantum's output (rendered on the first pull).
     const AudioBlock& render(const Quantum& q) noexcept;
 
 private:
-    DeckProcessor& node_;
+    ProcessadorDoDeck& node_;
     AudioBlock block_;
     std::int64_t renderedFrame_ = -1;
 };

@@ -19,7 +19,7 @@
 
 namespace zunda::engine {
 
-class DeckKeylock {
+class KeylockDoDeck {
 public:
     static constexpr int GRAIN = 2048;
     static constexpr int HOP = GRAIN / 2;

@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/deck/DeckBench.h"
-#include "engine/deck/DeckKeylock.h"
-#include "engine/deck/DeckProcessor.h"
+#include "engine/deck/KeylockDoDeck.h"
+#include "engine/deck/ProcessadorDoDeck.h"
 
 namespace {
 
@@ -17,13 +17,13 @@ const TrackPtr& groove() {
 
 void renderiza(benchmark::State& state, bool keylock, double rate,
                KeylockQualidade qualidade = KeylockQualidade::Alta) {
-    DeckProcessorOptions o;
+    OpcoesDoProcessador o;
     o.chans = groove();
     o.keylock = keylock;
     o.keylockQualidade = qualidade;
     o.rate = rate;
     o.play = true;
-    DeckProcessor p(48000, o);
+    ProcessadorDoDeck p(48000, o);
     ComandoDoDeck loop = ComandoDoDeck::of(ComandoDoDeck::Type::Loop);
     loop.active = true;  // stay inside the track however long the benchmark runs
     loop.start = 48000;
@@ -58,7 +58,7 @@ void BM_DeckKeylockRapido(benchmark::State& s) {
 }
 
 void BM_KeylockSearch(benchmark::State& state) {
-    DeckKeylock k;
+    KeylockDoDeck k;
     const auto& x = groove()->channels[0];
     double nominal = 100000.5;
     for (auto _ : state) {

@@ -33,16 +33,16 @@
 
 namespace zunda::engine {
 
-class DeckVocoder {
+class VocoderDoDeck {
 public:
     static constexpr int N = 2048;   // frame length (46 ms at 44.1 kHz)
     static constexpr int H = N / 4;  // output hop: Hann × Hann at a quarter overlap sums to 1.5
     static constexpr int kBins = N / 2 + 1;
 
-    DeckVocoder();
-    ~DeckVocoder();
-    DeckVocoder(const DeckVocoder&) = delete;
-    DeckVocoder& operator=(const DeckVocoder&) = delete;
+    VocoderDoDeck();
+    ~VocoderDoDeck();
+    VocoderDoDeck(const VocoderDoDeck&) = delete;
+    VocoderDoDeck& operator=(const VocoderDoDeck&) = delete;
 
     // The next render starts afresh at the playhead (after a jump or a load).
     void reset() noexcept { started_ = false; }

@@ -1,4 +1,4 @@
-#include "engine/deck/DeckDecoder.h"
+#include "engine/deck/DecodificadorDoDeck.h"
 
 #include <algorithm>
 #include <array>
@@ -8,18 +8,18 @@
 
 namespace zunda::engine {
 
-DeckDecoder::DeckDecoder(platform::Dispatcher& dispatcher, const platform::Decodificador& decodificador)
+DecodificadorDoDeck::DecodificadorDoDeck(platform::Dispatcher& dispatcher, const platform::Decodificador& decodificador)
     : dispatcher_(dispatcher), decodificador_(decodificador) {}
 
-DeckDecoder::~DeckDecoder() {
+DecodificadorDoDeck::~DecodificadorDoDeck() {
     vivo_.encerrar();
 }
 
-void DeckDecoder::decode(std::filesystem::path file, Done done) {
+void DecodificadorDoDeck::decode(std::filesystem::path file, Done done) {
     worker_.enviar({std::move(file), std::move(done), {}});
 }
 
-void DeckDecoder::decodificarEmFluxo(std::filesystem::path file, Comecou comecou, Done done) {
+void DecodificadorDoDeck::decodificarEmFluxo(std::filesystem::path file, Comecou comecou, Done done) {
     worker_.enviar({std::move(file), std::move(done), std::move(comecou)});
 }
 
@@ -28,13 +28,13 @@ namespace {
 // Gathers the blocks into two channels and hands the first seconds over once.
 class Juntar final : public platform::ReceptorDeBlocos {
 public:
-    explicit Juntar(std::function<void(DeckDecoder::Inicio)> entregar) : entregar_(std::move(entregar)) {}
+    explicit Juntar(std::function<void(DecodificadorDoDeck::Inicio)> entregar) : entregar_(std::move(entregar)) {}
 
     void inicio(int taxa, int canais, std::size_t quadrosPrevistos) override {
         (void)canais;
         taxa_ = taxa;
         previstos_ = quadrosPrevistos;
-        inicio_ = static_cast<std::size_t>(DeckDecoder::kSegundosDoInicio * taxa);
+        inicio_ = static_cast<std::size_t>(DecodificadorDoDeck::kSegundosDoInicio * taxa);
         // A little over the announced length: most files need no reallocation.
         const std::size_t reserva = quadrosPrevistos + quadrosPrevistos / 50 + static_cast<std::size_t>(taxa);
         for (auto& c : canais_)
@@ -64,7 +64,7 @@ public:
     std::array<std::vector<float>, 2>& canais() { return canais_; }
 
 private:
-    std::function<void(DeckDecoder::Inicio)> entregar_;
+    std::function<void(DecodificadorDoDeck::Inicio)> entregar_;
     std::array<std::vector<float>, 2> canais_;
     int taxa_ = 44100;
     std::size_t previstos_ = 0;
@@ -74,7 +74,8 @@ private:
 
 }  // namespace
 
-DeckDecoder::Result DeckDecoder::emFluxo(const std::filesystem::path& file, const Comecou& comecou) const {
+DecodificadorDoDeck::Result DecodificadorDoDeck::emFluxo(const std::filesystem::path& file,
+                                                         const Comecou& comecou) const {
     platform::exigirForaDaThreadDaUi();  // decodes the whole file
     Juntar juntar([&](Inicio i) {
         dispatcher_.post([vivo = vivo_.sinal(), comecou, i = std::make_shared<Inicio>(std::move(i))] {
@@ -103,7 +104,7 @@ DeckDecoder::Result DeckDecoder::emFluxo(const std::filesystem::path& file, cons
     return r;
 }
 
-DeckDecoder::Result DeckDecoder::prepare(const std::filesystem::path& file) const {
+DecodificadorDoDeck::Result DecodificadorDoDeck::prepare(const std::filesystem::path& file) const {
     platform::exigirForaDaThreadDaUi();  // decodes the whole file
     platform::AudioDecodificado d = decodificador_.decodificar(file);
     Result r;
@@ -126,7 +127,7 @@ DeckDecoder::Result DeckDecoder::prepare(const std::filesystem::path& file) cons
     return r;
 }
 
-void DeckDecoder::run(Job& job) {
+void DecodificadorDoDeck::run(Job& job) {
     auto result = std::make_shared<Result>(job.comecou ? emFluxo(job.file, job.comecou) : prepare(job.file));
     // The flag is read on the UI thread, where the destructor also runs.
     dispatcher_.post([vivo = vivo_.sinal(), done = std::move(job.done), result] {
