@@ -13,7 +13,7 @@
 namespace zunda::testing {
 
 using engine::ComandoDoDeck;
-using engine::PlayFlag;
+using engine::PedidoDePlay;
 using engine::ProcessadorDoDeck;
 using engine::RelatoDoDeck;
 using engine::Track;
@@ -85,7 +85,7 @@ inline ComandoDoDeck cmd(ComandoDoDeck::Type t) {
     c.type = t;
     return c;
 }
-inline ComandoDoDeck jump(double pos, PlayFlag play = PlayFlag::Keep) {
+inline ComandoDoDeck jump(double pos, PedidoDePlay play = PedidoDePlay::Manter) {
     auto c = cmd(ComandoDoDeck::Type::Jump);
     c.pos = pos;
     c.play = play;

@@ -52,7 +52,7 @@ TEST(ProcessadorDoDeck, WithoutATrackItIsSilentReportsAndIgnoresPlayAndJump) {
     ProcessadorDoDeck p(SR);
     Toca toca(p);
     toca.send(cmd(Type::Play));
-    toca.send(jump(5000, PlayFlag::Play));
+    toca.send(jump(5000, PedidoDePlay::Play));
     auto out = toca.quanta(16);
     EXPECT_EQ(rms(out.l), 0);
     ASSERT_EQ(out.reports.size(), 2u) << "a report every 8th quantum";
@@ -168,7 +168,7 @@ TEST(ProcessadorDoDeck, AJumpCrossfadesFromTheOldSignalOver192Frames) {
     // First half a rising ramp (cubic reading of a line is exact), second half a constant.
     const std::int64_t n = 40000;
     const auto x = amostras(n, [&](std::int64_t i) { return i < n / 2 ? double(i) / n : -0.5; });
-    for (PlayFlag play : {PlayFlag::Keep, PlayFlag::Play}) {
+    for (PedidoDePlay play : {PedidoDePlay::Manter, PedidoDePlay::Play}) {
         ProcessadorDoDeck p(SR, tocando(faixa(x)));
         Toca toca(p);
         toca.quanta(10);
@@ -451,7 +451,7 @@ TEST(ProcessadorDoDeck, APartialTrackHoldsItsEndAndGrowsUnderThePlayhead) {
         load.track = faixa(inicio);
         load.parcial = true;
         p.post(load);
-        toca.send(jump(c.salto < 0 ? 9000 : c.salto, PlayFlag::Play));
+        toca.send(jump(c.salto < 0 ? 9000 : c.salto, PedidoDePlay::Play));
         auto antes = toca.quanta(32);
         for (const auto& r : antes.reports)
             EXPECT_FALSE(r.ended);

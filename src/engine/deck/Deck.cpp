@@ -36,7 +36,7 @@ double Deck::livePos() const {
     const double dt = ctx.currentTime() - posAt_.value_or(0);
     double p = pos_ + curRate_ * dt * track_->sr;
     const double len = loop_.end - loop_.start;
-    if (loop_.active && len > deck::PlayheadStep::kMinWrap) {
+    if (loop_.active && len > deck::PassoDaLeitura::kMinWrap) {
         if (p >= loop_.end || p < loop_.start)
             p = loop_.start + (p - loop_.start - std::floor((p - loop_.start) / len) * len);
     }
@@ -125,7 +125,7 @@ void Deck::tomar(std::shared_ptr<FaixaDoDeck> t, TrackPtr audio, bool parcial) {
     cuePoint_ = 0;
     hotCues_.fill(std::nullopt);
     loop_.active = false;
-    adjust_ = LoopAdjust::None;
+    adjust_ = AjusteDeLoop::Nenhum;
     playing_ = false;
     emit("load");
 }
@@ -246,7 +246,7 @@ void Deck::jump(double p, std::optional<bool> play) {
     posAt_ = ctx.currentTime();
     auto c = ComandoDoDeck::of(ComandoDoDeck::Type::Jump);
     c.pos = pos_;
-    c.play = !play ? PlayFlag::Keep : *play ? PlayFlag::Play : PlayFlag::Pause;
+    c.play = !play ? PedidoDePlay::Manter : *play ? PedidoDePlay::Play : PedidoDePlay::Pause;
     send(std::move(c));
     if (play) playing_ = *play;
     if (play == false) curRate_ = 0;  // a paused jump stops the platter at once; no need to wait for a report

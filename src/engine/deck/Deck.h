@@ -37,7 +37,7 @@
 
 namespace zunda::engine {
 
-struct DeckLoop {
+struct LoopDoDeck {
     bool active = false;
     double start = 0;  // frames; start and end are remembered after exit for RELOOP
     double end = 0;
@@ -45,7 +45,7 @@ struct DeckLoop {
 };
 
 // The loop edge the platter moves while a loop plays.
-enum class LoopAdjust { None, In, Out };
+enum class AjusteDeLoop { Nenhum, In, Out };
 
 class Deck : public platform::FonteDeEventos {
 public:
@@ -90,8 +90,8 @@ public:
     bool slip() const { return slip_; }
     bool synced() const { return synced_; }
     bool isMaster() const { return isMaster_; }  // lit and toggled by panels; the Deck does not read it
-    const DeckLoop& loop() const { return loop_; }
-    LoopAdjust adjust() const { return adjust_; }
+    const LoopDoDeck& loop() const { return loop_; }
+    AjusteDeLoop adjust() const { return adjust_; }
     double autoBeats() const { return autoBeats_; }  // auto-loop size, cycled by cicloAutoLoop
     std::int64_t seq() const { return seq_; }        // number of the last command sent; 0 = none
     // The transport processor (rendered through `out`), for tests and benchmarks.
@@ -168,7 +168,7 @@ public:
     void loopOut();
     void loopInOuAjuste();
     void loopOutOuAjuste();
-    void setAdjust(LoopAdjust which);
+    void setAdjust(AjusteDeLoop which);
     bool ajustaLoop(double delta);
     void cicloAutoLoop();
     void beatJump(double beats);
@@ -215,8 +215,8 @@ private:
     bool slip_ = false;
     bool synced_ = false;
     bool isMaster_ = false;
-    DeckLoop loop_;
-    LoopAdjust adjust_ = LoopAdjust::None;
+    LoopDoDeck loop_;
+    AjusteDeLoop adjust_ = AjusteDeLoop::Nenhum;
     double autoBeats_ = 4;
     std::int64_t seq_ = 0;
     platform::Clock& clock_;

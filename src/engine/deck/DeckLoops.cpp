@@ -40,7 +40,7 @@ void Deck::beatLoop(double beats) {
 
 void Deck::exitLoop() {
     loop_.active = false;
-    adjust_ = LoopAdjust::None;
+    adjust_ = AjusteDeLoop::Nenhum;
     enviarLoop();
     emit("loop");
 }
@@ -75,7 +75,7 @@ void Deck::loopOut() {
 
 void Deck::loopInOuAjuste() {
     if (loop_.active) {
-        setAdjust(LoopAdjust::In);
+        setAdjust(AjusteDeLoop::In);
     } else {
         loopIn();
     }
@@ -83,25 +83,25 @@ void Deck::loopInOuAjuste() {
 
 void Deck::loopOutOuAjuste() {
     if (loop_.active) {
-        setAdjust(LoopAdjust::Out);
+        setAdjust(AjusteDeLoop::Out);
     } else {
         loopOut();
     }
 }
 
-void Deck::setAdjust(LoopAdjust which) {
+void Deck::setAdjust(AjusteDeLoop which) {
     if (!loop_.active) {
-        adjust_ = LoopAdjust::None;
+        adjust_ = AjusteDeLoop::Nenhum;
         return;
     }
-    adjust_ = adjust_ == which ? LoopAdjust::None : which;
+    adjust_ = adjust_ == which ? AjusteDeLoop::Nenhum : which;
     emit("loop");
 }
 
 bool Deck::ajustaLoop(double delta) {
-    if (adjust_ == LoopAdjust::None || !loop_.active || !track_) return false;
+    if (adjust_ == AjusteDeLoop::Nenhum || !loop_.active || !track_) return false;
     const double min = track_->sr * kMinLoopSeconds;
-    if (adjust_ == LoopAdjust::In) {
+    if (adjust_ == AjusteDeLoop::In) {
         loop_.start = std::min(loop_.end - min, std::max(0.0, loop_.start + delta));
     } else {
         loop_.end = std::max(loop_.start + min, std::min(static_cast<double>(track_->frames - 1), loop_.end + delta));

@@ -110,7 +110,7 @@ void Deck::alinharFase(Deck& other, double toleranciaMs) {
     posAt_ = ctx.currentTime();
     auto c = ComandoDoDeck::of(ComandoDoDeck::Type::JumpRel);
     c.delta = delta;
-    c.play = playing_ ? PlayFlag::Play : PlayFlag::Pause;
+    c.play = playing_ ? PedidoDePlay::Play : PedidoDePlay::Pause;
     send(std::move(c));
     emit("transport");
 }

@@ -114,7 +114,7 @@ void KeylockDoDeck::addGrain(const Grain& g, const Track& track, float* left, fl
     if (p0 >= 1.0 && p0 + (len - 1) < static_cast<double>(frames - 2)) {
         const double whole = std::floor(p0);
         const auto i0 = static_cast<std::int64_t>(whole);
-        const deck::CubicWeights cw(static_cast<float>(p0 - whole));
+        const deck::PesosCubicos cw(static_cast<float>(p0 - whole));
         float y[HOP];
         for (int c = 0; c < (stereo ? 2 : 1); ++c) {
             cw.run(c == 0 ? x0 : x1, i0, y, len);
@@ -131,7 +131,7 @@ void KeylockDoDeck::addGrain(const Grain& g, const Track& track, float* left, fl
 }
 
 void KeylockDoDeck::render(const Track& track, float* left, float* right, int n, double& pos, double r,
-                           const deck::PlayheadStep& step) noexcept {
+                           const deck::PassoDaLeitura& step) noexcept {
     const auto frames = static_cast<std::int64_t>(track.length());
     const float* x0 = track.channels[0].data();
     const bool stereo = track.channels.size() > 1;

@@ -14,7 +14,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/deck/DeckSampling.h"
+#include "engine/deck/AmostragemDoDeck.h"
 #include "engine/deck/Track.h"
 
 namespace zunda::engine {
@@ -36,7 +36,7 @@ public:
     // Writes n frames of both outputs (a mono track feeds both) and moves `pos`
     // by r per frame through `step`.
     void render(const Track& track, float* left, float* right, int n, double& pos, double r,
-                const deck::PlayheadStep& step) noexcept;
+                const deck::PassoDaLeitura& step) noexcept;
 
     // The best start for a grain launched at `nominal` next to one that will
     // read on from `otherReadPos` (the WSOLA search over the first channel).

@@ -15,7 +15,7 @@ namespace zunda::engine {
 enum class KeylockQualidade : std::uint8_t { Rapido, Alta };
 
 // A command's "play" field: start, stop, or leave the transport as it is.
-enum class PlayFlag : std::uint8_t { Keep, Play, Pause };
+enum class PedidoDePlay : std::uint8_t { Manter, Play, Pause };
 
 struct ComandoDoDeck {
     enum class Type : std::uint8_t { Load, Estender, Play, Pause, Jump, JumpRel, Rate, Jog, Loop, Cfg };
@@ -26,7 +26,7 @@ struct ComandoDoDeck {
     double pos = 0;    // Jump: absolute target (frames)
     double delta = 0;  // JumpRel: offset from the playhead when applied
     double rate = 0;   // Rate: target speed; Jog: platter speed or bend
-    PlayFlag play = PlayFlag::Keep;
+    PedidoDePlay play = PedidoDePlay::Manter;
     bool touch = false;   // Jog
     bool active = false;  // Loop
     double start = 0;     // Loop

@@ -102,7 +102,7 @@ void ProcessadorDoDeck::apply(ComandoDoDeck& c) noexcept {
         if (espera_ && (!parcial_ || *espera_ < static_cast<double>(frames_ - 1))) {
             const double p = *espera_;
             espera_.reset();
-            jumpTo(p, PlayFlag::Keep);
+            jumpTo(p, PedidoDePlay::Manter);
         }
         if (slot) *slot = std::move(c.track);
         deferred_.reset();
@@ -143,7 +143,7 @@ void ProcessadorDoDeck::apply(ComandoDoDeck& c) noexcept {
                 s_.loopStart = c.start;
                 s_.loopEnd = c.end;
                 if (s_.slip) beginSlip();
-                if (s_.pos > c.end || s_.pos < c.start) jumpTo(c.start, PlayFlag::Keep);
+                if (s_.pos > c.end || s_.pos < c.start) jumpTo(c.start, PedidoDePlay::Manter);
             } else {
                 s_.loopActive = false;
                 if (s_.slip) endSlip();
@@ -178,7 +178,7 @@ void ProcessadorDoDeck::estender(TrackPtr& track) noexcept {
     if (frames_ == 0) espera_.reset();
 }
 
-void ProcessadorDoDeck::jumpTo(double p, PlayFlag play) noexcept {
+void ProcessadorDoDeck::jumpTo(double p, PedidoDePlay play) noexcept {
     rampOn_ = true;
     rampOld_ = s_.pos;
     rampN_ = 0;
@@ -186,9 +186,9 @@ void ProcessadorDoDeck::jumpTo(double p, PlayFlag play) noexcept {
     if (parcial_ && p > static_cast<double>(frames_ - 1)) espera_ = p;  // not decoded yet: wait there
     s_.pos = std::max(0.0, std::min(p, static_cast<double>(frames_ - 1)));
     s_.ended = false;
-    if (play == PlayFlag::Play && frames_ > 0) {
+    if (play == PedidoDePlay::Play && frames_ > 0) {
         s_.playing = true;
-    } else if (play == PlayFlag::Pause) {
+    } else if (play == PedidoDePlay::Pause) {
         s_.playing = false;
         s_.cur = 0;  // CUE during playback stops exactly at the point, no slide
     }
@@ -209,7 +209,7 @@ void ProcessadorDoDeck::beginSlip() noexcept {
 void ProcessadorDoDeck::endSlip() noexcept {
     if (!s_.slipping) return;
     s_.slipping = false;
-    jumpTo(s_.slipPos, PlayFlag::Keep);
+    jumpTo(s_.slipPos, PedidoDePlay::Manter);
 }
 
 void ProcessadorDoDeck::slew(int n) noexcept {
@@ -241,7 +241,7 @@ void ProcessadorDoDeck::slew(int n) noexcept {
 }
 
 void ProcessadorDoDeck::renderPlain(float* left, float* right, int n, double r,
-                                    const deck::PlayheadStep& step) noexcept {
+                                    const deck::PassoDaLeitura& step) noexcept {
     const float* x0 = track_->channels[0].data();
     const bool stereo = track_->channels.size() > 1;
     const float* x1 = stereo ? track_->channels[1].data() : x0;
@@ -264,7 +264,7 @@ void ProcessadorDoDeck::renderPlain(float* left, float* right, int n, double r,
         if (r == 1.0 && minP >= lo && maxP < hi && ps[len - 1] - ps[0] == len - 1) {
             // Normal speed without a wrap: one fraction for the whole run.
             const double whole = std::floor(ps[0]);
-            const deck::CubicWeights cw(static_cast<float>(ps[0] - whole));
+            const deck::PesosCubicos cw(static_cast<float>(ps[0] - whole));
             cw.run(x0, static_cast<std::int64_t>(whole), l, len);
             if (stereo) cw.run(x1, static_cast<std::int64_t>(whole), rr, len);
         } else if (minP >= lo && maxP < hi) {
@@ -360,7 +360,7 @@ bool ProcessadorDoDeck::process(float* left, float* right, int n, double blockSt
         return false;
     }
     const double r = s_.cur;
-    const auto step = deck::PlayheadStep::of(s_.loopActive, s_.loopStart, s_.loopEnd);
+    const auto step = deck::PassoDaLeitura::of(s_.loopActive, s_.loopStart, s_.loopEnd);
     s_.keylockUsed = keylockApplies(s_, r);
     if (s_.keylockUsed && s_.keylockQualidade == KeylockQualidade::Alta) {
         vocoder_.render(*track_, left, right, n, s_.pos, r, step);

@@ -99,12 +99,12 @@ private:
     void apply(ComandoDoDeck& c) noexcept;
     void load(TrackPtr& track) noexcept;
     void estender(TrackPtr& track) noexcept;
-    void jumpTo(double p, PlayFlag play) noexcept;
+    void jumpTo(double p, PedidoDePlay play) noexcept;
     void resetKeylock() noexcept;
     void beginSlip() noexcept;
     void endSlip() noexcept;
     void slew(int n) noexcept;
-    void renderPlain(float* left, float* right, int n, double r, const deck::PlayheadStep& step) noexcept;
+    void renderPlain(float* left, float* right, int n, double r, const deck::PassoDaLeitura& step) noexcept;
     void declick(float* left, float* right, int n, double r) noexcept;
     bool restFade(float* left, float* right, int n, double r) noexcept;
     void report(double t) noexcept;

@@ -51,7 +51,7 @@ double principal(double x) noexcept {
 }
 
 // Where the playhead will be after d frames at its speed, through a loop's wrap.
-double adiante(double pos, double d, const deck::PlayheadStep& step) noexcept {
+double adiante(double pos, double d, const deck::PassoDaLeitura& step) noexcept {
     double p = pos + d;
     if (step.wraps) {
         while (p >= step.end)
@@ -84,7 +84,7 @@ VocoderDoDeck::~VocoderDoDeck() {
 }
 
 void VocoderDoDeck::render(const Track& track, float* left, float* right, int n, double& pos, double r,
-                           const deck::PlayheadStep& step) noexcept {
+                           const deck::PassoDaLeitura& step) noexcept {
     for (int f = 0; f < n;) {
         if (!started_ || readAt_ == H) nextHop(track, pos, r, step);
         const int len = std::min(n - f, H - readAt_);
@@ -97,7 +97,7 @@ void VocoderDoDeck::render(const Track& track, float* left, float* right, int n,
     }
 }
 
-void VocoderDoDeck::nextHop(const Track& track, double pos, double r, const deck::PlayheadStep& step) noexcept {
+void VocoderDoDeck::nextHop(const Track& track, double pos, double r, const deck::PassoDaLeitura& step) noexcept {
     // The frame whose centre the output reaches N/2 frames from now.
     const double target = adiante(pos, r * (N / 2), step);
     if (!started_) {

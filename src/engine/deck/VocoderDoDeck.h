@@ -28,7 +28,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/deck/DeckSampling.h"
+#include "engine/deck/AmostragemDoDeck.h"
 #include "engine/deck/Track.h"
 
 namespace zunda::engine {
@@ -51,12 +51,12 @@ public:
     // Writes n frames of both outputs (a mono track feeds both) and moves `pos`
     // by r per frame through `step`.
     void render(const Track& track, float* left, float* right, int n, double& pos, double r,
-                const deck::PlayheadStep& step) noexcept;
+                const deck::PassoDaLeitura& step) noexcept;
 
 private:
     using Espectro = std::array<kiss_fft_cpx, kBins>;
 
-    void nextHop(const Track& track, double pos, double r, const deck::PlayheadStep& step) noexcept;
+    void nextHop(const Track& track, double pos, double r, const deck::PassoDaLeitura& step) noexcept;
     // Adds the frame centred on track frame `a` to the accumulator. `fresh`:
     // every peak takes the track's phase; `locked`: the frame advanced by H
     // over an onset.

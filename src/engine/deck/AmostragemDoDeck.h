@@ -37,9 +37,9 @@ inline float readCubic(const float* x, std::int64_t frames, double p) noexcept {
 
 // The same interpolation as four weights for a fixed fraction f, for reading a
 // run of whole-frame steps (a keylock grain) without recomputing them.
-struct CubicWeights {
+struct PesosCubicos {
     float w0, w1, w2, w3;
-    explicit CubicWeights(float f) noexcept {
+    explicit PesosCubicos(float f) noexcept {
         const float f2 = f * f, f3 = f2 * f;
         w0 = -0.5f * f3 + f2 - 0.5f * f;
         w1 = 1.5f * f3 - 2.5f * f2 + 1.0f;
@@ -65,13 +65,13 @@ namespace zunda::engine::deck {
 // The playhead's step of one output frame at speed r. An active loop longer
 // than 32 frames wraps (once per frame, as a plain continuation); a shorter one
 // holds its place only against the end-of-track stop.
-struct PlayheadStep {
+struct PassoDaLeitura {
     static constexpr double kMinWrap = 32;
     bool wraps = false;
     double start = 0, end = 0, len = 0;
 
-    static PlayheadStep of(bool loopActive, double loopStart, double loopEnd) noexcept {
-        PlayheadStep s;
+    static PassoDaLeitura of(bool loopActive, double loopStart, double loopEnd) noexcept {
+        PassoDaLeitura s;
         s.len = loopEnd - loopStart;
         s.wraps = loopActive && s.len > kMinWrap;
         s.start = loopStart;
