@@ -41,7 +41,7 @@
 #include "platform/Vivo.h"
 #include "platform/ffmpeg/DecodificadorFFmpeg.h"
 #include "platform/rtaudio/DispositivosDoSistema.h"
-#include "platform/rtmidi/RtMidiBackend.h"
+#include "platform/rtmidi/SistemaRtMidi.h"
 #include "platform/sistema/SistemaDeArquivosPosix.h"
 #include "platform/sqlite/SqliteKeyValueStore.h"
 #include "platform/taglib/LeitorTagLib.h"
@@ -192,7 +192,7 @@ struct Programa::Partes {
 Programa::Plataforma Programa::doSistema() {
     Plataforma p;
     p.dispositivos = platform::dispositivosDoSistema();
-    p.midi = [] { return std::make_unique<platform::RtMidiBackend>(); };
+    p.midi = [] { return std::make_unique<platform::SistemaRtMidi>(); };
     p.executavel = QApplication::applicationFilePath().toStdString();
     return p;
 }

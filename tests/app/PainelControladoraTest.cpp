@@ -17,8 +17,8 @@
 #include <fstream>
 
 #include "CabineDeTeste.h"
-#include "FakeMidiBackend.h"
 #include "PresetMixxx.h"
+#include "SistemaMidiFalso.h"
 #include "TempDir.h"
 #include "app/ControladoraDoPrograma.h"
 #include "app/JanelaPrincipal.h"
@@ -75,7 +75,7 @@ protected:
         laco.reset();
         janela.reset();
         controladora = std::make_unique<ControladoraDoPrograma>(
-            c.cabine, colecao, ajustes, std::make_unique<testing::FakeMidiBackend>(midi), c.despachante, relogio);
+            c.cabine, colecao, ajustes, std::make_unique<testing::SistemaMidiFalso>(midi), c.despachante, relogio);
         janela = std::make_unique<JanelaPrincipal>(false);
         laco = std::make_unique<LacoDeQuadros>(janela.get());
         paineis = std::make_unique<PaineisDaCabine>(*janela, c.cabine, *laco);
@@ -137,7 +137,7 @@ protected:
 
     testing::CabineDeTeste c;
     platform::ManualClock relogio{1000};  // the controller's: platter releases and the port watcher
-    std::shared_ptr<testing::FakeMidiBackend::Estado> midi = std::make_shared<testing::FakeMidiBackend::Estado>();
+    std::shared_ptr<testing::SistemaMidiFalso::Estado> midi = std::make_shared<testing::SistemaMidiFalso::Estado>();
     platform::MemoryKeyValueStore ajustes;
     ColecaoSemVista colecao;
     std::unique_ptr<ControladoraDoPrograma> controladora;

@@ -26,8 +26,8 @@
 
 #include "Achar.h"
 #include "ArquivosDeAudio.h"
-#include "FakeMidiBackend.h"
 #include "Sinais.h"
+#include "SistemaMidiFalso.h"
 #include "TempDir.h"
 #include "app/JanelaPrincipal.h"
 #include "app/cabine/LacoDeQuadros.h"
@@ -118,7 +118,7 @@ struct ProgramaDeTeste {
             taxasPedidas.push_back(o);
             return o.interface == "jack" ? 48000.0 : 0.0;
         };
-        p.midi = [e = midi] { return std::make_unique<testing::FakeMidiBackend>(e); };
+        p.midi = [e = midi] { return std::make_unique<testing::SistemaMidiFalso>(e); };
         p.chaveiro = [] { return std::make_unique<platform::CofreNaMemoria>(); };
         p.executavel = dir.path() / "zunda-dj";
         programa.emplace(opcoes_, std::move(p));
@@ -172,7 +172,7 @@ struct ProgramaDeTeste {
     Variavel dados{"ZUNDA_DADOS", std::nullopt};
     Variavel xdgDados{"XDG_DATA_HOME", (dir.path() / "dados").string()};
     Variavel xdgConfig{"XDG_CONFIG_HOME", (dir.path() / "config").string()};
-    std::shared_ptr<testing::FakeMidiBackend::Estado> midi = std::make_shared<testing::FakeMidiBackend::Estado>();
+    std::shared_ptr<testing::SistemaMidiFalso::Estado> midi = std::make_shared<testing::SistemaMidiFalso::Estado>();
     std::optional<Programa> programa;
 };
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/Dispatcher.h"
-#include "platform/MidiBackend.h"
+#include "platform/SistemaMidi.h"
 
 namespace zunda::platform {
 
@@ -41,16 +41,16 @@ inline constexpr const char* kMidiTravaEnvenenada = "o MIDI parou depois de uma 
 // Used when a port's display name cannot be read.
 inline constexpr const char* kMidiNomePadrao = "MIDI";
 
-class MidiHost {
+class CentralMidi {
 public:
     using Receptor = std::function<void(const std::string& porta, const std::vector<std::uint8_t>& dados)>;
     using Token = unsigned long;
 
     // `ui` must outlive the host; jobs it still holds after the host is gone do nothing.
-    MidiHost(std::unique_ptr<MidiBackend> backend, Dispatcher& ui);
-    ~MidiHost();
-    MidiHost(const MidiHost&) = delete;
-    MidiHost& operator=(const MidiHost&) = delete;
+    CentralMidi(std::unique_ptr<SistemaMidi> backend, Dispatcher& ui);
+    ~CentralMidi();
+    CentralMidi(const CentralMidi&) = delete;
+    CentralMidi& operator=(const CentralMidi&) = delete;
 
     // Any thread. Closes every open port, opens every input and output anew and
     // returns the inputs' names in the library's order ("MIDI" for an unreadable
@@ -81,7 +81,7 @@ private:
     class Guarda;
     struct Ouvintes;
 
-    std::unique_ptr<MidiBackend> backend_;
+    std::unique_ptr<SistemaMidi> backend_;
     Dispatcher& ui_;
     std::shared_ptr<Ouvintes> ouvintes_;
 

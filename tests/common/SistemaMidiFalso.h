@@ -9,11 +9,11 @@
 #include <set>
 #include <stdexcept>
 
-#include "platform/MidiBackend.h"
+#include "platform/SistemaMidi.h"
 
 namespace zunda::testing {
 
-class FakeMidiBackend final : public platform::MidiBackend {
+class SistemaMidiFalso final : public platform::SistemaMidi {
 public:
     struct Entrada {
         std::size_t id;
@@ -67,7 +67,7 @@ public:
         }
     };
 
-    explicit FakeMidiBackend(std::shared_ptr<Estado> estado) : estado_(std::move(estado)) {}
+    explicit SistemaMidiFalso(std::shared_ptr<Estado> estado) : estado_(std::move(estado)) {}
 
     std::optional<std::vector<platform::PortaListada>> listarFontes() override {
         std::lock_guard lock(estado_->mutex);

@@ -1,14 +1,14 @@
-#include "platform/MidiHost.h"
+#include "platform/CentralMidi.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "FakeMidiBackend.h"
+#include "SistemaMidiFalso.h"
 
 using namespace zunda::platform;
-using zunda::testing::FakeMidiBackend;
 using zunda::testing::porta;
+using zunda::testing::SistemaMidiFalso;
 
 namespace {
 
@@ -20,11 +20,11 @@ struct Recebida {
     bool operator==(const Recebida&) const = default;
 };
 
-class MidiHostTest : public ::testing::Test {
+class CentralMidiTest : public ::testing::Test {
 protected:
-    MidiHostTest()
-        : estado(std::make_shared<FakeMidiBackend::Estado>()),
-          host(std::make_unique<MidiHost>(std::make_unique<FakeMidiBackend>(estado), ui)) {
+    CentralMidiTest()
+        : estado(std::make_shared<SistemaMidiFalso::Estado>()),
+          host(std::make_unique<CentralMidi>(std::make_unique<SistemaMidiFalso>(estado), ui)) {
         host->ouvir([this](const std::string& p, const Bytes& d) { recebidas.push_back({p, d}); });
     }
 
@@ -38,15 +38,15 @@ protected:
     }
 
     ManualDispatcher ui;
-    std::shared_ptr<FakeMidiBackend::Estado> estado;
-    std::unique_ptr<MidiHost> host;
+    std::shared_ptr<SistemaMidiFalso::Estado> estado;
+    std::unique_ptr<CentralMidi> host;
     std::vector<Recebida> recebidas;
 };
 
-TEST_F(MidiHostTest, LigarListsInputsWithFallbackNamesDuplicatesAndWithoutFailedPorts) {
+TEST_F(CentralMidiTest, LigarListsInputsWithFallbackNamesDuplicatesAndWithoutFailedPorts) {
     estado->fontes = {porta(0, "DDJ-FLX4 MIDI 1"), porta(1, std::nullopt), porta(2, "Teclado"), porta(3, "Teclado"),
                       porta(4, "Quebrada")};
-    estado->falhaNaEntrada[4] = MidiBackend::Resultado::portaFalhou;
+    estado->falhaNaEntrada[4] = SistemaMidi::Resultado::portaFalhou;
     estado->destinos = {porta(0, "DDJ-FLX4 MIDI 1"), porta(1, "Falha"), porta(2, std::nullopt)};
     estado->falhaNaSaida = {1};
 
@@ -63,7 +63,7 @@ TEST_F(MidiHostTest, LigarListsInputsWithFallbackNamesDuplicatesAndWithoutFailed
     EXPECT_EQ(recebidas, (std::vector<Recebida>{{"Teclado", {0x90, 1, 1}}, {"Teclado", {0x90, 2, 2}}}));
 }
 
-TEST_F(MidiHostTest, ListingNamesThePortsWithoutOpeningOrClosingAny) {
+TEST_F(CentralMidiTest, ListingNamesThePortsWithoutOpeningOrClosingAny) {
     estado->fontes = {porta(0, "DDJ-400"), porta(1, std::nullopt)};
     estado->destinos = {porta(0, "DDJ-400")};
     host->midi_ligar();
@@ -80,12 +80,12 @@ TEST_F(MidiHostTest, ListingNamesThePortsWithoutOpeningOrClosingAny) {
     EXPECT_EQ(falhaDe([&] { host->listarSaidas(); }), kMidiSemSuporte);
 }
 
-TEST_F(MidiHostTest, NoDevicesIsAnEmptyListNotAFailure) {
+TEST_F(CentralMidiTest, NoDevicesIsAnEmptyListNotAFailure) {
     EXPECT_TRUE(host->midi_ligar().empty());
     EXPECT_NO_THROW(host->midi_enviar("DDJ-400", Bytes{0x90, 0x0B, 0x7F}));
 }
 
-TEST_F(MidiHostTest, ClientFailuresFailTheCommandWithTheirText) {
+TEST_F(CentralMidiTest, ClientFailuresFailTheCommandWithTheirText) {
     estado->semClienteFontes = true;
     EXPECT_EQ(falhaDe([&] { host->midi_ligar(); }), kMidiSemSuporte);
 
@@ -96,14 +96,14 @@ TEST_F(MidiHostTest, ClientFailuresFailTheCommandWithTheirText) {
     // An input's own client failing stops the command; inputs opened before stay open.
     estado->semClienteDestinos = false;
     estado->fontes = {porta(0, "A"), porta(1, "B"), porta(2, "C")};
-    estado->falhaNaEntrada[1] = MidiBackend::Resultado::semCliente;
+    estado->falhaNaEntrada[1] = SistemaMidi::Resultado::semCliente;
     EXPECT_EQ(falhaDe([&] { host->midi_ligar(); }), kMidiSemSuporte);
     EXPECT_EQ(estado->abertas(), 1);
     EXPECT_TRUE(estado->chegar(0, {0xB0, 1, 2}));
     EXPECT_FALSE(estado->chegar(2, {0xB0, 1, 2}));
 }
 
-TEST_F(MidiHostTest, LigarAgainReopensEverythingSoEachMessageArrivesOnce) {
+TEST_F(CentralMidiTest, LigarAgainReopensEverythingSoEachMessageArrivesOnce) {
     estado->fontes = {porta(0, "DDJ-400")};
     estado->destinos = {porta(0, "DDJ-400")};
     host->midi_ligar();
@@ -116,7 +116,7 @@ TEST_F(MidiHostTest, LigarAgainReopensEverythingSoEachMessageArrivesOnce) {
     EXPECT_EQ(recebidas, (std::vector<Recebida>{{"DDJ-400", {0x90, 0x0B, 0x7F}}}));
 }
 
-TEST_F(MidiHostTest, EnviarGoesToTheFirstOutputOfThatExactName) {
+TEST_F(CentralMidiTest, EnviarGoesToTheFirstOutputOfThatExactName) {
     estado->destinos = {porta(0, "Ctl"), porta(1, "Ctl"), porta(2, "ctl")};
     host->midi_ligar();
     host->midi_enviar("Ctl", Bytes{0x97, 0x00, 0x7F});
@@ -130,7 +130,7 @@ TEST_F(MidiHostTest, EnviarGoesToTheFirstOutputOfThatExactName) {
     EXPECT_EQ(falhaDe([&] { host->midi_enviar("Ctl", Bytes{0x90, 0, 0}); }), kMidiErroAoEnviar);
 }
 
-TEST_F(MidiHostTest, MessagesReachTheUiThreadWholeInArrivalOrder) {
+TEST_F(CentralMidiTest, MessagesReachTheUiThreadWholeInArrivalOrder) {
     estado->fontes = {porta(0, "DDJ-FLX4")};
     host->midi_ligar();
     const Bytes sysex{0xF0, 0x00, 0x40, 0x05, 0x01, 0xF7};
@@ -151,7 +151,7 @@ TEST_F(MidiHostTest, MessagesReachTheUiThreadWholeInArrivalOrder) {
     EXPECT_EQ(recebidas[201].dados, sysex);
 }
 
-TEST_F(MidiHostTest, AListenerThatLeftHearsNothing) {
+TEST_F(CentralMidiTest, AListenerThatLeftHearsNothing) {
     estado->fontes = {porta(0, "X")};
     host->midi_ligar();
     int outro = 0;
@@ -165,7 +165,7 @@ TEST_F(MidiHostTest, AListenerThatLeftHearsNothing) {
     EXPECT_EQ(recebidas.size(), 2u);
 }
 
-TEST_F(MidiHostTest, JobsLeftAfterTheHostIsGoneDoNothing) {
+TEST_F(CentralMidiTest, JobsLeftAfterTheHostIsGoneDoNothing) {
     estado->fontes = {porta(0, "X")};
     host->midi_ligar();
     estado->chegar(0, {0x90, 1, 1});
@@ -175,7 +175,7 @@ TEST_F(MidiHostTest, JobsLeftAfterTheHostIsGoneDoNothing) {
     EXPECT_TRUE(recebidas.empty());
 }
 
-TEST_F(MidiHostTest, AnUnexpectedFailurePoisonsOnlyTheLockItHeld) {
+TEST_F(CentralMidiTest, AnUnexpectedFailurePoisonsOnlyTheLockItHeld) {
     estado->fontes = {porta(0, "X")};
     estado->destinos = {porta(0, "X")};
     host->midi_ligar();

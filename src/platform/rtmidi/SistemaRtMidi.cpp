@@ -1,4 +1,4 @@
-#include "platform/rtmidi/RtMidiBackend.h"
+#include "platform/rtmidi/SistemaRtMidi.h"
 
 #include <unistd.h>
 
@@ -73,34 +73,34 @@ std::optional<std::vector<PortaListada>> listar() {
 
 class EntradaRtMidi final : public ConexaoEntrada {
 public:
-    explicit EntradaRtMidi(MidiBackend::Chegada aoChegar) : aoChegar_(std::move(aoChegar)) {}
+    explicit EntradaRtMidi(SistemaMidi::Chegada aoChegar) : aoChegar_(std::move(aoChegar)) {}
     ~EntradaRtMidi() override {
         // Closing joins RtMidi's thread: no callback after this.
         if (in_) in_->closePort();
         in_.reset();
     }
 
-    MidiBackend::Resultado abrir(const PortaListada& porta) {
+    SistemaMidi::Resultado abrir(const PortaListada& porta) {
         try {
             in_ = std::make_unique<RtMidiIn>(api(), kCliente);
         } catch (const std::exception&) {
-            return MidiBackend::Resultado::semCliente;
+            return SistemaMidi::Resultado::semCliente;
         }
         try {
             in_->setErrorCallback(&anotarErro, &erros_);
             // The ports may have changed since they were listed.
             if (porta.nome && in_->getPortName(static_cast<unsigned>(porta.id)) != *porta.nome) {
-                return MidiBackend::Resultado::portaFalhou;
+                return SistemaMidi::Resultado::portaFalhou;
             }
             erros_.houve = false;
             in_->ignoreTypes(false, false, false);  // system exclusive, clock and sensing pass too
             in_->setCallback(&EntradaRtMidi::chegou, this);
             in_->openPort(static_cast<unsigned>(porta.id), kPorta);
         } catch (const RtMidiError&) {
-            return MidiBackend::Resultado::portaFalhou;
+            return SistemaMidi::Resultado::portaFalhou;
         }
-        if (erros_.houve || !in_->isPortOpen()) return MidiBackend::Resultado::portaFalhou;
-        return MidiBackend::Resultado::aberta;
+        if (erros_.houve || !in_->isPortOpen()) return SistemaMidi::Resultado::portaFalhou;
+        return SistemaMidi::Resultado::aberta;
     }
 
 private:
@@ -111,7 +111,7 @@ private:
     }
 
     Erros erros_;
-    MidiBackend::Chegada aoChegar_;
+    SistemaMidi::Chegada aoChegar_;
     std::unique_ptr<RtMidiIn> in_;
 };
 
@@ -147,28 +147,28 @@ private:
 
 }  // namespace
 
-std::optional<std::vector<PortaListada>> RtMidiBackend::listarFontes() {
+std::optional<std::vector<PortaListada>> SistemaRtMidi::listarFontes() {
     return listar<RtMidiIn>();
 }
 
-std::optional<std::vector<PortaListada>> RtMidiBackend::listarDestinos() {
+std::optional<std::vector<PortaListada>> SistemaRtMidi::listarDestinos() {
     return listar<RtMidiOut>();
 }
 
-MidiBackend::EntradaAberta RtMidiBackend::abrirEntrada(const PortaListada& porta, Chegada aoChegar) {
+SistemaMidi::EntradaAberta SistemaRtMidi::abrirEntrada(const PortaListada& porta, Chegada aoChegar) {
     auto entrada = std::make_unique<EntradaRtMidi>(std::move(aoChegar));
     const Resultado resultado = entrada->abrir(porta);
     if (resultado != Resultado::aberta) return {.resultado = resultado, .conexao = nullptr};
     return {.resultado = resultado, .conexao = std::move(entrada)};
 }
 
-std::unique_ptr<ConexaoSaida> RtMidiBackend::abrirSaida(const PortaListada& porta) {
+std::unique_ptr<ConexaoSaida> SistemaRtMidi::abrirSaida(const PortaListada& porta) {
     auto saida = std::make_unique<SaidaRtMidi>();
     if (!saida->abrir(porta)) return nullptr;
     return saida;
 }
 
-std::string RtMidiBackend::causaDaFalha() const {
+std::string SistemaRtMidi::causaDaFalha() const {
 #if defined(__linux__)
     // ALSA's MIDI goes through its sequencer device.
     constexpr const char* kSequenciador = "/dev/snd/seq";

@@ -1,4 +1,4 @@
-#include "platform/rtmidi/RtMidiBackend.h"
+#include "platform/rtmidi/SistemaRtMidi.h"
 
 #include <gtest/gtest.h>
 #include <rtmidi/RtMidi.h>
@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/MidiHost.h"
+#include "platform/CentralMidi.h"
 
 using namespace zunda::platform;
 
@@ -20,9 +20,9 @@ constexpr RtMidi::Api kApi = RtMidi::MACOSX_CORE;
 constexpr RtMidi::Api kApi = RtMidi::LINUX_ALSA;
 #endif
 
-TEST(RtMidiBackend, OpeningTheSystemsPortsSucceedsOrFailsWithTheCommandsText) {
+TEST(SistemaRtMidi, OpeningTheSystemsPortsSucceedsOrFailsWithTheCommandsText) {
     ManualDispatcher ui;
-    MidiHost host(std::make_unique<RtMidiBackend>(), ui);
+    CentralMidi host(std::make_unique<SistemaRtMidi>(), ui);
     // Machines without a MIDI system (no ALSA sequencer) must fail cleanly.
     try {
         host.midi_ligar();
@@ -43,7 +43,7 @@ struct Acesas {
     std::vector<Bytes> mensagens;
 };
 
-TEST(RtMidiBackend, VirtualPortsCarryMessagesBothWays) {
+TEST(SistemaRtMidi, VirtualPortsCarryMessagesBothWays) {
     Acesas acesas;  // outlives the port that fills it
     std::unique_ptr<RtMidiOut> controladora;
     std::unique_ptr<RtMidiIn> luzes;
@@ -64,7 +64,7 @@ TEST(RtMidiBackend, VirtualPortsCarryMessagesBothWays) {
         &acesas);
 
     ManualDispatcher ui;
-    MidiHost host(std::make_unique<RtMidiBackend>(), ui);
+    CentralMidi host(std::make_unique<SistemaRtMidi>(), ui);
     std::vector<std::pair<std::string, Bytes>> recebidas;
     host.ouvir([&](const std::string& p, const Bytes& d) { recebidas.emplace_back(p, d); });
     const auto nomes = host.midi_ligar();

@@ -1,7 +1,7 @@
 #pragma once
 // The MIDI port library as the host sees it: list sources and destinations,
 // open an input that calls back once per complete message, open an output that
-// sends bytes. RtMidi in the program (RtMidiBackend), a fake in tests.
+// sends bytes. RtMidi in the program (SistemaRtMidi), a fake in tests.
 //
 // Thread rules: every operation from one thread at a time (the host serializes
 // them behind its locks); input callbacks run on the library's own thread.
@@ -39,7 +39,7 @@ public:
     virtual bool enviar(std::span<const std::uint8_t> dados) = 0;
 };
 
-class MidiBackend {
+class SistemaMidi {
 public:
     // Called on the library's thread with one complete message (system
     // exclusive joined, running status expanded).
@@ -51,7 +51,7 @@ public:
         std::unique_ptr<ConexaoEntrada> conexao;  // set only when `aberta`
     };
 
-    virtual ~MidiBackend() = default;
+    virtual ~SistemaMidi() = default;
     // Both give nothing when the listing client cannot be created.
     virtual std::optional<std::vector<PortaListada>> listarFontes() = 0;
     virtual std::optional<std::vector<PortaListada>> listarDestinos() = 0;

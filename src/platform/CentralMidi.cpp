@@ -1,4 +1,4 @@
-#include "platform/MidiHost.h"
+#include "platform/CentralMidi.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@ namespace zunda::platform {
 namespace {
 
 // "o sistema MIDI não abriu", with the backend's cause when it knows one.
-ErroMidi semSuporte(const MidiBackend& backend) {
+ErroMidi semSuporte(const SistemaMidi& backend) {
     const std::string causa = backend.causaDaFalha();
     return ErroMidi(causa.empty() ? std::string(kMidiSemSuporte) : std::string(kMidiSemSuporte) + ": " + causa);
 }
@@ -15,7 +15,7 @@ ErroMidi semSuporte(const MidiBackend& backend) {
 }  // namespace
 
 // Holds a Trava for one command; refuses to enter one that a failure poisoned.
-class MidiHost::Guarda {
+class CentralMidi::Guarda {
 public:
     explicit Guarda(Trava& trava) : trava_(trava), lock_(trava.mutex) {
         if (trava_.envenenada) throw ErroMidi(kMidiTravaEnvenenada);
@@ -39,7 +39,7 @@ private:
     std::lock_guard<std::mutex> lock_;
 };
 
-struct MidiHost::Ouvintes {
+struct CentralMidi::Ouvintes {
     std::vector<std::pair<Token, Receptor>> lista;
     Token ultimo = 0;
 
@@ -51,16 +51,16 @@ struct MidiHost::Ouvintes {
     }
 };
 
-MidiHost::MidiHost(std::unique_ptr<MidiBackend> backend, Dispatcher& ui)
+CentralMidi::CentralMidi(std::unique_ptr<SistemaMidi> backend, Dispatcher& ui)
     : backend_(std::move(backend)), ui_(ui), ouvintes_(std::make_shared<Ouvintes>()) {}
 
-MidiHost::~MidiHost() {
+CentralMidi::~CentralMidi() {
     // Inputs first: once closed, no callback can post with this host's state.
     conexoesEntrada_.clear();
     conexoesSaida_.clear();
 }
 
-std::vector<std::string> MidiHost::midi_ligar() {
+std::vector<std::string> CentralMidi::midi_ligar() {
     Guarda entradas(travaEntradas_);
     return entradas.executar([&] {
         conexoesEntrada_.clear();
@@ -78,10 +78,10 @@ std::vector<std::string> MidiHost::midi_ligar() {
                     if (auto vivos = ouvintes.lock()) vivos->entregar(nome, bytes);
                 });
             };
-            MidiBackend::EntradaAberta aberta = backend_->abrirEntrada(fonte, std::move(aoChegar));
+            SistemaMidi::EntradaAberta aberta = backend_->abrirEntrada(fonte, std::move(aoChegar));
             // Inputs opened before this failure stay open, as the command says.
-            if (aberta.resultado == MidiBackend::Resultado::semCliente) throw semSuporte(*backend_);
-            if (aberta.resultado != MidiBackend::Resultado::aberta || !aberta.conexao) continue;
+            if (aberta.resultado == SistemaMidi::Resultado::semCliente) throw semSuporte(*backend_);
+            if (aberta.resultado != SistemaMidi::Resultado::aberta || !aberta.conexao) continue;
             conexoesEntrada_.push_back(std::move(aberta.conexao));
             nomes.push_back(std::move(nome));
         }
@@ -101,7 +101,7 @@ std::vector<std::string> MidiHost::midi_ligar() {
     });
 }
 
-void MidiHost::midi_enviar(const std::string& porta, std::span<const std::uint8_t> dados) {
+void CentralMidi::midi_enviar(const std::string& porta, std::span<const std::uint8_t> dados) {
     Guarda saidas(travaSaidas_);
     saidas.executar([&] {
         const auto it = std::find_if(conexoesSaida_.begin(), conexoesSaida_.end(),
@@ -113,7 +113,7 @@ void MidiHost::midi_enviar(const std::string& porta, std::span<const std::uint8_
 
 namespace {
 
-std::vector<std::string> nomesDe(const std::optional<std::vector<PortaListada>>& portas, const MidiBackend& b) {
+std::vector<std::string> nomesDe(const std::optional<std::vector<PortaListada>>& portas, const SistemaMidi& b) {
     if (!portas) throw semSuporte(b);
     std::vector<std::string> nomes;
     nomes.reserve(portas->size());
@@ -124,13 +124,13 @@ std::vector<std::string> nomesDe(const std::optional<std::vector<PortaListada>>&
 
 }  // namespace
 
-std::vector<std::string> MidiHost::listarEntradas() {
+std::vector<std::string> CentralMidi::listarEntradas() {
     // The backend takes one caller at a time: listing waits behind a connect.
     Guarda entradas(travaEntradas_);
     return entradas.executar([&] { return nomesDe(backend_->listarFontes(), *backend_); });
 }
 
-std::vector<std::string> MidiHost::listarSaidas() {
+std::vector<std::string> CentralMidi::listarSaidas() {
     Guarda entradas(travaEntradas_);
     return entradas.executar([&] {
         Guarda saidas(travaSaidas_);
@@ -138,13 +138,13 @@ std::vector<std::string> MidiHost::listarSaidas() {
     });
 }
 
-MidiHost::Token MidiHost::ouvir(Receptor receptor) {
+CentralMidi::Token CentralMidi::ouvir(Receptor receptor) {
     const Token token = ++ouvintes_->ultimo;
     ouvintes_->lista.emplace_back(token, std::move(receptor));
     return token;
 }
 
-void MidiHost::pararDeOuvir(Token token) {
+void CentralMidi::pararDeOuvir(Token token) {
     std::erase_if(ouvintes_->lista, [token](const auto& par) { return par.first == token; });
 }
 

@@ -2,13 +2,13 @@
 // The MIDI port library over RtMidi: CoreMIDI on macOS, the ALSA sequencer on
 // Linux. Every client is named "Zunda DJ" and every port "zunda-dj".
 //
-// Thread rules: as MidiBackend.
+// Thread rules: as SistemaMidi.
 
-#include "platform/MidiBackend.h"
+#include "platform/SistemaMidi.h"
 
 namespace zunda::platform {
 
-class RtMidiBackend final : public MidiBackend {
+class SistemaRtMidi final : public SistemaMidi {
 public:
     std::optional<std::vector<PortaListada>> listarFontes() override;
     std::optional<std::vector<PortaListada>> listarDestinos() override;
