@@ -36,7 +36,7 @@ void Biquad::setType(Type type) noexcept {
     ctx_.post(command(&Biquad::applyType, this, static_cast<std::int64_t>(type)));
 }
 
-void Biquad::applyType(const Command& c) noexcept {
+void Biquad::applyType(const Comando& c) noexcept {
     static_cast<Biquad*>(c.target)->type_ = static_cast<Type>(c.i);
 }
 

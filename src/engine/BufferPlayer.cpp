@@ -30,7 +30,7 @@ void BufferPlayer::stop(double when) noexcept {
     post(kStop, when, 0);
 }
 
-void BufferPlayer::applyCommand(const Command& c) noexcept {
+void BufferPlayer::applyCommand(const Comando& c) noexcept {
     auto* p = static_cast<BufferPlayer*>(c.target);
     const std::int64_t now = p->ctx_.quantumFrame();
     switch (c.i) {

@@ -13,9 +13,9 @@
 #include "engine/AudioBlock.h"
 #include "engine/AudioBuffer.h"
 #include "engine/AudioContext.h"
-#include "engine/Handoff.h"
+#include "engine/InicioEFim.h"
 #include "engine/Param.h"
-#include "engine/StartStop.h"
+#include "engine/Repasse.h"
 
 namespace zunda::engine {
 
@@ -34,13 +34,13 @@ public:
     void process(AudioBlock& out) noexcept;
 
 private:
-    static void applyCommand(const Command& c) noexcept;
+    static void applyCommand(const Comando& c) noexcept;
     void post(std::int64_t kind, double time, double value) noexcept;
 
     AudioContext& ctx_;
-    Handoff<std::shared_ptr<const AudioBuffer>> buffer_;
+    Repasse<std::shared_ptr<const AudioBuffer>> buffer_;
     bool loop_ = false;
-    StartStop schedule_;
+    InicioEFim schedule_;
     double startOffset_ = 0;  // seconds
     double position_ = 0;     // frames of the buffer
 };

@@ -20,8 +20,8 @@
 #include "engine/AudioBlock.h"
 #include "engine/AudioBuffer.h"
 #include "engine/AudioContext.h"
-#include "engine/Handoff.h"
 #include "engine/PartitionedConvolution.h"
+#include "engine/Repasse.h"
 
 namespace zunda::engine {
 
@@ -49,7 +49,7 @@ private:
     };
 
     bool normalize_ = true;
-    Handoff<Kernel> kernel_;
+    Repasse<Kernel> kernel_;
 };
 
 }  // namespace zunda::engine

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/Realtime.h"
+#include "engine/TempoReal.h"
 
 namespace zunda::engine {
 
@@ -16,14 +16,14 @@ void MotorDeAudio::setSource(FonteDeSom* source) noexcept {
     ctx_.post(command(&MotorDeAudio::applySource, this, 0, 0, 0, 0, source));
 }
 
-void MotorDeAudio::applySource(const Command& c) noexcept {
+void MotorDeAudio::applySource(const Comando& c) noexcept {
     auto* e = static_cast<MotorDeAudio*>(c.target);
     e->source_ = static_cast<FonteDeSom*>(c.pointer);
     e->inUse_.store(e->source_, std::memory_order_release);
 }
 
 void MotorDeAudio::renderQuantum(AudioBlock& masterOut, AudioBlock& foneOut) noexcept {
-    RealtimeScope realtime;
+    EscopoDeTempoReal realtime;
     ctx_.beginQuantum();
     masterOut.clear(2);
     foneOut.clear(2);
@@ -42,7 +42,7 @@ void MotorDeAudio::renderQuantum(AudioBlock& masterOut, AudioBlock& foneOut) noe
 
 void MotorDeAudio::renderizarAudio(float* interleaved, int frames, int channels) noexcept {
     if (channels < 1 || frames <= 0) return;
-    RealtimeScope realtime;
+    EscopoDeTempoReal realtime;
     while (frames > 0) {
         if (fifoRead_ == kQuantumFrames) {
             renderQuantum(masterBlock_, foneBlock_);

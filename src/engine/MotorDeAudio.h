@@ -70,7 +70,7 @@ public:
     std::int64_t quantaRendered() const noexcept { return ctx_.framesRendered() / kQuantumFrames; }
 
 private:
-    static void applySource(const Command& c) noexcept;
+    static void applySource(const Comando& c) noexcept;
 
     AudioContext& ctx_;
     FonteDeSom* source_ = nullptr;  // audio thread's copy

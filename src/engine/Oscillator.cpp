@@ -30,7 +30,7 @@ void Oscillator::stop(double when) noexcept {
     post(kStop, when, 0);
 }
 
-void Oscillator::applyCommand(const Command& c) noexcept {
+void Oscillator::applyCommand(const Comando& c) noexcept {
     auto* o = static_cast<Oscillator*>(c.target);
     const std::int64_t now = o->ctx_.quantumFrame();
     switch (c.i) {

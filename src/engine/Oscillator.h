@@ -17,8 +17,8 @@
 
 #include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
+#include "engine/InicioEFim.h"
 #include "engine/Param.h"
-#include "engine/StartStop.h"
 
 namespace zunda::engine {
 
@@ -39,12 +39,12 @@ public:
     void process(AudioBlock& out) noexcept;
 
 private:
-    static void applyCommand(const Command& c) noexcept;
+    static void applyCommand(const Comando& c) noexcept;
     void post(std::int64_t kind, double time, double value) noexcept;
 
     AudioContext& ctx_;
     Type type_;
-    StartStop schedule_;
+    InicioEFim schedule_;
     double phase_ = 0;  // cycles, 0..1
 };
 

@@ -52,7 +52,7 @@ bool Param::connect(const AudioBlock* modulation) noexcept {
     return ctx_.post(command(&Param::applyCommand, this, kConnect, 0, 0, 0, const_cast<AudioBlock*>(modulation)));
 }
 
-void Param::applyCommand(const Command& c) noexcept {
+void Param::applyCommand(const Comando& c) noexcept {
     auto* p = static_cast<Param*>(c.target);
     switch (c.i) {
         case kSetValue:

@@ -16,7 +16,7 @@
 //   `param.connect(&block)` once; the block is added to the parameter each
 //   quantum (an LFO into a delay time, a square wave into a gain).
 // - "Rewiring" is choosing, on the audio thread, which calls run: keep a plain
-//   state field, changed by a Command posted through the context.
+//   state field, changed by a Comando posted through the context.
 // - A feedback loop is closed inside the effect sample by sample (see
 //   DelayLine::begin/read/write/end and Biquad::prepare/tick), never with a
 //   one-quantum delay.
@@ -24,7 +24,7 @@
 //   has ended, so an idle effect costs next to nothing. Write sound into a
 //   block with `silent = false`, or clear() it.
 // - On the audio thread: no allocation, lock, free, log or I/O. Anything heavy
-//   is built on the UI thread and handed over (Handoff).
+//   is built on the UI thread and handed over (Repasse).
 
 #include "engine/AnalyserNode.h"
 #include "engine/AudioBlock.h"

@@ -12,7 +12,7 @@
 
 #include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
-#include "engine/Handoff.h"
+#include "engine/Repasse.h"
 
 namespace zunda::engine {
 
@@ -30,7 +30,7 @@ public:
     static float shape(const std::vector<float>& curve, float x) noexcept;
 
 private:
-    Handoff<std::vector<float>> curve_;
+    Repasse<std::vector<float>> curve_;
 };
 
 }  // namespace zunda::engine

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/Realtime.h"
+#include "engine/TempoReal.h"
 #include "engine/djm/SomDjm.h"
 
 #include "MixerDeTeste.h"
@@ -24,7 +24,7 @@ TEST_F(SomDoDJM900Test, EstadoReadsTheLinkedSoundsMeters) {
     auto seno = senoDe(std::pow(10.0, -5.0 / 20));  // −5 dBFS peak
     engine::djm::SomDjm som(ctx, {engine::FonteDoCanal::of(seno), {}, {}, {}}, {"CD", "CD", "CD", "CD"});
     {
-        engine::RealtimeScope tempoReal;
+        engine::EscopoDeTempoReal tempoReal;
         engine::AudioBlock master, fone;
         for (int k = 0; k < 40; ++k) {
             ctx.beginQuantum();
@@ -51,7 +51,7 @@ TEST_F(SomDoDJM900Test, ChangesOnThePanelReachTheLinkedSound) {
     engine::djm::SomDjm som(ctx, {engine::FonteDoCanal::of(seno), {}, {}, {}}, {"CD", "CD", "CD", "CD"});
     // The master's peak over the second half of 0.2 s.
     const auto ouvir = [&] {
-        engine::RealtimeScope tempoReal;
+        engine::EscopoDeTempoReal tempoReal;
         double pico = 0;
         for (int k = 0; k < 70; ++k) {
             ctx.beginQuantum();
@@ -117,7 +117,7 @@ TEST_F(SomDoDJM900Test, ChSelectDecidesWhichSourceTheLinkedInsertTakes) {
     // (0.25 s at 120 BPM on "1/2"), counted from the change.
     const auto metades = [&] {
         double soma[2] = {0, 0};
-        engine::RealtimeScope tempoReal;
+        engine::EscopoDeTempoReal tempoReal;
         for (int k = 0; k < 345; ++k) {  // 1 s
             ctx.beginQuantum();
             engine::AudioBlock master, fone;

@@ -14,7 +14,7 @@
 #include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
 #include "engine/FonteDeSom.h"
-#include "engine/Realtime.h"
+#include "engine/TempoReal.h"
 
 namespace zunda::engine::teste {
 
@@ -70,7 +70,7 @@ struct Captura {
 // quantum) and may capture what it likes. The audio-thread rules hold inside.
 template <typename Passo>
 void porQuantum(AudioContext& ctx, int quanta, Passo&& passo) {
-    RealtimeScope tempoReal;
+    EscopoDeTempoReal tempoReal;
     for (int k = 0; k < quanta; ++k) {
         ctx.beginQuantum();
         const Quantum q{ctx.quantumFrame(), ctx.quantumTime(), ctx.sampleRate()};

@@ -23,7 +23,7 @@
 #include "engine/MotorDeAudio.h"
 #include "engine/OfflineRenderer.h"
 #include "engine/Oscillator.h"
-#include "engine/Realtime.h"
+#include "engine/TempoReal.h"
 #include "engine/WaveShaper.h"
 #include "platform/sistema/DispositivoNulo.h"
 #include "platform/sistema/GravadorWav.h"
@@ -170,7 +170,7 @@ TEST(TempoReal, TheGuardCountsAllocationsAndLocksOnTheAudioThread) {
     zerarContagem();
     std::mutex m;
     {
-        RealtimeScope rt;
+        EscopoDeTempoReal rt;
         // Kept visible so the compiler cannot drop the pair.
         static int* volatile visto = nullptr;
         visto = new int(3);

@@ -62,7 +62,7 @@ private:
     library::Biblioteca& biblioteca_;
     CarregadorDeFaixas& carregador_;
     std::function<double()> agoraMs_;
-    std::array<library::TapTempo, 2> taps_;
+    std::array<library::TempoPorTap, 2> taps_;
 };
 
 }  // namespace zunda::app

@@ -31,7 +31,7 @@
 #include "engine/AudioBuffer.h"
 #include "engine/AudioContext.h"
 #include "engine/Biquad.h"
-#include "engine/Command.h"
+#include "engine/Comando.h"
 #include "engine/Convolver.h"
 #include "engine/DelayLine.h"
 #include "engine/Gain.h"
@@ -85,7 +85,7 @@ public:
 private:
     enum class Path : std::uint8_t { None, Echo, Delay, Reverb, Flanger };
     static Path pathOf(std::string_view t) noexcept;
-    static void applyRebuild(const Command& c) noexcept;
+    static void applyRebuild(const Comando& c) noexcept;
     void rebuild();
     void applyTime();
     void renderEcho(bool feedback) noexcept;

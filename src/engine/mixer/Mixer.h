@@ -34,7 +34,7 @@
 #include "engine/DynamicsCompressor.h"
 #include "engine/FonteDeSom.h"
 #include "engine/Gain.h"
-#include "engine/Handoff.h"
+#include "engine/Repasse.h"
 #include "engine/mixer/BeatFX.h"
 #include "engine/mixer/Channel.h"
 
@@ -115,7 +115,7 @@ private:
     bool splitMode() const noexcept { return monitor != "master" && monitor != "cue"; }
 
     Gain masterSend_;            // fxSends["master"]
-    Handoff<ChannelList> live_;  // the audio thread's list of channels
+    Repasse<ChannelList> live_;  // the audio thread's list of channels
     AudioBlock sumIn_, cueIn_, fxIn_, fxOut_;
     AudioBlock sum_, send_, pre_, level_, limited_, cue_;
     AudioBlock t1_, t2_, left_, right_, mixL_, mixR_, monitorOut_;

@@ -19,12 +19,12 @@
 namespace zunda::engine {
 
 template <typename T>
-class Handoff {
+class Repasse {
 public:
-    Handoff() : retired_(16) {}
-    Handoff(const Handoff&) = delete;
-    Handoff& operator=(const Handoff&) = delete;
-    ~Handoff() {
+    Repasse() : retired_(16) {}
+    Repasse(const Repasse&) = delete;
+    Repasse& operator=(const Repasse&) = delete;
+    ~Repasse() {
         freeRetired();
         delete pending_.exchange(nullptr, std::memory_order_acquire);
         delete current_;

@@ -8,8 +8,8 @@
 
 namespace zunda::engine {
 
-struct Command {
-    using Apply = void (*)(const Command&) noexcept;
+struct Comando {
+    using Apply = void (*)(const Comando&) noexcept;
     Apply apply = nullptr;
     void* target = nullptr;
     double time = 0;          // seconds on the audio clock, when the command carries one
@@ -20,9 +20,9 @@ struct Command {
 };
 
 // A command for `target`, its kind in `i`.
-inline Command command(Command::Apply apply, void* target, std::int64_t kind, double time = 0, double a = 0,
+inline Comando command(Comando::Apply apply, void* target, std::int64_t kind, double time = 0, double a = 0,
                        double b = 0, void* pointer = nullptr) noexcept {
-    return Command{apply, target, time, a, b, kind, pointer};
+    return Comando{apply, target, time, a, b, kind, pointer};
 }
 
 }  // namespace zunda::engine

@@ -1,4 +1,4 @@
-#include "engine/Realtime.h"
+#include "engine/TempoReal.h"
 
 namespace zunda::engine {
 
@@ -6,14 +6,14 @@ namespace {
 thread_local int profundidade = 0;
 }
 
-bool isRealtimeThread() noexcept {
+bool naThreadDeTempoReal() noexcept {
     return profundidade > 0;
 }
 
-RealtimeScope::RealtimeScope() noexcept {
+EscopoDeTempoReal::EscopoDeTempoReal() noexcept {
     ++profundidade;
 }
-RealtimeScope::~RealtimeScope() {
+EscopoDeTempoReal::~EscopoDeTempoReal() {
     --profundidade;
 }
 

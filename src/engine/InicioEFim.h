@@ -12,7 +12,7 @@
 
 namespace zunda::engine {
 
-struct StartStop {
+struct InicioEFim {
     static constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
     std::int64_t startFrame = -1;  // -1: never started
     std::int64_t stopFrame = kNever;
