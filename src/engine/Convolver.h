@@ -20,7 +20,7 @@
 #include "engine/AudioBlock.h"
 #include "engine/AudioBuffer.h"
 #include "engine/AudioContext.h"
-#include "engine/PartitionedConvolution.h"
+#include "engine/ConvolucaoParticionada.h"
 #include "engine/Repasse.h"
 
 namespace zunda::engine {
@@ -45,7 +45,7 @@ public:
 private:
     struct Kernel {
         int responseChannels = 0;
-        std::vector<std::unique_ptr<PartitionedConvolution>> paths;
+        std::vector<std::unique_ptr<ConvolucaoParticionada>> paths;
     };
 
     bool normalize_ = true;

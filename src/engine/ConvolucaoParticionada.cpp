@@ -1,4 +1,4 @@
-#include "engine/PartitionedConvolution.h"
+#include "engine/ConvolucaoParticionada.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,7 +17,7 @@ int arredondar8(int n) {
 
 }  // namespace
 
-PartitionedConvolution::PartitionedConvolution(const float* response, std::size_t length, float scale, int stagger)
+ConvolucaoParticionada::ConvolucaoParticionada(const float* response, std::size_t length, float scale, int stagger)
     : length_(length), stagger_(stagger & 1) {
     const auto total = static_cast<std::int64_t>(length);
     // Stage layout: (block, first tap, end tap).
@@ -85,14 +85,14 @@ PartitionedConvolution::PartitionedConvolution(const float* response, std::size_
     silentRun_ = idleAfter_;
 }
 
-PartitionedConvolution::~PartitionedConvolution() {
+ConvolucaoParticionada::~ConvolucaoParticionada() {
     for (Stage& s : stages_) {
         kiss_fftr_free(s.forward);
         kiss_fftr_free(s.inverse);
     }
 }
 
-void PartitionedConvolution::transformInput(Stage& s, std::int64_t frameStart) noexcept {
+void ConvolucaoParticionada::transformInput(Stage& s, std::int64_t frameStart) noexcept {
     const int n = 2 * s.block;
     for (int i = 0; i < n; ++i)
         s.frame[static_cast<std::size_t>(i)] = ring_[static_cast<std::uint64_t>(frameStart + i) & ringMask_];
@@ -110,7 +110,7 @@ void PartitionedConvolution::transformInput(Stage& s, std::int64_t frameStart) n
     s.done = 0;
 }
 
-void PartitionedConvolution::accumulate(Stage& s, int from, int to) noexcept {
+void ConvolucaoParticionada::accumulate(Stage& s, int from, int to) noexcept {
     float* __restrict aRe = s.accRe.data();
     float* __restrict aIm = s.accIm.data();
     const int padded = s.padded;
@@ -133,14 +133,14 @@ void PartitionedConvolution::accumulate(Stage& s, int from, int to) noexcept {
     s.done = std::max(s.done, to);
 }
 
-void PartitionedConvolution::transformOutput(Stage& s) noexcept {
+void ConvolucaoParticionada::transformOutput(Stage& s) noexcept {
     for (int b = 0; b < s.bins; ++b)
         s.spectrum[static_cast<std::size_t>(b)] =
             kiss_fft_cpx{s.accRe[static_cast<std::size_t>(b)], s.accIm[static_cast<std::size_t>(b)]};
     kiss_fftri(s.inverse, s.spectrum.data(), s.result.data());
 }
 
-void PartitionedConvolution::reset() noexcept {
+void ConvolucaoParticionada::reset() noexcept {
     if (silentRun_ > idleAfter_) return;  // already nothing but zeros
     for (Stage& st : stages_) {
         std::fill(st.xRe.begin(), st.xRe.end(), 0.0f);
@@ -154,7 +154,7 @@ void PartitionedConvolution::reset() noexcept {
     silentRun_ = idleAfter_ + 1;
 }
 
-bool PartitionedConvolution::process(const float* in, float* out) noexcept {
+bool ConvolucaoParticionada::process(const float* in, float* out) noexcept {
     silentRun_ = in ? 0 : silentRun_ + kQuantumFrames;
     const std::int64_t q = quantum_++;
     if (silentRun_ > idleAfter_) return false;  // everything stored is zero

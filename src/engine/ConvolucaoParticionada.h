@@ -30,13 +30,13 @@
 
 namespace zunda::engine {
 
-class PartitionedConvolution {
+class ConvolucaoParticionada {
 public:
     // `scale` multiplies the response. `stagger` is 0 or 1.
-    PartitionedConvolution(const float* response, std::size_t length, float scale, int stagger = 0);
-    ~PartitionedConvolution();
-    PartitionedConvolution(const PartitionedConvolution&) = delete;
-    PartitionedConvolution& operator=(const PartitionedConvolution&) = delete;
+    ConvolucaoParticionada(const float* response, std::size_t length, float scale, int stagger = 0);
+    ~ConvolucaoParticionada();
+    ConvolucaoParticionada(const ConvolucaoParticionada&) = delete;
+    ConvolucaoParticionada& operator=(const ConvolucaoParticionada&) = delete;
 
     // Audio thread: one quantum; `in` nullptr means silence. Adds nothing and
     // returns false when the output is silent; otherwise writes `out`.
