@@ -21,8 +21,8 @@ namespace {
 
 constexpr double kQuantumSegundos = kQuantumFrames / kSampleRate;
 
-const TrackPtr& groove() {
-    static const TrackPtr t = grooveDeTeste(kSampleRate, 32);
+const PonteiroDoAudio& groove() {
+    static const PonteiroDoAudio t = grooveDeTeste(kSampleRate, 32);
     return t;
 }
 

@@ -10,8 +10,8 @@ namespace {
 
 using namespace zunda::engine;
 
-const TrackPtr& groove() {
-    static const TrackPtr t = grooveDeTeste(48000, 32);
+const PonteiroDoAudio& groove() {
+    static const PonteiroDoAudio t = grooveDeTeste(48000, 32);
     return t;
 }
 

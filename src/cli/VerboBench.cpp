@@ -113,7 +113,7 @@ void imprimir(std::ostream& saida, const Json& registros) {
 }
 
 // 16-bit PCM WAV of the generated groove, for the load measurement.
-bool gravarWav(const std::filesystem::path& p, const engine::Track& t) {
+bool gravarWav(const std::filesystem::path& p, const engine::AudioDaFaixa& t) {
     std::ofstream f(p, std::ios::binary);
     const auto nc = static_cast<std::uint32_t>(t.channels.size());
     const auto quadros = static_cast<std::uint32_t>(t.length());
@@ -256,14 +256,14 @@ int executar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     }
     if (a.tem("carregamento")) return carregamento(a, saida, erros);
 
-    engine::TrackPtr faixa;
+    engine::PonteiroDoAudio faixa;
     if (auto f = a.opcao("faixa")) {
         platform::AudioDecodificado d = platform::DecodificadorFFmpeg(kTaxaDoBench).decodificar(*f);
         if (!d.ok()) {
             erros << d.erro << "\n";
             return 1;
         }
-        auto t = std::make_shared<engine::Track>();
+        auto t = std::make_shared<engine::AudioDaFaixa>();
         t->sampleRate = d.taxa;
         t->channels = std::move(d.canais);
         faixa = std::move(t);

@@ -91,8 +91,8 @@ private:
 
 // The file decoded at the engine's rate, its first two channels; nullptr and
 // `erro` when it does not decode or holds no audio.
-engine::TrackPtr decodificar(const platform::Decodificador& decodificador, double taxa, const std::string& arquivo,
-                             std::string& erro) {
+engine::PonteiroDoAudio decodificar(const platform::Decodificador& decodificador, double taxa,
+                                    const std::string& arquivo, std::string& erro) {
     platform::AudioDecodificado d = decodificador.decodificar(arquivo);
     if (!d.ok()) {
         erro = d.erro;
@@ -102,7 +102,7 @@ engine::TrackPtr decodificar(const platform::Decodificador& decodificador, doubl
         erro = "o arquivo não tem áudio: " + arquivo;
         return nullptr;
     }
-    auto faixa = std::make_shared<engine::Track>();
+    auto faixa = std::make_shared<engine::AudioDaFaixa>();
     faixa->sampleRate = taxa;
     for (std::size_t c = 0; c < d.canais.size() && c < 2; ++c)
         faixa->channels.push_back(std::move(d.canais[c]));
@@ -214,12 +214,12 @@ int tocar(const std::vector<std::string>& args, std::ostream& saida, std::ostrea
     }
     const platform::DecodificadorFFmpeg decodificador(static_cast<int>(taxa));
     std::string erro;
-    const engine::TrackPtr faixa = decodificar(decodificador, taxa, a.posicionais.front(), erro);
+    const engine::PonteiroDoAudio faixa = decodificar(decodificador, taxa, a.posicionais.front(), erro);
     if (!faixa) {
         erros << erro << "\n";
         return 1;
     }
-    engine::TrackPtr faixa2;
+    engine::PonteiroDoAudio faixa2;
     if (auto d2 = a.opcao("deck2")) {
         faixa2 = decodificar(decodificador, taxa, *d2, erro);
         if (!faixa2) {
@@ -254,7 +254,8 @@ int tocar(const std::vector<std::string>& args, std::ostream& saida, std::ostrea
     o.inicial["fader"] = std::vector<devices::Valor>{0.85, 0.85, 0.0, 0.0};
     devices::DJM900 djm(relogio, o);
     djm.ligarSom(&mesa);
-    const auto colocar = [&](engine::Deck& deck, int canal, const engine::TrackPtr& audio, const std::string& nome) {
+    const auto colocar = [&](engine::Deck& deck, int canal, const engine::PonteiroDoAudio& audio,
+                             const std::string& nome) {
         const double loudness = analysis::loudnessIntegrada(audio->channels, taxa);
         if (som.ganhoAutomatico && loudness > analysis::MedidorDeLoudness::kSemMedida) {
             const double trim = engine::djm::trimAutomatico(loudness, som.referenciaLufs);

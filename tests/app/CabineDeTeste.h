@@ -55,7 +55,7 @@ struct CabineDeTeste {
 
     // What the collection loader does: the audio to the processor, and a track with its grid.
     static void carregar(engine::Deck& d, std::vector<float> amostras, double bpm = 120) {
-        auto audio = std::make_shared<engine::Track>();
+        auto audio = std::make_shared<engine::AudioDaFaixa>();
         audio->sampleRate = 44100;
         audio->channels = {amostras, amostras};
         auto t = std::make_shared<engine::FaixaDoDeck>();

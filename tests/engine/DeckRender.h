@@ -12,21 +12,21 @@
 
 namespace zunda::testing {
 
+using engine::AudioDaFaixa;
 using engine::ComandoDoDeck;
 using engine::PedidoDePlay;
+using engine::PonteiroDoAudio;
 using engine::ProcessadorDoDeck;
 using engine::RelatoDoDeck;
-using engine::Track;
-using engine::TrackPtr;
 
-inline TrackPtr faixa(std::vector<float> mono) {
-    auto t = std::make_shared<Track>();
+inline PonteiroDoAudio faixa(std::vector<float> mono) {
+    auto t = std::make_shared<AudioDaFaixa>();
     t->channels.push_back(std::move(mono));
     return t;
 }
 
-inline TrackPtr faixa(std::vector<float> l, std::vector<float> r) {
-    auto t = std::make_shared<Track>();
+inline PonteiroDoAudio faixa(std::vector<float> l, std::vector<float> r) {
+    auto t = std::make_shared<AudioDaFaixa>();
     t->channels.push_back(std::move(l));
     t->channels.push_back(std::move(r));
     return t;

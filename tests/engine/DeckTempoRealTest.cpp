@@ -26,12 +26,12 @@ private:
     Deck& b_;
 };
 
-TrackPtr sinal(std::int64_t frames, double freq) {
+PonteiroDoAudio sinal(std::int64_t frames, double freq) {
     return faixa(amostras(frames, [&](std::int64_t i) { return 0.4 * std::sin(i * freq * 2 * 3.14159265 / 44100); }),
                  amostras(frames, [&](std::int64_t i) { return 0.3 * std::sin(i * freq * 3 * 3.14159265 / 44100); }));
 }
 
-void instalar(Deck& d, TrackPtr audio) {
+void instalar(Deck& d, PonteiroDoAudio audio) {
     d.pause();
     auto t = std::make_shared<FaixaDoDeck>();
     t->frames = static_cast<std::int64_t>(audio->length());
@@ -48,7 +48,7 @@ TEST(DeckTempoReal, TheRenderPathNeitherAllocatesFreesNorLocks) {
     DoisDecks fonte(m.a, m.b);
     OfflineRenderer render(m.ctx);
     // Tracks are built before the measured part: building them is UI-thread work.
-    std::vector<TrackPtr> faixas;
+    std::vector<PonteiroDoAudio> faixas;
     for (int i = 0; i < 6; ++i)
         faixas.push_back(sinal(44100 * 8, 200 + 50 * i));
 

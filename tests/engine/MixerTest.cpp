@@ -382,7 +382,7 @@ TEST_F(MixerTest, ADeckPlaysThroughItsChannel) {
     zunda::platform::ManualDispatcher despacho;
     const zunda::platform::DecodificadorFFmpeg decodificador(44100);
     Deck deck(ctx, "A", relogio, despacho, decodificador);
-    auto faixa = std::make_shared<Track>();
+    auto faixa = std::make_shared<AudioDaFaixa>();
     for (int c = 0; c < 2; ++c) {
         faixa->channels.emplace_back(static_cast<std::size_t>(kSampleRate * 2));
         for (std::size_t i = 0; i < faixa->channels.back().size(); ++i)

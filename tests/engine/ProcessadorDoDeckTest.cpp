@@ -19,7 +19,7 @@ std::vector<float> seno(double freq, std::int64_t n, double amp = 0.5) {
     return amostras(n, [&](std::int64_t i) { return amp * std::sin(2 * std::numbers::pi * freq * double(i) / SR); });
 }
 
-OpcoesDoProcessador tocando(TrackPtr t, double r = 1) {
+OpcoesDoProcessador tocando(PonteiroDoAudio t, double r = 1) {
     OpcoesDoProcessador o;
     o.chans = std::move(t);
     o.play = true;
@@ -389,7 +389,7 @@ TEST(ProcessadorDoDeck, AStillPlatterIsSilentAndMovingAgainFadesBackIn) {
 }
 
 TEST(ProcessadorDoDeck, AReplacedTrackGoesBackUpTheReportQueueEvenWhenTheUiStalls) {
-    std::weak_ptr<const Track> first;
+    std::weak_ptr<const AudioDaFaixa> first;
     OpcoesDoProcessador o;
     {
         auto t = faixa(std::vector<float>(1000, 0.1f));
@@ -401,7 +401,7 @@ TEST(ProcessadorDoDeck, AReplacedTrackGoesBackUpTheReportQueueEvenWhenTheUiStall
     // The UI stops reading: the report queue fills up.
     for (int q = 0; q < 8 * 300; ++q)
         p.process(l, r, 128, 0);
-    std::vector<std::weak_ptr<const Track>> loaded;
+    std::vector<std::weak_ptr<const AudioDaFaixa>> loaded;
     for (int i = 0; i < 12; ++i) {
         auto t = faixa(std::vector<float>(1000 + i, 0.1f));
         loaded.push_back(t);

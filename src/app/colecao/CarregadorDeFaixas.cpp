@@ -29,7 +29,7 @@ struct CarregadorDeFaixas::Pedido {
     std::shared_ptr<library::Faixa> faixa;
     Feito feito;
     bool forcar = false;
-    engine::TrackPtr audio;
+    engine::PonteiroDoAudio audio;
     double sr = 44100;
     double bpm = kBpmSemAnalise;
     double primeiro = 0;  // frames

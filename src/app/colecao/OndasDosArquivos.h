@@ -36,7 +36,7 @@ private:
     struct Pedido {
         int n = 1;
         std::weak_ptr<engine::FaixaDoDeck> faixa;
-        engine::TrackPtr audio;
+        engine::PonteiroDoAudio audio;
         double sr = 44100;
         std::shared_ptr<const analysis::OndasCdj> ondas;
     };

@@ -98,7 +98,7 @@ void Deck::tratarRelatorio(const RelatoDoDeck& r) {
 
 // ---- Loading.
 
-void Deck::carregarAudio(TrackPtr audio, bool parcial) {
+void Deck::carregarAudio(PonteiroDoAudio audio, bool parcial) {
     platform::exigirThreadDaUi();
     auto c = ComandoDoDeck::of(ComandoDoDeck::Type::Load);
     c.track = std::move(audio);
@@ -106,7 +106,7 @@ void Deck::carregarAudio(TrackPtr audio, bool parcial) {
     node_.post(std::move(c));  // not numbered: it changes no state the Deck mirrors by number
 }
 
-void Deck::estenderAudio(TrackPtr audio, bool parcial) {
+void Deck::estenderAudio(PonteiroDoAudio audio, bool parcial) {
     platform::exigirThreadDaUi();
     auto c = ComandoDoDeck::of(ComandoDoDeck::Type::Estender);
     c.track = std::move(audio);
@@ -115,7 +115,7 @@ void Deck::estenderAudio(TrackPtr audio, bool parcial) {
 }
 
 // The track goes on the deck: the processor's load stops the platter at frame 0.
-void Deck::tomar(std::shared_ptr<FaixaDoDeck> t, TrackPtr audio, bool parcial) {
+void Deck::tomar(std::shared_ptr<FaixaDoDeck> t, PonteiroDoAudio audio, bool parcial) {
     t->audio = audio;
     carregarAudio(std::move(audio), parcial);
     track_ = std::move(t);

@@ -143,9 +143,9 @@ public:
                            std::function<void(const std::string& erro)> completa = {});
     // Hands decoded audio to the processor (a load command, not numbered);
     // `parcial`: more of the same file follows through estenderAudio.
-    void carregarAudio(TrackPtr audio, bool parcial = false);
+    void carregarAudio(PonteiroDoAudio audio, bool parcial = false);
     // More of the partial track on the processor, the playhead untouched.
-    void estenderAudio(TrackPtr audio, bool parcial = false);
+    void estenderAudio(PonteiroDoAudio audio, bool parcial = false);
     // Numbers the command and posts it to the processor.
     void send(ComandoDoDeck message);
 
@@ -192,7 +192,7 @@ private:
     void tratarRelatorio(const RelatoDoDeck& r);
     void aoDecodificar(const std::filesystem::path& file, DecodificadorDoDeck::Result result,
                        analysis::TrackAnalyzer& analyzer, const std::function<void(const std::string&)>& done);
-    void tomar(std::shared_ptr<FaixaDoDeck> t, TrackPtr audio, bool parcial);
+    void tomar(std::shared_ptr<FaixaDoDeck> t, PonteiroDoAudio audio, bool parcial);
     void enviarVelocidade();
     void enviarLoop();  // the loop as it stands
     void pararVigia();

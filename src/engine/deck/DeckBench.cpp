@@ -59,9 +59,9 @@ const std::vector<Cenario>& cenariosDoBench() {
     return lista;
 }
 
-TrackPtr grooveDeTeste(double sr, double segundos) {
+PonteiroDoAudio grooveDeTeste(double sr, double segundos) {
     const auto n = static_cast<std::size_t>(segundos * sr);
-    auto t = std::make_shared<Track>(2, n, sr);
+    auto t = std::make_shared<AudioDaFaixa>(2, n, sr);
     auto& l = t->channels[0];
     auto& r = t->channels[1];
     const double beat = 60.0 / 128 * sr;
@@ -117,7 +117,7 @@ private:
 
 }  // namespace
 
-ResultadoCenario rodarCenario(const Cenario& c, const TrackPtr& track) {
+ResultadoCenario rodarCenario(const Cenario& c, const PonteiroDoAudio& track) {
     const double sr = track->sampleRate;
     AudioContext ctx(sr);
     OfflineRenderer renderer(ctx);
@@ -125,7 +125,7 @@ ResultadoCenario rodarCenario(const Cenario& c, const TrackPtr& track) {
     // Everything given at construction: a command posted now would not be
     // applied before the first quantum of an offline render.
     for (int d = 0; d < c.decks; ++d) {
-        auto chans = std::make_shared<Track>();
+        auto chans = std::make_shared<AudioDaFaixa>();
         chans->sampleRate = sr;
         for (std::size_t ch = 0; ch < 2; ++ch)
             chans->channels.push_back(track->channels[ch % track->channels.size()]);
@@ -172,7 +172,7 @@ ResultadoCenario rodarCenario(const Cenario& c, const TrackPtr& track) {
     return r;
 }
 
-std::vector<ResultadoCenario> bench(const TrackPtr& track) {
+std::vector<ResultadoCenario> bench(const PonteiroDoAudio& track) {
     std::vector<ResultadoCenario> resultados;
     const auto& lista = cenariosDoBench();
     rodarCenario(lista.front(), track);  // warm-up: caches, page faults, frequency scaling

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "analysis/Analyzer.h"
+#include "engine/deck/AudioDaFaixa.h"
 #include "engine/deck/Deck.h"
-#include "engine/deck/Track.h"
 #include "platform/Dispatcher.h"
 #include "platform/KeyValueStore.h"
 
@@ -67,13 +67,13 @@ const std::vector<Cenario>& cenariosDoBench();
 
 // A 128 BPM groove made in code (kick, off-beat hats, a bass line), stereo at
 // `sr`, so the benchmark runs anywhere.
-TrackPtr grooveDeTeste(double sr, double segundos = 32);
+PonteiroDoAudio grooveDeTeste(double sr, double segundos = 32);
 
 // Renders one scenario for kSegundosPorCenario at the track's sample rate.
-ResultadoCenario rodarCenario(const Cenario& c, const TrackPtr& track);
+ResultadoCenario rodarCenario(const Cenario& c, const PonteiroDoAudio& track);
 
 // The warm-up, then the measured scenarios; returns their results.
-std::vector<ResultadoCenario> bench(const TrackPtr& track);
+std::vector<ResultadoCenario> bench(const PonteiroDoAudio& track);
 
 // Times decoding the file and loading it on the deck until it is analysed
 // (looking every 25 ms, at most 10 s), after removing the tempo cache from

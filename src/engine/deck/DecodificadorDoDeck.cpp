@@ -53,7 +53,7 @@ public:
     // Hands the first `quadros` over (a copy: the worker goes on appending).
     void entregar(std::size_t quadros, bool completo = false) {
         entregue_ = true;
-        auto t = std::make_shared<Track>();
+        auto t = std::make_shared<AudioDaFaixa>();
         t->sampleRate = taxa_;
         for (const auto& c : canais_)
             t->channels.emplace_back(c.begin(), c.begin() + static_cast<std::ptrdiff_t>(quadros));
@@ -96,7 +96,7 @@ DecodificadorDoDeck::Result DecodificadorDoDeck::emFluxo(const std::filesystem::
     }
     if (!juntar.entregue()) juntar.entregar(quadros, true);  // shorter than the start: the whole is the start
     if (!fim.ok()) r.erro = fim.erro;
-    auto audio = std::make_shared<Track>();
+    auto audio = std::make_shared<AudioDaFaixa>();
     audio->sampleRate = fim.taxa;
     for (auto& c : juntar.canais())
         audio->channels.push_back(std::move(c));
@@ -113,7 +113,7 @@ DecodificadorDoDeck::Result DecodificadorDoDeck::prepare(const std::filesystem::
         r.erro = d.ok() ? "não consegui decodificar " + file.filename().string() + ": o arquivo não tem áudio" : d.erro;
         return r;
     }
-    auto audio = std::make_shared<Track>();
+    auto audio = std::make_shared<AudioDaFaixa>();
     audio->sampleRate = d.taxa;
     const std::size_t keep = std::min<std::size_t>(2, d.canais.size());
     for (std::size_t c = 0; c < keep; ++c)

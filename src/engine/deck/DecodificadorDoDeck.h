@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/deck/Track.h"
+#include "engine/deck/AudioDaFaixa.h"
 #include "platform/Decodificador.h"
 #include "platform/Dispatcher.h"
 #include "platform/FilaDeTrabalho.h"
@@ -25,7 +25,7 @@ public:
     // A decoded file ready for a deck: the processor's channels (the first two)
     // and the mono mix for the analysis, both made on the worker.
     struct Result {
-        TrackPtr audio;
+        PonteiroDoAudio audio;
         std::vector<float> mono;  // (L + R) / 2 per frame
         double sr = 44100;
         std::string erro;  // empty on success
@@ -38,7 +38,7 @@ public:
     // The start of a file decoding on: the first kSegundosDoInicio seconds
     // (both channels, a mono file doubled) and the length the file announces.
     struct Inicio {
-        TrackPtr audio;
+        PonteiroDoAudio audio;
         double sr = 44100;
         std::size_t quadrosPrevistos = 0;  // 0: unknown
         bool completo = false;             // the whole file: no more will come

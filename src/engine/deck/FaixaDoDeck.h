@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/deck/Track.h"
+#include "engine/deck/AudioDaFaixa.h"
 
 namespace zunda::engine {
 
@@ -27,7 +27,7 @@ struct FaixaDoDeck {
     std::filesystem::path file;  // Deck::load's file; identifies the analysis result
     // Deck::load's decoded audio, shared with the processor and never written:
     // what the screen's peaks are read from once the tempo is known.
-    TrackPtr audio;
+    PonteiroDoAudio audio;
 
     // From the tempo analysis (Deck::load).
     double confidence = 0;

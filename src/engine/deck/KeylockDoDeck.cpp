@@ -104,7 +104,7 @@ void KeylockDoDeck::launch(Grain& grain, const Grain* other, const float* x, std
 // Adds `len` frames of one grain, weighted by its window, into left/right.
 // The grain reads whole-frame steps from a fractional start, so one set of
 // cubic weights serves the whole run.
-void KeylockDoDeck::addGrain(const Grain& g, const Track& track, float* left, float* right, int len) noexcept {
+void KeylockDoDeck::addGrain(const Grain& g, const AudioDaFaixa& track, float* left, float* right, int len) noexcept {
     const auto frames = static_cast<std::int64_t>(track.length());
     const float* x0 = track.channels[0].data();
     const bool stereo = track.channels.size() > 1;
@@ -130,7 +130,7 @@ void KeylockDoDeck::addGrain(const Grain& g, const Track& track, float* left, fl
     }
 }
 
-void KeylockDoDeck::render(const Track& track, float* left, float* right, int n, double& pos, double r,
+void KeylockDoDeck::render(const AudioDaFaixa& track, float* left, float* right, int n, double& pos, double r,
                            const deck::PassoDaLeitura& step) noexcept {
     const auto frames = static_cast<std::int64_t>(track.length());
     const float* x0 = track.channels[0].data();

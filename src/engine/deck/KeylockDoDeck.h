@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "engine/deck/AmostragemDoDeck.h"
-#include "engine/deck/Track.h"
+#include "engine/deck/AudioDaFaixa.h"
 
 namespace zunda::engine {
 
@@ -35,7 +35,7 @@ public:
 
     // Writes n frames of both outputs (a mono track feeds both) and moves `pos`
     // by r per frame through `step`.
-    void render(const Track& track, float* left, float* right, int n, double& pos, double r,
+    void render(const AudioDaFaixa& track, float* left, float* right, int n, double& pos, double r,
                 const deck::PassoDaLeitura& step) noexcept;
 
     // The best start for a grain launched at `nominal` next to one that will
@@ -50,7 +50,7 @@ private:
         bool active() const noexcept { return present && i < GRAIN; }
     };
 
-    static void addGrain(const Grain& g, const Track& track, float* left, float* right, int len) noexcept;
+    static void addGrain(const Grain& g, const AudioDaFaixa& track, float* left, float* right, int len) noexcept;
     void launch(Grain& grain, const Grain* other, const float* x, std::int64_t frames, double nominal) noexcept;
 
     // Candidates span nominal ± (kSearch + fine reach), each CORR_LEN long.

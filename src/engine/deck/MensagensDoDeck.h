@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/deck/Track.h"
+#include "engine/deck/AudioDaFaixa.h"
 
 namespace zunda::engine {
 
@@ -40,7 +40,7 @@ struct ComandoDoDeck {
     std::optional<double> startT;  // seconds
     std::optional<double> brakeT;  // seconds
 
-    TrackPtr track;  // Load: the new track (null unloads); Estender: the same track, longer
+    PonteiroDoAudio track;  // Load: the new track (null unloads); Estender: the same track, longer
     // Load, Estender: `track` is the start of a file still decoding; an Estender with
     // more of it follows. Its end holds the playhead instead of ending it.
     bool parcial = false;
@@ -64,7 +64,7 @@ struct RelatoDoDeck {
     bool ended = false;    // the track ran out while playing (reported once)
     std::int64_t seq = 0;  // last command number received, 0 when none yet
 
-    TrackPtr released;  // Released: a replaced track, to be freed off the audio thread
+    PonteiroDoAudio released;  // Released: a replaced track, to be freed off the audio thread
 };
 
 }  // namespace zunda::engine

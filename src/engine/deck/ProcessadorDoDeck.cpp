@@ -38,7 +38,7 @@ std::optional<RelatoDoDeck> ProcessadorDoDeck::takeReport() {
     return reports_.pop();
 }
 
-void ProcessadorDoDeck::load(TrackPtr& track) noexcept {
+void ProcessadorDoDeck::load(PonteiroDoAudio& track) noexcept {
     std::swap(track_, track);  // `track` now holds the old one, to be handed back
     frames_ = track_ && !track_->channels.empty() ? static_cast<std::int64_t>(track_->length()) : 0;
     espera_.reset();
@@ -52,7 +52,7 @@ void ProcessadorDoDeck::load(TrackPtr& track) noexcept {
 }
 
 void ProcessadorDoDeck::flushReleased() noexcept {
-    for (TrackPtr& t : graveyard_) {
+    for (PonteiroDoAudio& t : graveyard_) {
         if (!t) continue;
         RelatoDoDeck r;
         r.type = RelatoDoDeck::Type::Released;
@@ -83,9 +83,9 @@ void ProcessadorDoDeck::applyPending() noexcept {
 void ProcessadorDoDeck::apply(ComandoDoDeck& c) noexcept {
     if (c.seq != 0) s_.seq = c.seq;
     if (c.type == ComandoDoDeck::Type::Load || c.type == ComandoDoDeck::Type::Estender) {
-        TrackPtr* slot = nullptr;
+        PonteiroDoAudio* slot = nullptr;
         if (track_) {
-            for (TrackPtr& t : graveyard_) {
+            for (PonteiroDoAudio& t : graveyard_) {
                 if (!t) {
                     slot = &t;
                     break;
@@ -171,7 +171,7 @@ void ProcessadorDoDeck::apply(ComandoDoDeck& c) noexcept {
 }
 
 // The same samples, more of them: the playhead, the platter and the loop stay.
-void ProcessadorDoDeck::estender(TrackPtr& track) noexcept {
+void ProcessadorDoDeck::estender(PonteiroDoAudio& track) noexcept {
     std::swap(track_, track);
     frames_ = track_ && !track_->channels.empty() ? static_cast<std::int64_t>(track_->length()) : 0;
     s_.pos = std::min(s_.pos, static_cast<double>(std::max<std::int64_t>(0, frames_ - 1)));

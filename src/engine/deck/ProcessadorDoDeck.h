@@ -26,9 +26,9 @@
 #include <optional>
 
 #include "engine/Constants.h"
+#include "engine/deck/AudioDaFaixa.h"
 #include "engine/deck/KeylockDoDeck.h"
 #include "engine/deck/MensagensDoDeck.h"
-#include "engine/deck/Track.h"
 #include "engine/deck/VocoderDoDeck.h"
 #include "platform/FilaUmParaUm.h"
 
@@ -37,7 +37,7 @@ namespace zunda::engine {
 // Given at construction, because an offline render starts before any command
 // posted after construction would be applied.
 struct OpcoesDoProcessador {
-    TrackPtr chans;  // loaded as by a load command
+    PonteiroDoAudio chans;  // loaded as by a load command
     bool keylock = false;
     KeylockQualidade keylockQualidade = KeylockQualidade::Alta;
     std::optional<double> rate;  // initial target speed
@@ -97,8 +97,8 @@ public:
 private:
     void applyPending() noexcept;
     void apply(ComandoDoDeck& c) noexcept;
-    void load(TrackPtr& track) noexcept;
-    void estender(TrackPtr& track) noexcept;
+    void load(PonteiroDoAudio& track) noexcept;
+    void estender(PonteiroDoAudio& track) noexcept;
     void jumpTo(double p, PedidoDePlay play) noexcept;
     void resetKeylock() noexcept;
     void beginSlip() noexcept;
@@ -111,7 +111,7 @@ private:
     void flushReleased() noexcept;
 
     State s_;
-    TrackPtr track_;
+    PonteiroDoAudio track_;
     std::int64_t frames_ = 0;
     // A partial track (still decoding) holds a playhead that reaches or jumps
     // past its end at `espera_`, silent, until an Estender brings those frames.
@@ -131,7 +131,7 @@ private:
     // their order behind it); replaced tracks wait in the graveyard until the
     // report queue takes them.
     std::optional<ComandoDoDeck> deferred_;
-    std::array<TrackPtr, 8> graveyard_{};
+    std::array<PonteiroDoAudio, 8> graveyard_{};
 };
 
 }  // namespace zunda::engine

@@ -83,7 +83,7 @@ VocoderDoDeck::~VocoderDoDeck() {
     kiss_fftr_free(inv_);
 }
 
-void VocoderDoDeck::render(const Track& track, float* left, float* right, int n, double& pos, double r,
+void VocoderDoDeck::render(const AudioDaFaixa& track, float* left, float* right, int n, double& pos, double r,
                            const deck::PassoDaLeitura& step) noexcept {
     for (int f = 0; f < n;) {
         if (!started_ || readAt_ == H) nextHop(track, pos, r, step);
@@ -97,7 +97,8 @@ void VocoderDoDeck::render(const Track& track, float* left, float* right, int n,
     }
 }
 
-void VocoderDoDeck::nextHop(const Track& track, double pos, double r, const deck::PassoDaLeitura& step) noexcept {
+void VocoderDoDeck::nextHop(const AudioDaFaixa& track, double pos, double r,
+                            const deck::PassoDaLeitura& step) noexcept {
     // The frame whose centre the output reaches N/2 frames from now.
     const double target = adiante(pos, r * (N / 2), step);
     if (!started_) {
@@ -146,7 +147,7 @@ void VocoderDoDeck::nextHop(const Track& track, double pos, double r, const deck
     emit();
 }
 
-void VocoderDoDeck::scanOnsets(const Track& track, std::int64_t upTo) noexcept {
+void VocoderDoDeck::scanOnsets(const AudioDaFaixa& track, std::int64_t upTo) noexcept {
     if (upTo - scanned_ > 8 * N || upTo < scanned_ - N) {  // somewhere new: learn its level first
         scanned_ = upTo - N;
         energia_ = -1;
@@ -173,7 +174,7 @@ void VocoderDoDeck::scanOnsets(const Track& track, std::int64_t upTo) noexcept {
     }
 }
 
-bool VocoderDoDeck::graveSurge(const Track& track) const noexcept {
+bool VocoderDoDeck::graveSurge(const AudioDaFaixa& track) const noexcept {
     const auto frames = static_cast<std::int64_t>(track.length());
     const float* x0 = track.channels[0].data();
     const float* x1 = track.channels.size() > 1 ? track.channels[1].data() : nullptr;
@@ -228,7 +229,7 @@ kiss_fft_cpx VocoderDoDeck::rotation(int p, int hop, bool fresh, bool locked) co
     return nv > 0 ? kiss_fft_cpx{v.r / nv, v.i / nv} : u;
 }
 
-void VocoderDoDeck::frame(const Track& track, std::int64_t a, bool fresh, bool locked) noexcept {
+void VocoderDoDeck::frame(const AudioDaFaixa& track, std::int64_t a, bool fresh, bool locked) noexcept {
     const auto frames = static_cast<std::int64_t>(track.length());
     const std::int64_t s = a - N / 2;
     const float* x0 = track.channels[0].data();

@@ -29,7 +29,7 @@
 #include <cstdint>
 
 #include "engine/deck/AmostragemDoDeck.h"
-#include "engine/deck/Track.h"
+#include "engine/deck/AudioDaFaixa.h"
 
 namespace zunda::engine {
 
@@ -50,26 +50,26 @@ public:
 
     // Writes n frames of both outputs (a mono track feeds both) and moves `pos`
     // by r per frame through `step`.
-    void render(const Track& track, float* left, float* right, int n, double& pos, double r,
+    void render(const AudioDaFaixa& track, float* left, float* right, int n, double& pos, double r,
                 const deck::PassoDaLeitura& step) noexcept;
 
 private:
     using Espectro = std::array<kiss_fft_cpx, kBins>;
 
-    void nextHop(const Track& track, double pos, double r, const deck::PassoDaLeitura& step) noexcept;
+    void nextHop(const AudioDaFaixa& track, double pos, double r, const deck::PassoDaLeitura& step) noexcept;
     // Adds the frame centred on track frame `a` to the accumulator. `fresh`:
     // every peak takes the track's phase; `locked`: the frame advanced by H
     // over an onset.
-    void frame(const Track& track, std::int64_t a, bool fresh, bool locked) noexcept;
+    void frame(const AudioDaFaixa& track, std::int64_t a, bool fresh, bool locked) noexcept;
     // Reads, windows and transforms channel c of the frame starting at s.
     void analyse(const float* x, std::int64_t frames, std::int64_t s, int c) noexcept;
     // The phase rotation of one peak.
     kiss_fft_cpx rotation(int p, int hop, bool fresh, bool locked) const noexcept;
     // Whether the low end (below about 140 Hz) rises by more than 20 dB at the
     // onset: an attack out of silence there, not over a bass.
-    bool graveSurge(const Track& track) const noexcept;
+    bool graveSurge(const AudioDaFaixa& track) const noexcept;
     // Moves the onset detector up to track frame `upTo`.
-    void scanOnsets(const Track& track, std::int64_t upTo) noexcept;
+    void scanOnsets(const AudioDaFaixa& track, std::int64_t upTo) noexcept;
     // Hands the accumulator's first H frames to the output and shifts it.
     void emit() noexcept;
 

@@ -2,7 +2,7 @@
 // A decoded track as the transport processor plays it: one or two channels of
 // float samples at the audio context's rate, in the engine's AudioBuffer.
 // Built off the audio thread, handed to the processor as shared_ptr<const
-// Track>, and handed back through the report queue when replaced, so the audio
+// AudioDaFaixa>, and handed back through the report queue when replaced, so the audio
 // thread never frees one.
 
 #include <memory>
@@ -11,7 +11,7 @@
 
 namespace zunda::engine {
 
-using Track = AudioBuffer;
-using TrackPtr = std::shared_ptr<const Track>;
+using AudioDaFaixa = AudioBuffer;
+using PonteiroDoAudio = std::shared_ptr<const AudioDaFaixa>;
 
 }  // namespace zunda::engine
