@@ -78,7 +78,9 @@ RespostaAnalise AnaliseEmBlocos::resultado() {
         // The music's bar: eight lines where the grid runs at twice its beat.
         duracaoDoCompasso = c.linhas * 60 / t.bpm * sr_;
     }
-    if (!silencio) r.tom = tom_.resultado(compasso, duracaoDoCompasso);
+    // A drifting tempo's one grid misses the bars past the first minute: the
+    // key then weighs every bar alike instead of each phrase's first.
+    if (!silencio) r.tom = tom_.resultado(compasso, t.tempoVaria ? 0 : duracaoDoCompasso);
     EnergiaESecoes es = energia_.resultado(t.bpm, r.primeiroMs, quadros_, r.compassoMs, &croma_, &ataques_);
     r.energia = es.energia;
     r.secoes = std::move(es.secoes);

@@ -267,52 +267,70 @@ DerivaDoAndamento derivaDoAndamento(std::span<const double> env, double fps, dou
     // Stretches of 16 s: where the beats of each stretch fall against the grid.
     const auto trecho = static_cast<std::size_t>(16 * fps);
     if (!(periodo > 2) || env.size() < 3 * trecho) return r;
-    std::vector<double> tempos, desvios, saliencias;
+    std::vector<double> tempos, desvios, saliencias, periodos;
     double maiorSaliencia = 0;
+    // The comb at the grid's period and at periods up to 4 % either side: a
+    // live band's stretch whose tempo strays from the grid's smears the grid's
+    // comb, and would read as a stretch without clear beats. Off the grid's
+    // period the phase moves by whole frames, which halves the cost.
+    constexpr int kPassos = 16;
+    constexpr double kPasso = 0.0025;
     for (std::size_t de = 0; de + trecho <= env.size(); de += trecho / 2) {
-        double melhor = -1, fasa = 0;
-        for (double o = 0; o < periodo; o += 0.25) {
-            double s = 0;
-            int n = 0;
-            // The first line of the grid at or after this stretch's start, shifted by o.
-            const double k0 = std::ceil((static_cast<double>(de) - fase) / periodo);
-            for (double x = fase + k0 * periodo + o; x + 1 < static_cast<double>(de + trecho); x += periodo, ++n) {
-                const auto i = static_cast<std::size_t>(x);
-                const double f = x - std::floor(x);
-                s += env[i] * (1 - f) + env[i + 1] * f;
-            }
-            if (n && s / n > melhor) {
-                melhor = s / n;
-                fasa = o;
+        const double centro = static_cast<double>(de + trecho / 2);
+        double melhor = -1, desvio = 0, periodoLocal = periodo;
+        for (int passo = -kPassos; passo <= kPassos; ++passo) {
+            const double p = periodo * (1 + kPasso * passo);
+            // The first line at or after this stretch's start, shifted by o.
+            const double k0 = std::ceil((static_cast<double>(de) - fase) / p);
+            for (double o = 0; o < p; o += passo == 0 ? 0.25 : 1.0) {
+                double s = 0;
+                int n = 0;
+                for (double x = fase + k0 * p + o; x + 1 < static_cast<double>(de + trecho); x += p, ++n) {
+                    const auto i = static_cast<std::size_t>(x);
+                    const double f = x - std::floor(x);
+                    s += env[i] * (1 - f) + env[i + 1] * f;
+                }
+                // Off the grid's period a stretch must match clearly better.
+                const double v = n ? s / n * (passo == 0 ? 1.0 : 0.97) : 0;
+                if (v > melhor) {
+                    melhor = v;
+                    periodoLocal = p;
+                    // This stretch's beat nearest its middle, against the grid's line there.
+                    const double x0 = fase + k0 * p + o;
+                    const double batida = x0 + std::round((centro - x0) / p) * p;
+                    desvio = std::remainder(batida - fase, periodo);
+                }
             }
         }
-        // The offset of this stretch's beats from the grid, in -period/2..period/2.
-        const double desvio = fasa > periodo / 2 ? fasa - periodo : fasa;
-        tempos.push_back(static_cast<double>(de + trecho / 2));
+        tempos.push_back(centro);
         desvios.push_back(desvio);
         saliencias.push_back(melhor);
+        periodos.push_back(periodoLocal);
         maiorSaliencia = std::max(maiorSaliencia, melhor);
     }
     // Stretches without clear beats (a break) say nothing.
-    std::vector<double> t, e;
+    std::vector<double> t, e, pl;
     for (std::size_t i = 0; i < desvios.size(); ++i)
         if (saliencias[i] > 0.35 * maiorSaliencia) {
             t.push_back(tempos[i]);
             e.push_back(desvios[i]);
+            pl.push_back(periodos[i]);
         }
     if (e.size() < 3) return r;
-    // Unwrap: consecutive offsets differ by less than half a period when the
-    // tempo moves smoothly. A stretch whose comb locked onto another layer of
-    // the drums (the off-beats, the swung hits, a tresillo kick) jumps by a
-    // simple fraction of the beat, to within a frame: that jump is the
-    // rhythm's, not the tempo's, and is taken back.
+    // Unwrap: from one stretch to the next the beats move by what their local
+    // periods predict, give or take less than half a period. A stretch whose
+    // comb locked onto another layer of the drums (the off-beats, the swung
+    // hits, a tresillo kick) jumps from that by a simple fraction of the beat,
+    // to within a frame: that jump is the rhythm's, not the tempo's, and is
+    // taken back.
     constexpr double kFracoes[] = {1.0 / 4, 1.0 / 3, 3.0 / 8, 1.0 / 2, 5.0 / 8, 2.0 / 3, 3.0 / 4};
     for (std::size_t i = 1; i < e.size(); ++i) {
-        double salto = std::remainder(e[i] - e[i - 1], periodo);
+        const double previsto = (t[i] - t[i - 1]) / periodo * (0.5 * (pl[i] + pl[i - 1]) - periodo);
+        double salto = std::remainder(e[i] - e[i - 1] - previsto, periodo);
         for (double q : kFracoes)
             for (double sinal : {-1.0, 1.0})
                 if (std::abs(salto - sinal * q * periodo) < 0.75) salto -= sinal * q * periodo;
-        e[i] = e[i - 1] + salto;
+        e[i] = e[i - 1] + previsto + salto;
     }
     // A stretch whose drums are syncopated (a break on the off-beats, a bar of
     // swung fills) reads its beats half a beat or so off, alone or with its
@@ -375,6 +393,11 @@ DerivaDoAndamento derivaDoAndamento(std::span<const double> env, double fps, dou
     if (!(desvio > 0.002 * media)) return r;
     r.varia = true;
     r.variacaoBpm = desvio;
+    // The beats the track plays over the time it plays them: the grid's lines
+    // in that time, less how far the beats fell behind the grid meanwhile.
+    const double duracao = t.back() - t.front();
+    const double atraso = e.back() - e.front();
+    if (duracao > 2 * std::abs(atraso)) r.periodoMedio = periodo * duracao / (duracao - atraso);
     return r;
 }
 

@@ -28,6 +28,9 @@ struct DerivaDoAndamento {
     // When it does: the standard deviation of the tempo of stretches of 16 s,
     // in BPM at the level of the period given.
     double variacaoBpm = 0;
+    // And the track's average period over the stretches with clear beats, in
+    // frames (0 when it does not drift): what a DJ counts as its tempo.
+    double periodoMedio = 0;
 };
 
 // `fino`: mean square per `hop` samples. `periodo` and `fase` (samples): the
@@ -45,7 +48,8 @@ AjusteDaGrade ajustarGrade(std::span<const float> fino, int hop, double sr, doub
 double periodoPelaRepeticao(std::span<const float> fino, int hop, double periodo);
 
 // Whether the tempo drifts: `env` the onset envelope at `fps` frames per
-// second, `periodo` and `fase` the grid in frames.
+// second, `periodo` and `fase` the grid in frames. Each stretch's beats are
+// read at its own period, up to 4 % either side of the grid's.
 DerivaDoAndamento derivaDoAndamento(std::span<const double> env, double fps, double periodo, double fase);
 
 }  // namespace zunda::analysis

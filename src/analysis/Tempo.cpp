@@ -276,7 +276,11 @@ TempoRecord tempoDosAtaques(const Ataques& ataques) {
     const DerivaDoAndamento deriva = derivaDoAndamento(env, fps, g.periodo / kHop, g.fase / kHop);
     r.tempoVaria = deriva.varia;
     // Measured at the fit's level, told at the level shown.
-    r.variacaoBpm = deriva.variacaoBpm * r.bpm * g.periodo / (60 * sr);
+    const double nivel = r.bpm * g.periodo / (60 * sr);
+    r.variacaoBpm = deriva.variacaoBpm * nivel;
+    // A drifting tempo is shown as its average: the straight line through the
+    // attacks follows whichever stretches fit it best.
+    if (deriva.periodoMedio > 0) r.bpm = std::floor(60 * fps / deriva.periodoMedio * nivel * 100 + 0.5) / 100;
     // The grid keeps the two-decimal tempo (what the players read); its phase
     // is the fit's at the middle of the track, so the rounding's drift is
     // shared between both ends, and then it moves onto the attack.

@@ -187,3 +187,24 @@ TEST(AnaliseEmBlocos, AboveTheRangeBeatOneIsTheFirstDownbeat) {
     ASSERT_NEAR(r.bpm, 88.5, 0.02);
     EXPECT_NEAR(r.compassoMs / 1000, v.batidas[static_cast<std::size_t>(v.primeiroCompasso)], 0.025);
 }
+
+// A live band's tempo wanders a percent or two: the tempo shown is the beats
+// it plays over the time it plays them, and it is flagged. The key does not
+// lean on the first bar of each phrase there, as no steady bar grid finds
+// those bars past the first minute (E read as A, a fifth below, when it did).
+TEST(AnaliseEmBlocos, ALiveBandsTempoIsItsAverageAndItsKeyItsChord) {
+    for (const zunda::testing::DescricaoDaFaixa& d : zunda::testing::conjuntoDeAvaliacao(false)) {
+        if (d.variacao <= 0) continue;
+        SCOPED_TRACE(d.nome);
+        zunda::testing::VerdadeDaFaixa v;
+        const auto x = zunda::testing::gerarFaixa(d, kSr, v);
+        const RespostaAnalise r = emBlocos(x, x.size(), 4096);
+        const double media = 60 * static_cast<double>(v.batidas.size() - 1) / (v.batidas.back() - v.batidas.front());
+        EXPECT_TRUE(r.tempoVaria);
+        EXPECT_GT(r.variacaoBpm, 0.5);
+        EXPECT_NEAR(r.bpm / media, 1.0, 0.005) << r.bpm << " for " << media;
+        if (d.genero == zunda::testing::Genero::Breaks) {
+            EXPECT_EQ(r.tom.tonica, d.tonica) << r.tom.nome;
+        }
+    }
+}

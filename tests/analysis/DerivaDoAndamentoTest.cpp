@@ -116,3 +116,36 @@ TEST(DerivaDoAndamento, SwingAndBreaksAreSteadyWanderIsNot) {
             EXPECT_EQ(d.variacaoBpm, 0.0);
     }
 }
+
+// The straight line through a live band's attacks follows the stretches that
+// fit it best, and its period can lie a percent or more off the band's
+// average: the stretches whose tempo strays most from it must still count.
+// Their beats, stretch after stretch, give the average the track plays at.
+TEST(DerivaDoAndamento, AGridOffTheAverageStillSeesTheWanderAndTheAverage) {
+    const auto fator = [](double t) { return 1 + 0.02 * std::sin(2 * kPi * t / 55) + 0.0002 * t; };
+    const auto quatro = [](std::vector<double>& env, double t, double, int) { bater(env, t, 1.0); };
+    const auto swing = [](std::vector<double>& env, double t, double beat, int k) {
+        bater(env, t, k % 2 ? 0.7 : 1.0);
+        bater(env, t + 0.66 * beat, 0.6);
+    };
+    struct Caso {
+        const char* nome;
+        double bpm;
+        std::function<void(std::vector<double>&, double, double, int)> compasso;
+        double foraDaMedia;  // the grid's period against the band's average
+    };
+    for (const Caso& c : {Caso{"banda ao vivo, grade lenta", 112, quatro, 1.012},
+                          Caso{"banda ao vivo, grade rápida", 112, quatro, 0.988},
+                          Caso{"hip-hop ao vivo, grade lenta", 90, swing, 1.012}}) {
+        SCOPED_TRACE(c.nome);
+        std::vector<double> batidas;
+        const std::vector<double> env = faixa(c.bpm, fator, [&](std::vector<double>& e, double t, double beat, int k) {
+            batidas.push_back(t);
+            c.compasso(e, t, beat, k);
+        });
+        const double media = (batidas.back() - batidas.front()) / static_cast<double>(batidas.size() - 1) * kFps;
+        const DerivaDoAndamento d = derivaDoAndamento(env, kFps, media * c.foraDaMedia, batidas[3] * kFps);
+        EXPECT_TRUE(d.varia);
+        EXPECT_NEAR(d.periodoMedio / media, 1.0, 0.002);
+    }
+}

@@ -75,6 +75,15 @@ void Deck::send(ComandoDoDeck message) {
     platform::exigirThreadDaUi();
     message.seq = ++seq_;
     node_.post(std::move(message));
+    ajustarSondagem();
+}
+
+void Deck::ajustarSondagem() {
+    const bool rapido = playing_ || seqRespondido_ < seq_;
+    if (rapido == pollRapido_) return;
+    pollRapido_ = rapido;
+    clock_.cancel(poll_);
+    poll_ = clock_.setInterval(rapido ? kReportPollMs : kReportPollParadoMs, [this] { receberRelatorios(); });
 }
 
 void Deck::receberRelatorios() {
@@ -83,9 +92,11 @@ void Deck::receberRelatorios() {
         if (r->type == RelatoDoDeck::Type::Pos) tratarRelatorio(*r);
         // A released track is simply dropped here, off the audio thread.
     }
+    ajustarSondagem();
 }
 
 void Deck::tratarRelatorio(const RelatoDoDeck& r) {
+    seqRespondido_ = std::max(seqRespondido_, r.seq);
     if (r.seq >= seq_) {
         pos_ = r.pos;
         posAt_ = r.t;

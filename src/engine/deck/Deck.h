@@ -52,7 +52,11 @@ public:
     static constexpr int kHotCues = 8;
     static constexpr double kCuePreviewFrames = 64;  // CUE closer than this previews
     static constexpr double kSyncWatchdogMs = 300;
+    // The reports are read this often while the deck plays or a command is
+    // answered; a still deck is read at kReportPollParadoMs, so paused decks
+    // do not wake the UI thread a hundred times a second.
     static constexpr double kReportPollMs = 10;
+    static constexpr double kReportPollParadoMs = 100;
 
     // `decodificador` decodes the deck's loads on its worker; it outlives the deck.
     Deck(AudioContext& ctx, std::string letter, platform::Clock& clock, platform::Dispatcher& dispatcher,
@@ -189,6 +193,8 @@ public:
     void receberRelatorios();
 
 private:
+    // The fast pace while the deck plays or a command waits for its report.
+    void ajustarSondagem();
     void tratarRelatorio(const RelatoDoDeck& r);
     void aoDecodificar(const std::filesystem::path& file, DecodificadorDoDeck::Result result,
                        analysis::TrackAnalyzer& analyzer, const std::function<void(const std::string&)>& done);
@@ -223,6 +229,8 @@ private:
     platform::Dispatcher& dispatcher_;
     DecodificadorDoDeck decoder_;
     platform::Clock::TimerId poll_ = 0;
+    bool pollRapido_ = true;
+    std::int64_t seqRespondido_ = 0;  // the last command a report has answered
     platform::Clock::TimerId watchdog_ = 0;
     platform::Vivo vivo_;  // analysis results arriving after destruction find it false
 };
