@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "engine/AudioContext.h"
+#include "engine/deck/BenchDoDeck.h"
 #include "engine/deck/Deck.h"
-#include "engine/deck/DeckBench.h"
 #include "engine/djm/CorCanal.h"
 #include "engine/djm/SomDjm.h"
 #include "platform/Clock.h"

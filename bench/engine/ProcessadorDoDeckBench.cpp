@@ -2,7 +2,7 @@
 // (WSOLA synthesis plus its search), and the grain search alone.
 #include <benchmark/benchmark.h>
 
-#include "engine/deck/DeckBench.h"
+#include "engine/deck/BenchDoDeck.h"
 #include "engine/deck/KeylockDoDeck.h"
 #include "engine/deck/ProcessadorDoDeck.h"
 

@@ -19,7 +19,7 @@
 #include "cli/VerboPlaylist.h"
 #include "cli/VerboSpotify.h"
 #include "cli/VerboTocar.h"
-#include "platform/Version.h"
+#include "platform/VersaoDoPrograma.h"
 #include "platform/rtmidi/SistemaRtMidi.h"
 
 namespace zunda::cli {

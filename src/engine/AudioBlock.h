@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/Constants.h"
+#include "engine/Constantes.h"
 
 namespace zunda::engine {
 

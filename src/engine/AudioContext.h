@@ -23,7 +23,7 @@
 #include <cstdint>
 
 #include "engine/Comando.h"
-#include "engine/Constants.h"
+#include "engine/Constantes.h"
 #include "platform/FilaUmParaUm.h"
 
 namespace zunda::engine {

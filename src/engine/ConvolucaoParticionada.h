@@ -26,7 +26,7 @@
 
 #include <kiss_fftr.h>
 
-#include "engine/Constants.h"
+#include "engine/Constantes.h"
 
 namespace zunda::engine {
 

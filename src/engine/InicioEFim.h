@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/Constants.h"
+#include "engine/Constantes.h"
 
 namespace zunda::engine {
 

@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/Constants.h"
+#include "engine/Constantes.h"
 #include "engine/deck/AudioDaFaixa.h"
 #include "engine/deck/KeylockDoDeck.h"
 #include "engine/deck/MensagensDoDeck.h"

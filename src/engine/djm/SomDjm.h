@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Units.h"
+#include "engine/Unidades.h"
 #include "engine/djm/BeatInsert.h"
 #include "engine/djm/CorCanal.h"
 #include "engine/djm/LeisDjm.h"

@@ -34,7 +34,7 @@
 #include "engine/BufferPlayer.h"
 #include "engine/ChannelMerger.h"
 #include "engine/ChannelSplitter.h"
-#include "engine/Constants.h"
+#include "engine/Constantes.h"
 #include "engine/Convolver.h"
 #include "engine/DelayLine.h"
 #include "engine/DynamicsCompressor.h"

@@ -1,4 +1,4 @@
-#include "engine/deck/DeckBench.h"
+#include "engine/deck/BenchDoDeck.h"
 
 #include <time.h>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "platform/Version.h"
+#include "platform/VersaoDoPrograma.h"
 
 // The project's version (CMakeLists.txt), one number for the programs, the packages and the update check.
 #ifndef ZUNDA_VERSAO
