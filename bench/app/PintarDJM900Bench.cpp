@@ -55,7 +55,7 @@ struct Cabine {
         a.seno(90, la, 90, la * 0.9);
         b.seno(440, lb, 440, lb);
         engine::teste::porQuantum(ctx, 6, [&](const engine::Quantum& q) {
-            engine::AudioBlock master, fone;
+            engine::BlocoDeAudio master, fone;
             som.render(q, master, fone);
         });
         relogio.advance(kQuadroMs);

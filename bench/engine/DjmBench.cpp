@@ -38,7 +38,7 @@ void tocarEmLoop(Deck& d) {
     d.setLoop(kSampleRate, kSampleRate * 30);
 }
 
-void quantum(AudioContext& ctx, FonteDeSom& fonte, AudioBlock& master, AudioBlock& fone) {
+void quantum(AudioContext& ctx, FonteDeSom& fonte, BlocoDeAudio& master, BlocoDeAudio& fone) {
     ctx.beginQuantum();
     master.clear(2);
     fone.clear(2);
@@ -73,7 +73,7 @@ void SomDjmDoisDecks(benchmark::State& state) {
         som.setCor(1, 0);
         som.setCor(2, 1);
     }
-    AudioBlock master, fone;
+    BlocoDeAudio master, fone;
     for (int i = 0; i < 2000; ++i)
         quantum(ctx, som, master, fone);  // past every approach and the first blocks of the room
     for (auto _ : state) {
@@ -96,7 +96,7 @@ void CorCanalOcioso(benchmark::State& state) {
         c = std::make_unique<djm::CorCanal>(ctx, sala, ruido);
         c->aplicar("", 0.8, 0.5, 128);
     }
-    AudioBlock entrada;
+    BlocoDeAudio entrada;
     entrada.clear(2);
     for (int i = 0; i < kQuantumFrames; ++i)
         entrada.data[0][i] = entrada.data[1][i] = groove()->channels[0][static_cast<std::size_t>(44100 + i)];

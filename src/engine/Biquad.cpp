@@ -171,7 +171,7 @@ void Biquad::idle() noexcept {
     reset();
 }
 
-void Biquad::process(const AudioBlock& in, AudioBlock& out) noexcept {
+void Biquad::process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept {
     if (in.silent && quiet_) {
         // Nothing in, nothing ringing: keep the parameters' clocks, skip the filter.
         frequency.render();

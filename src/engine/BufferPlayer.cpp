@@ -49,7 +49,7 @@ void BufferPlayer::applyCommand(const Comando& c) noexcept {
     }
 }
 
-void BufferPlayer::process(AudioBlock& out) noexcept {
+void BufferPlayer::process(BlocoDeAudio& out) noexcept {
     playbackRate.render();
     const std::shared_ptr<const AudioBuffer>* holder = buffer_.acquire();
     const AudioBuffer* buffer = holder ? holder->get() : nullptr;

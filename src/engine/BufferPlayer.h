@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/AudioBlock.h"
 #include "engine/AudioBuffer.h"
 #include "engine/AudioContext.h"
+#include "engine/BlocoDeAudio.h"
 #include "engine/InicioEFim.h"
 #include "engine/Param.h"
 #include "engine/Repasse.h"
@@ -31,7 +31,7 @@ public:
     void start(double when = 0, double offset = 0) noexcept;
     void stop(double when = 0) noexcept;
 
-    void process(AudioBlock& out) noexcept;
+    void process(BlocoDeAudio& out) noexcept;
 
 private:
     static void applyCommand(const Comando& c) noexcept;

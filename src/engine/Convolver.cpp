@@ -47,7 +47,7 @@ void Convolver::reset() noexcept {
             path->reset();
 }
 
-void Convolver::process(const AudioBlock& in, AudioBlock& out) noexcept {
+void Convolver::process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept {
     Kernel* k = kernel_.acquire();
     if (!k || k->paths.empty()) {
         out.clear(in.channels);

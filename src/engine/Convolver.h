@@ -17,9 +17,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/AudioBlock.h"
 #include "engine/AudioBuffer.h"
 #include "engine/AudioContext.h"
+#include "engine/BlocoDeAudio.h"
 #include "engine/ConvolucaoParticionada.h"
 #include "engine/Repasse.h"
 
@@ -35,7 +35,7 @@ public:
     // UI thread: the response (1, 2 or 4 channels); nullptr removes it (silence).
     void setBuffer(const std::shared_ptr<const AudioBuffer>& response);
 
-    void process(const AudioBlock& in, AudioBlock& out) noexcept;
+    void process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept;
     // Audio thread: cuts the tail still sounding.
     void reset() noexcept;
 

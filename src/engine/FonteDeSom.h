@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "engine/AudioBlock.h"
+#include "engine/BlocoDeAudio.h"
 
 namespace zunda::engine {
 
@@ -26,7 +26,7 @@ struct Quantum {
 class FonteDeSom {
 public:
     virtual ~FonteDeSom() = default;
-    virtual void render(const Quantum& q, AudioBlock& master, AudioBlock& fone) noexcept = 0;
+    virtual void render(const Quantum& q, BlocoDeAudio& master, BlocoDeAudio& fone) noexcept = 0;
 };
 
 }  // namespace zunda::engine

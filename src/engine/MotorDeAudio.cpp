@@ -22,7 +22,7 @@ void MotorDeAudio::applySource(const Comando& c) noexcept {
     e->inUse_.store(e->source_, std::memory_order_release);
 }
 
-void MotorDeAudio::renderQuantum(AudioBlock& masterOut, AudioBlock& foneOut) noexcept {
+void MotorDeAudio::renderQuantum(BlocoDeAudio& masterOut, BlocoDeAudio& foneOut) noexcept {
     EscopoDeTempoReal realtime;
     ctx_.beginQuantum();
     masterOut.clear(2);
@@ -49,8 +49,8 @@ void MotorDeAudio::renderizarAudio(float* interleaved, int frames, int channels)
             fifoRead_ = 0;
         }
         const int n = std::min(frames, kQuantumFrames - fifoRead_);
-        const AudioBlock& m = masterBlock_;
-        const AudioBlock& f = foneBlock_;
+        const BlocoDeAudio& m = masterBlock_;
+        const BlocoDeAudio& f = foneBlock_;
         const float* ml = m.data[0] + fifoRead_;
         const float* mr = (m.channels > 1 ? m.data[1] : m.data[0]) + fifoRead_;
         const float* fl = f.data[0] + fifoRead_;

@@ -18,8 +18,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
+#include "engine/BlocoDeAudio.h"
 #include "engine/FonteDeSom.h"
 #include "engine/Gain.h"
 #include "platform/DispositivoDeAudio.h"
@@ -64,7 +64,7 @@ public:
 
     // Audio thread: one quantum through the whole path; the buses are left in
     // `masterOut` and `foneOut`.
-    void renderQuantum(AudioBlock& masterOut, AudioBlock& foneOut) noexcept;
+    void renderQuantum(BlocoDeAudio& masterOut, BlocoDeAudio& foneOut) noexcept;
 
     // Any thread: quanta rendered so far.
     std::int64_t quantaRendered() const noexcept { return ctx_.framesRendered() / kQuantumFrames; }
@@ -77,8 +77,8 @@ private:
     std::atomic<FonteDeSom*> inUse_{nullptr};
     std::atomic<int> routing_{2};
     std::atomic<platform::CopiaDoMaster*> tap_{nullptr};
-    AudioBlock masterBlock_;
-    AudioBlock foneBlock_;
+    BlocoDeAudio masterBlock_;
+    BlocoDeAudio foneBlock_;
     // The FIFO: the last rendered quantum and how much of it the device took.
     int fifoRead_ = kQuantumFrames;
 };

@@ -48,7 +48,7 @@ void Oscillator::applyCommand(const Comando& c) noexcept {
     }
 }
 
-void Oscillator::process(AudioBlock& out) noexcept {
+void Oscillator::process(BlocoDeAudio& out) noexcept {
     frequency.render();
     detune.render();
     const std::int64_t n0 = ctx_.quantumFrame();

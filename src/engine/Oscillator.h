@@ -15,8 +15,8 @@
 
 #include <cstdint>
 
-#include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
+#include "engine/BlocoDeAudio.h"
 #include "engine/InicioEFim.h"
 #include "engine/Param.h"
 
@@ -36,7 +36,7 @@ public:
     void start(double when = 0) noexcept;
     void stop(double when = 0) noexcept;
 
-    void process(AudioBlock& out) noexcept;
+    void process(BlocoDeAudio& out) noexcept;
 
 private:
     static void applyCommand(const Comando& c) noexcept;

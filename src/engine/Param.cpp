@@ -48,8 +48,8 @@ bool Param::cancelScheduledValues(double cancelTime) noexcept {
     return post(kCancel, 0, cancelTime, 0);
 }
 
-bool Param::connect(const AudioBlock* modulation) noexcept {
-    return ctx_.post(command(&Param::applyCommand, this, kConnect, 0, 0, 0, const_cast<AudioBlock*>(modulation)));
+bool Param::connect(const BlocoDeAudio* modulation) noexcept {
+    return ctx_.post(command(&Param::applyCommand, this, kConnect, 0, 0, 0, const_cast<BlocoDeAudio*>(modulation)));
 }
 
 void Param::applyCommand(const Comando& c) noexcept {
@@ -68,7 +68,7 @@ void Param::applyCommand(const Comando& c) noexcept {
             p->cancel(c.time);
             break;
         case kConnect:
-            p->modulation_ = static_cast<const AudioBlock*>(c.pointer);
+            p->modulation_ = static_cast<const BlocoDeAudio*>(c.pointer);
             break;
         default:
             break;
@@ -252,7 +252,7 @@ void Param::render() noexcept {
         constant_ = rate_ == Rate::Control;
         filled_ = !constant_;
     }
-    const AudioBlock* mod = modulation_;
+    const BlocoDeAudio* mod = modulation_;
     if (mod && !mod->silent) {
         if (rate_ == Rate::Control) {
             const float m = mod->channels == 1 ? mod->data[0][0] : 0.5f * (mod->data[0][0] + mod->data[1][0]);

@@ -4,7 +4,7 @@
 // How a path is built here, instead of a runtime node graph:
 // - A path is a class that owns its units as members and implements
 //   FonteDeSom (or is called by one). Its render() calls each unit's
-//   process() in the graph's order, passing AudioBlocks it owns: the
+//   process() in the graph's order, passing BlocoDeAudio buffers it owns: the
 //   topology is the order of those calls and which block goes where.
 // - Units are built on the UI thread with the AudioContext; a unit's Params are
 //   public members named as in the graph it models (gain, frequency, Q,
@@ -27,10 +27,10 @@
 //   is built on the UI thread and handed over (Repasse).
 
 #include "engine/AnalyserNode.h"
-#include "engine/AudioBlock.h"
 #include "engine/AudioBuffer.h"
 #include "engine/AudioContext.h"
 #include "engine/Biquad.h"
+#include "engine/BlocoDeAudio.h"
 #include "engine/BufferPlayer.h"
 #include "engine/ChannelMerger.h"
 #include "engine/ChannelSplitter.h"

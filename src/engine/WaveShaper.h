@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
+#include "engine/BlocoDeAudio.h"
 #include "engine/Repasse.h"
 
 namespace zunda::engine {
@@ -24,7 +24,7 @@ public:
     // removes it.
     void setCurve(std::vector<float> curve);
 
-    void process(const AudioBlock& in, AudioBlock& out) noexcept;
+    void process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept;
 
     // The curve's value at x (the same law as process()).
     static float shape(const std::vector<float>& curve, float x) noexcept;

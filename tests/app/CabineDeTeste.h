@@ -11,8 +11,8 @@
 #include "app/QtClock.h"
 #include "app/QtDispatcher.h"
 #include "app/cabine/Cabine.h"
-#include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
+#include "engine/BlocoDeAudio.h"
 #include "engine/SaidaDeSom.h"
 #include "platform/ffmpeg/DecodificadorFFmpeg.h"
 #include "platform/rtaudio/DispositivosDoSistema.h"
@@ -43,7 +43,7 @@ struct CabineDeTeste {
     // lets the decks read their reports.
     void tocar(double segundos) {
         const int quanta = static_cast<int>(segundos * ctx.sampleRate() / engine::kQuantumFrames);
-        engine::AudioBlock m, f;
+        engine::BlocoDeAudio m, f;
         for (int i = 0; i < quanta; ++i) {
             saida.engine().renderQuantum(m, f);
             master.insert(master.end(), m.data[0], m.data[0] + engine::kQuantumFrames);

@@ -24,7 +24,7 @@ protected:
     LeituraDosMedidores tocar(double segundos) {
         engine::teste::porQuantum(ctx, static_cast<int>(segundos * ctx.sampleRate() / engine::kQuantumFrames),
                                   [&](const engine::Quantum& q) {
-                                      engine::AudioBlock master, fone;
+                                      engine::BlocoDeAudio master, fone;
                                       som.render(q, master, fone);
                                   });
         return lerMedidores(som, ctx.currentTime());

@@ -25,7 +25,7 @@ TEST_F(SomDoDJM900Test, EstadoReadsTheLinkedSoundsMeters) {
     engine::djm::SomDjm som(ctx, {engine::FonteDoCanal::of(seno), {}, {}, {}}, {"CD", "CD", "CD", "CD"});
     {
         engine::EscopoDeTempoReal tempoReal;
-        engine::AudioBlock master, fone;
+        engine::BlocoDeAudio master, fone;
         for (int k = 0; k < 40; ++k) {
             ctx.beginQuantum();
             som.render({ctx.quantumFrame(), ctx.quantumTime(), ctx.sampleRate()}, master, fone);
@@ -55,7 +55,7 @@ TEST_F(SomDoDJM900Test, ChangesOnThePanelReachTheLinkedSound) {
         double pico = 0;
         for (int k = 0; k < 70; ++k) {
             ctx.beginQuantum();
-            engine::AudioBlock master, fone;
+            engine::BlocoDeAudio master, fone;
             master.clear(2);
             fone.clear(2);
             som.render({ctx.quantumFrame(), ctx.quantumTime(), ctx.sampleRate()}, master, fone);
@@ -120,7 +120,7 @@ TEST_F(SomDoDJM900Test, ChSelectDecidesWhichSourceTheLinkedInsertTakes) {
         engine::EscopoDeTempoReal tempoReal;
         for (int k = 0; k < 345; ++k) {  // 1 s
             ctx.beginQuantum();
-            engine::AudioBlock master, fone;
+            engine::BlocoDeAudio master, fone;
             master.clear(2);
             fone.clear(2);
             som.render({ctx.quantumFrame(), ctx.quantumTime(), ctx.sampleRate()}, master, fone);

@@ -222,7 +222,7 @@ protected:
                 cor[static_cast<std::size_t>(i)].add(som.faixaDoCanal(i + 1)->ch->colorBlock());
         });
     }
-    AudioBlock master_, fone_;
+    BlocoDeAudio master_, fone_;
 };
 
 TEST_F(CorNoDjmTest, KnobWithinAHundredthOfTheCentreDoesNothingForAnyEffect) {

@@ -16,7 +16,7 @@ namespace {
 class DoisDecks final : public FonteDeSom {
 public:
     DoisDecks(Deck& a, Deck& b) : a_(a), b_(b) {}
-    void render(const Quantum& q, AudioBlock& master, AudioBlock& fone) noexcept override {
+    void render(const Quantum& q, BlocoDeAudio& master, BlocoDeAudio& fone) noexcept override {
         master.mixFrom(a_.out.render(q));
         fone.mixFrom(b_.out.render(q));
     }

@@ -75,7 +75,7 @@ protected:
         booth.clear();
         int desde = 0;
         porQuantum(ctx, quantaDe(seg), [&](const Quantum& q) {
-            AudioBlock m, f;
+            BlocoDeAudio m, f;
             m.clear(2);
             f.clear(2);
             som.render(q, m, f);

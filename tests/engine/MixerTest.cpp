@@ -25,7 +25,7 @@ protected:
     AudioContext ctx;
     Mixer mixer{ctx};
     DeckDeTeste deck1, deck2, deck3;
-    AudioBlock master, fone;
+    BlocoDeAudio master, fone;
 
     template <typename Depois>
     void tocar(double segundos, Depois&& depois) {
@@ -356,8 +356,8 @@ TEST_F(MixerTest, LimiterHoldsALoudProgramUnderFullScale) {
 TEST_F(MixerTest, AMonoSourceIsHeardOnBothSides) {
     struct Mono {
         struct {
-            AudioBlock block;
-            const AudioBlock& render(const Quantum& q) noexcept {
+            BlocoDeAudio block;
+            const BlocoDeAudio& render(const Quantum& q) noexcept {
                 block.clear(1);
                 for (int i = 0; i < kQuantumFrames; ++i)
                     block.data[0][i] =

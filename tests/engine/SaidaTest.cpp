@@ -20,7 +20,7 @@ namespace {
 
 // master = (n, −n), fone = (n + 0.5, −n − 0.5) with n the frame on the audio clock, scaled down.
 FonteFn::Fn rampas() {
-    return [](const Quantum& q, AudioBlock& m, AudioBlock& f) {
+    return [](const Quantum& q, BlocoDeAudio& m, BlocoDeAudio& f) {
         for (int i = 0; i < kQuantumFrames; ++i) {
             const float n = static_cast<float>(q.frame + i) / 65536.0f;
             m.data[0][i] = n;
@@ -275,7 +275,7 @@ TEST(SaidaDeSom, RecordsTheMasterToAWavFile) {
                          return std::unique_ptr<platform::DispositivoDeAudio>(std::move(p));
                      }));
     ASSERT_EQ(saida.iniciar({false, arquivo}), "");
-    FonteFn fonte([](const Quantum& q, AudioBlock& m, AudioBlock&) {
+    FonteFn fonte([](const Quantum& q, BlocoDeAudio& m, BlocoDeAudio&) {
         seno(q, m, 1000, 0.5);
         m.channels = 2;
         for (int i = 0; i < kQuantumFrames; ++i)

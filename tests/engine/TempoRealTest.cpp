@@ -90,7 +90,7 @@ public:
         limitador.ratio.setValue(20);
     }
 
-    void render(const Quantum&, AudioBlock& master, AudioBlock& fone) noexcept override {
+    void render(const Quantum&, BlocoDeAudio& master, BlocoDeAudio& fone) noexcept override {
         ruido.process(src);
         lfo.process(lfoOut);
         lfoGain.process(lfoOut, lfoMod);
@@ -138,7 +138,7 @@ public:
     WaveShaper crush;
     DynamicsCompressor limitador;
     AnalyserNode analisador;
-    AudioBlock src, lfoOut, lfoMod, sq, portaOut, a, b, ecoOut, fl, rv, cr, mix, l, r, trocado;
+    BlocoDeAudio src, lfoOut, lfoMod, sq, portaOut, a, b, ecoOut, fl, rv, cr, mix, l, r, trocado;
 };
 
 // What the UI thread does meanwhile: step k of a busy session.

@@ -101,7 +101,7 @@ public:
     std::vector<std::unique_ptr<ProcessadorDoDeck>> nodes;
     std::vector<std::unique_ptr<SaidaDoDeck>> outs;
 
-    void render(const Quantum& q, AudioBlock& master, AudioBlock&) noexcept override {
+    void render(const Quantum& q, BlocoDeAudio& master, BlocoDeAudio&) noexcept override {
         mix_.clear(2);
         for (auto& out : outs)
             mix_.mixFrom(out->render(q));
@@ -111,8 +111,8 @@ public:
 
 private:
     Gain master_;
-    AudioBlock mix_;
-    AudioBlock saida_;
+    BlocoDeAudio mix_;
+    BlocoDeAudio saida_;
 };
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 namespace zunda::engine {
 
-const AudioBlock& SaidaDoDeck::render(const Quantum& q) noexcept {
+const BlocoDeAudio& SaidaDoDeck::render(const Quantum& q) noexcept {
     if (renderedFrame_ == q.frame) return block_;
     renderedFrame_ = q.frame;
     block_.channels = 2;

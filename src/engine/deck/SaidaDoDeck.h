@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "engine/AudioBlock.h"
+#include "engine/BlocoDeAudio.h"
 #include "engine/FonteDeSom.h"
 #include "engine/Gain.h"
 #include "engine/deck/ProcessadorDoDeck.h"
@@ -21,11 +21,11 @@ public:
     SaidaDoDeck(AudioContext& ctx, ProcessadorDoDeck& node) noexcept : Gain(ctx, 1.0f), node_(node) {}
 
     // Audio thread. This quantum's output (rendered on the first pull).
-    const AudioBlock& render(const Quantum& q) noexcept;
+    const BlocoDeAudio& render(const Quantum& q) noexcept;
 
 private:
     ProcessadorDoDeck& node_;
-    AudioBlock block_;
+    BlocoDeAudio block_;
     std::int64_t renderedFrame_ = -1;
 };
 

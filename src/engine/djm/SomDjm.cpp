@@ -294,7 +294,7 @@ void SomDjm::aplicarCabos() {
 
 // ---- audio thread -----------------------------------------------------------------
 
-void SomDjm::render(const Quantum& q, AudioBlock& master, AudioBlock& foneBus) noexcept {
+void SomDjm::render(const Quantum& q, BlocoDeAudio& master, BlocoDeAudio& foneBus) noexcept {
     canaisIn_.clear(2);
     fxIn_.clear(2);
     cueIn_.clear(2);
@@ -302,10 +302,10 @@ void SomDjm::render(const Quantum& q, AudioBlock& master, AudioBlock& foneBus) n
         Faixa& f = *fp;
         Channel& ch = *f.ch;
         f.portao.process(f.fonte.render(q), a_);
-        const AudioBlock& cor = ch.renderColor(f.cor.process(ch.renderEq(a_)));
+        const BlocoDeAudio& cor = ch.renderColor(f.cor.process(ch.renderEq(a_)));
         f.nivel.process(cor);
         cueIn_.mixFrom(ch.cueBlock());
-        const AudioBlock& out = ch.renderFader();
+        const BlocoDeAudio& out = ch.renderFader();
         f.grave1.process(out, b_);
         f.grave2.process(b_, c_);
         f.grave.process(c_);

@@ -137,10 +137,10 @@ public:
     int segmentos(int canal, double agora);
 
     // Audio thread.
-    void render(const Quantum& q, AudioBlock& master, AudioBlock& fone) noexcept override;
+    void render(const Quantum& q, BlocoDeAudio& master, BlocoDeAudio& fone) noexcept override;
     // Audio thread: the booth output and the limited master of the last quantum.
-    const AudioBlock& boothBlock() const noexcept { return boothOut_; }
-    const AudioBlock& limitadoBlock() const noexcept { return limitado_; }
+    const BlocoDeAudio& boothBlock() const noexcept { return boothOut_; }
+    const BlocoDeAudio& limitadoBlock() const noexcept { return limitado_; }
 
 private:
     // The graph, in the order it is built (the constructor's initializers follow it).
@@ -201,7 +201,7 @@ private:
     double ultimaMedida_ = -1;
     std::vector<float> janela_;  // 2048 floats, reused by every measurement
 
-    AudioBlock a_, b_, c_, canaisIn_, fxIn_, pre_, soma_, cueIn_, limitado_, boothOut_, t1_, t2_;
+    BlocoDeAudio a_, b_, c_, canaisIn_, fxIn_, pre_, soma_, cueIn_, limitado_, boothOut_, t1_, t2_;
 };
 
 }  // namespace zunda::engine::djm

@@ -180,7 +180,7 @@ void BeatFX::renderFlanger() noexcept {
     fecharLaco(flangeDelay, x_, wet_, &flangeFb.gain, [](int, int, float d) noexcept { return d; });
 }
 
-void BeatFX::process(const AudioBlock& in, AudioBlock& out) noexcept {
+void BeatFX::process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept {
     input.process(in, x_);
     // The effect is stereo throughout; a mono input feeds both sides.
     if (x_.channels == 1) {

@@ -110,7 +110,7 @@ protected:
     std::vector<float> ouvir(double segundos = 0.3) {
         std::vector<float> l;
         engine::teste::porQuantum(ctx, engine::teste::quantaDe(segundos), [&](const engine::Quantum& q) {
-            engine::AudioBlock master, fone;
+            engine::BlocoDeAudio master, fone;
             som.render(q, master, fone);
             l.insert(l.end(), master.data[0], master.data[0] + engine::kQuantumFrames);
         });

@@ -18,7 +18,7 @@
 
 namespace zunda::engine {
 
-struct AudioBlock {
+struct BlocoDeAudio {
     int channels = 2;    // 1 or 2
     bool silent = true;  // every sample is zero
     alignas(32) float data[kMaxChannels][kQuantumFrames] = {};
@@ -35,7 +35,7 @@ struct AudioBlock {
     void clear() noexcept { clear(channels); }
 
     // This block becomes a copy of `o` (channel count included).
-    void copyFrom(const AudioBlock& o) noexcept {
+    void copyFrom(const BlocoDeAudio& o) noexcept {
         if (&o == this) return;
         channels = o.channels;
         silent = o.silent;
@@ -44,7 +44,7 @@ struct AudioBlock {
 
     // Adds `o` into this block, keeping this block's channel count and
     // up- or down-mixing `o` to it.
-    void mixFrom(const AudioBlock& o) noexcept {
+    void mixFrom(const BlocoDeAudio& o) noexcept {
         if (o.silent) return;
         silent = false;
         if (o.channels == channels) {
