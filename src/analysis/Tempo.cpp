@@ -280,7 +280,19 @@ TempoRecord tempoDosAtaques(const Ataques& ataques) {
     r.variacaoBpm = deriva.variacaoBpm * nivel;
     // A drifting tempo is shown as its average: the straight line through the
     // attacks follows whichever stretches fit it best.
-    if (deriva.periodoMedio > 0) r.bpm = std::floor(60 * fps / deriva.periodoMedio * nivel * 100 + 0.5) / 100;
+    if (deriva.periodoMedio > 0) {
+        r.bpm = std::floor(60 * fps / deriva.periodoMedio * nivel * 100 + 0.5) / 100;
+        // The average may leave the range the fit sat in at its edge (a band
+        // at 81.97 by the line, 81.30 on average): shown folded, as any tempo.
+        while (r.bpm < 82 - kMargem) {
+            r.bpm = std::floor(r.bpm * 2 * 100 + 0.5) / 100;
+            r.variacaoBpm *= 2;
+        }
+        while (r.bpm > 175 + kMargem) {
+            r.bpm = std::floor(r.bpm / 2 * 100 + 0.5) / 100;
+            r.variacaoBpm /= 2;
+        }
+    }
     // The grid keeps the two-decimal tempo (what the players read); its phase
     // is the fit's at the middle of the track, so the rounding's drift is
     // shared between both ends, and then it moves onto the attack.

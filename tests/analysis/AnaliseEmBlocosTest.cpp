@@ -40,6 +40,24 @@ RespostaAnalise emBlocos(std::span<const float> x, std::size_t previstos, std::s
     return a.resultado();
 }
 
+// A live band around 81 BPM: the line through its attacks sits at the range's
+// edge and its average falls below it; the tempo shown is folded like any
+// other, to twice the band's average.
+TEST(AnaliseEmBlocos, ALiveBandsAverageBelowTheRangeIsShownDoubled) {
+    std::vector<zunda::testing::DescricaoDaFaixa> faixas;
+    for (const auto& d : zunda::testing::conjuntoSorteado(201))
+        if (d.nome.rfind("s201-13-", 0) == 0) faixas.push_back(d);
+    ASSERT_EQ(faixas.size(), 1u);
+    ASSERT_GT(faixas[0].variacao, 0);
+    zunda::testing::VerdadeDaFaixa v;
+    const auto x = zunda::testing::gerarFaixa(faixas[0], kSr, v);
+    const RespostaAnalise r = emBlocos(x, x.size(), 4096);
+    const double media = 60 * static_cast<double>(v.batidas.size() - 1) / (v.batidas.back() - v.batidas.front());
+    ASSERT_LT(media, 82);
+    EXPECT_TRUE(r.tempoVaria);
+    EXPECT_NEAR(r.bpm / (2 * media), 1.0, 0.005) << r.bpm << " for " << media;
+}
+
 }  // namespace
 
 // A track fed in blocks of any size gives what the whole signal gives, and so
