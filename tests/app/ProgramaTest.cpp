@@ -41,7 +41,7 @@
 #include "library/banco/BancoDeFaixas.h"
 #include "platform/Pastas.h"
 #include "platform/rtaudio/DispositivosDoSistema.h"
-#include "platform/sqlite/Database.h"
+#include "platform/sqlite/BancoSqlite.h"
 #include "spotify/Spotify.h"
 
 namespace zunda::app {
@@ -463,7 +463,7 @@ TEST(Programa, ASettingsWriteThatFailsShowsInTheNoticeLineUntilOneIsStoredAgain)
         QTest::mouseRelease(alca, Qt::LeftButton, {}, alca->rect().center());
     };
     {
-        platform::Database outro(platform::caminhoDoBanco());
+        platform::BancoSqlite outro(platform::caminhoDoBanco());
         outro.exec("BEGIN EXCLUSIVE");
         soltarAlca();
         ASSERT_TRUE(QTest::qWaitFor([&] { return aviso->isVisible(); }, 15000)) << "no notice";

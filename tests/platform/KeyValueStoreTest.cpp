@@ -41,7 +41,7 @@ TEST(SqliteKeyValueStore, AFailedWriteIsReportedAndKeepsTheOldValue) {
     const auto file = dir.path() / "banco.sqlite3";
     SqliteKeyValueStore kv(file, 20);
     ASSERT_TRUE(kv.set("chave", "antigo"));
-    Database outro(file);
+    BancoSqlite outro(file);
     outro.exec("BEGIN EXCLUSIVE");  // another writer holds the file past our wait
     EXPECT_FALSE(kv.set("chave", "novo"));
     EXPECT_FALSE(kv.lastError().empty());

@@ -13,14 +13,14 @@
 namespace zunda::library {
 
 using nlohmann::json;
-using platform::Database;
+using platform::BancoSqlite;
+using platform::ComandoSql;
 using platform::ErroDoBanco;
-using platform::Statement;
 
 namespace {
 
 // Version 1: the first schema.
-void criarV1(Database& db) {
+void criarV1(BancoSqlite& db) {
     db.exec(R"sql(
         CREATE TABLE IF NOT EXISTS faixas (
             chave TEXT PRIMARY KEY NOT NULL,
@@ -60,7 +60,7 @@ void criarV1(Database& db) {
 }
 
 // Version 2: the file's format as the decoder found it, year and track number.
-void criarV2(Database& db) {
+void criarV2(BancoSqlite& db) {
     db.exec(R"sql(
         ALTER TABLE faixas ADD COLUMN conteiner TEXT NOT NULL DEFAULT '';
         ALTER TABLE faixas ADD COLUMN codec TEXT NOT NULL DEFAULT '';
@@ -71,12 +71,12 @@ void criarV2(Database& db) {
 }
 
 // Version 3: the integrated loudness (LUFS; NULL until measured).
-void criarV3(Database& db) {
+void criarV3(BancoSqlite& db) {
     db.exec("ALTER TABLE faixas ADD COLUMN loudness REAL;");
 }
 
 // Version 4: bar 1 and whether the tempo drifts (older records: unknown, and steady).
-void criarV4(Database& db) {
+void criarV4(BancoSqlite& db) {
     db.exec(R"sql(
         ALTER TABLE faixas ADD COLUMN compasso_ms REAL;
         ALTER TABLE faixas ADD COLUMN tempo_varia INTEGER NOT NULL DEFAULT 0;
@@ -87,7 +87,7 @@ void criarV4(Database& db) {
 // Version 5: playlists and their folders. `pai` 0 is the top of the tree (no
 // foreign key: a tree written in one change may name a folder written after
 // it); an entry goes with its playlist and with its track.
-void criarV5(Database& db) {
+void criarV5(BancoSqlite& db) {
     db.exec(R"sql(
         CREATE TABLE listas (
             id INTEGER PRIMARY KEY,
@@ -108,7 +108,7 @@ void criarV5(Database& db) {
 }
 
 // Version 6: the DJ's colour, rating and comment of a track.
-void criarV6(Database& db) {
+void criarV6(BancoSqlite& db) {
     db.exec(R"sql(
         ALTER TABLE faixas ADD COLUMN cor INTEGER NOT NULL DEFAULT 0;
         ALTER TABLE faixas ADD COLUMN nota INTEGER NOT NULL DEFAULT 0;
@@ -117,7 +117,7 @@ void criarV6(Database& db) {
 }
 
 // Version 7: a grid the analysis keeps (set by hand or imported).
-void criarV7(Database& db) {
+void criarV7(BancoSqlite& db) {
     db.exec("ALTER TABLE faixas ADD COLUMN grade_fixa INTEGER NOT NULL DEFAULT 0;");
 }
 
@@ -126,9 +126,9 @@ constexpr std::int64_t kGradeFixa = 1;
 constexpr std::int64_t kGradeTravada = 2;
 
 // Step i takes the schema from version i to i + 1.
-const std::vector<std::function<void(Database&)>>& migracoes() {
-    static const std::vector<std::function<void(Database&)>> passos = {criarV1, criarV2, criarV3, criarV4,
-                                                                       criarV5, criarV6, criarV7};
+const std::vector<std::function<void(BancoSqlite&)>>& migracoes() {
+    static const std::vector<std::function<void(BancoSqlite&)>> passos = {criarV1, criarV2, criarV3, criarV4,
+                                                                          criarV5, criarV6, criarV7};
     return passos;
 }
 
@@ -268,14 +268,14 @@ void BancoDeFaixas::substituir(const std::string& antiga, const Faixa& f) {
         // The entries would go with the old row: they are put back under the new key.
         std::vector<std::pair<std::int64_t, std::int64_t>> lugares;
         {
-            Statement st = db_.prepare("SELECT lista, posicao FROM entradas WHERE chave = ?");
+            ComandoSql st = db_.prepare("SELECT lista, posicao FROM entradas WHERE chave = ?");
             st.bind(1, antiga);
             while (st.step())
                 lugares.emplace_back(st.integer(0), st.integer(1));
         }
         apagar(antiga);
         escrever(std::span<const Faixa* const>(&um, 1));
-        Statement poe = db_.prepare("INSERT OR IGNORE INTO entradas (lista, posicao, chave) VALUES (?, ?, ?)");
+        ComandoSql poe = db_.prepare("INSERT OR IGNORE INTO entradas (lista, posicao, chave) VALUES (?, ?, ?)");
         for (const auto& [lista, posicao] : lugares) {
             poe.bind(1, lista).bind(2, posicao).bind(3, f.chave).run();
             poe.reset();
@@ -321,12 +321,12 @@ std::vector<std::string> BancoDeFaixas::escrever(std::span<const Faixa* const> f
                             "cor = excluded.cor, nota = excluded.nota, comentario = excluded.comentario, "
                             "grade_fixa = excluded.grade_fixa";
     {
-        Statement linha = db_.prepare(sql);
-        Statement poeOndas = db_.prepare("INSERT OR REPLACE INTO ondas (chave, dados) VALUES (?, ?)");
-        Statement tiraOndas = db_.prepare("DELETE FROM ondas WHERE chave = ?");
+        ComandoSql linha = db_.prepare(sql);
+        ComandoSql poeOndas = db_.prepare("INSERT OR REPLACE INTO ondas (chave, dados) VALUES (?, ?)");
+        ComandoSql tiraOndas = db_.prepare("DELETE FROM ondas WHERE chave = ?");
         // Every transaction here is BEGIN IMMEDIATE: no other connection writes
         // between this look and the row's write, so "not there" means ours creates it.
-        Statement existe = db_.prepare("SELECT 1 FROM faixas WHERE chave = ?");
+        ComandoSql existe = db_.prepare("SELECT 1 FROM faixas WHERE chave = ?");
         for (const Faixa* f : faixas) {
             existe.bind(1, f->chave);
             if (!existe.step()) criadas.push_back(f->chave);
@@ -417,9 +417,9 @@ void BancoDeFaixas::remover(const std::string& chave) {
 std::vector<Faixa> BancoDeFaixas::lerTodas() {
     dono_.exigir();
     conferirIntegridade();
-    Statement st = db_.prepare(std::string("SELECT ") + kColunas +
-                               ", EXISTS (SELECT 1 FROM ondas o WHERE o.chave = f.chave) "
-                               "FROM faixas f ORDER BY ordem, chave");
+    ComandoSql st = db_.prepare(std::string("SELECT ") + kColunas +
+                                ", EXISTS (SELECT 1 FROM ondas o WHERE o.chave = f.chave) "
+                                "FROM faixas f ORDER BY ordem, chave");
     std::vector<Faixa> todas;
     while (st.step()) {
         Faixa f;
@@ -488,7 +488,7 @@ std::vector<ListaDeReproducao> BancoDeFaixas::lerListas() {
     std::vector<ListaDeReproducao> listas;
     std::unordered_map<std::int64_t, std::size_t> indice;
     {
-        Statement st = db_.prepare("SELECT id, pai, posicao, pasta, nome FROM listas ORDER BY pai, posicao, id");
+        ComandoSql st = db_.prepare("SELECT id, pai, posicao, pasta, nome FROM listas ORDER BY pai, posicao, id");
         while (st.step()) {
             ListaDeReproducao l;
             l.id = st.integer(0);
@@ -500,7 +500,7 @@ std::vector<ListaDeReproducao> BancoDeFaixas::lerListas() {
             listas.push_back(std::move(l));
         }
     }
-    Statement st = db_.prepare("SELECT lista, chave FROM entradas ORDER BY lista, posicao");
+    ComandoSql st = db_.prepare("SELECT lista, chave FROM entradas ORDER BY lista, posicao");
     while (st.step()) {
         const auto it = indice.find(st.integer(0));
         if (it != indice.end()) listas[it->second].faixas.push_back(st.text(1));
@@ -512,18 +512,18 @@ void BancoDeFaixas::mudarListas(const MudancaDeListas& m) {
     dono_.exigir();
     if (m.vazia()) return;
     db_.transaction([&] {
-        Statement apaga = db_.prepare("DELETE FROM listas WHERE id = ?");
+        ComandoSql apaga = db_.prepare("DELETE FROM listas WHERE id = ?");
         for (const std::int64_t id : m.apagar) {
             apaga.bind(1, id).run();
             apaga.reset();
         }
-        Statement no = db_.prepare(
+        ComandoSql no = db_.prepare(
             "INSERT INTO listas (id, pai, posicao, pasta, nome) VALUES (?1, ?2, ?3, ?4, ?5) "
             "ON CONFLICT (id) DO UPDATE SET pai = excluded.pai, posicao = excluded.posicao, "
             "pasta = excluded.pasta, nome = excluded.nome");
-        Statement limpa = db_.prepare("DELETE FROM entradas WHERE lista = ?");
+        ComandoSql limpa = db_.prepare("DELETE FROM entradas WHERE lista = ?");
         // A track that is not stored (its own write failed) is left out rather than failing the list.
-        Statement entrada = db_.prepare(
+        ComandoSql entrada = db_.prepare(
             "INSERT OR IGNORE INTO entradas (lista, posicao, chave) "
             "SELECT ?1, ?2, ?3 WHERE EXISTS (SELECT 1 FROM faixas WHERE chave = ?3)");
         for (const MudancaDeListas::No& n : m.gravar) {
@@ -549,8 +549,8 @@ void BancoDeFaixas::mudarListas(const MudancaDeListas& m) {
 
 namespace {
 
-void conferir(Database& db) {
-    Statement st = db.prepare("PRAGMA quick_check(1)");
+void conferir(BancoSqlite& db) {
+    ComandoSql st = db.prepare("PRAGMA quick_check(1)");
     const std::string resposta = st.step() ? st.text(0) : std::string("sem resposta");
     if (resposta != "ok") throw ErroDoBanco("a conferência de integridade do SQLite falhou: " + resposta);
 }
@@ -563,7 +563,7 @@ void BancoDeFaixas::conferirIntegridade() {
 
 std::optional<OndasCdj> BancoDeFaixas::lerOndas(const std::string& chave) {
     dono_.exigir();
-    Statement st = db_.prepare("SELECT dados FROM ondas WHERE chave = ?");
+    ComandoSql st = db_.prepare("SELECT dados FROM ondas WHERE chave = ?");
     st.bind(1, chave);
     if (!st.step()) return std::nullopt;
     const std::vector<unsigned char> dados = st.blob(0);
@@ -609,7 +609,7 @@ std::string dataLocal(fs::file_time_type quando, const char* formato) {
 // Checks `copia` (a file no one else uses) by opening it; it is left closed,
 // with no journal beside it.
 void conferirArquivo(const fs::path& copia) {
-    Database db(copia);
+    BancoSqlite db(copia);
     conferir(db);
 }
 
@@ -625,7 +625,7 @@ bool BancoDeFaixas::guardarCopiaBoa(const fs::path& arquivo) {
     std::error_code ec;
     const fs::file_time_type feita = fs::last_write_time(copia, ec);
     if (!ec && fs::file_time_type::clock::now() - feita < kIdadeDaCopia) return false;
-    Database db(arquivo);
+    BancoSqlite db(arquivo);
     if (db.somenteLeitura()) return false;
     conferir(db);
     const fs::path temporaria = comSufixo(copia, sufixoUnico());

@@ -28,7 +28,7 @@
 #include "library/ArmazemDeFaixas.h"
 #include "library/Faixa.h"
 #include "platform/Threads.h"
-#include "platform/sqlite/Database.h"
+#include "platform/sqlite/BancoSqlite.h"
 
 namespace zunda::library {
 
@@ -54,7 +54,7 @@ public:
     void conferirIntegridade();
 
     bool somenteLeitura() const override { return db_.somenteLeitura(); }
-    platform::Database& database() { return db_; }
+    platform::BancoSqlite& database() { return db_; }
 
     // The opener the collection takes (Biblioteca::Opcoes::abrirBanco).
     static std::unique_ptr<ArmazemDeFaixas> abrir(const std::filesystem::path& arquivo);
@@ -90,7 +90,7 @@ private:
     // Inside the caller's transaction; returns the keys of the rows it created.
     std::vector<std::string> escrever(std::span<const Faixa* const> faixas);
     void apagar(const std::string& chave);  // inside the caller's transaction
-    platform::Database db_;
+    platform::BancoSqlite db_;
     platform::DonoDeThread dono_;
 };
 

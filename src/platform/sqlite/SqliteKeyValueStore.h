@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/KeyValueStore.h"
-#include "platform/sqlite/Database.h"
+#include "platform/sqlite/BancoSqlite.h"
 
 namespace zunda::platform {
 
@@ -21,7 +21,7 @@ public:
     [[nodiscard]] bool remove(const std::string& key) override;
 
 private:
-    Database db_;
+    BancoSqlite db_;
 };
 
 }  // namespace zunda::platform

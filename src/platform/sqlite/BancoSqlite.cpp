@@ -1,4 +1,4 @@
-#include "platform/sqlite/Database.h"
+#include "platform/sqlite/BancoSqlite.h"
 
 #include <unistd.h>
 
@@ -48,7 +48,7 @@ bool soDeLeitura(const std::filesystem::path& file) {
 
 }  // namespace
 
-Database::Database(const std::filesystem::path& file) : file_(file) {
+BancoSqlite::BancoSqlite(const std::filesystem::path& file) : file_(file) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     if (soDeLeitura(file)) {
@@ -94,11 +94,11 @@ Database::Database(const std::filesystem::path& file) : file_(file) {
     }
 }
 
-Database::~Database() {
+BancoSqlite::~BancoSqlite() {
     sqlite3_close(db_);
 }
 
-void Database::exec(std::string_view sql) {
+void BancoSqlite::exec(std::string_view sql) {
     char* err = nullptr;
     const std::string s(sql);
     if (sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
@@ -108,11 +108,11 @@ void Database::exec(std::string_view sql) {
     }
 }
 
-Statement Database::prepare(std::string_view sql) {
-    return Statement(db_, sql);
+ComandoSql BancoSqlite::prepare(std::string_view sql) {
+    return ComandoSql(db_, sql);
 }
 
-void Database::copiarPara(const std::filesystem::path& destino) {
+void BancoSqlite::copiarPara(const std::filesystem::path& destino) {
     sqlite3* dest = nullptr;
     if (sqlite3_open_v2(destino.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -132,78 +132,78 @@ void Database::copiarPara(const std::filesystem::path& destino) {
         throw ErroDoBanco("não copiei o banco para " + destino.string() + ": " + msg);
 }
 
-int Database::userVersion() {
-    Statement st(db_, "PRAGMA user_version");
+int BancoSqlite::userVersion() {
+    ComandoSql st(db_, "PRAGMA user_version");
     st.step();
     return static_cast<int>(st.integer(0));
 }
 
-void Database::setUserVersion(int version) {
+void BancoSqlite::setUserVersion(int version) {
     exec("PRAGMA user_version=" + std::to_string(version));
 }
 
-Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+ComandoSql::ComandoSql(sqlite3* db, std::string_view sql) : db_(db) {
     if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
         fail(db, "SQL inválido");
     }
 }
 
-Statement::~Statement() {
+ComandoSql::~ComandoSql() {
     sqlite3_finalize(stmt_);
 }
 
-Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) {
+ComandoSql::ComandoSql(ComandoSql&& other) noexcept : db_(other.db_), stmt_(other.stmt_) {
     other.stmt_ = nullptr;
 }
 
-Statement& Statement::bind(int index, std::string_view text) {
+ComandoSql& ComandoSql::bind(int index, std::string_view text) {
     if (sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
         fail(db_, "bind");
     return *this;
 }
-Statement& Statement::bind(int index, std::int64_t value) {
+ComandoSql& ComandoSql::bind(int index, std::int64_t value) {
     if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) fail(db_, "bind");
     return *this;
 }
-Statement& Statement::bind(int index, double value) {
+ComandoSql& ComandoSql::bind(int index, double value) {
     if (sqlite3_bind_double(stmt_, index, value) != SQLITE_OK) fail(db_, "bind");
     return *this;
 }
-Statement& Statement::bindBlob(int index, const void* data, std::size_t size) {
+ComandoSql& ComandoSql::bindBlob(int index, const void* data, std::size_t size) {
     if (sqlite3_bind_blob64(stmt_, index, data, size, SQLITE_TRANSIENT) != SQLITE_OK) fail(db_, "bind");
     return *this;
 }
-Statement& Statement::bindNull(int index) {
+ComandoSql& ComandoSql::bindNull(int index) {
     if (sqlite3_bind_null(stmt_, index) != SQLITE_OK) fail(db_, "bind");
     return *this;
 }
 
-bool Statement::step() {
+bool ComandoSql::step() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     fail(db_, "falha no banco");
 }
 
-void Statement::reset() {
+void ComandoSql::reset() {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
 }
 
-bool Statement::isNull(int column) const {
+bool ComandoSql::isNull(int column) const {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
-std::string Statement::text(int column) const {
+std::string ComandoSql::text(int column) const {
     const auto* p = sqlite3_column_text(stmt_, column);
     return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(stmt_, column)) : std::string();
 }
-std::int64_t Statement::integer(int column) const {
+std::int64_t ComandoSql::integer(int column) const {
     return sqlite3_column_int64(stmt_, column);
 }
-double Statement::real(int column) const {
+double ComandoSql::real(int column) const {
     return sqlite3_column_double(stmt_, column);
 }
-std::vector<unsigned char> Statement::blob(int column) const {
+std::vector<unsigned char> ComandoSql::blob(int column) const {
     const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt_, column));
     const int n = sqlite3_column_bytes(stmt_, column);
     return p ? std::vector<unsigned char>(p, p + n) : std::vector<unsigned char>();

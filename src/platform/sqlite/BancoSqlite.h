@@ -2,7 +2,7 @@
 // A thin owner of one SQLite connection. The collection and the key-value
 // store share one database file; each opens its own connection to it.
 //
-// Thread rules: one connection per thread; a Database is never shared.
+// Thread rules: one connection per thread; a BancoSqlite is never shared.
 
 #include <sqlite3.h>
 
@@ -21,22 +21,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class Statement;
+class ComandoSql;
 
-class Database {
+class BancoSqlite {
 public:
     // Opens (creating when missing) the file in WAL mode, with foreign keys on
     // and a busy timeout so a second connection waits instead of failing. An
     // existing file that cannot be written, or whose folder cannot, is opened
     // read-only (somenteLeitura). Throws ErroDoBanco with SQLite's message
     // when it cannot.
-    explicit Database(const std::filesystem::path& file);
-    ~Database();
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
+    explicit BancoSqlite(const std::filesystem::path& file);
+    ~BancoSqlite();
+    BancoSqlite(const BancoSqlite&) = delete;
+    BancoSqlite& operator=(const BancoSqlite&) = delete;
 
     void exec(std::string_view sql);
-    Statement prepare(std::string_view sql);
+    ComandoSql prepare(std::string_view sql);
     sqlite3* handle() const { return db_; }
     // Opened for reading only: the file or its folder cannot be written (a
     // read-only data folder, a file of another user). Every write throws.
@@ -74,19 +74,19 @@ private:
 };
 
 // A prepared statement; bind indexes start at 1, column indexes at 0.
-class Statement {
+class ComandoSql {
 public:
-    Statement(sqlite3* db, std::string_view sql);
-    ~Statement();
-    Statement(Statement&& other) noexcept;
-    Statement& operator=(Statement&&) = delete;
-    Statement(const Statement&) = delete;
+    ComandoSql(sqlite3* db, std::string_view sql);
+    ~ComandoSql();
+    ComandoSql(ComandoSql&& other) noexcept;
+    ComandoSql& operator=(ComandoSql&&) = delete;
+    ComandoSql(const ComandoSql&) = delete;
 
-    Statement& bind(int index, std::string_view text);
-    Statement& bind(int index, std::int64_t value);
-    Statement& bind(int index, double value);
-    Statement& bindBlob(int index, const void* data, std::size_t size);
-    Statement& bindNull(int index);
+    ComandoSql& bind(int index, std::string_view text);
+    ComandoSql& bind(int index, std::int64_t value);
+    ComandoSql& bind(int index, double value);
+    ComandoSql& bindBlob(int index, const void* data, std::size_t size);
+    ComandoSql& bindNull(int index);
 
     // True while there is a row to read; false when done. Throws on error.
     bool step();
