@@ -116,10 +116,10 @@ int naPlaca(engine::AudioContext& ctx, engine::djm::SomDjm& mesa, engine::Deck& 
             std::ostream& erros) {
     engine::SaidaDeSom som(ctx, platform::dispositivosDoSistema());
     // The mixer is the source before the card starts, so its warm-up renders it.
-    som.engine().setSource(&mesa);
+    som.engine().usarFonte(&mesa);
     const std::string erro = som.iniciar({.placa = opcoes});
     if (!erro.empty() || som.semPlaca()) {
-        som.engine().setSource(nullptr);
+        som.engine().usarFonte(nullptr);
         erros << "a placa de som não abriu: " << (erro.empty() ? som.erroDaPlaca() : erro) << "\n";
         return 1;
     }
@@ -141,7 +141,7 @@ int naPlaca(engine::AudioContext& ctx, engine::djm::SomDjm& mesa, engine::Deck& 
         }
     }
     som.parar();
-    som.engine().setSource(nullptr);
+    som.engine().usarFonte(nullptr);
     saida << som.textoDaPilula() << " (" << segundos << " s, período de "
           << (som.dispositivo() ? som.dispositivo()->bufferFrames() : 0) << " quadros)\n";
     // Against the period: a render far shorter than it means the late buffers

@@ -12,11 +12,11 @@ MotorDeAudio::MotorDeAudio(AudioContext& ctx) noexcept : master(ctx, 1.0f), fone
     foneBlock_.clear(2);
 }
 
-void MotorDeAudio::setSource(FonteDeSom* source) noexcept {
-    ctx_.post(command(&MotorDeAudio::applySource, this, 0, 0, 0, 0, source));
+void MotorDeAudio::usarFonte(FonteDeSom* source) noexcept {
+    ctx_.post(command(&MotorDeAudio::aplicarFonte, this, 0, 0, 0, 0, source));
 }
 
-void MotorDeAudio::applySource(const Comando& c) noexcept {
+void MotorDeAudio::aplicarFonte(const Comando& c) noexcept {
     auto* e = static_cast<MotorDeAudio*>(c.target);
     e->source_ = static_cast<FonteDeSom*>(c.pointer);
     e->inUse_.store(e->source_, std::memory_order_release);

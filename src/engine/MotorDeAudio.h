@@ -11,7 +11,7 @@
 // any number of frames is served from a FIFO of rendered quanta, so the graph
 // always renders whole quanta.
 //
-// Thread rules: construction, setSource(), setRouting(), setTap() and the
+// Thread rules: construction, usarFonte(), definirRoteamento(), usarCopia() and the
 // queries on the UI thread; renderizarAudio() and renderQuantum() on the audio
 // thread only (one at a time).
 
@@ -39,7 +39,7 @@ public:
     // UI thread: the source from the next quantum on (nullptr: silence). The
     // previous source may be destroyed once sourceInUse() no longer returns it
     // (or once rendering has stopped).
-    void setSource(FonteDeSom* source) noexcept;
+    void usarFonte(FonteDeSom* source) noexcept;
     FonteDeSom* sourceInUse() const noexcept { return inUse_.load(std::memory_order_acquire); }
 
     // The routing modes besides 2 and 4.
@@ -49,7 +49,7 @@ public:
     // kDividido (master mono on 1, fone mono on 2). The caller checks the
     // device; a device with fewer than 4 channels plays mode 4 as mode 2, and
     // a one-channel device gets the master in mono whatever is set here.
-    void setRouting(int mode) noexcept {
+    void definirRoteamento(int mode) noexcept {
         routing_.store(mode == 4 || mode == kDividido ? mode : 2, std::memory_order_relaxed);
     }
     int routing() const noexcept { return routing_.load(std::memory_order_relaxed); }
@@ -57,7 +57,7 @@ public:
     // UI thread: a copy of the master goes to `tap` (nullptr: none). The
     // previous tap may be closed once the next quantum has rendered or
     // rendering has stopped.
-    void setTap(platform::CopiaDoMaster* tap) noexcept { tap_.store(tap, std::memory_order_release); }
+    void usarCopia(platform::CopiaDoMaster* tap) noexcept { tap_.store(tap, std::memory_order_release); }
 
     // Audio thread: `frames` interleaved frames for a device of `channels` channels.
     void renderizarAudio(float* interleaved, int frames, int channels) noexcept override;
@@ -70,7 +70,7 @@ public:
     std::int64_t quantaRendered() const noexcept { return ctx_.framesRendered() / kQuantumFrames; }
 
 private:
-    static void applySource(const Comando& c) noexcept;
+    static void aplicarFonte(const Comando& c) noexcept;
 
     AudioContext& ctx_;
     FonteDeSom* source_ = nullptr;  // audio thread's copy

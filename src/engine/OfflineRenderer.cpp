@@ -7,7 +7,7 @@ namespace zunda::engine {
 OfflineRenderer::Result OfflineRenderer::render(FonteDeSom& source, std::size_t frames) {
     const double rate = engine_.context().sampleRate();
     Result r{AudioBuffer(2, frames, rate), AudioBuffer(2, frames, rate)};
-    engine_.setSource(&source);
+    engine_.usarFonte(&source);
     constexpr int kChunk = 1024;
     std::vector<float> interleaved(static_cast<std::size_t>(kChunk) * 4);
     std::size_t done = 0;

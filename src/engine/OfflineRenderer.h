@@ -22,7 +22,7 @@ public:
         AudioBuffer fone;    // 2 channels
     };
 
-    explicit OfflineRenderer(AudioContext& ctx) : engine_(ctx) { engine_.setRouting(4); }
+    explicit OfflineRenderer(AudioContext& ctx) : engine_(ctx) { engine_.definirRoteamento(4); }
 
     MotorDeAudio& engine() noexcept { return engine_; }
 

@@ -20,7 +20,7 @@ std::string SaidaDeSom::iniciar(const OpcoesDeSaida& opcoes) {
             gravador_ = dispositivos_.abrirGravador(opcoes.gravar, static_cast<int>(std::lround(taxa)), erro);
         if (!gravador_) return erro;
     }
-    engine_.setTap(gravador_.get());
+    engine_.usarCopia(gravador_.get());
     mudo_ = opcoes.mudo;
     opcoesDaPlaca_ = opcoes.placa;
     semPlaca_ = false;
@@ -28,7 +28,7 @@ std::string SaidaDeSom::iniciar(const OpcoesDeSaida& opcoes) {
     abrirDispositivo();
     if (!dispositivo_) {
         if (gravador_) gravador_->fechar();
-        engine_.setTap(nullptr);
+        engine_.usarCopia(nullptr);
         gravador_.reset();
         return "nenhum dispositivo de som abriu";
     }
@@ -74,7 +74,7 @@ std::string SaidaDeSom::trocarPlaca(const platform::OpcoesDaPlaca& opcoes) {
 
 void SaidaDeSom::parar() {
     if (dispositivo_) dispositivo_->stop();
-    engine_.setTap(nullptr);
+    engine_.usarCopia(nullptr);
     if (gravador_) gravador_->fechar();
     rodando_ = false;
 }
@@ -87,7 +87,7 @@ int SaidaDeSom::rotear(int modo) {
     } else {
         modo_ = 2;
     }
-    engine_.setRouting(modo_);
+    engine_.definirRoteamento(modo_);
     return modo_;
 }
 

@@ -299,8 +299,8 @@ TEST_F(DjmSomTest, SplitCueOnATwoChannelCardPutsTheMasterLeftAndTheHeadphonesRig
     som.setPhones(1);
     som.setMonitor(0, false);  // MIXING all cue
     MotorDeAudio engine(ctx);
-    engine.setSource(&som);
-    engine.setRouting(MotorDeAudio::kDividido);
+    engine.usarFonte(&som);
+    engine.definirRoteamento(MotorDeAudio::kDividido);
     // What a two-channel card receives: left and right, every second frame.
     const auto ouvir = [&] {
         std::vector<float> v(2 * 13230);

@@ -40,7 +40,7 @@ public:
         }
         mixer.addChannel(a, 0);
         mixer.addChannel(b, 1);
-        motor_.setSource(&mixer);
+        motor_.usarFonte(&mixer);
     }
 
     // Loads a file through the deck's decoder; `pedidas`/`carregadas` count them.

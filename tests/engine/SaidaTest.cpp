@@ -70,8 +70,8 @@ TEST(MotorDeAudio, AnyDeviceBufferGetsTheSameStreamOfWholeQuanta) {
         AudioContext ctx;
         MotorDeAudio engine(ctx);
         FonteFn fonte(rampas());
-        engine.setSource(&fonte);
-        engine.setRouting(4);
+        engine.usarFonte(&fonte);
+        engine.definirRoteamento(4);
         std::vector<float> saida;
         std::vector<float> bloco(static_cast<std::size_t>(buffer) * 4);
         while (saida.size() < 4 * 3000) {
@@ -113,8 +113,8 @@ TEST(MotorDeAudio, RoutingModesAndChannelCounts) {
         AudioContext ctx;
         MotorDeAudio engine(ctx);
         FonteFn fonte(rampas());
-        engine.setSource(&fonte);
-        engine.setRouting(c.modo);
+        engine.usarFonte(&fonte);
+        engine.definirRoteamento(c.modo);
         std::vector<float> v(static_cast<std::size_t>(2 * c.canais));
         engine.renderizarAudio(v.data(), 2, c.canais);
         const std::vector<float> quadro(v.begin() + c.canais, v.end());
@@ -126,13 +126,13 @@ TEST(MotorDeAudio, BusGainsAndSourceSwap) {
     AudioContext ctx;
     MotorDeAudio engine(ctx);
     FonteFn fonte(rampas());
-    engine.setSource(&fonte);
+    engine.usarFonte(&fonte);
     engine.master.gain.setValue(0.5f);
     std::vector<float> v(2 * 256);
     engine.renderizarAudio(v.data(), 256, 2);
     EXPECT_EQ(engine.sourceInUse(), &fonte);
     EXPECT_FLOAT_EQ(v[2 * 200], 0.5f * 200 / 65536.0f);
-    engine.setSource(nullptr);
+    engine.usarFonte(nullptr);
     engine.renderizarAudio(v.data(), 256, 2);
     EXPECT_EQ(engine.sourceInUse(), nullptr);
     for (float x : v)
@@ -205,7 +205,7 @@ TEST(SaidaDeSom, FourChannelsOnlyOnACardWithFourOutputs) {
                          }));
         ASSERT_EQ(saida.iniciar({}), "");
         FonteFn fonte(rampas());
-        saida.engine().setSource(&fonte);
+        saida.engine().usarFonte(&fonte);
         EXPECT_EQ(saida.textoDaPilula(), "Saída 2 canais");
         EXPECT_EQ(saida.rotear(4), canais);
         if (canais == 4) {
@@ -281,7 +281,7 @@ TEST(SaidaDeSom, RecordsTheMasterToAWavFile) {
         for (int i = 0; i < kQuantumFrames; ++i)
             m.data[1][i] = -m.data[0][i];
     });
-    saida.engine().setSource(&fonte);
+    saida.engine().usarFonte(&fonte);
     for (int k = 0; k < 100; ++k)
         placa->puxar(441);  // one second
     saida.parar();

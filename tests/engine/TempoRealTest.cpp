@@ -197,9 +197,9 @@ TEST(TempoReal, EveryUnitOnTheNullDeviceThreadNeitherAllocatesNorLocks) {
     std::string erro;
     auto gravador = zunda::platform::GravadorWav::abrir((pasta.path() / "g.wav").string(), 44100, erro);
     ASSERT_TRUE(gravador) << erro;
-    engine.setTap(gravador.get());
-    engine.setRouting(4);
-    engine.setSource(&grafo);
+    engine.usarCopia(gravador.get());
+    engine.definirRoteamento(4);
+    engine.usarFonte(&grafo);
     zunda::platform::DispositivoNulo nulo(4, 44100, 300);  // a buffer that is not a whole number of quanta
     zerarContagem();
     ASSERT_TRUE(nulo.start(engine));
@@ -209,7 +209,7 @@ TEST(TempoReal, EveryUnitOnTheNullDeviceThreadNeitherAllocatesNorLocks) {
     }
     nulo.stop();
     const auto c = contagem();
-    engine.setTap(nullptr);
+    engine.usarCopia(nullptr);
     gravador->fechar();
 
     EXPECT_GT(nulo.buffersPulled(), 10);

@@ -54,12 +54,12 @@ Cabine::Cabine(engine::SaidaDeSom& saida, platform::Clock& relogio, platform::Di
     B.setRange(kRange);
     djm.ligarSom(&som);
     // From here on the decks are heard, through the mixer only.
-    saida_.engine().setSource(&som);
+    saida_.engine().usarFonte(&som);
 }
 
 Cabine::~Cabine() {
     saida_.parar();
-    saida_.engine().setSource(nullptr);
+    saida_.engine().usarFonte(nullptr);
 }
 
 const Cabine::EntradaDeDeck* Cabine::decks(int numero) const {
