@@ -71,7 +71,7 @@ private:
     struct State {
         double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     };
-    static void applyType(const Comando& c) noexcept;
+    static void aplicarTipo(const Comando& c) noexcept;
     bool stateIsQuiet() const noexcept;
 
     AudioContext& ctx_;

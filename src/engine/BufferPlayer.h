@@ -34,7 +34,7 @@ public:
     void process(BlocoDeAudio& out) noexcept;
 
 private:
-    static void applyCommand(const Comando& c) noexcept;
+    static void aplicarComando(const Comando& c) noexcept;
     void post(std::int64_t kind, double time, double value) noexcept;
 
     AudioContext& ctx_;

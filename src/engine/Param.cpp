@@ -32,7 +32,7 @@ Param::Param(AudioContext& ctx, float defaultValue, float minValue, float maxVal
 // ---- UI thread -------------------------------------------------------------
 
 bool Param::post(int kind, float value, double time, double timeConstant) noexcept {
-    return ctx_.post(command(&Param::applyCommand, this, kind, time, value, timeConstant));
+    return ctx_.post(command(&Param::aplicarComando, this, kind, time, value, timeConstant));
 }
 
 bool Param::setValueAtTime(float value, double time) noexcept {
@@ -49,10 +49,10 @@ bool Param::cancelScheduledValues(double cancelTime) noexcept {
 }
 
 bool Param::connect(const BlocoDeAudio* modulation) noexcept {
-    return ctx_.post(command(&Param::applyCommand, this, kConnect, 0, 0, 0, const_cast<BlocoDeAudio*>(modulation)));
+    return ctx_.post(command(&Param::aplicarComando, this, kConnect, 0, 0, 0, const_cast<BlocoDeAudio*>(modulation)));
 }
 
-void Param::applyCommand(const Comando& c) noexcept {
+void Param::aplicarComando(const Comando& c) noexcept {
     auto* p = static_cast<Param*>(c.target);
     switch (c.i) {
         case kSetValue:

@@ -94,7 +94,7 @@ private:
     };
     static constexpr int kCapacity = 32;
 
-    static void applyCommand(const Comando& c) noexcept;
+    static void aplicarComando(const Comando& c) noexcept;
     bool post(int kind, float value, double time, double timeConstant) noexcept;
     void insert(EventType type, double value, double time, double timeConstant) noexcept;
     void cancel(double time) noexcept;

@@ -96,7 +96,7 @@ void BeatFX::setOn(bool enabled) {
 
 void BeatFX::rebuild() {
     Comando c;
-    c.apply = &BeatFX::applyRebuild;
+    c.apply = &BeatFX::aplicarReconstrucao;
     c.target = this;
     c.i = static_cast<std::int64_t>(pathOf(type));
     ctx.post(c);
@@ -113,7 +113,7 @@ void BeatFX::applyTime() {
 
 // ---- audio thread --------------------------------------------------------------
 
-void BeatFX::applyRebuild(const Comando& c) noexcept {
+void BeatFX::aplicarReconstrucao(const Comando& c) noexcept {
     auto* fx = static_cast<BeatFX*>(c.target);
     fx->path_ = static_cast<Path>(c.i);
     // The old effect's tail is cut: nothing stored may sound again later.

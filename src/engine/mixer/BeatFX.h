@@ -85,7 +85,7 @@ public:
 private:
     enum class Path : std::uint8_t { None, Echo, Delay, Reverb, Flanger };
     static Path pathOf(std::string_view t) noexcept;
-    static void applyRebuild(const Comando& c) noexcept;
+    static void aplicarReconstrucao(const Comando& c) noexcept;
     void rebuild();
     void applyTime();
     void renderEcho(bool feedback) noexcept;
