@@ -1,5 +1,5 @@
 // Deck: construction, reports, the live playhead, loading and the transport.
-// Cues, loops and tempo/sync live in DeckCue.cpp, DeckLoops.cpp, DeckSync.cpp.
+// Cues, loops and tempo/sync live in CuesDoDeck.cpp, LoopsDoDeck.cpp, SyncDoDeck.cpp.
 #include "engine/deck/Deck.h"
 
 #include <algorithm>
