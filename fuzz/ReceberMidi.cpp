@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "Alvo.h"
-#include "FakeMidiBackend.h"
+#include "SistemaMidiFalso.h"
 #include "controller/Controladora.h"
 #include "controller/MapasDeFabrica.h"
 
@@ -18,8 +18,8 @@ using namespace zunda;
 
 struct Ambiente {
     platform::ManualDispatcher ui;
-    platform::MidiHost host{
-        std::make_unique<testing::FakeMidiBackend>(std::make_shared<testing::FakeMidiBackend::Estado>()), ui};
+    platform::CentralMidi host{
+        std::make_unique<testing::SistemaMidiFalso>(std::make_shared<testing::SistemaMidiFalso::Estado>()), ui};
     platform::MemoryKeyValueStore loja;
 };
 

@@ -29,7 +29,7 @@ struct Cabine {
     engine::AudioContext ctx;
     engine::teste::DeckDeTeste a, b;
     engine::djm::SomDjm som{
-        ctx, {engine::ChannelSource::of(a), engine::ChannelSource::of(b), {}, {}}, {"CD", "CD", "CD", "CD"}};
+        ctx, {engine::FonteDoCanal::of(a), engine::FonteDoCanal::of(b), {}, {}}, {"CD", "CD", "CD", "CD"}};
     devices::DJM900 mixer{relogio, [] {
                               devices::OpcoesDJM900 o;
                               o.fase = 99;
@@ -55,7 +55,7 @@ struct Cabine {
         a.seno(90, la, 90, la * 0.9);
         b.seno(440, lb, 440, lb);
         engine::teste::porQuantum(ctx, 6, [&](const engine::Quantum& q) {
-            engine::AudioBlock master, fone;
+            engine::BlocoDeAudio master, fone;
             som.render(q, master, fone);
         });
         relogio.advance(kQuadroMs);

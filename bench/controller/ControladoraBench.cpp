@@ -11,7 +11,7 @@ namespace platform = zunda::platform;
 
 namespace {
 
-class SemPortas final : public platform::MidiBackend {
+class SemPortas final : public platform::SistemaMidi {
 public:
     std::optional<std::vector<platform::PortaListada>> listarFontes() override { return {}; }
     std::optional<std::vector<platform::PortaListada>> listarDestinos() override { return {}; }
@@ -21,7 +21,7 @@ public:
 
 void decodificar(benchmark::State& state, std::vector<std::uint8_t> mensagem) {
     platform::ManualDispatcher ui;
-    platform::MidiHost host(std::make_unique<SemPortas>(), ui);
+    platform::CentralMidi host(std::make_unique<SemPortas>(), ui);
     platform::MemoryKeyValueStore loja;
     double soma = 0;
     Acoes acoes;

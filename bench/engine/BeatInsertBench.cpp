@@ -34,7 +34,7 @@ void BeatInsertEffect(benchmark::State& state) {
     e.on = !ocioso;
     e.reiniciar = true;
     ins.configurar(e);
-    AudioBlock in, out;
+    BlocoDeAudio in, out;
     std::int64_t frame = 0;
     auto quantum = [&] {
         ctx.beginQuantum();

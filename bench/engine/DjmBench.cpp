@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "engine/AudioContext.h"
+#include "engine/deck/BenchDoDeck.h"
 #include "engine/deck/Deck.h"
-#include "engine/deck/DeckBench.h"
 #include "engine/djm/CorCanal.h"
 #include "engine/djm/SomDjm.h"
 #include "platform/Clock.h"
@@ -21,14 +21,14 @@ namespace {
 
 constexpr double kQuantumSegundos = kQuantumFrames / kSampleRate;
 
-const TrackPtr& groove() {
-    static const TrackPtr t = grooveDeTeste(kSampleRate, 32);
+const PonteiroDoAudio& groove() {
+    static const PonteiroDoAudio t = grooveDeTeste(kSampleRate, 32);
     return t;
 }
 
 // A deck playing the groove in a loop, so it never runs out however long the benchmark runs.
 void tocarEmLoop(Deck& d) {
-    auto t = std::make_shared<DeckTrack>();
+    auto t = std::make_shared<FaixaDoDeck>();
     t->frames = static_cast<std::int64_t>(groove()->length());
     t->bpm = 120;
     t->analyzed = true;
@@ -38,7 +38,7 @@ void tocarEmLoop(Deck& d) {
     d.setLoop(kSampleRate, kSampleRate * 30);
 }
 
-void quantum(AudioContext& ctx, RenderSource& fonte, AudioBlock& master, AudioBlock& fone) {
+void quantum(AudioContext& ctx, FonteDeSom& fonte, BlocoDeAudio& master, BlocoDeAudio& fone) {
     ctx.beginQuantum();
     master.clear(2);
     fone.clear(2);
@@ -63,7 +63,7 @@ void SomDjmDoisDecks(benchmark::State& state) {
     const platform::DecodificadorFFmpeg decodificador(44100);
     Deck a{ctx, "A", clock, dispatcher, decodificador};
     Deck b{ctx, "B", clock, dispatcher, decodificador};
-    djm::SomDjm som(ctx, {ChannelSource::of(a), ChannelSource::of(b), ChannelSource{}, ChannelSource{}},
+    djm::SomDjm som(ctx, {FonteDoCanal::of(a), FonteDoCanal::of(b), FonteDoCanal{}, FonteDoCanal{}},
                     {"CD", "CD", "CD", "CD"});
     tocarEmLoop(a);
     tocarEmLoop(b);
@@ -73,7 +73,7 @@ void SomDjmDoisDecks(benchmark::State& state) {
         som.setCor(1, 0);
         som.setCor(2, 1);
     }
-    AudioBlock master, fone;
+    BlocoDeAudio master, fone;
     for (int i = 0; i < 2000; ++i)
         quantum(ctx, som, master, fone);  // past every approach and the first blocks of the room
     for (auto _ : state) {
@@ -96,7 +96,7 @@ void CorCanalOcioso(benchmark::State& state) {
         c = std::make_unique<djm::CorCanal>(ctx, sala, ruido);
         c->aplicar("", 0.8, 0.5, 128);
     }
-    AudioBlock entrada;
+    BlocoDeAudio entrada;
     entrada.clear(2);
     for (int i = 0; i < kQuantumFrames; ++i)
         entrada.data[0][i] = entrada.data[1][i] = groove()->channels[0][static_cast<std::size_t>(44100 + i)];

@@ -18,13 +18,13 @@ struct DeckSeno {
         static constexpr int kCiclo = 100;  // 441 Hz
         float tabela[kCiclo];
         float amplitude = 0.5f;
-        AudioBlock block;
+        BlocoDeAudio block;
         int fase = 0;
         Saida() {
             for (int i = 0; i < kCiclo; ++i)
                 tabela[i] = std::sin(2 * std::numbers::pi_v<float> * i / kCiclo);
         }
-        const AudioBlock& render(const Quantum&) noexcept {
+        const BlocoDeAudio& render(const Quantum&) noexcept {
             block.channels = 2;
             block.silent = amplitude == 0;
             for (int i = 0; i < kQuantumFrames; ++i) {
@@ -50,7 +50,7 @@ void MixerTwoChannels(benchmark::State& state) {
         mixer.fx.setType(caso == 0 ? "reverb" : "echo");
         mixer.fx.setOn(true);
     }
-    AudioBlock master, fone;
+    BlocoDeAudio master, fone;
     auto quantum = [&] {
         ctx.beginQuantum();
         master.clear(2);

@@ -27,8 +27,8 @@ using namespace zunda::engine;
 namespace {
 
 // A stereo block of noise-like music level.
-AudioBlock entrada() {
-    AudioBlock b;
+BlocoDeAudio entrada() {
+    BlocoDeAudio b;
     b.clear(2);
     b.silent = false;
     std::mt19937 g(1);
@@ -63,7 +63,7 @@ void porQuantum(benchmark::State& state, AudioContext& ctx, F&& f) {
 void BM_Gain(benchmark::State& state) {
     AudioContext ctx;
     Gain g(ctx, 0.5f);
-    AudioBlock in = entrada(), out;
+    BlocoDeAudio in = entrada(), out;
     porQuantum(state, ctx, [&] { g.process(in, out); });
 }
 BENCHMARK(BM_Gain);
@@ -71,7 +71,7 @@ BENCHMARK(BM_Gain);
 void BM_GainAutomated(benchmark::State& state) {
     AudioContext ctx;
     Gain g(ctx, 0.0f);
-    AudioBlock in = entrada(), out;
+    BlocoDeAudio in = entrada(), out;
     porQuantum(state, ctx, [&] {
         // A fresh target every quantum keeps the per-sample path busy.
         g.gain.setTargetAtTimeNow(static_cast<float>(ctx.quantumFrame() & 1), ctx.quantumTime(), 0.005);
@@ -85,7 +85,7 @@ void BM_Biquad(benchmark::State& state) {
     Biquad f(ctx, Biquad::Type::Peaking);
     f.frequency.setValue(1000);
     f.gain.setValue(4);
-    AudioBlock in = entrada(), out;
+    BlocoDeAudio in = entrada(), out;
     porQuantum(state, ctx, [&] { f.process(in, out); });
 }
 BENCHMARK(BM_Biquad);
@@ -94,7 +94,7 @@ void BM_BiquadSweeping(benchmark::State& state) {
     AudioContext ctx;
     Biquad f(ctx, Biquad::Type::Lowpass);
     f.Q.setValue(6);
-    AudioBlock in = entrada(), out;
+    BlocoDeAudio in = entrada(), out;
     porQuantum(state, ctx, [&] {
         f.frequency.setTargetAtTimeNow((ctx.quantumFrame() & 128) ? 300.0f : 8000.0f, ctx.quantumTime(), 0.01);
         f.process(in, out);
@@ -106,7 +106,7 @@ void BM_DelayLine(benchmark::State& state) {
     AudioContext ctx;
     DelayLine d(ctx, 4.0);
     d.delayTime.setValue(0.46875f);
-    AudioBlock in = entrada(), out;
+    BlocoDeAudio in = entrada(), out;
     porQuantum(state, ctx, [&] { d.process(in, out); });
 }
 BENCHMARK(BM_DelayLine);
@@ -116,7 +116,7 @@ void BM_DelayLineModulated(benchmark::State& state) {
     DelayLine d(ctx, 0.05);
     Oscillator lfo(ctx, Oscillator::Type::Sine, 2.133f);
     lfo.start();
-    AudioBlock mod, in = entrada(), out;
+    BlocoDeAudio mod, in = entrada(), out;
     d.delayTime.setValue(0.004f);
     d.delayTime.connect(&mod);
     porQuantum(state, ctx, [&] {
@@ -137,7 +137,7 @@ void BM_WaveShaper(benchmark::State& state) {
         curva[i] = std::round(x * 128.0f) / 128.0f;
     }
     w.setCurve(curva);
-    AudioBlock in = entrada(), out;
+    BlocoDeAudio in = entrada(), out;
     porQuantum(state, ctx, [&] { w.process(in, out); });
 }
 BENCHMARK(BM_WaveShaper);
@@ -146,7 +146,7 @@ void BM_Oscillator(benchmark::State& state) {
     AudioContext ctx;
     Oscillator o(ctx, Oscillator::Type::Sine, 0.5f);
     o.start();
-    AudioBlock out;
+    BlocoDeAudio out;
     porQuantum(state, ctx, [&] { o.process(out); });
 }
 BENCHMARK(BM_Oscillator);
@@ -159,7 +159,7 @@ void BM_Compressor(benchmark::State& state) {
     c.ratio.setValue(20);
     c.attack.setValue(0.002f);
     c.release.setValue(0.12f);
-    AudioBlock in = entrada(), out;
+    BlocoDeAudio in = entrada(), out;
     porQuantum(state, ctx, [&] { c.process(in, out); });
 }
 BENCHMARK(BM_Compressor);
@@ -167,14 +167,14 @@ BENCHMARK(BM_Compressor);
 void BM_Analyser(benchmark::State& state) {
     AudioContext ctx;
     AnalyserNode a(ctx, 2048);
-    AudioBlock in = entrada();
+    BlocoDeAudio in = entrada();
     porQuantum(state, ctx, [&] { a.process(in); });
 }
 BENCHMARK(BM_Analyser);
 
 void BM_SplitterAndMerger(benchmark::State& state) {
     AudioContext ctx;
-    AudioBlock in = entrada(), l, r, out;
+    BlocoDeAudio in = entrada(), l, r, out;
     porQuantum(state, ctx, [&] {
         ChannelSplitter::process(in, l, r);
         ChannelMerger::process(r, l, out);
@@ -193,7 +193,7 @@ void BM_BufferPlayer(benchmark::State& state) {
     p.setBuffer(ruido);
     p.setLoop(true);
     p.start();
-    AudioBlock out;
+    BlocoDeAudio out;
     porQuantum(state, ctx, [&] { p.process(out); });
 }
 BENCHMARK(BM_BufferPlayer);
@@ -214,7 +214,7 @@ void BM_ConvolverReverb24Stereo(benchmark::State& state) {
     AudioContext ctx;
     Convolver conv(ctx);
     conv.setBuffer(reverb24());
-    AudioBlock in = entrada(), out;
+    BlocoDeAudio in = entrada(), out;
     porQuantum(state, ctx, [&] { conv.process(in, out); });
 }
 BENCHMARK(BM_ConvolverReverb24Stereo)->MinTime(2.0);
@@ -225,7 +225,7 @@ void BM_ConvolverReverb24StereoWorstQuantum(benchmark::State& state) {
     AudioContext ctx;
     Convolver conv(ctx);
     conv.setBuffer(reverb24());
-    AudioBlock in = entrada(), out;
+    BlocoDeAudio in = entrada(), out;
     for (auto _ : state) {
         double pior = 0;
         for (int q = 0; q < 64; ++q) {
@@ -247,7 +247,7 @@ void BM_IdleConvolverReverb24Stereo(benchmark::State& state) {
     AudioContext ctx;
     Convolver conv(ctx);
     conv.setBuffer(reverb24());
-    AudioBlock silencio, out;
+    BlocoDeAudio silencio, out;
     silencio.clear(2);
     porQuantum(state, ctx, [&] { conv.process(silencio, out); });
 }
@@ -256,7 +256,7 @@ BENCHMARK(BM_IdleConvolverReverb24Stereo);
 void BM_IdleBiquad(benchmark::State& state) {
     AudioContext ctx;
     Biquad f(ctx, Biquad::Type::Peaking);
-    AudioBlock silencio, out;
+    BlocoDeAudio silencio, out;
     silencio.clear(2);
     porQuantum(state, ctx, [&] { f.process(silencio, out); });
 }

@@ -53,6 +53,66 @@ std::array<double, 8> perfil(const std::vector<float>& banda, double p, double o
     return soma;
 }
 
+// The three bands' profiles (kick, snare, hats) as `perfil` folds them, but
+// each bar of four lines read at its own phase: where a band plays live, its
+// beats wander a sixth of a beat either side of any steady grid, and a whole
+// track folded at one phase smears the backbeat into an even wash. The phase
+// follows the onsets (the envelope the comb reads) from bar to bar, an eighth
+// of a beat at most each time, read on the lines of the bar and its two
+// neighbours so that a single bar's syncopation does not pull it; a bar
+// without onsets keeps the last one. `espalhamento`: how far apart (frames)
+// the bars' phases ended up.
+std::array<std::array<double, 8>, 3> perfisPorCompasso(const Ataques& ataques, double p, double o,
+                                                       double& espalhamento) {
+    const std::vector<float>* bandas[3] = {&ataques.graves(), &ataques.medios(), &ataques.agudos()};
+    const auto fim = static_cast<double>(bandas[0]->size());
+    auto valor = [&](std::size_t b, double x) -> double {
+        if (x < 1 || x + 2 >= fim) return 0;
+        const auto i = static_cast<std::size_t>(std::lround(x));
+        const std::vector<float>& v = *bandas[b];
+        return std::max({v[i - 1], v[i], v[i + 1]});
+    };
+    const std::vector<double>& env = ataques.envelope();
+    auto noEnvelope = [&](double x) -> double {
+        if (x < 1 || x + 2 >= static_cast<double>(env.size())) return 0;
+        const auto i = static_cast<std::size_t>(std::lround(x));
+        return std::max({env[i - 1], env[i], env[i + 1]});
+    };
+    std::array<std::array<double, 8>, 3> soma{}, n{};
+    const double alcance = p / 8;
+    double desvio = 0, menorDesvio = 0, maiorDesvio = 0;
+    for (double x0 = o; x0 + 4 * p + 2 < fim; x0 += 4 * p) {
+        // From the last bar's phase outwards, so that a tie keeps it.
+        double nota = -1, melhor = desvio;
+        for (int k = 0; k <= 2 * static_cast<int>(alcance * 2); ++k) {
+            const double d = desvio + (k % 2 ? 1 : -1) * 0.5 * ((k + 1) / 2);
+            double v = 0;
+            for (int j = -4; j < 8; ++j)
+                v += noEnvelope(x0 + d + j * p);
+            if (v > nota) {
+                nota = v;
+                melhor = d;
+            }
+        }
+        desvio = melhor;
+        menorDesvio = std::min(menorDesvio, desvio);
+        maiorDesvio = std::max(maiorDesvio, desvio);
+        for (std::size_t j = 0; j < 8; ++j) {
+            const double x = x0 + desvio + static_cast<double>(j) * p / 2;
+            if (x < 1 || x + 2 >= fim) continue;
+            for (std::size_t b = 0; b < 3; ++b) {
+                soma[b][j] += valor(b, x);
+                n[b][j] += 1;
+            }
+        }
+    }
+    for (std::size_t b = 0; b < 3; ++b)
+        for (std::size_t c = 0; c < 8; ++c)
+            soma[b][c] = n[b][c] > 0 ? soma[b][c] / n[b][c] : 0;
+    espalhamento = maiorDesvio - menorDesvio;
+    return soma;
+}
+
 // How a band repeats on the grid, in half-lines: 8, 4, 2 or 1; 0 when it shows
 // no clear repetition (too even, or absent).
 int repeticao(const std::array<double, 8>& m) {
@@ -272,25 +332,28 @@ double periodoMaisSaliente(std::span<const double> env, double periodo, double f
     return melhor;
 }
 
-double fatorDoNivel(const Ataques& ataques, double periodo, double fase) {
-    const double p = periodo / Ataques::kHop;
-    const double o = sobreOsAtaques(ataques, p, std::fmod(fase, periodo) / Ataques::kHop + p);
+namespace {
+
+// The factor `fatorDoNivel` tells from the three bands' profiles (kick,
+// snare, hats) folded on the grid.
+double fatorDosPerfis(const Ataques& ataques, const std::array<std::array<double, 8>, 3>& perfis) {
+    const std::array<double, 8>&g = perfis[0], &m = perfis[1], &h = perfis[2];
     // A snare between every two lines, and lines empty of it between the
     // kicks: the grid is twice too slow, whatever repeats on the lines (a
     // sampled kick's click reaches into the snare's band and repeats there
-    // with the kick). A snare is a hit in both bands, the low one by its body,
-    // but lower there than the kicks.
-    const std::array<double, 8> m = perfil(ataques.medios(), p, o);
-    const std::array<double, 8> g = perfil(ataques.graves(), p, o);
+    // with the kick). A snare is a hit across the spectrum: its crack in the
+    // snare's band, its body in the low one (lower there than the kicks), its
+    // noise in the hats'; in each, the half-lines rise by half again over the
+    // emptiest line. Its body alone may be thin (a recorded kit's snare), so no
+    // band has to carry the whole proof.
     auto menor = [](const std::array<double, 8>& b, std::size_t de) {
         return std::min({b[de], b[de + 2], b[de + 4], b[de + 6]});
     };
     auto maior = [](const std::array<double, 8>& b, std::size_t de) {
         return std::max({b[de], b[de + 2], b[de + 4], b[de + 6]});
     };
-    if (menor(m, 0) > 0 && menor(g, 0) > 0 && menor(m, 1) > 1.5 * menor(m, 0) && menor(g, 1) > 2 * menor(g, 0) &&
-        maior(g, 1) < 0.5 * maior(g, 0))
-        return 0.5;
+    auto cheia = [&](const std::array<double, 8>& b) { return menor(b, 0) > 0 && menor(b, 1) > 1.5 * menor(b, 0); };
+    if (cheia(m) && cheia(g) && cheia(h) && maior(g, 1) < 0.5 * maior(g, 0)) return 0.5;
     // The backbeat first: the snare band repeating every 4 half-lines is every other beat.
     switch (repeticao(m)) {
         case 8:
@@ -316,7 +379,6 @@ double fatorDoNivel(const Ataques& ataques, double periodo, double fase) {
     // off-beats: rising on the lines and never between them, they are the
     // eighths, and the grid is twice too fast (a swung hip-hop beat whose
     // sampled kick fills the snare's band read at double time).
-    const std::array<double, 8> h = perfil(ataques.agudos(), p, o);
     double naLinha = 0, entre = 0;
     for (std::size_t c = 0; c < 8; c += 2) {
         naLinha += h[c];
@@ -329,6 +391,24 @@ double fatorDoNivel(const Ataques& ataques, double periodo, double fase) {
         media += v;
     media /= static_cast<double>(std::max<std::size_t>(1, ataques.agudos().size()));
     return naLinha / 4 > 4 * media && entre < 0.08 * naLinha ? 2 : 1;
+}
+
+}  // namespace
+
+double fatorDoNivel(const Ataques& ataques, double periodo, double fase) {
+    const double p = periodo / Ataques::kHop;
+    const double o = sobreOsAtaques(ataques, p, std::fmod(fase, periodo) / Ataques::kHop + p);
+    const double fator = fatorDosPerfis(
+        ataques, {perfil(ataques.graves(), p, o), perfil(ataques.medios(), p, o), perfil(ataques.agudos(), p, o)});
+    if (fator != 0.5) return fator;
+    // A fold at one phase over a tempo that wanders (a live band) smears each
+    // band into an even wash, which reads as a hit on every half-line; it
+    // cannot make a pattern up. Where the bars' own phases spread over more
+    // than half a beat, so that lines and half-lines were folded together, the
+    // bars read each at its phase decide.
+    double espalhamento = 0;
+    const auto porCompasso = perfisPorCompasso(ataques, p, o, espalhamento);
+    return espalhamento > p / 2 ? fatorDosPerfis(ataques, porCompasso) : fator;
 }
 
 int quartoDaBatida(const Ataques& ataques, double periodo, double fase) {

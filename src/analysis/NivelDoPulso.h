@@ -62,7 +62,9 @@ double familiaMaisRepetida(const RepeticaoDasBandas& rep, double periodo);
 double periodoMaisSaliente(std::span<const double> env, double periodo, double fps);
 
 // 0.5, 1 or 2: the factor by which the beat's period differs from `periodo`
-// (samples), the grid having a line at `fase` (samples).
+// (samples), the grid having a line at `fase` (samples). On a wandering tempo
+// (a live band) a grid twice too slow is confirmed bar by bar, each bar at
+// its own phase.
 double fatorDoNivel(const Ataques& ataques, double periodo, double fase);
 
 // Whether the kick and the snare fall between the lines of the grid rather

@@ -6,7 +6,7 @@ namespace zunda::app {
 
 ControladoraDoPrograma::ControladoraDoPrograma(Cabine& cabine, controller::ColecaoControlavel& colecao,
                                                platform::KeyValueStore& ajustes,
-                                               std::unique_ptr<platform::MidiBackend> midi, platform::Dispatcher& ui,
+                                               std::unique_ptr<platform::SistemaMidi> midi, platform::Dispatcher& ui,
                                                platform::Clock& relogio)
     : cabine_(cabine),
       deckA_(cabine.A, cabine.B),

@@ -24,11 +24,11 @@
 #include "controller/Controladora.h"
 #include "controller/DeckDoMotor.h"
 #include "controller/TabelaDeAcoes.h"
+#include "platform/CentralMidi.h"
 #include "platform/Clock.h"
 #include "platform/Dispatcher.h"
 #include "platform/KeyValueStore.h"
-#include "platform/MidiBackend.h"
-#include "platform/MidiHost.h"
+#include "platform/SistemaMidi.h"
 
 namespace zunda::app {
 
@@ -47,7 +47,7 @@ public:
     // Everything given outlives this object; `midi` is the MIDI system
     // (RtMidi in the program, a fake in tests).
     ControladoraDoPrograma(Cabine& cabine, controller::ColecaoControlavel& colecao, platform::KeyValueStore& ajustes,
-                           std::unique_ptr<platform::MidiBackend> midi, platform::Dispatcher& ui,
+                           std::unique_ptr<platform::SistemaMidi> midi, platform::Dispatcher& ui,
                            platform::Clock& relogio);
     ControladoraDoPrograma(const ControladoraDoPrograma&) = delete;
     ControladoraDoPrograma& operator=(const ControladoraDoPrograma&) = delete;
@@ -70,7 +70,7 @@ private:
     CdjDaControladora cdj2_;
     MixerDaControladora mixer_;
     controller::TabelaDeAcoes tabela_;
-    platform::MidiHost host_;
+    platform::CentralMidi host_;
     controller::Controladora ctrl_;
     std::unordered_map<std::string, bool> acesas_;  // what the controller was last told
     controller::ConexaoDaControladora conexao_;     // last: its worker goes first

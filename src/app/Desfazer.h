@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/EventSource.h"
+#include "platform/FonteDeEventos.h"
 
 namespace zunda::app {
 
-class Desfazer : public platform::EventSource {
+class Desfazer : public platform::FonteDeEventos {
 public:
     struct Passo {
         std::string texto;             // what came back, as the notice says it ("“Strobe” voltou para a coleção")

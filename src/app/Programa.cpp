@@ -38,9 +38,10 @@
 #include "library/banco/BancoDeFaixas.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Pastas.h"
+#include "platform/Vivo.h"
 #include "platform/ffmpeg/DecodificadorFFmpeg.h"
 #include "platform/rtaudio/DispositivosDoSistema.h"
-#include "platform/rtmidi/RtMidiBackend.h"
+#include "platform/rtmidi/SistemaRtMidi.h"
 #include "platform/sistema/SistemaDeArquivosPosix.h"
 #include "platform/sqlite/SqliteKeyValueStore.h"
 #include "platform/taglib/LeitorTagLib.h"
@@ -119,6 +120,13 @@ struct Programa::Partes {
           placa(placaDestaVez(som.placa)),
           ctx(taxaDoSom(dispositivos, mudo, placa)),
           saida(ctx, std::move(dispositivos)) {}
+    // No failed write is told to the window once it starts to go.
+    ~Partes() {
+        vivo.encerrar();
+        if (auto* s = dynamic_cast<platform::AjustesSemEsperar*>(ajustes.get())) s->seguirFalhas(nullptr);
+    }
+    Partes(const Partes&) = delete;
+    Partes& operator=(const Partes&) = delete;
 
     // The card as the DJ last chose it, save what ZUNDA_AUDIO_API or
     // ZUNDA_AUDIO_PERIODO ask for this run: the device reads them where the
@@ -178,12 +186,13 @@ struct Programa::Partes {
         }
     }
     std::vector<std::function<void()>> aoRestaurar;
+    platform::Vivo vivo;  // for the settings' failures posted to the window
 };
 
 Programa::Plataforma Programa::doSistema() {
     Plataforma p;
     p.dispositivos = platform::dispositivosDoSistema();
-    p.midi = [] { return std::make_unique<platform::RtMidiBackend>(); };
+    p.midi = [] { return std::make_unique<platform::SistemaRtMidi>(); };
     p.executavel = QApplication::applicationFilePath().toStdString();
     return p;
 }
@@ -256,6 +265,15 @@ void Programa::iniciar(const OpcoesDeInicio& opcoes, Plataforma& plataforma) {
     p.colecao = std::make_unique<Colecao>(p.despachante, *p.cabine, *p.decodificador, std::move(opcoesDaColecao),
                                           p.arquivos, p.ajustes.get());
     p.navegador = std::make_unique<NavegadorDaColecao>(*p.janela, *p.colecao, *p.cabine, *p.laco);
+    // A settings write that fails (a full disk, a read-only folder) shows in
+    // the notice line, whichever caller made it and whether it looked or not.
+    if (auto* s = dynamic_cast<platform::AjustesSemEsperar*>(p.ajustes.get())) {
+        s->seguirFalhas([d = &p.despachante, n = p.navegador.get(), vivo = p.vivo.sinal()](const std::string& falha) {
+            d->post([n, vivo, falha] {
+                if (vivo) n->avisarDosAjustes(falha);
+            });
+        });
+    }
 
     // The sound settings: the keylock's quality on both decks, the automatic
     // gain on every load from the collection.

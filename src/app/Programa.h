@@ -21,9 +21,9 @@
 
 #include "app/Ganchos.h"
 #include "app/OpcoesDeInicio.h"
-#include "platform/AudioDevice.h"
 #include "platform/CofreDeSegredos.h"
-#include "platform/MidiBackend.h"
+#include "platform/DispositivoDeAudio.h"
+#include "platform/SistemaMidi.h"
 
 namespace zunda::engine {
 class SaidaDeSom;
@@ -39,7 +39,7 @@ public:
     // The outside world the program opens; tests give their own.
     struct Plataforma {
         platform::DispositivosDeSaida dispositivos;                    // sound cards, the null device, WAV files
-        std::function<std::unique_ptr<platform::MidiBackend>()> midi;  // the MIDI system
+        std::function<std::unique_ptr<platform::SistemaMidi>()> midi;  // the MIDI system
         // The system keyring for sign-in tokens; QtKeychain when not given.
         std::function<std::unique_ptr<platform::CofreDeSegredos>()> chaveiro;
         std::filesystem::path executavel;  // the running program, for the self-update

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "atualizacao/Manifesto.h"
-#include "platform/Version.h"
+#include "platform/VersaoDoPrograma.h"
 
 #ifndef ZUNDA_SERVIDOR_DE_ATUALIZACAO
 #define ZUNDA_SERVIDOR_DE_ATUALIZACAO ""

@@ -15,7 +15,7 @@
 #include "app/OpcoesDeInicio.h"
 #include "app/Programa.h"
 #include "app/ServicosDeAtualizacao.h"
-#include "platform/Version.h"
+#include "platform/VersaoDoPrograma.h"
 
 namespace {
 

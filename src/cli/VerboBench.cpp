@@ -25,8 +25,8 @@
 #include "cli/Json.h"
 #include "cli/Plataforma.h"
 #include "engine/AudioContext.h"
+#include "engine/deck/BenchDoDeck.h"
 #include "engine/deck/Deck.h"
-#include "engine/deck/DeckBench.h"
 #include "library/Biblioteca.h"
 #include "platform/Clock.h"
 #include "platform/Dispatcher.h"
@@ -113,7 +113,7 @@ void imprimir(std::ostream& saida, const Json& registros) {
 }
 
 // 16-bit PCM WAV of the generated groove, for the load measurement.
-bool gravarWav(const std::filesystem::path& p, const engine::Track& t) {
+bool gravarWav(const std::filesystem::path& p, const engine::AudioDaFaixa& t) {
     std::ofstream f(p, std::ios::binary);
     const auto nc = static_cast<std::uint32_t>(t.channels.size());
     const auto quadros = static_cast<std::uint32_t>(t.length());
@@ -177,7 +177,7 @@ engine::ResultadoTocavel naColecao(const std::filesystem::path& arquivo, std::fi
             platform::ManualClock clock;
             const platform::DecodificadorFFmpeg decodificador(static_cast<int>(ctx.sampleRate()));
             engine::Deck deck(ctx, "A", clock, ui, decodificador);
-            auto t = std::make_shared<engine::DeckTrack>();
+            auto t = std::make_shared<engine::FaixaDoDeck>();
             t->name = f->titulo;
             t->artist = f->artista;
             t->bpm = f->bpm > 0 ? f->bpm : 120;
@@ -256,14 +256,14 @@ int executar(const std::vector<std::string>& args, std::ostream& saida, std::ost
     }
     if (a.tem("carregamento")) return carregamento(a, saida, erros);
 
-    engine::TrackPtr faixa;
+    engine::PonteiroDoAudio faixa;
     if (auto f = a.opcao("faixa")) {
         platform::AudioDecodificado d = platform::DecodificadorFFmpeg(kTaxaDoBench).decodificar(*f);
         if (!d.ok()) {
             erros << d.erro << "\n";
             return 1;
         }
-        auto t = std::make_shared<engine::Track>();
+        auto t = std::make_shared<engine::AudioDaFaixa>();
         t->sampleRate = d.taxa;
         t->channels = std::move(d.canais);
         faixa = std::move(t);

@@ -17,8 +17,8 @@
 #include "controller/Controladora.h"
 #include "controller/MapasDeFabrica.h"
 #include "controller/TextosDoPainel.h"
+#include "platform/CentralMidi.h"
 #include "platform/Dispatcher.h"
-#include "platform/MidiHost.h"
 
 namespace zunda::cli {
 
@@ -70,7 +70,7 @@ struct Midi {
           ajustes(std::move(a)),
           ctrl(std::move(acoes), controller::MAPAS_DE_FABRICA, *ajustes, host) {}
     platform::ManualDispatcher ui;
-    platform::MidiHost host;
+    platform::CentralMidi host;
     std::unique_ptr<platform::KeyValueStore> ajustes;
     controller::Controladora ctrl;
 };

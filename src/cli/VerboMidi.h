@@ -15,11 +15,11 @@
 #include <memory>
 
 #include "cli/Verbos.h"
-#include "platform/MidiBackend.h"
+#include "platform/SistemaMidi.h"
 
 namespace zunda::cli {
 
-using FabricaDeMidi = std::function<std::unique_ptr<platform::MidiBackend>()>;
+using FabricaDeMidi = std::function<std::unique_ptr<platform::SistemaMidi>()>;
 
 // `midi`: the MIDI system (RtMidi in the program, a fake in tests).
 // `aoOuvir`: called once the monitor hears its ports, before it waits for

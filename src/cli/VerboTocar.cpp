@@ -39,9 +39,9 @@
 #include "engine/deck/Deck.h"
 #include "engine/djm/LeisDjm.h"
 #include "engine/djm/SomDjm.h"
-#include "platform/AudioWavFormat.h"
 #include "platform/Clock.h"
 #include "platform/Dispatcher.h"
+#include "platform/FormatoWav.h"
 #include "platform/ffmpeg/DecodificadorFFmpeg.h"
 #include "platform/rtaudio/DispositivosDoSistema.h"
 
@@ -91,8 +91,8 @@ private:
 
 // The file decoded at the engine's rate, its first two channels; nullptr and
 // `erro` when it does not decode or holds no audio.
-engine::TrackPtr decodificar(const platform::Decodificador& decodificador, double taxa, const std::string& arquivo,
-                             std::string& erro) {
+engine::PonteiroDoAudio decodificar(const platform::Decodificador& decodificador, double taxa,
+                                    const std::string& arquivo, std::string& erro) {
     platform::AudioDecodificado d = decodificador.decodificar(arquivo);
     if (!d.ok()) {
         erro = d.erro;
@@ -102,7 +102,7 @@ engine::TrackPtr decodificar(const platform::Decodificador& decodificador, doubl
         erro = "o arquivo não tem áudio: " + arquivo;
         return nullptr;
     }
-    auto faixa = std::make_shared<engine::Track>();
+    auto faixa = std::make_shared<engine::AudioDaFaixa>();
     faixa->sampleRate = taxa;
     for (std::size_t c = 0; c < d.canais.size() && c < 2; ++c)
         faixa->channels.push_back(std::move(d.canais[c]));
@@ -116,10 +116,10 @@ int naPlaca(engine::AudioContext& ctx, engine::djm::SomDjm& mesa, engine::Deck& 
             std::ostream& erros) {
     engine::SaidaDeSom som(ctx, platform::dispositivosDoSistema());
     // The mixer is the source before the card starts, so its warm-up renders it.
-    som.engine().setSource(&mesa);
+    som.engine().usarFonte(&mesa);
     const std::string erro = som.iniciar({.placa = opcoes});
     if (!erro.empty() || som.semPlaca()) {
-        som.engine().setSource(nullptr);
+        som.engine().usarFonte(nullptr);
         erros << "a placa de som não abriu: " << (erro.empty() ? som.erroDaPlaca() : erro) << "\n";
         return 1;
     }
@@ -141,12 +141,12 @@ int naPlaca(engine::AudioContext& ctx, engine::djm::SomDjm& mesa, engine::Deck& 
         }
     }
     som.parar();
-    som.engine().setSource(nullptr);
+    som.engine().usarFonte(nullptr);
     saida << som.textoDaPilula() << " (" << segundos << " s, período de "
           << (som.dispositivo() ? som.dispositivo()->bufferFrames() : 0) << " quadros)\n";
     // Against the period: a render far shorter than it means the late buffers
     // came from a thread the system woke too late, not from the sound's work.
-    if (const platform::AudioDevice* d = som.dispositivo(); d && d->maiorRenderNs() > 0) {
+    if (const platform::DispositivoDeAudio* d = som.dispositivo(); d && d->maiorRenderNs() > 0) {
         erros << std::fixed << std::setprecision(3) << "render mais longo: " << d->maiorRenderNs() / 1e6
               << " ms de um período de " << 1000.0 * d->bufferFrames() / d->sampleRate() << " ms\n";
     }
@@ -214,12 +214,12 @@ int tocar(const std::vector<std::string>& args, std::ostream& saida, std::ostrea
     }
     const platform::DecodificadorFFmpeg decodificador(static_cast<int>(taxa));
     std::string erro;
-    const engine::TrackPtr faixa = decodificar(decodificador, taxa, a.posicionais.front(), erro);
+    const engine::PonteiroDoAudio faixa = decodificar(decodificador, taxa, a.posicionais.front(), erro);
     if (!faixa) {
         erros << erro << "\n";
         return 1;
     }
-    engine::TrackPtr faixa2;
+    engine::PonteiroDoAudio faixa2;
     if (auto d2 = a.opcao("deck2")) {
         faixa2 = decodificar(decodificador, taxa, *d2, erro);
         if (!faixa2) {
@@ -246,15 +246,16 @@ int tocar(const std::vector<std::string>& args, std::ostream& saida, std::ostrea
     engine::Deck deckA(ctx, "A", relogio, ui, decodificador);
     engine::Deck deckB(ctx, "B", relogio, ui, decodificador);
     engine::djm::SomDjm mesa(ctx,
-                             {engine::ChannelSource::of(deckA), engine::ChannelSource::of(deckB),
-                              engine::ChannelSource{}, engine::ChannelSource{}},
+                             {engine::FonteDoCanal::of(deckA), engine::FonteDoCanal::of(deckB), engine::FonteDoCanal{},
+                              engine::FonteDoCanal{}},
                              {"CD", "CD", "CD", "CD"});
     devices::OpcoesDJM900 o;
     o.fase = 99;
     o.inicial["fader"] = std::vector<devices::Valor>{0.85, 0.85, 0.0, 0.0};
     devices::DJM900 djm(relogio, o);
     djm.ligarSom(&mesa);
-    const auto colocar = [&](engine::Deck& deck, int canal, const engine::TrackPtr& audio, const std::string& nome) {
+    const auto colocar = [&](engine::Deck& deck, int canal, const engine::PonteiroDoAudio& audio,
+                             const std::string& nome) {
         const double loudness = analysis::loudnessIntegrada(audio->channels, taxa);
         if (som.ganhoAutomatico && loudness > analysis::MedidorDeLoudness::kSemMedida) {
             const double trim = engine::djm::trimAutomatico(loudness, som.referenciaLufs);
@@ -263,7 +264,7 @@ int tocar(const std::vector<std::string>& args, std::ostream& saida, std::ostrea
                   << 20 * std::log10(engine::djm::ganhoTrim(trim)) << " dB (ganho automático para "
                   << som.referenciaLufs << " LUFS)\n";
         }
-        auto t = std::make_shared<engine::DeckTrack>();
+        auto t = std::make_shared<engine::FaixaDoDeck>();
         t->name = std::filesystem::path(nome).filename().string();
         t->frames = static_cast<std::int64_t>(audio->length());
         t->sr = taxa;

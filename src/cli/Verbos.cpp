@@ -19,8 +19,8 @@
 #include "cli/VerboPlaylist.h"
 #include "cli/VerboSpotify.h"
 #include "cli/VerboTocar.h"
-#include "platform/Version.h"
-#include "platform/rtmidi/RtMidiBackend.h"
+#include "platform/VersaoDoPrograma.h"
+#include "platform/rtmidi/SistemaRtMidi.h"
 
 namespace zunda::cli {
 
@@ -77,7 +77,7 @@ const std::vector<Verbo>& verbos() {
         {"ler-pdb", "ler-pdb ARQUIVO [--json]", "mostra o que um export.pdb contém", lerPdbVerbo},
         {"ler-anlz", "ler-anlz ARQUIVO [--json]", "mostra as seções de um ANLZ0000.DAT ou .EXT", lerAnlzVerbo},
         verboSpotify(),
-        verboMidi([] { return std::make_unique<platform::RtMidiBackend>(); }),
+        verboMidi([] { return std::make_unique<platform::SistemaRtMidi>(); }),
         verboMapa(),
         verboTocar(),
     };

@@ -4,7 +4,7 @@
 
 namespace zunda::controller {
 
-ConexaoDaControladora::ConexaoDaControladora(Controladora& ctrl, platform::MidiHost& host, platform::Clock& relogio,
+ConexaoDaControladora::ConexaoDaControladora(Controladora& ctrl, platform::CentralMidi& host, platform::Clock& relogio,
                                              platform::Dispatcher& ui)
     : ctrl_(ctrl), host_(host), relogio_(relogio), ui_(ui) {}
 

@@ -20,21 +20,21 @@
 #include <vector>
 
 #include "controller/Controladora.h"
+#include "platform/CentralMidi.h"
 #include "platform/Clock.h"
 #include "platform/Dispatcher.h"
-#include "platform/EventSource.h"
 #include "platform/FilaDeTrabalho.h"
-#include "platform/MidiHost.h"
+#include "platform/FonteDeEventos.h"
 #include "platform/Vivo.h"
 
 namespace zunda::controller {
 
-class ConexaoDaControladora final : public platform::EventSource {
+class ConexaoDaControladora final : public platform::FonteDeEventos {
 public:
     static constexpr double kIntervaloMs = 2000;
 
     // `ctrl` must be connected to `host`; all four must outlive this object.
-    ConexaoDaControladora(Controladora& ctrl, platform::MidiHost& host, platform::Clock& relogio,
+    ConexaoDaControladora(Controladora& ctrl, platform::CentralMidi& host, platform::Clock& relogio,
                           platform::Dispatcher& ui);
     ~ConexaoDaControladora();
     ConexaoDaControladora(const ConexaoDaControladora&) = delete;
@@ -63,7 +63,7 @@ private:
     void aoEspiar(std::optional<std::vector<std::string>> listagem);
 
     Controladora& ctrl_;
-    platform::MidiHost& host_;
+    platform::CentralMidi& host_;
     platform::Clock& relogio_;
     platform::Dispatcher& ui_;
     platform::Vivo vivo_;  // answers after destruction find it gone

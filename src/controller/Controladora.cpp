@@ -21,7 +21,7 @@ std::string inferirTipo(int status, int d2) {
 }  // namespace
 
 Controladora::Controladora(Acoes acoes, std::vector<Mapa> mapasDeFabrica, platform::KeyValueStore& loja,
-                           platform::MidiHost& host)
+                           platform::CentralMidi& host)
     : acoes_(std::move(acoes)), fabrica_(std::move(mapasDeFabrica)), loja_(loja), host_(host) {
     platform::exigirThreadDaUi();
     try {

@@ -9,7 +9,7 @@
 // made active), `midi` (a message was looked up; it is `log().front()`),
 // `aprendendo` (LEARN armed), `aprendeu` (a binding learned; `ultimoAprendido`).
 //
-// Thread rules: UI thread only. MIDI input reaches it there through MidiHost.
+// Thread rules: UI thread only. MIDI input reaches it there through CentralMidi.
 
 #include <array>
 #include <cstdint>
@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "controller/Mapa.h"
-#include "platform/EventSource.h"
+#include "platform/CentralMidi.h"
 #include "platform/FilaDeTrabalho.h"
+#include "platform/FonteDeEventos.h"
 #include "platform/KeyValueStore.h"
-#include "platform/MidiHost.h"
 
 namespace zunda::controller {
 
@@ -54,7 +54,7 @@ struct PortaMidi {
 inline constexpr const char* kChaveMapaAprendido = "rezodiz.mapa-aprendido";
 inline constexpr std::size_t kTamanhoDoLog = 30;
 
-class Controladora final : public platform::EventSource {
+class Controladora final : public platform::FonteDeEventos {
 public:
     struct Aprendendo {
         std::string acao;
@@ -68,7 +68,7 @@ public:
     // Reads the learned mapping from the store (unreadable text counts as none).
     // `loja` and `host` must outlive the controller.
     Controladora(Acoes acoes, std::vector<Mapa> mapasDeFabrica, platform::KeyValueStore& loja,
-                 platform::MidiHost& host);
+                 platform::CentralMidi& host);
     ~Controladora();
     Controladora(const Controladora&) = delete;
     Controladora& operator=(const Controladora&) = delete;
@@ -136,8 +136,8 @@ private:
     std::vector<std::unique_ptr<Mapa>> importados_;
     std::unique_ptr<Mapa> aprendido_;
     platform::KeyValueStore& loja_;
-    platform::MidiHost& host_;
-    std::optional<platform::MidiHost::Token> ouvindo_;
+    platform::CentralMidi& host_;
+    std::optional<platform::CentralMidi::Token> ouvindo_;
 
     const Mapa* mapa_ = nullptr;
     std::optional<std::string> porta_;

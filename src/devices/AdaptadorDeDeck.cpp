@@ -7,7 +7,7 @@ void AdaptadorDeDeck::syncTo(DeckDoPlayer& outro) {
 }
 
 void AdaptadorDeDeck::send(const ConfigDoPrato& cfg) {
-    engine::DeckCommand c = engine::DeckCommand::of(engine::DeckCommand::Type::Cfg);
+    engine::ComandoDoDeck c = engine::ComandoDoDeck::of(engine::ComandoDoDeck::Type::Cfg);
     c.brakeT = cfg.brakeT;
     c.startT = cfg.startT;
     deck_.send(std::move(c));

@@ -35,7 +35,7 @@
 #include "devices/ValoresDJM900.h"
 #include "engine/djm/ConfiguracaoBeat.h"
 #include "platform/Clock.h"
-#include "platform/EventSource.h"
+#include "platform/FonteDeEventos.h"
 
 namespace zunda::devices {
 
@@ -99,7 +99,7 @@ struct EstadoDJM {
     bool somouGrave = false;
 };
 
-class DJM900 : public platform::EventSource {
+class DJM900 : public platform::FonteDeEventos {
 public:
     explicit DJM900(platform::Clock& clock, OpcoesDJM900 opcoes = {});
     DJM900(const DJM900&) = delete;

@@ -50,7 +50,7 @@
 #include "library/Biblioteca.h"
 #include "platform/Decodificador.h"
 #include "platform/Dispatcher.h"
-#include "platform/EventSource.h"
+#include "platform/FonteDeEventos.h"
 #include "platform/KeyValueStore.h"
 #include "platform/SistemaDeArquivos.h"
 #include "platform/Vivo.h"
@@ -60,7 +60,7 @@ namespace zunda::drive {
 // The UTC date of a time, "AAAA-MM-DD".
 std::string dataUtc(std::chrono::system_clock::time_point t);
 
-class ExportacaoDoPendrive : public platform::EventSource {
+class ExportacaoDoPendrive : public platform::FonteDeEventos {
 public:
     struct Opcoes {
         // The drive's file system (the program's POSIX one; tests inject failures). Required.

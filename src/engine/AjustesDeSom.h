@@ -12,8 +12,8 @@
 
 #include <string>
 
-#include "engine/deck/DeckMessages.h"
-#include "platform/AudioDevice.h"
+#include "engine/deck/MensagensDoDeck.h"
+#include "platform/DispositivoDeAudio.h"
 #include "platform/KeyValueStore.h"
 
 namespace zunda::engine {

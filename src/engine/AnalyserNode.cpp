@@ -17,7 +17,7 @@ AnalyserNode::AnalyserNode(AudioContext& ctx, int fftSize) : fftSize_(std::clamp
     silentRun_ = size;
 }
 
-void AnalyserNode::process(const AudioBlock& in) noexcept {
+void AnalyserNode::process(const BlocoDeAudio& in) noexcept {
     if (in.silent) {
         // The ring already holds nothing but silence: the window stays as it is.
         if (silentRun_ > mask_) return;

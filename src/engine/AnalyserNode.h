@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
+#include "engine/BlocoDeAudio.h"
 
 namespace zunda::engine {
 
@@ -27,8 +27,8 @@ public:
     int fftSize() const noexcept { return fftSize_; }
 
     // Audio thread: records `in`; the second form also copies it to `out`.
-    void process(const AudioBlock& in) noexcept;
-    void process(const AudioBlock& in, AudioBlock& out) noexcept {
+    void process(const BlocoDeAudio& in) noexcept;
+    void process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept {
         process(in);
         out.copyFrom(in);
     }

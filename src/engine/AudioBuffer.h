@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/Constants.h"
+#include "engine/Constantes.h"
 
 namespace zunda::engine {
 

@@ -8,7 +8,7 @@ namespace zunda::engine {
 AudioContext::AudioContext(double sampleRate, std::size_t commandCapacity)
     : sampleRate_(sampleRate), commands_(commandCapacity) {}
 
-bool AudioContext::post(const Command& c) noexcept {
+bool AudioContext::post(const Comando& c) noexcept {
     if (commands_.push(c)) return true;
     dropped_.fetch_add(1, std::memory_order_relaxed);
     return false;

@@ -22,9 +22,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/Command.h"
-#include "engine/Constants.h"
-#include "platform/SpscQueue.h"
+#include "engine/Comando.h"
+#include "engine/Constantes.h"
+#include "platform/FilaUmParaUm.h"
 
 namespace zunda::engine {
 
@@ -43,7 +43,7 @@ public:
 
     // Producer thread (UI): queues a command for the start of the next quantum.
     // False when the queue is full; the command is then lost and counted.
-    bool post(const Command& c) noexcept;
+    bool post(const Comando& c) noexcept;
 
     // Audio thread: applies every queued command, then the quantum may render.
     void beginQuantum() noexcept;
@@ -58,7 +58,7 @@ public:
 
 private:
     const double sampleRate_;
-    platform::SpscQueue<Command> commands_;
+    platform::FilaUmParaUm<Comando> commands_;
     std::atomic<std::int64_t> frames_{0};
     std::atomic<std::uint64_t> dropped_{0};
     std::int64_t quantumFrame_ = 0;  // audio thread's copy of frames_

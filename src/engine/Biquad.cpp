@@ -33,10 +33,10 @@ Biquad::Biquad(AudioContext& ctx, Type type) noexcept
 
 void Biquad::setType(Type type) noexcept {
     uiType_ = type;
-    ctx_.post(command(&Biquad::applyType, this, static_cast<std::int64_t>(type)));
+    ctx_.post(command(&Biquad::aplicarTipo, this, static_cast<std::int64_t>(type)));
 }
 
-void Biquad::applyType(const Command& c) noexcept {
+void Biquad::aplicarTipo(const Comando& c) noexcept {
     static_cast<Biquad*>(c.target)->type_ = static_cast<Type>(c.i);
 }
 
@@ -171,7 +171,7 @@ void Biquad::idle() noexcept {
     reset();
 }
 
-void Biquad::process(const AudioBlock& in, AudioBlock& out) noexcept {
+void Biquad::process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept {
     if (in.silent && quiet_) {
         // Nothing in, nothing ringing: keep the parameters' clocks, skip the filter.
         frequency.render();

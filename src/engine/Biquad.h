@@ -13,8 +13,8 @@
 
 #include <atomic>
 
-#include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
+#include "engine/BlocoDeAudio.h"
 #include "engine/Param.h"
 
 namespace zunda::engine {
@@ -48,7 +48,7 @@ public:
                                      double detuneCents) noexcept;
 
     // Audio thread.
-    void process(const AudioBlock& in, AudioBlock& out) noexcept;
+    void process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept;
     void prepare() noexcept;
     float tick(int channel, int i, float x) noexcept {
         const Coefficients& k = constantCoefficients_ ? coeffs_[0] : coeffs_[i];
@@ -71,7 +71,7 @@ private:
     struct State {
         double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     };
-    static void applyType(const Command& c) noexcept;
+    static void aplicarTipo(const Comando& c) noexcept;
     bool stateIsQuiet() const noexcept;
 
     AudioContext& ctx_;

@@ -17,7 +17,7 @@ void BufferPlayer::setBuffer(std::shared_ptr<const AudioBuffer> buffer) {
 }
 
 void BufferPlayer::post(std::int64_t kind, double time, double value) noexcept {
-    ctx_.post(command(&BufferPlayer::applyCommand, this, kind, time, value));
+    ctx_.post(command(&BufferPlayer::aplicarComando, this, kind, time, value));
 }
 
 void BufferPlayer::setLoop(bool loop) noexcept {
@@ -30,7 +30,7 @@ void BufferPlayer::stop(double when) noexcept {
     post(kStop, when, 0);
 }
 
-void BufferPlayer::applyCommand(const Command& c) noexcept {
+void BufferPlayer::aplicarComando(const Comando& c) noexcept {
     auto* p = static_cast<BufferPlayer*>(c.target);
     const std::int64_t now = p->ctx_.quantumFrame();
     switch (c.i) {
@@ -49,7 +49,7 @@ void BufferPlayer::applyCommand(const Command& c) noexcept {
     }
 }
 
-void BufferPlayer::process(AudioBlock& out) noexcept {
+void BufferPlayer::process(BlocoDeAudio& out) noexcept {
     playbackRate.render();
     const std::shared_ptr<const AudioBuffer>* holder = buffer_.acquire();
     const AudioBuffer* buffer = holder ? holder->get() : nullptr;

@@ -10,12 +10,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/AudioBlock.h"
 #include "engine/AudioBuffer.h"
 #include "engine/AudioContext.h"
-#include "engine/Handoff.h"
+#include "engine/BlocoDeAudio.h"
+#include "engine/InicioEFim.h"
 #include "engine/Param.h"
-#include "engine/StartStop.h"
+#include "engine/Repasse.h"
 
 namespace zunda::engine {
 
@@ -31,16 +31,16 @@ public:
     void start(double when = 0, double offset = 0) noexcept;
     void stop(double when = 0) noexcept;
 
-    void process(AudioBlock& out) noexcept;
+    void process(BlocoDeAudio& out) noexcept;
 
 private:
-    static void applyCommand(const Command& c) noexcept;
+    static void aplicarComando(const Comando& c) noexcept;
     void post(std::int64_t kind, double time, double value) noexcept;
 
     AudioContext& ctx_;
-    Handoff<std::shared_ptr<const AudioBuffer>> buffer_;
+    Repasse<std::shared_ptr<const AudioBuffer>> buffer_;
     bool loop_ = false;
-    StartStop schedule_;
+    InicioEFim schedule_;
     double startOffset_ = 0;  // seconds
     double position_ = 0;     // frames of the buffer
 };

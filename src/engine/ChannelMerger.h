@@ -4,13 +4,13 @@
 //
 // Thread rules: process() on the audio thread only; no state.
 
-#include "engine/AudioBlock.h"
+#include "engine/BlocoDeAudio.h"
 
 namespace zunda::engine {
 
 class ChannelMerger {
 public:
-    static void process(const AudioBlock& left, const AudioBlock& right, AudioBlock& out) noexcept {
+    static void process(const BlocoDeAudio& left, const BlocoDeAudio& right, BlocoDeAudio& out) noexcept {
         float l[kQuantumFrames];
         float r[kQuantumFrames];
         left.downmixTo(l);

@@ -4,14 +4,14 @@
 //
 // Thread rules: process() on the audio thread only; no state.
 
-#include "engine/AudioBlock.h"
+#include "engine/BlocoDeAudio.h"
 
 namespace zunda::engine {
 
 class ChannelSplitter {
 public:
-    static void process(const AudioBlock& in, AudioBlock& left, AudioBlock& right) noexcept {
-        auto take = [&](int c, AudioBlock& out) {
+    static void process(const BlocoDeAudio& in, BlocoDeAudio& left, BlocoDeAudio& right) noexcept {
+        auto take = [&](int c, BlocoDeAudio& out) {
             if (c >= in.channels || in.silent) {
                 out.clear(1);
                 return;

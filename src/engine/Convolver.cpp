@@ -35,7 +35,7 @@ void Convolver::setBuffer(const std::shared_ptr<const AudioBuffer>& response) {
         for (int p = 0; p < paths; ++p) {
             const int channel = kernel->responseChannels == 1 ? 0 : p;
             const auto& h = response->channels[static_cast<std::size_t>(channel)];
-            kernel->paths.push_back(std::make_unique<PartitionedConvolution>(h.data(), h.size(), scale, p & 1));
+            kernel->paths.push_back(std::make_unique<ConvolucaoParticionada>(h.data(), h.size(), scale, p & 1));
         }
     }
     kernel_.set(std::move(kernel));
@@ -47,7 +47,7 @@ void Convolver::reset() noexcept {
             path->reset();
 }
 
-void Convolver::process(const AudioBlock& in, AudioBlock& out) noexcept {
+void Convolver::process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept {
     Kernel* k = kernel_.acquire();
     if (!k || k->paths.empty()) {
         out.clear(in.channels);

@@ -17,11 +17,11 @@
 #include <memory>
 #include <vector>
 
-#include "engine/AudioBlock.h"
 #include "engine/AudioBuffer.h"
 #include "engine/AudioContext.h"
-#include "engine/Handoff.h"
-#include "engine/PartitionedConvolution.h"
+#include "engine/BlocoDeAudio.h"
+#include "engine/ConvolucaoParticionada.h"
+#include "engine/Repasse.h"
 
 namespace zunda::engine {
 
@@ -35,7 +35,7 @@ public:
     // UI thread: the response (1, 2 or 4 channels); nullptr removes it (silence).
     void setBuffer(const std::shared_ptr<const AudioBuffer>& response);
 
-    void process(const AudioBlock& in, AudioBlock& out) noexcept;
+    void process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept;
     // Audio thread: cuts the tail still sounding.
     void reset() noexcept;
 
@@ -45,11 +45,11 @@ public:
 private:
     struct Kernel {
         int responseChannels = 0;
-        std::vector<std::unique_ptr<PartitionedConvolution>> paths;
+        std::vector<std::unique_ptr<ConvolucaoParticionada>> paths;
     };
 
     bool normalize_ = true;
-    Handoff<Kernel> kernel_;
+    Repasse<Kernel> kernel_;
 };
 
 }  // namespace zunda::engine

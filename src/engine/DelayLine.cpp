@@ -49,7 +49,7 @@ void DelayLine::end() noexcept {
     write_ = (write_ + kQuantumFrames) & mask_;
 }
 
-void DelayLine::process(const AudioBlock& in, AudioBlock& out) noexcept {
+void DelayLine::process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept {
     delayTime.render();
     noteInput(in.silent);
     if (in.silent && drained()) {

@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
+#include "engine/BlocoDeAudio.h"
 #include "engine/Param.h"
 
 namespace zunda::engine {
@@ -31,7 +31,7 @@ public:
 
     double maxDelaySeconds() const noexcept { return maxSeconds_; }
 
-    void process(const AudioBlock& in, AudioBlock& out) noexcept;
+    void process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept;
 
     // Per-sample use within one quantum: begin(), then for each frame i read()
     // and/or write() per channel, then end().

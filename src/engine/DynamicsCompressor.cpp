@@ -91,7 +91,7 @@ float DynamicsCompressor::curve(float x) noexcept {
     return saturate(x, K_);
 }
 
-void DynamicsCompressor::process(const AudioBlock& in, AudioBlock& out) noexcept {
+void DynamicsCompressor::process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept {
     threshold.render();
     knee.render();
     ratio.render();

@@ -12,8 +12,8 @@
 
 #include <atomic>
 
-#include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
+#include "engine/BlocoDeAudio.h"
 #include "engine/Param.h"
 
 namespace zunda::engine {
@@ -31,7 +31,7 @@ public:
     // Any thread: the gain reduction being applied, in dB (0 or negative).
     float reduction() const noexcept { return reduction_.load(std::memory_order_relaxed); }
 
-    void process(const AudioBlock& in, AudioBlock& out) noexcept;
+    void process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept;
 
     // The static curve's output for a linear input level (for tests and meters).
     float curve(float x) noexcept;

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/AudioBlock.h"
+#include "engine/BlocoDeAudio.h"
 #include "engine/DelayLine.h"
 #include "engine/Param.h"
 
@@ -23,7 +23,8 @@ inline constexpr float kLacoPisoDenormal = 1e-15f;
 // into the line (no `retorno`: the input alone, one repeat). `x` and `wet` are
 // stereo; the line's begin() (and the retorno's render()) come first.
 template <typename Forma>
-void fecharLaco(DelayLine& linha, const AudioBlock& x, AudioBlock& wet, const Param* retorno, Forma forma) noexcept {
+void fecharLaco(DelayLine& linha, const BlocoDeAudio& x, BlocoDeAudio& wet, const Param* retorno,
+                Forma forma) noexcept {
     float written = 0;
     for (int c = 0; c < 2; ++c) {
         for (int i = 0; i < kQuantumFrames; ++i) {

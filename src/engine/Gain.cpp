@@ -2,7 +2,7 @@
 
 namespace zunda::engine {
 
-void Gain::process(const AudioBlock& in, AudioBlock& out) noexcept {
+void Gain::process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept {
     gain.render();
     if (in.silent || (gain.isConstant() && gain.constantValue() == 0.0f)) {
         out.clear(in.channels);

@@ -4,8 +4,8 @@
 // Thread rules: construction and `gain`'s scheduling on the UI thread;
 // process() on the audio thread only. In-place processing (&in == &out) is allowed.
 
-#include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
+#include "engine/BlocoDeAudio.h"
 #include "engine/Param.h"
 
 namespace zunda::engine {
@@ -16,7 +16,7 @@ public:
 
     Param gain;
 
-    void process(const AudioBlock& in, AudioBlock& out) noexcept;
+    void process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept;
 };
 
 }  // namespace zunda::engine

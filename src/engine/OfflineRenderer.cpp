@@ -4,16 +4,16 @@
 
 namespace zunda::engine {
 
-OfflineRenderer::Result OfflineRenderer::render(RenderSource& source, std::size_t frames) {
+OfflineRenderer::Result OfflineRenderer::render(FonteDeSom& source, std::size_t frames) {
     const double rate = engine_.context().sampleRate();
     Result r{AudioBuffer(2, frames, rate), AudioBuffer(2, frames, rate)};
-    engine_.setSource(&source);
+    engine_.usarFonte(&source);
     constexpr int kChunk = 1024;
     std::vector<float> interleaved(static_cast<std::size_t>(kChunk) * 4);
     std::size_t done = 0;
     while (done < frames) {
         const auto n = static_cast<int>(std::min<std::size_t>(kChunk, frames - done));
-        engine_.renderAudio(interleaved.data(), n, 4);
+        engine_.renderizarAudio(interleaved.data(), n, 4);
         for (int i = 0; i < n; ++i) {
             const float* f = interleaved.data() + static_cast<std::size_t>(i) * 4;
             r.master.channels[0][done + static_cast<std::size_t>(i)] = f[0];

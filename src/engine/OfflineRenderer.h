@@ -1,6 +1,6 @@
 #pragma once
 // Renders a source as fast as the machine allows, through the same path as the
-// devices (the engine's renderAudio with 4 channels in routing mode 4), and
+// devices (the engine's renderizarAudio with 4 channels in routing mode 4), and
 // returns the two buses. For tests and benchmarks.
 //
 // Thread rules: the calling thread becomes the audio thread for the duration
@@ -10,8 +10,8 @@
 
 #include "engine/AudioBuffer.h"
 #include "engine/AudioContext.h"
-#include "engine/AudioEngine.h"
-#include "engine/RenderSource.h"
+#include "engine/FonteDeSom.h"
+#include "engine/MotorDeAudio.h"
 
 namespace zunda::engine {
 
@@ -22,16 +22,16 @@ public:
         AudioBuffer fone;    // 2 channels
     };
 
-    explicit OfflineRenderer(AudioContext& ctx) : engine_(ctx) { engine_.setRouting(4); }
+    explicit OfflineRenderer(AudioContext& ctx) : engine_(ctx) { engine_.definirRoteamento(4); }
 
-    AudioEngine& engine() noexcept { return engine_; }
+    MotorDeAudio& engine() noexcept { return engine_; }
 
     // Renders `frames` frames of `source` (whole quanta are rendered; the
     // result holds exactly `frames`). Can be called again to continue.
-    Result render(RenderSource& source, std::size_t frames);
+    Result render(FonteDeSom& source, std::size_t frames);
 
 private:
-    AudioEngine engine_;
+    MotorDeAudio engine_;
 };
 
 }  // namespace zunda::engine

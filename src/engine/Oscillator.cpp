@@ -17,7 +17,7 @@ Oscillator::Oscillator(AudioContext& ctx, Type type, float initialFrequency) noe
       type_(type) {}
 
 void Oscillator::post(std::int64_t kind, double time, double value) noexcept {
-    ctx_.post(command(&Oscillator::applyCommand, this, kind, time, value));
+    ctx_.post(command(&Oscillator::aplicarComando, this, kind, time, value));
 }
 
 void Oscillator::setType(Type type) noexcept {
@@ -30,7 +30,7 @@ void Oscillator::stop(double when) noexcept {
     post(kStop, when, 0);
 }
 
-void Oscillator::applyCommand(const Command& c) noexcept {
+void Oscillator::aplicarComando(const Comando& c) noexcept {
     auto* o = static_cast<Oscillator*>(c.target);
     const std::int64_t now = o->ctx_.quantumFrame();
     switch (c.i) {
@@ -48,7 +48,7 @@ void Oscillator::applyCommand(const Command& c) noexcept {
     }
 }
 
-void Oscillator::process(AudioBlock& out) noexcept {
+void Oscillator::process(BlocoDeAudio& out) noexcept {
     frequency.render();
     detune.render();
     const std::int64_t n0 = ctx_.quantumFrame();

@@ -15,10 +15,10 @@
 
 #include <cstdint>
 
-#include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
+#include "engine/BlocoDeAudio.h"
+#include "engine/InicioEFim.h"
 #include "engine/Param.h"
-#include "engine/StartStop.h"
 
 namespace zunda::engine {
 
@@ -36,15 +36,15 @@ public:
     void start(double when = 0) noexcept;
     void stop(double when = 0) noexcept;
 
-    void process(AudioBlock& out) noexcept;
+    void process(BlocoDeAudio& out) noexcept;
 
 private:
-    static void applyCommand(const Command& c) noexcept;
+    static void aplicarComando(const Comando& c) noexcept;
     void post(std::int64_t kind, double time, double value) noexcept;
 
     AudioContext& ctx_;
     Type type_;
-    StartStop schedule_;
+    InicioEFim schedule_;
     double phase_ = 0;  // cycles, 0..1
 };
 

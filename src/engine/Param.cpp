@@ -32,7 +32,7 @@ Param::Param(AudioContext& ctx, float defaultValue, float minValue, float maxVal
 // ---- UI thread -------------------------------------------------------------
 
 bool Param::post(int kind, float value, double time, double timeConstant) noexcept {
-    return ctx_.post(command(&Param::applyCommand, this, kind, time, value, timeConstant));
+    return ctx_.post(command(&Param::aplicarComando, this, kind, time, value, timeConstant));
 }
 
 bool Param::setValueAtTime(float value, double time) noexcept {
@@ -48,11 +48,11 @@ bool Param::cancelScheduledValues(double cancelTime) noexcept {
     return post(kCancel, 0, cancelTime, 0);
 }
 
-bool Param::connect(const AudioBlock* modulation) noexcept {
-    return ctx_.post(command(&Param::applyCommand, this, kConnect, 0, 0, 0, const_cast<AudioBlock*>(modulation)));
+bool Param::connect(const BlocoDeAudio* modulation) noexcept {
+    return ctx_.post(command(&Param::aplicarComando, this, kConnect, 0, 0, 0, const_cast<BlocoDeAudio*>(modulation)));
 }
 
-void Param::applyCommand(const Command& c) noexcept {
+void Param::aplicarComando(const Comando& c) noexcept {
     auto* p = static_cast<Param*>(c.target);
     switch (c.i) {
         case kSetValue:
@@ -68,7 +68,7 @@ void Param::applyCommand(const Command& c) noexcept {
             p->cancel(c.time);
             break;
         case kConnect:
-            p->modulation_ = static_cast<const AudioBlock*>(c.pointer);
+            p->modulation_ = static_cast<const BlocoDeAudio*>(c.pointer);
             break;
         default:
             break;
@@ -252,7 +252,7 @@ void Param::render() noexcept {
         constant_ = rate_ == Rate::Control;
         filled_ = !constant_;
     }
-    const AudioBlock* mod = modulation_;
+    const BlocoDeAudio* mod = modulation_;
     if (mod && !mod->silent) {
         if (rate_ == Rate::Control) {
             const float m = mod->channels == 1 ? mod->data[0][0] : 0.5f * (mod->data[0][0] + mod->data[1][0]);

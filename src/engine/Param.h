@@ -27,8 +27,8 @@
 #include <cfloat>
 #include <cstdint>
 
-#include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
+#include "engine/BlocoDeAudio.h"
 
 namespace zunda::engine {
 
@@ -53,7 +53,7 @@ public:
     // Adds a block to the parameter's value each quantum (nullptr: none). The
     // block's owner renders it before the parameter's unit; a stereo block
     // counts as its mono mix.
-    bool connect(const AudioBlock* modulation) noexcept;
+    bool connect(const BlocoDeAudio* modulation) noexcept;
 
     // Any thread: the automation value at the end of the last rendered quantum.
     float value() const noexcept { return published_.load(std::memory_order_relaxed); }
@@ -68,7 +68,7 @@ public:
     void linearRampToValueAtTimeNow(float value, double endTime) noexcept;
     void setTargetAtTimeNow(float target, double startTime, double timeConstant) noexcept;
     void cancelScheduledValuesNow(double cancelTime) noexcept;
-    void connectNow(const AudioBlock* modulation) noexcept { modulation_ = modulation; }
+    void connectNow(const BlocoDeAudio* modulation) noexcept { modulation_ = modulation; }
 
     // Audio thread: computes this quantum's values (once per quantum; later
     // calls in the same quantum do nothing). A k-rate parameter holds its
@@ -94,7 +94,7 @@ private:
     };
     static constexpr int kCapacity = 32;
 
-    static void applyCommand(const Command& c) noexcept;
+    static void aplicarComando(const Comando& c) noexcept;
     bool post(int kind, float value, double time, double timeConstant) noexcept;
     void insert(EventType type, double value, double time, double timeConstant) noexcept;
     void cancel(double time) noexcept;
@@ -112,7 +112,7 @@ private:
     double current_;       // intrinsic value at the last frame computed
     double prevTime_ = 0;  // start of a linear ramp at the front: time and value
     double prevValue_;
-    const AudioBlock* modulation_ = nullptr;
+    const BlocoDeAudio* modulation_ = nullptr;
     std::int64_t renderedFrame_ = -1;
     bool constant_ = true;
     bool filled_ = true;

@@ -20,7 +20,7 @@ std::string SaidaDeSom::iniciar(const OpcoesDeSaida& opcoes) {
             gravador_ = dispositivos_.abrirGravador(opcoes.gravar, static_cast<int>(std::lround(taxa)), erro);
         if (!gravador_) return erro;
     }
-    engine_.setTap(gravador_.get());
+    engine_.usarCopia(gravador_.get());
     mudo_ = opcoes.mudo;
     opcoesDaPlaca_ = opcoes.placa;
     semPlaca_ = false;
@@ -28,7 +28,7 @@ std::string SaidaDeSom::iniciar(const OpcoesDeSaida& opcoes) {
     abrirDispositivo();
     if (!dispositivo_) {
         if (gravador_) gravador_->fechar();
-        engine_.setTap(nullptr);
+        engine_.usarCopia(nullptr);
         gravador_.reset();
         return "nenhum dispositivo de som abriu";
     }
@@ -74,7 +74,7 @@ std::string SaidaDeSom::trocarPlaca(const platform::OpcoesDaPlaca& opcoes) {
 
 void SaidaDeSom::parar() {
     if (dispositivo_) dispositivo_->stop();
-    engine_.setTap(nullptr);
+    engine_.usarCopia(nullptr);
     if (gravador_) gravador_->fechar();
     rodando_ = false;
 }
@@ -82,12 +82,12 @@ void SaidaDeSom::parar() {
 int SaidaDeSom::rotear(int modo) {
     if (modo == 4 && canaisDoDispositivo() >= 4) {
         modo_ = 4;
-    } else if (modo == AudioEngine::kDividido && canaisDoDispositivo() >= 2) {
-        modo_ = AudioEngine::kDividido;
+    } else if (modo == MotorDeAudio::kDividido && canaisDoDispositivo() >= 2) {
+        modo_ = MotorDeAudio::kDividido;
     } else {
         modo_ = 2;
     }
-    engine_.setRouting(modo_);
+    engine_.definirRoteamento(modo_);
     return modo_;
 }
 
@@ -101,9 +101,9 @@ std::string SaidaDeSom::textoDaPilula() const {
 }
 
 std::string SaidaDeSom::textoDaPilula(int modo, bool mudo, bool semPlaca) {
-    std::string t = modo == 4                        ? "Saída 4 canais · fone 3-4"
-                    : modo == AudioEngine::kDividido ? "Saída 2 canais · fone dividido"
-                                                     : "Saída 2 canais";
+    std::string t = modo == 4                         ? "Saída 4 canais · fone 3-4"
+                    : modo == MotorDeAudio::kDividido ? "Saída 2 canais · fone dividido"
+                                                      : "Saída 2 canais";
     if (mudo)
         t += " · mudo";
     else if (semPlaca)

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "engine/AudioContext.h"
-#include "engine/AudioEngine.h"
-#include "platform/AudioDevice.h"
+#include "engine/MotorDeAudio.h"
+#include "platform/DispositivoDeAudio.h"
 
 namespace zunda::engine {
 
@@ -41,7 +41,7 @@ public:
 
     // 2: master on outputs 1-2, the headphone bus unrouted; 4: master on 1-2,
     // headphones on 3-4, only on a device with at least 4 outputs (else 2);
-    // AudioEngine::kDividido: master in mono on the left, headphones in mono on
+    // MotorDeAudio::kDividido: master in mono on the left, headphones in mono on
     // the right, on a device with at least 2 outputs (else 2). Returns the
     // mode in effect.
     int rotear(int modo);
@@ -65,18 +65,18 @@ public:
     int canaisDoDispositivo() const noexcept { return dispositivo_ ? dispositivo_->channels() : 0; }
     std::string nomeDoDispositivo() const { return dispositivo_ ? dispositivo_->name() : std::string(); }
     const std::string& erroDaPlaca() const noexcept { return erroDaPlaca_; }
-    platform::AudioDevice* dispositivo() const noexcept { return dispositivo_.get(); }
+    platform::DispositivoDeAudio* dispositivo() const noexcept { return dispositivo_.get(); }
     platform::GravadorDeAudio* gravador() const noexcept { return gravador_.get(); }
 
-    AudioEngine& engine() noexcept { return engine_; }
+    MotorDeAudio& engine() noexcept { return engine_; }
     AudioContext& context() noexcept { return engine_.context(); }
 
 private:
     void abrirDispositivo();
 
-    AudioEngine engine_;
+    MotorDeAudio engine_;
     platform::DispositivosDeSaida dispositivos_;
-    std::unique_ptr<platform::AudioDevice> dispositivo_;
+    std::unique_ptr<platform::DispositivoDeAudio> dispositivo_;
     std::unique_ptr<platform::GravadorDeAudio> gravador_;
     platform::OpcoesDaPlaca opcoesDaPlaca_;
     int modo_ = 2;

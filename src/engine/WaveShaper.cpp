@@ -19,7 +19,7 @@ float WaveShaper::shape(const std::vector<float>& curve, float x) noexcept {
     return (1.0f - f) * curve[static_cast<std::size_t>(k)] + f * curve[static_cast<std::size_t>(k) + 1];
 }
 
-void WaveShaper::process(const AudioBlock& in, AudioBlock& out) noexcept {
+void WaveShaper::process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept {
     const std::vector<float>* curve = curve_.acquire();
     if (!curve || curve->empty()) {
         out.copyFrom(in);

@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
-#include "engine/Handoff.h"
+#include "engine/BlocoDeAudio.h"
+#include "engine/Repasse.h"
 
 namespace zunda::engine {
 
@@ -24,13 +24,13 @@ public:
     // removes it.
     void setCurve(std::vector<float> curve);
 
-    void process(const AudioBlock& in, AudioBlock& out) noexcept;
+    void process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept;
 
     // The curve's value at x (the same law as process()).
     static float shape(const std::vector<float>& curve, float x) noexcept;
 
 private:
-    Handoff<std::vector<float>> curve_;
+    Repasse<std::vector<float>> curve_;
 };
 
 }  // namespace zunda::engine

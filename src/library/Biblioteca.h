@@ -58,12 +58,12 @@
 #include "platform/Decodificador.h"
 #include "platform/Dispatcher.h"
 #include "platform/Etiquetas.h"
-#include "platform/EventSource.h"
+#include "platform/FonteDeEventos.h"
 #include "platform/Vivo.h"
 
 namespace zunda::library {
 
-class Biblioteca : public platform::EventSource {
+class Biblioteca : public platform::FonteDeEventos {
 public:
     struct Opcoes {
         // The database file; platform::caminhoDoBanco() when not given.

@@ -80,7 +80,7 @@ bool travarGrade(Faixa& f, bool travada) {
     return true;
 }
 
-std::optional<double> TapTempo::tocar(double ms) {
+std::optional<double> TempoPorTap::tocar(double ms) {
     if (!toques_.empty() && (ms - toques_.back() > kPausaMs || ms <= toques_.back())) toques_.clear();
     toques_.push_back(ms);
     if (toques_.size() > kToquesGuardados) toques_.erase(toques_.begin());

@@ -14,7 +14,7 @@
 //   keeps it, as it keeps hand-set hot cues. A locked grid (`gradeTravada`)
 //   refuses every edit but unlocking, and is kept by an analysis too.
 //
-// Thread rules: pure functions over a record; TapTempo is a plain value.
+// Thread rules: pure functions over a record; TempoPorTap is a plain value.
 
 #include <cstddef>
 #include <optional>
@@ -43,7 +43,7 @@ bool travarGrade(Faixa& f, bool travada);
 
 // Tempo from taps on the beat: the mean interval of the last taps, once there
 // are four; a pause of more than two seconds starts over.
-class TapTempo {
+class TempoPorTap {
 public:
     static constexpr double kPausaMs = 2000;
     static constexpr std::size_t kToquesMinimos = 4;

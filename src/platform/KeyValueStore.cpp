@@ -57,6 +57,11 @@ bool AjustesSemEsperar::escrever(Escrita escrita) {
     return true;
 }
 
+void AjustesSemEsperar::seguirFalhas(std::function<void(const std::string& falha)> aoMudar) {
+    std::lock_guard lock(mutex_);
+    aoMudar_ = std::move(aoMudar);
+}
+
 void AjustesSemEsperar::gravar(Escrita& escrita) {
     std::lock_guard lock(mutex_);
     const bool feita =
@@ -64,6 +69,10 @@ void AjustesSemEsperar::gravar(Escrita& escrita) {
     if (!feita)
         falha_ =
             guardados_->lastError().empty() ? "não foi possível guardar " + escrita.chave : guardados_->lastError();
+    // Every failure is told (each may be another key); a success only when it ends a run of them.
+    if (feita && !falhando_) return;
+    falhando_ = !feita;
+    if (aoMudar_) aoMudar_(feita ? std::string() : falha_);
 }
 
 }  // namespace zunda::platform

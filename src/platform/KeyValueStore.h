@@ -5,6 +5,7 @@
 //
 // Thread rules: the owner's thread only (the UI thread in the program).
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -47,10 +48,12 @@ private:
 // start-up, before any write); later ones answer from memory. A write the
 // store refused is told by the next set() or remove(), which then returns
 // false with the reason and is not made; the refused value holds for the
-// session. Destruction writes everything still waiting.
+// session. Destruction writes everything still waiting. Callers that drop a
+// write's result still learn of a failure through seguirFalhas().
 //
-// Thread rules: as KeyValueStore (one owner thread); the store underneath is
-// used only under this object's lock, by the worker or by a first get().
+// Thread rules: as KeyValueStore (one owner thread), save seguirFalhas (any
+// thread); the store underneath is used only under this object's lock, by the
+// worker or by a first get().
 class AjustesSemEsperar final : public KeyValueStore {
 public:
     explicit AjustesSemEsperar(std::unique_ptr<KeyValueStore> guardados);
@@ -61,6 +64,11 @@ public:
     [[nodiscard]] bool remove(const std::string& key) override;
     // Waits until every write so far reached the store underneath (tests, the command line).
     void esperar() { fila_.esperar(); }
+    // `aoMudar` runs on the store's worker when a write fails (with the
+    // reason) and when one is stored again after a failure (empty), so the
+    // window can say so without waiting. nullptr stops it; on return no call
+    // is running.
+    void seguirFalhas(std::function<void(const std::string& falha)> aoMudar);
 
 private:
     struct Escrita {
@@ -72,9 +80,11 @@ private:
 
     std::unique_ptr<KeyValueStore> guardados_;
     std::map<std::string, std::optional<std::string>> conhecidos_;  // owner's thread: read or written
-    std::mutex mutex_;                                              // guardados_ and falha_
+    std::mutex mutex_;                                              // guardados_, falha_, falhando_, aoMudar_
     std::string falha_;                                             // a refused write's reason, not told yet
-    FilaDeTrabalho<Escrita> fila_;                                  // last: joined before the rest goes
+    bool falhando_ = false;                                         // the last write was refused
+    std::function<void(const std::string&)> aoMudar_;
+    FilaDeTrabalho<Escrita> fila_;  // last: joined before the rest goes
 };
 
 }  // namespace zunda::platform

@@ -180,3 +180,34 @@ TEST(NivelDoPulso, TheDrumsComeInOnABeat) {
          {Sorteada{4, "s4-02-breaks-124-swing-estourada-gm", 4}, Sorteada{201, "s201-11-breaks-126-meio-intro-gm", 4}})
         naBatida(c);
 }
+
+// Drum'n'bass on a recorded kit whose snare has little body below 150 Hz: its
+// kick's click fills the snare's band, and the snare's hits between the lines
+// of the half-tempo grid rise above the empty lines by about as much in the
+// kick's band as in the others. Read at 86 when the kick's band alone had to
+// double them.
+TEST(NivelDoPulso, RecordedDrumNBassWithAThinSnare) {
+    if (!zunda::testing::BancoDeSons::doSistema()) GTEST_FAIL() << "no GM sound font here (timgm6mb-soundfont)";
+    for (std::uint32_t semente : {8u, 9u}) {
+        const TempoRecord r = detectTempo(faixa({Genero::Dnb, 172, 0, true, semente}), kSr);
+        EXPECT_NEAR(r.bpm, 172, 0.02) << "seed " << semente;
+    }
+}
+// A live hip-hop band at 88 whose tempo wanders 1.5 % over a two-and-a-half
+// minute track: its beats stray up to a sixth of a beat from any steady grid,
+// and the snare folded over the whole track at one phase smears into an even
+// wash that read as a snare on every half-line (175.8). Read bar by bar at
+// each bar's own phase, the snare falls on every other line again.
+TEST(NivelDoPulso, ALiveBandsWanderIsNotASnareOnEveryHalfLine) {
+    for (std::uint32_t semente : {2u, 5u}) {
+        zunda::testing::DescricaoDaFaixa d;
+        d.genero = Genero::HipHop;
+        d.bpm = 88;
+        d.variacao = 0.015;
+        d.semente = semente;
+        zunda::testing::VerdadeDaFaixa v;
+        const TempoRecord r = detectTempo(zunda::testing::gerarFaixa(d, kSr, v), kSr);
+        // A wandering tempo is shown as its average, not to the hundredth.
+        EXPECT_NEAR(r.bpm, 88, 1.5) << "seed " << semente;
+    }
+}

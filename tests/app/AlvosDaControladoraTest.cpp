@@ -65,7 +65,7 @@ TEST(AlvosDaControladora, PitchGoesThroughThePlayersRangeAndSyncShowsTheDecksTem
     EXPECT_DOUBLE_EQ(c.b.tempo(), 16);
 
     for (auto* d : {&c.a, &c.b}) {
-        auto t = std::make_shared<engine::DeckTrack>();
+        auto t = std::make_shared<engine::FaixaDoDeck>();
         t->frames = 44100 * 60;
         t->bpm = d == &c.a ? 124 : 128;
         t->analyzed = true;

@@ -20,7 +20,7 @@
 #include "app/ServicosDeAtualizacao.h"
 #include "atualizacao/Instalacao.h"
 #include "atualizacao/Manifesto.h"
-#include "platform/Version.h"
+#include "platform/VersaoDoPrograma.h"
 
 namespace za = zunda::atualizacao;
 namespace zp = zunda::platform;

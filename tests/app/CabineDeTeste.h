@@ -11,8 +11,8 @@
 #include "app/QtClock.h"
 #include "app/QtDispatcher.h"
 #include "app/cabine/Cabine.h"
-#include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
+#include "engine/BlocoDeAudio.h"
 #include "engine/SaidaDeSom.h"
 #include "platform/ffmpeg/DecodificadorFFmpeg.h"
 #include "platform/rtaudio/DispositivosDoSistema.h"
@@ -25,7 +25,7 @@ struct CabineDeTeste {
         platform::DispositivosDeSaida d = platform::dispositivosDoSistema();
         d.abrirPlaca = [](double, std::string& erro) {
             erro = "sem placa nos testes";
-            return std::unique_ptr<platform::AudioDevice>();
+            return std::unique_ptr<platform::DispositivoDeAudio>();
         };
         d.abrirPlacaCom = nullptr;
         return d;
@@ -43,7 +43,7 @@ struct CabineDeTeste {
     // lets the decks read their reports.
     void tocar(double segundos) {
         const int quanta = static_cast<int>(segundos * ctx.sampleRate() / engine::kQuantumFrames);
-        engine::AudioBlock m, f;
+        engine::BlocoDeAudio m, f;
         for (int i = 0; i < quanta; ++i) {
             saida.engine().renderQuantum(m, f);
             master.insert(master.end(), m.data[0], m.data[0] + engine::kQuantumFrames);
@@ -55,10 +55,10 @@ struct CabineDeTeste {
 
     // What the collection loader does: the audio to the processor, and a track with its grid.
     static void carregar(engine::Deck& d, std::vector<float> amostras, double bpm = 120) {
-        auto audio = std::make_shared<engine::Track>();
+        auto audio = std::make_shared<engine::AudioDaFaixa>();
         audio->sampleRate = 44100;
         audio->channels = {amostras, amostras};
-        auto t = std::make_shared<engine::DeckTrack>();
+        auto t = std::make_shared<engine::FaixaDoDeck>();
         t->frames = static_cast<std::int64_t>(amostras.size());
         t->sr = 44100;
         t->duration = static_cast<double>(t->frames) / 44100;

@@ -17,8 +17,8 @@
 #include <fstream>
 
 #include "CabineDeTeste.h"
-#include "FakeMidiBackend.h"
 #include "PresetMixxx.h"
+#include "SistemaMidiFalso.h"
 #include "TempDir.h"
 #include "app/ControladoraDoPrograma.h"
 #include "app/JanelaPrincipal.h"
@@ -48,10 +48,10 @@ const devices::djm::Entrada& faderDoCanal1() {
 
 // A sound card that never pulls: the controller's own with four outputs, or
 // a two-output one that counts its late buffers, as a JACK or ALSA card does.
-class PlacaParada final : public platform::AudioDevice {
+class PlacaParada final : public platform::DispositivoDeAudio {
 public:
     explicit PlacaParada(int canais) : canais_(canais) {}
-    bool start(platform::AudioCallback&) override { return true; }
+    bool start(platform::ChamadaDeAudio&) override { return true; }
     void stop() override {}
     int channels() const override { return canais_; }
     double sampleRate() const override { return 44100; }
@@ -75,7 +75,7 @@ protected:
         laco.reset();
         janela.reset();
         controladora = std::make_unique<ControladoraDoPrograma>(
-            c.cabine, colecao, ajustes, std::make_unique<testing::FakeMidiBackend>(midi), c.despachante, relogio);
+            c.cabine, colecao, ajustes, std::make_unique<testing::SistemaMidiFalso>(midi), c.despachante, relogio);
         janela = std::make_unique<JanelaPrincipal>(false);
         laco = std::make_unique<LacoDeQuadros>(janela.get());
         paineis = std::make_unique<PaineisDaCabine>(*janela, c.cabine, *laco);
@@ -137,7 +137,7 @@ protected:
 
     testing::CabineDeTeste c;
     platform::ManualClock relogio{1000};  // the controller's: platter releases and the port watcher
-    std::shared_ptr<testing::FakeMidiBackend::Estado> midi = std::make_shared<testing::FakeMidiBackend::Estado>();
+    std::shared_ptr<testing::SistemaMidiFalso::Estado> midi = std::make_shared<testing::SistemaMidiFalso::Estado>();
     platform::MemoryKeyValueStore ajustes;
     ColecaoSemVista colecao;
     std::unique_ptr<ControladoraDoPrograma> controladora;
@@ -438,7 +438,7 @@ TEST_F(PainelControladoraTest, FourOutputsOnlyWhereTheDeviceHasThemAndMutedSaysS
     saida->setFocus();
     QTest::keyClick(saida, Qt::Key_Down);  // past the four outputs it does not have
     EXPECT_EQ(saida->currentIndex(), 2);
-    EXPECT_EQ(muda.modoSaida(), engine::AudioEngine::kDividido);
+    EXPECT_EQ(muda.modoSaida(), engine::MotorDeAudio::kDividido);
     EXPECT_EQ(janela->pilulaSaida()->text(), "Saída 2 canais · fone dividido · mudo");
     QTest::keyClick(saida, Qt::Key_Up);
     QTest::keyClick(saida, Qt::Key_Up);
@@ -472,11 +472,11 @@ TEST_F(PainelControladoraTest, TheInterfaceAndPeriodChoosersReopenTheCardAndTheP
         pedidos.push_back(o);
         if (o.interface == "pulse") {
             erro = "o servidor de som não responde";
-            return std::unique_ptr<platform::AudioDevice>();
+            return std::unique_ptr<platform::DispositivoDeAudio>();
         }
         auto p = std::make_unique<PlacaParada>(2);
         ultima = p.get();
-        return std::unique_ptr<platform::AudioDevice>(std::move(p));
+        return std::unique_ptr<platform::DispositivoDeAudio>(std::move(p));
     };
     engine::AudioContext ctx;
     engine::SaidaDeSom placa(ctx, d);

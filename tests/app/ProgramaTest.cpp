@@ -26,8 +26,8 @@
 
 #include "Achar.h"
 #include "ArquivosDeAudio.h"
-#include "FakeMidiBackend.h"
 #include "Sinais.h"
+#include "SistemaMidiFalso.h"
 #include "TempDir.h"
 #include "app/JanelaPrincipal.h"
 #include "app/cabine/LacoDeQuadros.h"
@@ -41,6 +41,7 @@
 #include "library/banco/BancoDeFaixas.h"
 #include "platform/Pastas.h"
 #include "platform/rtaudio/DispositivosDoSistema.h"
+#include "platform/sqlite/BancoSqlite.h"
 #include "spotify/Spotify.h"
 
 namespace zunda::app {
@@ -117,7 +118,7 @@ struct ProgramaDeTeste {
             taxasPedidas.push_back(o);
             return o.interface == "jack" ? 48000.0 : 0.0;
         };
-        p.midi = [e = midi] { return std::make_unique<testing::FakeMidiBackend>(e); };
+        p.midi = [e = midi] { return std::make_unique<testing::SistemaMidiFalso>(e); };
         p.chaveiro = [] { return std::make_unique<platform::CofreNaMemoria>(); };
         p.executavel = dir.path() / "zunda-dj";
         programa.emplace(opcoes_, std::move(p));
@@ -171,7 +172,7 @@ struct ProgramaDeTeste {
     Variavel dados{"ZUNDA_DADOS", std::nullopt};
     Variavel xdgDados{"XDG_DATA_HOME", (dir.path() / "dados").string()};
     Variavel xdgConfig{"XDG_CONFIG_HOME", (dir.path() / "config").string()};
-    std::shared_ptr<testing::FakeMidiBackend::Estado> midi = std::make_shared<testing::FakeMidiBackend::Estado>();
+    std::shared_ptr<testing::SistemaMidiFalso::Estado> midi = std::make_shared<testing::SistemaMidiFalso::Estado>();
     std::optional<Programa> programa;
 };
 
@@ -221,7 +222,7 @@ TEST(Programa, OptionFourOfTheOutputSelectorFollowsTheDevicesChannels) {
         ASSERT_EQ(saida->count(), 3);
         EXPECT_EQ(saida->itemData(1).toInt(), 4);
         EXPECT_EQ(modelo->item(1)->isEnabled(), canais >= 4) << canais << " channels";
-        EXPECT_EQ(saida->itemData(2).toInt(), engine::AudioEngine::kDividido);
+        EXPECT_EQ(saida->itemData(2).toInt(), engine::MotorDeAudio::kDividido);
         EXPECT_TRUE(modelo->item(2)->isEnabled()) << "split headphones on any card of two outputs or more";
         EXPECT_EQ(achar<QLabel>(t.janela(), "pSaida")->text(), "Saída 2 canais");
         EXPECT_EQ(t.programa->saida().canaisDoDispositivo(), canais);
@@ -447,6 +448,31 @@ TEST(Programa, TheChosenInterfaceAndPeriodOpenTheCardOnTheNextStart) {
     t.taxasPedidas.clear();
     t.iniciar();
     EXPECT_EQ(t.taxasPedidas, std::vector<platform::OpcoesDaPlaca>{jack});
+}
+
+// Another program holding the database (as a full disk or a read-only folder
+// would, for the root user this suite may run as) refuses the splitter's
+// write: the notice line says the settings were not stored, and the next
+// write that goes through takes the notice away.
+TEST(Programa, ASettingsWriteThatFailsShowsInTheNoticeLineUntilOneIsStoredAgain) {
+    ProgramaDeTeste t(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.g().bib->faixas().size() == 1; }, 10000));
+    QLabel* aviso = achar<QLabel>(t.janela(), "avisoColecao");
+    auto soltarAlca = [&] {
+        QWidget* alca = achar<QSplitter>(t.janela(), "divisao")->handle(1);
+        QTest::mouseRelease(alca, Qt::LeftButton, {}, alca->rect().center());
+    };
+    {
+        platform::BancoSqlite outro(platform::caminhoDoBanco());
+        outro.exec("BEGIN EXCLUSIVE");
+        soltarAlca();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return aviso->isVisible(); }, 15000)) << "no notice";
+        EXPECT_TRUE(aviso->text().contains(QStringLiteral("guardar os ajustes"))) << aviso->text().toStdString();
+        outro.exec("ROLLBACK");
+    }
+    soltarAlca();  // told as refused: the failure's own write, not made
+    soltarAlca();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !aviso->isVisible(); }, 15000)) << aviso->text().toStdString();
 }
 
 TEST(Programa, AStepThatFailsSaysWhy) {

@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "FakeMidiBackend.h"
 #include "PresetMixxx.h"
 #include "RodarCli.h"
+#include "SistemaMidiFalso.h"
 #include "TempDir.h"
 #include "controller/Controladora.h"
 #include "controller/ImportarMapa.h"
@@ -25,7 +25,7 @@ namespace controller = zunda::controller;
 
 namespace {
 
-using Estado = FakeMidiBackend::Estado;
+using Estado = SistemaMidiFalso::Estado;
 
 void escrever(const fs::path& p, const std::string& texto) {
     std::ofstream(p, std::ios::binary) << texto;
@@ -35,7 +35,7 @@ void escrever(const fs::path& p, const std::string& texto) {
 Saida rodarMidi(const std::shared_ptr<Estado>& estado, std::vector<std::string> args,
                 std::function<void()> aoOuvir = {}) {
     const cli::Verbo v =
-        cli::verboMidi([estado] { return std::make_unique<FakeMidiBackend>(estado); }, std::move(aoOuvir));
+        cli::verboMidi([estado] { return std::make_unique<SistemaMidiFalso>(estado); }, std::move(aoOuvir));
     std::ostringstream out, err;
     const int status = v.executar(args, out, err);
     return {status, out.str(), err.str()};

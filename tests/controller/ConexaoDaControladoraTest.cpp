@@ -7,12 +7,12 @@
 #include <chrono>
 #include <thread>
 
-#include "FakeMidiBackend.h"
+#include "SistemaMidiFalso.h"
 #include "controller/MapasDeFabrica.h"
 
 using namespace zunda::controller;
-using zunda::testing::FakeMidiBackend;
 using zunda::testing::porta;
+using zunda::testing::SistemaMidiFalso;
 namespace platform = zunda::platform;
 
 namespace {
@@ -44,10 +44,10 @@ protected:
         responder();  // a reconnection the look asked for
     }
 
-    std::shared_ptr<FakeMidiBackend::Estado> midi = std::make_shared<FakeMidiBackend::Estado>();
+    std::shared_ptr<SistemaMidiFalso::Estado> midi = std::make_shared<SistemaMidiFalso::Estado>();
     platform::ManualDispatcher ui;
     platform::ManualClock relogio;
-    platform::MidiHost host{std::make_unique<FakeMidiBackend>(midi), ui};
+    platform::CentralMidi host{std::make_unique<SistemaMidiFalso>(midi), ui};
     platform::MemoryKeyValueStore loja;
     Acoes acoes;
     std::vector<double> plays;
@@ -118,7 +118,7 @@ TEST_F(ConexaoTest, AFailureIsReportedAndAFailingPortIsNotRetriedAtEveryLook) {
     EXPECT_TRUE(conexao->erro().empty());
 
     // A new port whose client cannot be created: one try, then quiet until the list changes.
-    midi->falhaNaEntrada[3] = platform::MidiBackend::Resultado::semCliente;
+    midi->falhaNaEntrada[3] = platform::SistemaMidi::Resultado::semCliente;
     midi->plugar({porta(3, "Quebrada")}, {});
     espiar();
     espiar();

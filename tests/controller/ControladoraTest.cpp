@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeMidiBackend.h"
+#include "SistemaMidiFalso.h"
 #include "TempDir.h"
 #include "controller/MapasDeFabrica.h"
 #include "platform/sqlite/SqliteKeyValueStore.h"
 
 using namespace zunda::controller;
-using zunda::testing::FakeMidiBackend;
 using zunda::testing::porta;
+using zunda::testing::SistemaMidiFalso;
 namespace platform = zunda::platform;
 
 namespace {
@@ -43,9 +43,9 @@ protected:
     // The controller's own copy of a factory mapping.
     const Mapa* fabrica(int i) const { return ctrl->todos()[i]; }
 
-    std::shared_ptr<FakeMidiBackend::Estado> midi = std::make_shared<FakeMidiBackend::Estado>();
+    std::shared_ptr<SistemaMidiFalso::Estado> midi = std::make_shared<SistemaMidiFalso::Estado>();
     platform::ManualDispatcher ui;
-    platform::MidiHost host{std::make_unique<FakeMidiBackend>(midi), ui};
+    platform::CentralMidi host{std::make_unique<SistemaMidiFalso>(midi), ui};
     platform::MemoryKeyValueStore loja;
     std::vector<Chamada> chamadas;
     std::vector<std::string> eventos;
@@ -357,9 +357,9 @@ TEST_F(ControladoraTest, LearnLeavesAnotherActiveMappingInPlace) {
 TEST(ControladoraAprendido, SurvivesAStoreReopenAndUnreadableTextCountsAsNone) {
     zunda::testing::TempDir pasta;
     const auto arquivo = pasta.path() / "zunda.sqlite3";
-    auto midi = std::make_shared<FakeMidiBackend::Estado>();
+    auto midi = std::make_shared<SistemaMidiFalso::Estado>();
     platform::ManualDispatcher ui;
-    platform::MidiHost host(std::make_unique<FakeMidiBackend>(midi), ui);
+    platform::CentralMidi host(std::make_unique<SistemaMidiFalso>(midi), ui);
     int chamadas = 0;
     Acoes acoes{{"mix.fader1", [&](double, const Mensagem&) { ++chamadas; }}};
     {

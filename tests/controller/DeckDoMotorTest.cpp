@@ -36,7 +36,7 @@ public:
 };
 
 void carregar(engine::Deck& d, double bpm) {
-    auto t = std::make_shared<engine::DeckTrack>();
+    auto t = std::make_shared<engine::FaixaDoDeck>();
     t->frames = 44100 * 60;
     t->sr = 44100;
     t->duration = 60;

@@ -5,7 +5,7 @@
 #include <map>
 #include <sstream>
 
-#include "FakeMidiBackend.h"
+#include "SistemaMidiFalso.h"
 
 using namespace zunda::controller;
 namespace platform = zunda::platform;
@@ -275,9 +275,9 @@ TEST_F(TabelaDeAcoesTest, AnUntouchedPlatterOrItsEdgeBendsUntil120MsAfterTheLast
 
 TEST_F(TabelaDeAcoesTest, TheControllerDrivesTheTableThroughItsActionMap) {
     platform::ManualDispatcher ui;
-    platform::MidiHost host(
-        std::make_unique<zunda::testing::FakeMidiBackend>(std::make_shared<zunda::testing::FakeMidiBackend::Estado>()),
-        ui);
+    platform::CentralMidi host(std::make_unique<zunda::testing::SistemaMidiFalso>(
+                                   std::make_shared<zunda::testing::SistemaMidiFalso::Estado>()),
+                               ui);
     platform::MemoryKeyValueStore loja;
     Controladora ctrl(tabela.acoes(), {}, loja, host);
     Mapa m;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeMidiBackend.h"
+#include "SistemaMidiFalso.h"
 #include "controller/MapasDeFabrica.h"
 
 using namespace zunda::controller;
@@ -11,9 +11,9 @@ namespace platform = zunda::platform;
 namespace {
 
 TEST(TextosDoPainel, PillFollowsTheControllersState) {
-    auto midi = std::make_shared<zunda::testing::FakeMidiBackend::Estado>();
+    auto midi = std::make_shared<zunda::testing::SistemaMidiFalso::Estado>();
     platform::ManualDispatcher ui;
-    platform::MidiHost host(std::make_unique<zunda::testing::FakeMidiBackend>(midi), ui);
+    platform::CentralMidi host(std::make_unique<zunda::testing::SistemaMidiFalso>(midi), ui);
     platform::MemoryKeyValueStore loja;
     Controladora ctrl({}, MAPAS_DE_FABRICA, loja, host);
     EXPECT_EQ(textoDaPilula(ctrl).texto, "controladora desligada");

@@ -31,7 +31,7 @@ protected:
     }
 
     void carregar(engine::Deck& d) {
-        auto t = std::make_shared<engine::DeckTrack>();
+        auto t = std::make_shared<engine::FaixaDoDeck>();
         t->duration = 10;
         t->frames = 441000;
         t->sr = 44100;

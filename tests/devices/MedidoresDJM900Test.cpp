@@ -18,13 +18,13 @@ class MedidoresDJM900Test : public ::testing::Test {
 protected:
     engine::AudioContext ctx;
     DeckDeTeste deck;
-    engine::djm::SomDjm som{ctx, {engine::ChannelSource::of(deck), {}, {}, {}}, {"CD", "CD", "CD", "CD"}};
+    engine::djm::SomDjm som{ctx, {engine::FonteDoCanal::of(deck), {}, {}, {}}, {"CD", "CD", "CD", "CD"}};
 
     // Renders `segundos` and reads the meters at the end, on the audio clock.
     LeituraDosMedidores tocar(double segundos) {
         engine::teste::porQuantum(ctx, static_cast<int>(segundos * ctx.sampleRate() / engine::kQuantumFrames),
                                   [&](const engine::Quantum& q) {
-                                      engine::AudioBlock master, fone;
+                                      engine::BlocoDeAudio master, fone;
                                       som.render(q, master, fone);
                                   });
         return lerMedidores(som, ctx.currentTime());

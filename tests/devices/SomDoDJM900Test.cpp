@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/Realtime.h"
+#include "engine/TempoReal.h"
 #include "engine/djm/SomDjm.h"
 
 #include "MixerDeTeste.h"
@@ -22,10 +22,10 @@ TEST_F(SomDoDJM900Test, EstadoReadsTheLinkedSoundsMeters) {
     EXPECT_DOUBLE_EQ(m->estado().canais[0].nivel, -120);  // no sound linked
     engine::AudioContext ctx;
     auto seno = senoDe(std::pow(10.0, -5.0 / 20));  // −5 dBFS peak
-    engine::djm::SomDjm som(ctx, {engine::ChannelSource::of(seno), {}, {}, {}}, {"CD", "CD", "CD", "CD"});
+    engine::djm::SomDjm som(ctx, {engine::FonteDoCanal::of(seno), {}, {}, {}}, {"CD", "CD", "CD", "CD"});
     {
-        engine::RealtimeScope tempoReal;
-        engine::AudioBlock master, fone;
+        engine::EscopoDeTempoReal tempoReal;
+        engine::BlocoDeAudio master, fone;
         for (int k = 0; k < 40; ++k) {
             ctx.beginQuantum();
             som.render({ctx.quantumFrame(), ctx.quantumTime(), ctx.sampleRate()}, master, fone);
@@ -48,14 +48,14 @@ TEST_F(SomDoDJM900Test, ChangesOnThePanelReachTheLinkedSound) {
     auto m = criar(13);
     engine::AudioContext ctx;
     auto seno = senoDe(std::pow(10.0, -5.0 / 20));  // −5 dBFS peak
-    engine::djm::SomDjm som(ctx, {engine::ChannelSource::of(seno), {}, {}, {}}, {"CD", "CD", "CD", "CD"});
+    engine::djm::SomDjm som(ctx, {engine::FonteDoCanal::of(seno), {}, {}, {}}, {"CD", "CD", "CD", "CD"});
     // The master's peak over the second half of 0.2 s.
     const auto ouvir = [&] {
-        engine::RealtimeScope tempoReal;
+        engine::EscopoDeTempoReal tempoReal;
         double pico = 0;
         for (int k = 0; k < 70; ++k) {
             ctx.beginQuantum();
-            engine::AudioBlock master, fone;
+            engine::BlocoDeAudio master, fone;
             master.clear(2);
             fone.clear(2);
             som.render({ctx.quantumFrame(), ctx.quantumTime(), ctx.sampleRate()}, master, fone);
@@ -110,17 +110,17 @@ TEST_F(SomDoDJM900Test, ChSelectDecidesWhichSourceTheLinkedInsertTakes) {
     auto m = criar(99);
     engine::AudioContext ctx;
     auto seno = senoDe(0.5);
-    engine::djm::SomDjm som(ctx, {engine::ChannelSource::of(seno), {}, {}, {}}, {"CD", "CD", "CD", "CD"});
+    engine::djm::SomDjm som(ctx, {engine::FonteDoCanal::of(seno), {}, {}, {}}, {"CD", "CD", "CD", "CD"});
     m->ligarSom(&som);
     m->definir("fader", 1.0, 1);
     // RMS of the master in the open and the shut half of each TRANS step
     // (0.25 s at 120 BPM on "1/2"), counted from the change.
     const auto metades = [&] {
         double soma[2] = {0, 0};
-        engine::RealtimeScope tempoReal;
+        engine::EscopoDeTempoReal tempoReal;
         for (int k = 0; k < 345; ++k) {  // 1 s
             ctx.beginQuantum();
-            engine::AudioBlock master, fone;
+            engine::BlocoDeAudio master, fone;
             master.clear(2);
             fone.clear(2);
             som.render({ctx.quantumFrame(), ctx.quantumTime(), ctx.sampleRate()}, master, fone);

@@ -19,7 +19,7 @@ class BeatFXTest : public ::testing::Test {
 protected:
     AudioContext ctx;
     BeatFX fx{ctx};
-    AudioBlock entrada, saida;
+    BlocoDeAudio entrada, saida;
     std::int64_t impulso = -1;
 
     Captura tocar(double segundos) {

@@ -70,7 +70,7 @@ protected:
     AudioContext ctx;
     BeatFX fx{ctx};
     BeatInsert ins{ctx, fx};
-    AudioBlock entrada, saida;
+    BlocoDeAudio entrada, saida;
     // The input at each frame of the audio clock (both sides); silence when empty.
     std::function<float(std::int64_t)> sinal;
 

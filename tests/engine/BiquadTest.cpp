@@ -93,8 +93,8 @@ TEST(Biquad, RenderedMagnitudeMatchesTheAnalyticResponse) {
         f.gain.setValue(c.gain);
         f.detune.setValue(c.detune);
         const std::size_t n = 22050;
-        const auto r = renderizar(ctx, n, [&](const Quantum& q, AudioBlock& m, AudioBlock&) {
-            AudioBlock x;
+        const auto r = renderizar(ctx, n, [&](const Quantum& q, BlocoDeAudio& m, BlocoDeAudio&) {
+            BlocoDeAudio x;
             seno(q, x, c.teste, 0.5);
             f.process(x, m);
         });
@@ -144,8 +144,8 @@ TEST(Biquad, SweptFrequencyStaysStableAndSettlesOnTheTarget) {
     // Close the low-pass to 220 Hz with the mixer's 10 ms approach while a 1 kHz tone plays.
     f.frequency.setTargetAtTime(220, 0.05, 0.01);
     const std::size_t n = 44100;
-    const auto r = renderizar(ctx, n, [&](const Quantum& q, AudioBlock& m, AudioBlock&) {
-        AudioBlock x;
+    const auto r = renderizar(ctx, n, [&](const Quantum& q, BlocoDeAudio& m, BlocoDeAudio&) {
+        BlocoDeAudio x;
         seno(q, x, 1000, 0.5);
         f.process(x, m);
     });
@@ -161,10 +161,10 @@ TEST(Biquad, SilentInputAfterTheTailCostsNothingAndIsMarkedSilent) {
     Biquad f(ctx, Tipo::Peaking);
     f.frequency.setValue(1000);
     f.gain.setValue(6);
-    AudioBlock out;
+    BlocoDeAudio out;
     bool silencioso = false;
-    renderizar(ctx, 44100, [&](const Quantum& q, AudioBlock& m, AudioBlock&) {
-        AudioBlock x;
+    renderizar(ctx, 44100, [&](const Quantum& q, BlocoDeAudio& m, BlocoDeAudio&) {
+        BlocoDeAudio x;
         if (q.frame < 4410)
             seno(q, x, 1000, 0.5);
         else

@@ -48,8 +48,8 @@ TEST(Convolver, UnitImpulseGivesBackTheNormalisedResponseWithNoLatency) {
     auto h = ruido(2, len, 7);
     const float scale = Convolver::normalizationScale(*h);
     conv.setBuffer(h);
-    const auto r = renderizar(ctx, len + 1000, [&](const Quantum& q, AudioBlock& m, AudioBlock&) {
-        AudioBlock x;
+    const auto r = renderizar(ctx, len + 1000, [&](const Quantum& q, BlocoDeAudio& m, BlocoDeAudio&) {
+        BlocoDeAudio x;
         impulso(q, x);
         conv.process(x, m);
     });
@@ -76,8 +76,8 @@ TEST(Convolver, MatchesDirectConvolutionOfNoise) {
     std::vector<float> x(n + kQuantumFrames);  // the last quantum reads past n
     for (float& v : x)
         v = u(g);
-    const auto r = renderizar(ctx, n, [&](const Quantum& q, AudioBlock& m, AudioBlock&) {
-        AudioBlock b;
+    const auto r = renderizar(ctx, n, [&](const Quantum& q, BlocoDeAudio& m, BlocoDeAudio&) {
+        BlocoDeAudio b;
         b.clear(1);
         b.silent = false;
         for (int i = 0; i < kQuantumFrames; ++i)
@@ -114,9 +114,9 @@ TEST(Convolver, ChannelCombinations) {
         Convolver conv(ctx);
         conv.setNormalize(false);
         conv.setBuffer(resposta(c.canaisResposta));
-        AudioBlock y;
-        renderizar(ctx, 128, [&](const Quantum&, AudioBlock&, AudioBlock&) {
-            AudioBlock x;
+        BlocoDeAudio y;
+        renderizar(ctx, 128, [&](const Quantum&, BlocoDeAudio&, BlocoDeAudio&) {
+            BlocoDeAudio x;
             x.clear(c.entrada);
             x.data[0][0] = 1.0f;
             if (c.entrada == 2) x.data[1][0] = 1.0f;
@@ -141,8 +141,8 @@ TEST(Convolver, GoesSilentWhenTheTailHasEnded) {
     conv.setBuffer(ruido(2, 3000, 5));
     bool silencioso = false;
     int quantaSoando = 0;
-    renderizar(ctx, 44100, [&](const Quantum& q, AudioBlock& m, AudioBlock&) {
-        AudioBlock x;
+    renderizar(ctx, 44100, [&](const Quantum& q, BlocoDeAudio& m, BlocoDeAudio&) {
+        BlocoDeAudio x;
         if (q.frame < 1280)
             seno(q, x, 440);
         else

@@ -207,7 +207,7 @@ protected:
     AudioContext ctx;
     DeckDeTeste deck;
     SomDjm som{ctx,
-               {ChannelSource::of(deck), ChannelSource::of(deck), ChannelSource::of(deck), ChannelSource{}},
+               {FonteDoCanal::of(deck), FonteDoCanal::of(deck), FonteDoCanal::of(deck), FonteDoCanal{}},
                {"CD", "CD", "CD", "CD"}};
     std::array<Captura, 4> cor;  // each channel after its colour filters
 
@@ -222,7 +222,7 @@ protected:
                 cor[static_cast<std::size_t>(i)].add(som.faixaDoCanal(i + 1)->ch->colorBlock());
         });
     }
-    AudioBlock master_, fone_;
+    BlocoDeAudio master_, fone_;
 };
 
 TEST_F(CorNoDjmTest, KnobWithinAHundredthOfTheCentreDoesNothingForAnyEffect) {

@@ -19,7 +19,7 @@
 namespace zunda::testing {
 
 using engine::Deck;
-using engine::DeckTrack;
+using engine::FaixaDoDeck;
 
 // Records every job; the test answers them when it likes.
 class AnalisadorFalso final : public analysis::TrackAnalyzer {
@@ -72,7 +72,7 @@ struct Mesa {
         d.pause();
         if (audio.empty()) audio.assign(static_cast<std::size_t>(frames), 0.25f);
         d.carregarAudio(faixa(std::move(audio)));
-        auto t = std::make_shared<DeckTrack>();
+        auto t = std::make_shared<FaixaDoDeck>();
         t->frames = frames;
         t->sr = 44100;
         t->duration = double(frames) / 44100;

@@ -8,25 +8,25 @@
 #include <vector>
 
 #include "Medidas.h"
-#include "engine/deck/DeckProcessor.h"
+#include "engine/deck/ProcessadorDoDeck.h"
 
 namespace zunda::testing {
 
-using engine::DeckCommand;
-using engine::DeckProcessor;
-using engine::DeckReport;
-using engine::PlayFlag;
-using engine::Track;
-using engine::TrackPtr;
+using engine::AudioDaFaixa;
+using engine::ComandoDoDeck;
+using engine::PedidoDePlay;
+using engine::PonteiroDoAudio;
+using engine::ProcessadorDoDeck;
+using engine::RelatoDoDeck;
 
-inline TrackPtr faixa(std::vector<float> mono) {
-    auto t = std::make_shared<Track>();
+inline PonteiroDoAudio faixa(std::vector<float> mono) {
+    auto t = std::make_shared<AudioDaFaixa>();
     t->channels.push_back(std::move(mono));
     return t;
 }
 
-inline TrackPtr faixa(std::vector<float> l, std::vector<float> r) {
-    auto t = std::make_shared<Track>();
+inline PonteiroDoAudio faixa(std::vector<float> l, std::vector<float> r) {
+    auto t = std::make_shared<AudioDaFaixa>();
     t->channels.push_back(std::move(l));
     t->channels.push_back(std::move(r));
     return t;
@@ -43,12 +43,12 @@ std::vector<float> amostras(std::int64_t n, F f) {
 
 struct Render {
     std::vector<float> l, r;
-    std::vector<DeckReport> reports;  // position reports only
+    std::vector<RelatoDoDeck> reports;  // position reports only
 };
 
 class Toca {
 public:
-    explicit Toca(DeckProcessor& p, double sr = 44100) : p_(p), sr_(sr) {}
+    explicit Toca(ProcessadorDoDeck& p, double sr = 44100) : p_(p), sr_(sr) {}
 
     // Renders `quanta` blocks of 128 frames.
     Render quanta(int quanta) {
@@ -60,52 +60,52 @@ public:
             out.l.insert(out.l.end(), l, l + engine::kQuantumFrames);
             out.r.insert(out.r.end(), r, r + engine::kQuantumFrames);
             while (auto rep = p_.takeReport()) {
-                if (rep->type == DeckReport::Type::Pos) out.reports.push_back(*rep);
+                if (rep->type == RelatoDoDeck::Type::Pos) out.reports.push_back(*rep);
             }
         }
         return out;
     }
     Render frames(std::int64_t n) { return quanta(static_cast<int>((n + 127) / 128)); }
 
-    void send(DeckCommand c) {
+    void send(ComandoDoDeck c) {
         c.seq = ++seq_;
         p_.post(std::move(c));
     }
     std::int64_t rendered() const { return rendered_; }
 
 private:
-    DeckProcessor& p_;
+    ProcessadorDoDeck& p_;
     double sr_;
     std::int64_t rendered_ = 0;
     std::int64_t seq_ = 0;
 };
 
-inline DeckCommand cmd(DeckCommand::Type t) {
-    DeckCommand c;
+inline ComandoDoDeck cmd(ComandoDoDeck::Type t) {
+    ComandoDoDeck c;
     c.type = t;
     return c;
 }
-inline DeckCommand jump(double pos, PlayFlag play = PlayFlag::Keep) {
-    auto c = cmd(DeckCommand::Type::Jump);
+inline ComandoDoDeck jump(double pos, PedidoDePlay play = PedidoDePlay::Manter) {
+    auto c = cmd(ComandoDoDeck::Type::Jump);
     c.pos = pos;
     c.play = play;
     return c;
 }
-inline DeckCommand jog(bool touch, double rate) {
-    auto c = cmd(DeckCommand::Type::Jog);
+inline ComandoDoDeck jog(bool touch, double rate) {
+    auto c = cmd(ComandoDoDeck::Type::Jog);
     c.touch = touch;
     c.rate = rate;
     return c;
 }
-inline DeckCommand loop(bool active, double start = 0, double end = 0) {
-    auto c = cmd(DeckCommand::Type::Loop);
+inline ComandoDoDeck loop(bool active, double start = 0, double end = 0) {
+    auto c = cmd(ComandoDoDeck::Type::Loop);
     c.active = active;
     c.start = start;
     c.end = end;
     return c;
 }
-inline DeckCommand rate(double r) {
-    auto c = cmd(DeckCommand::Type::Rate);
+inline ComandoDoDeck rate(double r) {
+    auto c = cmd(ComandoDoDeck::Type::Rate);
     c.rate = r;
     return c;
 }

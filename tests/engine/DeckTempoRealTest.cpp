@@ -13,10 +13,10 @@ using namespace zunda::engine::teste;
 
 namespace {
 
-class DoisDecks final : public RenderSource {
+class DoisDecks final : public FonteDeSom {
 public:
     DoisDecks(Deck& a, Deck& b) : a_(a), b_(b) {}
-    void render(const Quantum& q, AudioBlock& master, AudioBlock& fone) noexcept override {
+    void render(const Quantum& q, BlocoDeAudio& master, BlocoDeAudio& fone) noexcept override {
         master.mixFrom(a_.out.render(q));
         fone.mixFrom(b_.out.render(q));
     }
@@ -26,14 +26,14 @@ private:
     Deck& b_;
 };
 
-TrackPtr sinal(std::int64_t frames, double freq) {
+PonteiroDoAudio sinal(std::int64_t frames, double freq) {
     return faixa(amostras(frames, [&](std::int64_t i) { return 0.4 * std::sin(i * freq * 2 * 3.14159265 / 44100); }),
                  amostras(frames, [&](std::int64_t i) { return 0.3 * std::sin(i * freq * 3 * 3.14159265 / 44100); }));
 }
 
-void instalar(Deck& d, TrackPtr audio) {
+void instalar(Deck& d, PonteiroDoAudio audio) {
     d.pause();
-    auto t = std::make_shared<DeckTrack>();
+    auto t = std::make_shared<FaixaDoDeck>();
     t->frames = static_cast<std::int64_t>(audio->length());
     t->bpm = 120;
     t->analyzed = true;
@@ -48,7 +48,7 @@ TEST(DeckTempoReal, TheRenderPathNeitherAllocatesFreesNorLocks) {
     DoisDecks fonte(m.a, m.b);
     OfflineRenderer render(m.ctx);
     // Tracks are built before the measured part: building them is UI-thread work.
-    std::vector<TrackPtr> faixas;
+    std::vector<PonteiroDoAudio> faixas;
     for (int i = 0; i < 6; ++i)
         faixas.push_back(sinal(44100 * 8, 200 + 50 * i));
 
@@ -83,7 +83,7 @@ TEST(DeckTempoReal, TheRenderPathNeitherAllocatesFreesNorLocks) {
                 break;
             case 6:
                 d.send([] {
-                    auto c = DeckCommand::of(DeckCommand::Type::Cfg);
+                    auto c = ComandoDoDeck::of(ComandoDoDeck::Type::Cfg);
                     c.startT = 0.5;
                     c.brakeT = 0.5;
                     return c;

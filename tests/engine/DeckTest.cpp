@@ -9,7 +9,7 @@
 #include "TempDir.h"
 
 using namespace zunda::testing;
-using zunda::engine::LoopAdjust;
+using zunda::engine::AjusteDeLoop;
 using zunda::engine::parseName;
 
 namespace {
@@ -241,13 +241,13 @@ TEST(Deck, EdgeAdjustmentKeepsTheLoopInsideTheTrackAndAtLeast20ms) {
     const std::int64_t frames = 44100 * 10;
     Mesa::carregar(m.a, frames, 120, 0, true);
     EXPECT_FALSE(m.a.ajustaLoop(100)) << "no loop";
-    m.a.setAdjust(LoopAdjust::In);
-    EXPECT_EQ(m.a.adjust(), LoopAdjust::None);
+    m.a.setAdjust(AjusteDeLoop::In);
+    EXPECT_EQ(m.a.adjust(), AjusteDeLoop::Nenhum);
 
     m.a.setLoop(10000, 20000, 4);
     EXPECT_FALSE(m.a.ajustaLoop(100)) << "no edge chosen";
     m.a.loopInOuAjuste();
-    EXPECT_EQ(m.a.adjust(), LoopAdjust::In);
+    EXPECT_EQ(m.a.adjust(), AjusteDeLoop::In);
     EXPECT_TRUE(m.a.ajustaLoop(-50000));
     EXPECT_EQ(m.a.loop().start, 0);
     EXPECT_TRUE(m.a.ajustaLoop(1e6));
@@ -255,7 +255,7 @@ TEST(Deck, EdgeAdjustmentKeepsTheLoopInsideTheTrackAndAtLeast20ms) {
     EXPECT_DOUBLE_EQ(m.a.loop().beats, 882 / BEAT_120);
 
     m.a.loopOutOuAjuste();
-    EXPECT_EQ(m.a.adjust(), LoopAdjust::Out);
+    EXPECT_EQ(m.a.adjust(), AjusteDeLoop::Out);
     EXPECT_TRUE(m.a.ajustaLoop(1e9));
     EXPECT_EQ(m.a.loop().end, frames - 1);
     EXPECT_TRUE(m.a.ajustaLoop(-1e9));
@@ -264,10 +264,10 @@ TEST(Deck, EdgeAdjustmentKeepsTheLoopInsideTheTrackAndAtLeast20ms) {
     EXPECT_EQ(m.a.processador().state().loopEnd, m.a.loop().end) << "the processor follows the edge";
 
     m.a.loopOutOuAjuste();  // the same button again: adjustment off
-    EXPECT_EQ(m.a.adjust(), LoopAdjust::None);
+    EXPECT_EQ(m.a.adjust(), AjusteDeLoop::Nenhum);
     m.a.loopInOuAjuste();
     m.a.exitLoop();
-    EXPECT_EQ(m.a.adjust(), LoopAdjust::None);
+    EXPECT_EQ(m.a.adjust(), AjusteDeLoop::Nenhum);
 }
 
 TEST(Deck, AutoLoopSizeCyclesThroughItsList) {
@@ -521,7 +521,7 @@ TEST(Deck, LoadKnownPlaysFromTheFirstSecondsAndTakesTheWholeFileBehind) {
         std::size_t audioNoInicio = 0;
     };
     auto carregar = [&](const std::filesystem::path& f, Vistos& v) {
-        auto t = std::make_shared<zunda::engine::DeckTrack>();
+        auto t = std::make_shared<zunda::engine::FaixaDoDeck>();
         t->bpm = 125;
         t->firstBeat = 1000;
         t->analyzed = true;
@@ -547,7 +547,7 @@ TEST(Deck, LoadKnownPlaysFromTheFirstSecondsAndTakesTheWholeFileBehind) {
     EXPECT_EQ(v.completa.value_or("(sem resposta)"), "");
     // At the start: the announced length, the first seconds of audio.
     EXPECT_EQ(v.quadrosNoInicio, 44100 * segundos);
-    EXPECT_EQ(v.audioNoInicio, static_cast<std::size_t>(zunda::engine::DeckDecoder::kSegundosDoInicio * 44100));
+    EXPECT_EQ(v.audioNoInicio, static_cast<std::size_t>(zunda::engine::DecodificadorDoDeck::kSegundosDoInicio * 44100));
     ASSERT_TRUE(m.a.track());
     EXPECT_EQ(m.a.track()->frames, 44100 * segundos);
     EXPECT_EQ(m.a.track()->audio->length(), static_cast<std::size_t>(44100 * segundos));

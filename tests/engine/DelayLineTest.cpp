@@ -19,8 +19,8 @@ TEST(DelayLine, DelaysByWholeAndFractionalSamples) {
         AudioContext ctx;
         DelayLine d(ctx, 1.0);
         d.delayTime.setValue(static_cast<float>(c.amostras / kSampleRate));
-        const auto r = renderizar(ctx, 1024, [&](const Quantum& q, AudioBlock& m, AudioBlock&) {
-            AudioBlock x;
+        const auto r = renderizar(ctx, 1024, [&](const Quantum& q, BlocoDeAudio& m, BlocoDeAudio&) {
+            BlocoDeAudio x;
             impulso(q, x);
             d.process(x, m);
         });
@@ -39,17 +39,17 @@ TEST(DelayLine, LfoOnTheDelayTimeSweepsTheDelay) {
     AudioContext ctx;
     DelayLine d(ctx, 0.05);
     Oscillator lfo(ctx, Oscillator::Type::Sine, 5.0f);
-    AudioBlock lfoOut, lfoScaled;
+    BlocoDeAudio lfoOut, lfoScaled;
     d.delayTime.setValue(0.004f);
     d.delayTime.connect(&lfoScaled);
     lfo.start(0);
     std::vector<float> atraso;  // the delay seen by clicks every 441 frames
-    const auto r = renderizar(ctx, 44100, [&](const Quantum& q, AudioBlock& m, AudioBlock&) {
+    const auto r = renderizar(ctx, 44100, [&](const Quantum& q, BlocoDeAudio& m, BlocoDeAudio&) {
         lfo.process(lfoOut);
         lfoScaled.copyFrom(lfoOut);
         for (float& v : lfoScaled.data[0])
             v *= 0.0025f;
-        AudioBlock x;
+        BlocoDeAudio x;
         x.clear(1);
         for (int i = 0; i < kQuantumFrames; ++i)
             x.data[0][i] = static_cast<float>(q.frame + i);  // a ramp
@@ -73,8 +73,8 @@ TEST(DelayLine, FeedbackLoopRepeatsEveryDelayWithNoQuantumMinimum) {
     DelayLine d(ctx, 0.1);
     d.delayTime.setValue(10.0f / kSampleRate);  // 10 samples: far below one quantum
     const float fb = 0.5f;
-    const auto r = renderizar(ctx, 256, [&](const Quantum& q, AudioBlock& m, AudioBlock&) {
-        AudioBlock x;
+    const auto r = renderizar(ctx, 256, [&](const Quantum& q, BlocoDeAudio& m, BlocoDeAudio&) {
+        BlocoDeAudio x;
         impulso(q, x, 3);
         d.begin();
         m.clear(1);
@@ -99,8 +99,8 @@ TEST(DelayLine, TailEndsSilentAfterTheMaximumDelay) {
     DelayLine d(ctx, 0.01);
     d.delayTime.setValue(0.005f);
     bool silencioso = false;
-    renderizar(ctx, 4096, [&](const Quantum& q, AudioBlock& m, AudioBlock&) {
-        AudioBlock x;
+    renderizar(ctx, 4096, [&](const Quantum& q, BlocoDeAudio& m, BlocoDeAudio&) {
+        BlocoDeAudio x;
         impulso(q, x, 0);
         d.process(x, m);
         silencioso = m.silent;

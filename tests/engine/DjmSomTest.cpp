@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "MixerTestKit.h"
-#include "engine/AudioEngine.h"
+#include "engine/MotorDeAudio.h"
 #include "engine/djm/LeisDjm.h"
 #include "engine/djm/SomDjm.h"
 
@@ -61,10 +61,10 @@ protected:
     std::array<DeckDeTeste, 4> decks;
     DeckDeTeste microfone;
     SomDjm som{ctx,
-               {ChannelSource::of(decks[0]), ChannelSource::of(decks[1]), ChannelSource{}, ChannelSource{}},
+               {FonteDoCanal::of(decks[0]), FonteDoCanal::of(decks[1]), FonteDoCanal{}, FonteDoCanal{}},
                {"CD", "CD", "CD", "CD"},
                true,
-               {ChannelSource::of(microfone), ChannelSource{}}};
+               {FonteDoCanal::of(microfone), FonteDoCanal{}}};
     Captura master, fone, booth;
     double agora = 0;  // the meters' clock, advanced with the audio
 
@@ -75,7 +75,7 @@ protected:
         booth.clear();
         int desde = 0;
         porQuantum(ctx, quantaDe(seg), [&](const Quantum& q) {
-            AudioBlock m, f;
+            BlocoDeAudio m, f;
             m.clear(2);
             f.clear(2);
             som.render(q, m, f);
@@ -298,13 +298,13 @@ TEST_F(DjmSomTest, SplitCueOnATwoChannelCardPutsTheMasterLeftAndTheHeadphonesRig
     som.setCue(2, true);
     som.setPhones(1);
     som.setMonitor(0, false);  // MIXING all cue
-    AudioEngine engine(ctx);
-    engine.setSource(&som);
-    engine.setRouting(AudioEngine::kDividido);
+    MotorDeAudio engine(ctx);
+    engine.usarFonte(&som);
+    engine.definirRoteamento(MotorDeAudio::kDividido);
     // What a two-channel card receives: left and right, every second frame.
     const auto ouvir = [&] {
         std::vector<float> v(2 * 13230);
-        engine.renderAudio(v.data(), 13230, 2);
+        engine.renderizarAudio(v.data(), 13230, 2);
         std::vector<float> l, r;
         for (std::size_t i = 0; i < v.size(); i += 2) {
             l.push_back(v[i]);

@@ -32,8 +32,8 @@ TEST(DynamicsCompressor, HoldsALoudSineNearItsThreshold) {
         limitador(c);
         const std::size_t n = 44100;
         const double amp = std::pow(10.0, entradaDb / 20);
-        const auto r = renderizar(ctx, n, [&](const Quantum& q, AudioBlock& m, AudioBlock&) {
-            AudioBlock x;
+        const auto r = renderizar(ctx, n, [&](const Quantum& q, BlocoDeAudio& m, BlocoDeAudio&) {
+            BlocoDeAudio x;
             seno(q, x, 440, amp);
             c.process(x, m);
         });
@@ -50,8 +50,8 @@ TEST(DynamicsCompressor, QuietSignalPassesWithTheMakeupOnlyAfterTheLookAhead) {
     DynamicsCompressor c(ctx);
     limitador(c);
     const std::size_t n = 8192;
-    const auto r = renderizar(ctx, n, [&](const Quantum& q, AudioBlock& m, AudioBlock&) {
-        AudioBlock x;
+    const auto r = renderizar(ctx, n, [&](const Quantum& q, BlocoDeAudio& m, BlocoDeAudio&) {
+        BlocoDeAudio x;
         impulso(q, x, 0, 0.1f);
         c.process(x, m);
     });
@@ -68,8 +68,8 @@ TEST(DynamicsCompressor, RecoversAfterTheLoudPassage) {
     limitador(c);
     const std::size_t n = 88200;
     bool silencioso = false;
-    const auto r = renderizar(ctx, n, [&](const Quantum& q, AudioBlock& m, AudioBlock&) {
-        AudioBlock x;
+    const auto r = renderizar(ctx, n, [&](const Quantum& q, BlocoDeAudio& m, BlocoDeAudio&) {
+        BlocoDeAudio x;
         // Loud for 0.5 s, then quiet: the gain comes back within the release.
         seno(q, x, 440, q.frame < 22050 ? 2.0 : 0.1);
         if (q.frame >= 66150) x.clear(1);

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "engine/Realtime.h"
+#include "engine/TempoReal.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define ZUNDA_GUARDA 0
@@ -20,7 +20,7 @@ namespace {
 std::atomic<std::uint64_t> gAlocacoes{0}, gLiberacoes{0}, gTravas{0};
 
 inline void contar(std::atomic<std::uint64_t>& c) {
-    if (zunda::engine::isRealtimeThread()) c.fetch_add(1, std::memory_order_relaxed);
+    if (zunda::engine::naThreadDeTempoReal()) c.fetch_add(1, std::memory_order_relaxed);
 }
 }  // namespace
 

@@ -2,7 +2,7 @@
 // Counts what the audio thread must never do. The engine test executable
 // replaces malloc and friends (which operator new uses) and the pthread lock
 // calls with versions that count each call made while the calling thread is
-// inside a RealtimeScope, then forward to the C library.
+// inside a EscopoDeTempoReal, then forward to the C library.
 //
 // Sanitizer builds bring their own allocator and lock interceptors; there the
 // guard is off (ativa() is false) and the tests that need it are skipped.

@@ -13,8 +13,8 @@
 #include "Espectro.h"
 
 using namespace zunda::testing;
-using zunda::engine::DeckProcessorOptions;
 using zunda::engine::KeylockQualidade;
+using zunda::engine::OpcoesDoProcessador;
 
 namespace {
 
@@ -56,13 +56,13 @@ std::vector<float> kicks(double segundos, double grave) {
 }
 
 std::vector<float> tocar(const std::vector<float>& x, double rate, KeylockQualidade q, double segundos) {
-    DeckProcessorOptions o;
+    OpcoesDoProcessador o;
     o.chans = faixa(x);
     o.keylock = true;
     o.keylockQualidade = q;
     o.rate = rate;
     o.play = true;
-    DeckProcessor p(SR, o);
+    ProcessadorDoDeck p(SR, o);
     Toca toca(p);
     return toca.frames(static_cast<std::int64_t>(segundos * SR)).l;
 }

@@ -17,10 +17,10 @@
 #include "GuardaDeTempoReal.h"
 #include "Sinais.h"
 #include "TempDir.h"
-#include "engine/AudioEngine.h"
+#include "engine/MotorDeAudio.h"
 #include "engine/mixer/Mixer.h"
 #include "platform/ffmpeg/DecodificadorFFmpeg.h"
-#include "platform/sistema/AudioNullDevice.h"
+#include "platform/sistema/DispositivoNulo.h"
 
 using namespace zunda;
 namespace zt = zunda::testing;
@@ -40,7 +40,7 @@ public:
         }
         mixer.addChannel(a, 0);
         mixer.addChannel(b, 1);
-        motor_.setSource(&mixer);
+        motor_.usarFonte(&mixer);
     }
 
     // Loads a file through the deck's decoder; `pedidas`/`carregadas` count them.
@@ -93,8 +93,8 @@ private:
     zt::TempDir pasta_;
     std::vector<std::filesystem::path> arquivos_;
     zt::AnalisadorFalso analisador_;
-    AudioEngine motor_{ctx};
-    platform::AudioNullDevice nulo_{2, 44100, 256};
+    MotorDeAudio motor_{ctx};
+    platform::DispositivoNulo nulo_{2, 44100, 256};
 };
 
 struct Cena {

@@ -25,7 +25,7 @@ protected:
     AudioContext ctx;
     Mixer mixer{ctx};
     DeckDeTeste deck1, deck2, deck3;
-    AudioBlock master, fone;
+    BlocoDeAudio master, fone;
 
     template <typename Depois>
     void tocar(double segundos, Depois&& depois) {
@@ -356,8 +356,8 @@ TEST_F(MixerTest, LimiterHoldsALoudProgramUnderFullScale) {
 TEST_F(MixerTest, AMonoSourceIsHeardOnBothSides) {
     struct Mono {
         struct {
-            AudioBlock block;
-            const AudioBlock& render(const Quantum& q) noexcept {
+            BlocoDeAudio block;
+            const BlocoDeAudio& render(const Quantum& q) noexcept {
                 block.clear(1);
                 for (int i = 0; i < kQuantumFrames; ++i)
                     block.data[0][i] =
@@ -382,7 +382,7 @@ TEST_F(MixerTest, ADeckPlaysThroughItsChannel) {
     zunda::platform::ManualDispatcher despacho;
     const zunda::platform::DecodificadorFFmpeg decodificador(44100);
     Deck deck(ctx, "A", relogio, despacho, decodificador);
-    auto faixa = std::make_shared<Track>();
+    auto faixa = std::make_shared<AudioDaFaixa>();
     for (int c = 0; c < 2; ++c) {
         faixa->channels.emplace_back(static_cast<std::size_t>(kSampleRate * 2));
         for (std::size_t i = 0; i < faixa->channels.back().size(); ++i)
@@ -394,8 +394,8 @@ TEST_F(MixerTest, ADeckPlaysThroughItsChannel) {
     Channel& ch = mixer.addChannel(deck, 0);
     ch.setTrim(std::sqrt(0.5));
     tocar(0.1);
-    EXPECT_EQ(ch.level(), 0.0);                           // loaded, not playing
-    deck.send(DeckCommand::of(DeckCommand::Type::Play));  // no track record: play the audio as it is
+    EXPECT_EQ(ch.level(), 0.0);                               // loaded, not playing
+    deck.send(ComandoDoDeck::of(ComandoDoDeck::Type::Play));  // no track record: play the audio as it is
     tocar(0.3);
     EXPECT_NEAR(ch.level(), 0.25, 2.0 / 128);
 }

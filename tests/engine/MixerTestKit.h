@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "Renderizar.h"
-#include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
-#include "engine/Realtime.h"
-#include "engine/RenderSource.h"
+#include "engine/BlocoDeAudio.h"
+#include "engine/FonteDeSom.h"
+#include "engine/TempoReal.h"
 
 namespace zunda::engine::teste {
 
@@ -24,9 +24,9 @@ struct DeckDeTeste {
         double freqL = 0, freqR = 0;  // Hz; 0 = silence on that side
         double ampL = 0, ampR = 0;
         std::int64_t impulso = -1;  // frame of a unit impulse on both sides, -1 none
-        AudioBlock block;
+        BlocoDeAudio block;
 
-        const AudioBlock& render(const Quantum& q) noexcept {
+        const BlocoDeAudio& render(const Quantum& q) noexcept {
             block.clear(2);
             for (int i = 0; i < kQuantumFrames; ++i) {
                 const auto n = static_cast<double>(q.frame + i);
@@ -53,7 +53,7 @@ struct Captura {
     std::vector<float> l, r;
     std::vector<bool> silencioso;  // the block's own silent flag, per quantum
 
-    void add(const AudioBlock& b) {
+    void add(const BlocoDeAudio& b) {
         const int right = b.channels > 1 ? 1 : 0;
         l.insert(l.end(), b.data[0], b.data[0] + kQuantumFrames);
         r.insert(r.end(), b.data[right], b.data[right] + kQuantumFrames);
@@ -70,7 +70,7 @@ struct Captura {
 // quantum) and may capture what it likes. The audio-thread rules hold inside.
 template <typename Passo>
 void porQuantum(AudioContext& ctx, int quanta, Passo&& passo) {
-    RealtimeScope tempoReal;
+    EscopoDeTempoReal tempoReal;
     for (int k = 0; k < quanta; ++k) {
         ctx.beginQuantum();
         const Quantum q{ctx.quantumFrame(), ctx.quantumTime(), ctx.sampleRate()};

@@ -108,7 +108,7 @@ TEST(Param, CancelRemovesFutureEventsAndHoldsARampInProgress) {
 TEST(Param, ModulationIsAddedAndClampedToTheRange) {
     AudioContext ctx;
     Param p(ctx, 0.5f, 0.0f, 1.0f);
-    AudioBlock lfo;
+    BlocoDeAudio lfo;
     lfo.clear(1);
     lfo.silent = false;
     for (int i = 0; i < kQuantumFrames; ++i)

@@ -9,17 +9,17 @@
 
 #include "Medidas.h"
 #include "engine/AudioContext.h"
+#include "engine/FonteDeSom.h"
 #include "engine/OfflineRenderer.h"
-#include "engine/RenderSource.h"
 
 namespace zunda::engine::teste {
 
 // A source whose quantum is written by a lambda into the master bus.
-class FonteFn : public RenderSource {
+class FonteFn : public FonteDeSom {
 public:
-    using Fn = std::function<void(const Quantum&, AudioBlock& master, AudioBlock& fone)>;
+    using Fn = std::function<void(const Quantum&, BlocoDeAudio& master, BlocoDeAudio& fone)>;
     explicit FonteFn(Fn fn) : fn_(std::move(fn)) {}
-    void render(const Quantum& q, AudioBlock& master, AudioBlock& fone) noexcept override { fn_(q, master, fone); }
+    void render(const Quantum& q, BlocoDeAudio& master, BlocoDeAudio& fone) noexcept override { fn_(q, master, fone); }
 
 private:
     Fn fn_;
@@ -33,7 +33,7 @@ inline OfflineRenderer::Result renderizar(AudioContext& ctx, std::size_t frames,
 }
 
 // A sine of `freq` Hz and `amp` peak into a block (mono), continuous across quanta.
-inline void seno(const Quantum& q, AudioBlock& b, double freq, double amp = 1.0) {
+inline void seno(const Quantum& q, BlocoDeAudio& b, double freq, double amp = 1.0) {
     b.channels = 1;
     b.silent = false;
     for (int i = 0; i < kQuantumFrames; ++i)
@@ -41,7 +41,7 @@ inline void seno(const Quantum& q, AudioBlock& b, double freq, double amp = 1.0)
 }
 
 // A block with one sample of `valor` at frame `at` of the audio clock (silent elsewhere).
-inline void impulso(const Quantum& q, AudioBlock& b, std::int64_t at = 0, float valor = 1.0f) {
+inline void impulso(const Quantum& q, BlocoDeAudio& b, std::int64_t at = 0, float valor = 1.0f) {
     b.clear(1);
     if (at >= q.frame && at < q.frame + kQuantumFrames) {
         b.data[0][at - q.frame] = valor;

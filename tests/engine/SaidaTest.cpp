@@ -20,7 +20,7 @@ namespace {
 
 // master = (n, −n), fone = (n + 0.5, −n − 0.5) with n the frame on the audio clock, scaled down.
 FonteFn::Fn rampas() {
-    return [](const Quantum& q, AudioBlock& m, AudioBlock& f) {
+    return [](const Quantum& q, BlocoDeAudio& m, BlocoDeAudio& f) {
         for (int i = 0; i < kQuantumFrames; ++i) {
             const float n = static_cast<float>(q.frame + i) / 65536.0f;
             m.data[0][i] = n;
@@ -33,10 +33,10 @@ FonteFn::Fn rampas() {
 }
 
 // A sound card the test pulls by hand.
-class PlacaFalsa final : public platform::AudioDevice {
+class PlacaFalsa final : public platform::DispositivoDeAudio {
 public:
     PlacaFalsa(int canais, bool aceita = true) : canais_(canais), aceita_(aceita) {}
-    bool start(platform::AudioCallback& cb) override {
+    bool start(platform::ChamadaDeAudio& cb) override {
         cb_ = &cb;
         return aceita_;
     }
@@ -52,7 +52,7 @@ public:
     std::uint64_t falhas_ = 0;
     std::vector<float> puxar(int frames) {
         std::vector<float> v(static_cast<std::size_t>(frames * canais_), 99.0f);
-        cb_->renderAudio(v.data(), frames, canais_);
+        cb_->renderizarAudio(v.data(), frames, canais_);
         return v;
     }
     bool parada = false;
@@ -60,22 +60,22 @@ public:
 private:
     int canais_;
     bool aceita_;
-    platform::AudioCallback* cb_ = nullptr;
+    platform::ChamadaDeAudio* cb_ = nullptr;
 };
 
 }  // namespace
 
-TEST(AudioEngine, AnyDeviceBufferGetsTheSameStreamOfWholeQuanta) {
+TEST(MotorDeAudio, AnyDeviceBufferGetsTheSameStreamOfWholeQuanta) {
     for (int buffer : {7, 100, 128, 300, 1024}) {
         AudioContext ctx;
-        AudioEngine engine(ctx);
+        MotorDeAudio engine(ctx);
         FonteFn fonte(rampas());
-        engine.setSource(&fonte);
-        engine.setRouting(4);
+        engine.usarFonte(&fonte);
+        engine.definirRoteamento(4);
         std::vector<float> saida;
         std::vector<float> bloco(static_cast<std::size_t>(buffer) * 4);
         while (saida.size() < 4 * 3000) {
-            engine.renderAudio(bloco.data(), buffer, 4);
+            engine.renderizarAudio(bloco.data(), buffer, 4);
             saida.insert(saida.end(), bloco.begin(), bloco.end());
         }
         for (std::size_t n = 0; n < 3000; ++n) {
@@ -92,7 +92,7 @@ TEST(AudioEngine, AnyDeviceBufferGetsTheSameStreamOfWholeQuanta) {
     }
 }
 
-TEST(AudioEngine, RoutingModesAndChannelCounts) {
+TEST(MotorDeAudio, RoutingModesAndChannelCounts) {
     struct Caso {
         int canais, modo;
         std::vector<float> quadro;  // frame 1 (n = 1/65536)
@@ -104,36 +104,36 @@ TEST(AudioEngine, RoutingModesAndChannelCounts) {
         {4, 2, {n, -n, 0, 0}},
         {4, 4, {n, -n, n + 0.5f, -n - 0.5f}},
         {6, 4, {n, -n, n + 0.5f, -n - 0.5f, 0, 0}},
-        {1, 2, {0}},                          // mono: the master's mix
-        {2, AudioEngine::kDividido, {0, 0}},  // master's mono mix left, headphones' right
-        {4, AudioEngine::kDividido, {0, 0, 0, 0}},
-        {1, AudioEngine::kDividido, {0}},
+        {1, 2, {0}},                           // mono: the master's mix
+        {2, MotorDeAudio::kDividido, {0, 0}},  // master's mono mix left, headphones' right
+        {4, MotorDeAudio::kDividido, {0, 0, 0, 0}},
+        {1, MotorDeAudio::kDividido, {0}},
     };
     for (const Caso& c : casos) {
         AudioContext ctx;
-        AudioEngine engine(ctx);
+        MotorDeAudio engine(ctx);
         FonteFn fonte(rampas());
-        engine.setSource(&fonte);
-        engine.setRouting(c.modo);
+        engine.usarFonte(&fonte);
+        engine.definirRoteamento(c.modo);
         std::vector<float> v(static_cast<std::size_t>(2 * c.canais));
-        engine.renderAudio(v.data(), 2, c.canais);
+        engine.renderizarAudio(v.data(), 2, c.canais);
         const std::vector<float> quadro(v.begin() + c.canais, v.end());
         EXPECT_EQ(quadro, c.quadro) << c.canais << " canais, modo " << c.modo;
     }
 }
 
-TEST(AudioEngine, BusGainsAndSourceSwap) {
+TEST(MotorDeAudio, BusGainsAndSourceSwap) {
     AudioContext ctx;
-    AudioEngine engine(ctx);
+    MotorDeAudio engine(ctx);
     FonteFn fonte(rampas());
-    engine.setSource(&fonte);
+    engine.usarFonte(&fonte);
     engine.master.gain.setValue(0.5f);
     std::vector<float> v(2 * 256);
-    engine.renderAudio(v.data(), 256, 2);
+    engine.renderizarAudio(v.data(), 256, 2);
     EXPECT_EQ(engine.sourceInUse(), &fonte);
     EXPECT_FLOAT_EQ(v[2 * 200], 0.5f * 200 / 65536.0f);
-    engine.setSource(nullptr);
-    engine.renderAudio(v.data(), 256, 2);
+    engine.usarFonte(nullptr);
+    engine.renderizarAudio(v.data(), 256, 2);
     EXPECT_EQ(engine.sourceInUse(), nullptr);
     for (float x : v)
         EXPECT_EQ(x, 0.0f);
@@ -141,7 +141,7 @@ TEST(AudioEngine, BusGainsAndSourceSwap) {
 
 // The program's null device and recorder, with a card of the test's own.
 platform::DispositivosDeSaida comPlaca(
-    std::function<std::unique_ptr<platform::AudioDevice>(double, std::string&)> abrirPlaca) {
+    std::function<std::unique_ptr<platform::DispositivoDeAudio>(double, std::string&)> abrirPlaca) {
     platform::DispositivosDeSaida d = platform::dispositivosDoSistema();
     d.abrirPlaca = std::move(abrirPlaca);
     d.abrirPlacaCom = nullptr;
@@ -154,7 +154,7 @@ TEST(SaidaDeSom, PillWords) {
     EXPECT_EQ(SaidaDeSom::textoDaPilula(2, true, true), "Saída 2 canais · mudo");
     EXPECT_EQ(SaidaDeSom::textoDaPilula(2, false, true), "Saída 2 canais · sem placa de som");
     EXPECT_EQ(SaidaDeSom::textoDaPilula(4, false, false), "Saída 4 canais · fone 3-4");
-    EXPECT_EQ(SaidaDeSom::textoDaPilula(AudioEngine::kDividido, false, false), "Saída 2 canais · fone dividido");
+    EXPECT_EQ(SaidaDeSom::textoDaPilula(MotorDeAudio::kDividido, false, false), "Saída 2 canais · fone dividido");
 }
 
 TEST(SaidaDeSom, MutedRunsOnTheNullDeviceWithoutTouchingTheCard) {
@@ -162,7 +162,7 @@ TEST(SaidaDeSom, MutedRunsOnTheNullDeviceWithoutTouchingTheCard) {
     bool tentou = false;
     SaidaDeSom saida(ctx, comPlaca([&](double, std::string&) {
                          tentou = true;
-                         return std::unique_ptr<platform::AudioDevice>(new PlacaFalsa(4));
+                         return std::unique_ptr<platform::DispositivoDeAudio>(new PlacaFalsa(4));
                      }));
     ASSERT_EQ(saida.iniciar({true, ""}), "");
     EXPECT_FALSE(tentou);
@@ -179,7 +179,7 @@ TEST(SaidaDeSom, MutedRunsOnTheNullDeviceWithoutTouchingTheCard) {
 TEST(SaidaDeSom, NoCardOrACardThatFailsStartsOnTheNullDevice) {
     for (bool placaExiste : {false, true}) {
         AudioContext ctx;
-        SaidaDeSom saida(ctx, comPlaca([&](double, std::string& erro) -> std::unique_ptr<platform::AudioDevice> {
+        SaidaDeSom saida(ctx, comPlaca([&](double, std::string& erro) -> std::unique_ptr<platform::DispositivoDeAudio> {
                              if (!placaExiste) {
                                  erro = "nenhuma placa de som";
                                  return nullptr;
@@ -201,11 +201,11 @@ TEST(SaidaDeSom, FourChannelsOnlyOnACardWithFourOutputs) {
         SaidaDeSom saida(ctx, comPlaca([&](double, std::string&) {
                              auto p = std::make_unique<PlacaFalsa>(canais);
                              placa = p.get();
-                             return std::unique_ptr<platform::AudioDevice>(std::move(p));
+                             return std::unique_ptr<platform::DispositivoDeAudio>(std::move(p));
                          }));
         ASSERT_EQ(saida.iniciar({}), "");
         FonteFn fonte(rampas());
-        saida.engine().setSource(&fonte);
+        saida.engine().usarFonte(&fonte);
         EXPECT_EQ(saida.textoDaPilula(), "Saída 2 canais");
         EXPECT_EQ(saida.rotear(4), canais);
         if (canais == 4) {
@@ -233,12 +233,12 @@ TEST(SaidaDeSom, ChangingTheCardsInterfaceAndPeriodReopensItAndThePillCountsLate
         pedidos.push_back(o);
         if (o.interface == "jack") {
             erro = "o servidor JACK não responde";
-            return std::unique_ptr<platform::AudioDevice>();
+            return std::unique_ptr<platform::DispositivoDeAudio>();
         }
         auto p = std::make_unique<PlacaFalsa>(2);
         p->contaFalhas_ = true;
         placas.push_back(p.get());
-        return std::unique_ptr<platform::AudioDevice>(std::move(p));
+        return std::unique_ptr<platform::DispositivoDeAudio>(std::move(p));
     };
     SaidaDeSom saida(ctx, d);
     ASSERT_EQ(saida.iniciar({}), "");
@@ -251,11 +251,11 @@ TEST(SaidaDeSom, ChangingTheCardsInterfaceAndPeriodReopensItAndThePillCountsLate
     EXPECT_EQ(saida.textoDaPilula(), "Saída 2 canais · 3 falhas");
 
     // Another period: the card is opened again with it, the routing stays.
-    saida.rotear(AudioEngine::kDividido);
+    saida.rotear(MotorDeAudio::kDividido);
     EXPECT_EQ(saida.trocarPlaca({"alsa", 128}), "");
     EXPECT_EQ(placas.size(), 2u);
     EXPECT_EQ(pedidos.back(), (platform::OpcoesDaPlaca{"alsa", 128}));
-    EXPECT_EQ(saida.modoSaida(), AudioEngine::kDividido);
+    EXPECT_EQ(saida.modoSaida(), MotorDeAudio::kDividido);
     EXPECT_EQ(saida.textoDaPilula(), "Saída 2 canais · fone dividido · 0 falhas");
     // An interface that does not answer: the null device, the reason back, no count.
     EXPECT_EQ(saida.trocarPlaca({"jack", 256}), "o servidor JACK não responde");
@@ -272,16 +272,16 @@ TEST(SaidaDeSom, RecordsTheMasterToAWavFile) {
     SaidaDeSom saida(ctx, comPlaca([&](double, std::string&) {
                          auto p = std::make_unique<PlacaFalsa>(2);
                          placa = p.get();
-                         return std::unique_ptr<platform::AudioDevice>(std::move(p));
+                         return std::unique_ptr<platform::DispositivoDeAudio>(std::move(p));
                      }));
     ASSERT_EQ(saida.iniciar({false, arquivo}), "");
-    FonteFn fonte([](const Quantum& q, AudioBlock& m, AudioBlock&) {
+    FonteFn fonte([](const Quantum& q, BlocoDeAudio& m, BlocoDeAudio&) {
         seno(q, m, 1000, 0.5);
         m.channels = 2;
         for (int i = 0; i < kQuantumFrames; ++i)
             m.data[1][i] = -m.data[0][i];
     });
-    saida.engine().setSource(&fonte);
+    saida.engine().usarFonte(&fonte);
     for (int k = 0; k < 100; ++k)
         placa->puxar(441);  // one second
     saida.parar();
@@ -313,8 +313,9 @@ TEST(SaidaDeSom, RecordsTheMasterToAWavFile) {
 
 TEST(SaidaDeSom, AnUnwritableRecordingStopsTheStartWithAClearText) {
     AudioContext ctx;
-    SaidaDeSom saida(
-        ctx, comPlaca([](double, std::string&) { return std::unique_ptr<platform::AudioDevice>(new PlacaFalsa(2)); }));
+    SaidaDeSom saida(ctx, comPlaca([](double, std::string&) {
+                         return std::unique_ptr<platform::DispositivoDeAudio>(new PlacaFalsa(2));
+                     }));
     const std::string erro = saida.iniciar({false, "/nao/existe/pasta/set.wav"});
     EXPECT_EQ(erro, "não consegui criar o arquivo /nao/existe/pasta/set.wav: a pasta não existe");
     EXPECT_EQ(saida.dispositivo(), nullptr);

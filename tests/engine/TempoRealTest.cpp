@@ -12,7 +12,6 @@
 #include "GuardaDeTempoReal.h"
 #include "TempDir.h"
 #include "engine/AnalyserNode.h"
-#include "engine/AudioEngine.h"
 #include "engine/Biquad.h"
 #include "engine/BufferPlayer.h"
 #include "engine/ChannelMerger.h"
@@ -21,12 +20,13 @@
 #include "engine/DelayLine.h"
 #include "engine/DynamicsCompressor.h"
 #include "engine/Gain.h"
+#include "engine/MotorDeAudio.h"
 #include "engine/OfflineRenderer.h"
 #include "engine/Oscillator.h"
-#include "engine/Realtime.h"
+#include "engine/TempoReal.h"
 #include "engine/WaveShaper.h"
-#include "platform/sistema/AudioNullDevice.h"
-#include "platform/sistema/AudioWavRecorder.h"
+#include "platform/sistema/DispositivoNulo.h"
+#include "platform/sistema/GravadorWav.h"
 
 using namespace zunda::engine;
 using namespace zunda::engine::teste;
@@ -55,7 +55,7 @@ std::vector<float> curva(int niveis) {
 // Every unit in one flow: looping noise through a gated gain, a swept filter,
 // an echo closed sample by sample, a modulated flanger, a reverb, a crusher,
 // splitter and merger, a limiter and meters.
-class GrafoCompleto : public RenderSource {
+class GrafoCompleto : public FonteDeSom {
 public:
     explicit GrafoCompleto(AudioContext& ctx)
         : ruido(ctx),
@@ -90,7 +90,7 @@ public:
         limitador.ratio.setValue(20);
     }
 
-    void render(const Quantum&, AudioBlock& master, AudioBlock& fone) noexcept override {
+    void render(const Quantum&, BlocoDeAudio& master, BlocoDeAudio& fone) noexcept override {
         ruido.process(src);
         lfo.process(lfoOut);
         lfoGain.process(lfoOut, lfoMod);
@@ -138,7 +138,7 @@ public:
     WaveShaper crush;
     DynamicsCompressor limitador;
     AnalyserNode analisador;
-    AudioBlock src, lfoOut, lfoMod, sq, portaOut, a, b, ecoOut, fl, rv, cr, mix, l, r, trocado;
+    BlocoDeAudio src, lfoOut, lfoMod, sq, portaOut, a, b, ecoOut, fl, rv, cr, mix, l, r, trocado;
 };
 
 // What the UI thread does meanwhile: step k of a busy session.
@@ -170,7 +170,7 @@ TEST(TempoReal, TheGuardCountsAllocationsAndLocksOnTheAudioThread) {
     zerarContagem();
     std::mutex m;
     {
-        RealtimeScope rt;
+        EscopoDeTempoReal rt;
         // Kept visible so the compiler cannot drop the pair.
         static int* volatile visto = nullptr;
         visto = new int(3);
@@ -192,15 +192,15 @@ TEST(TempoReal, TheGuardCountsAllocationsAndLocksOnTheAudioThread) {
 TEST(TempoReal, EveryUnitOnTheNullDeviceThreadNeitherAllocatesNorLocks) {
     AudioContext ctx;
     GrafoCompleto grafo(ctx);
-    AudioEngine engine(ctx);
+    MotorDeAudio engine(ctx);
     zunda::testing::TempDir pasta;
     std::string erro;
-    auto gravador = zunda::platform::AudioWavRecorder::abrir((pasta.path() / "g.wav").string(), 44100, erro);
+    auto gravador = zunda::platform::GravadorWav::abrir((pasta.path() / "g.wav").string(), 44100, erro);
     ASSERT_TRUE(gravador) << erro;
-    engine.setTap(gravador.get());
-    engine.setRouting(4);
-    engine.setSource(&grafo);
-    zunda::platform::AudioNullDevice nulo(4, 44100, 300);  // a buffer that is not a whole number of quanta
+    engine.usarCopia(gravador.get());
+    engine.definirRoteamento(4);
+    engine.usarFonte(&grafo);
+    zunda::platform::DispositivoNulo nulo(4, 44100, 300);  // a buffer that is not a whole number of quanta
     zerarContagem();
     ASSERT_TRUE(nulo.start(engine));
     for (int k = 0; k < 40; ++k) {
@@ -209,7 +209,7 @@ TEST(TempoReal, EveryUnitOnTheNullDeviceThreadNeitherAllocatesNorLocks) {
     }
     nulo.stop();
     const auto c = contagem();
-    engine.setTap(nullptr);
+    engine.usarCopia(nullptr);
     gravador->fechar();
 
     EXPECT_GT(nulo.buffersPulled(), 10);

@@ -34,9 +34,9 @@ TEST(WaveShaper, ProcessesBlocksAndTurnsSilenceIntoTheCurveAtZero) {
         dobra[i] = x < 0 ? x + 1 : x - 1;
     }
     w.setCurve(dobra);
-    AudioBlock som, silencio;
-    renderizar(ctx, 256, [&](const Quantum& q, AudioBlock&, AudioBlock&) {
-        AudioBlock x;
+    BlocoDeAudio som, silencio;
+    renderizar(ctx, 256, [&](const Quantum& q, BlocoDeAudio&, BlocoDeAudio&) {
+        BlocoDeAudio x;
         x.clear(1);
         x.silent = false;
         for (int i = 0; i < kQuantumFrames; ++i)
@@ -66,7 +66,7 @@ TEST(Oscillator, FrequencyByZeroCrossingsAndDetune) {
         o.detune.setValue(c.detune);
         o.start(0);
         const std::size_t n = static_cast<std::size_t>(kSampleRate * 8);
-        const auto r = renderizar(ctx, n, [&](const Quantum&, AudioBlock& m, AudioBlock&) { o.process(m); });
+        const auto r = renderizar(ctx, n, [&](const Quantum&, BlocoDeAudio& m, BlocoDeAudio&) { o.process(m); });
         const int cruz = cruzamentos(r.master.channels[0], 0, n);
         EXPECT_NEAR(cruz / 8.0, c.esperada, 1.0 / 8 + 1e-9) << static_cast<int>(c.tipo) << " " << c.freq;
     }
@@ -78,9 +78,9 @@ TEST(Oscillator, ShapesOverOneCycleAndSilenceBeforeStart) {
     Oscillator quad(ctx, Oscillator::Type::Square, static_cast<float>(kSampleRate / 64));
     serra.start(128 / kSampleRate);
     quad.start(128 / kSampleRate);
-    AudioBlock s, q0;
+    BlocoDeAudio s, q0;
     bool antesSilencio = false;
-    renderizar(ctx, 256, [&](const Quantum& q, AudioBlock&, AudioBlock&) {
+    renderizar(ctx, 256, [&](const Quantum& q, BlocoDeAudio&, BlocoDeAudio&) {
         serra.process(s);
         quad.process(q0);
         if (q.frame == 0) antesSilencio = s.silent && q0.silent;
@@ -102,13 +102,13 @@ TEST(Gain, SquareWaveOnTheGainGatesTheSignal) {
     WaveShaper porta(ctx);
     porta.setCurve({0, 0, 1, 1});
     Gain g(ctx, 0.0f);  // 1 − n with n = 1
-    AudioBlock onda, zeroUm;
+    BlocoDeAudio onda, zeroUm;
     g.gain.connect(&zeroUm);
     quadrada.start(0);
-    const auto r = renderizar(ctx, 44100, [&](const Quantum& q, AudioBlock& m, AudioBlock&) {
+    const auto r = renderizar(ctx, 44100, [&](const Quantum& q, BlocoDeAudio& m, BlocoDeAudio&) {
         quadrada.process(onda);
         porta.process(onda, zeroUm);
-        AudioBlock x;
+        BlocoDeAudio x;
         x.clear(1);
         x.silent = false;
         std::fill(x.data[0], x.data[0] + kQuantumFrames, 0.5f);
@@ -132,8 +132,8 @@ TEST(AnalyserNode, BytesAndFloatsOfTheNewestWindow) {
 
     AudioContext ctx;
     AnalyserNode a(ctx, 256);
-    renderizar(ctx, 3 * kQuantumFrames, [&](const Quantum& q, AudioBlock& m, AudioBlock&) {
-        AudioBlock x;
+    renderizar(ctx, 3 * kQuantumFrames, [&](const Quantum& q, BlocoDeAudio& m, BlocoDeAudio&) {
+        BlocoDeAudio x;
         x.clear(2);
         x.silent = false;
         for (int i = 0; i < kQuantumFrames; ++i) {
@@ -153,7 +153,7 @@ TEST(AnalyserNode, BytesAndFloatsOfTheNewestWindow) {
 }
 
 TEST(ChannelRouting, SplitThenMergeIsTheIdentityAndMonoLeavesTheRightSilent) {
-    AudioBlock x, l, r, y;
+    BlocoDeAudio x, l, r, y;
     x.clear(2);
     x.silent = false;
     for (int i = 0; i < kQuantumFrames; ++i) {
@@ -170,12 +170,12 @@ TEST(ChannelRouting, SplitThenMergeIsTheIdentityAndMonoLeavesTheRightSilent) {
     EXPECT_FALSE(l.silent);
     EXPECT_TRUE(r.silent);
     // A stereo block into one merger input counts as its mono mix.
-    AudioBlock estereo;
+    BlocoDeAudio estereo;
     estereo.clear(2);
     estereo.silent = false;
     estereo.data[0][0] = 1;
     estereo.data[1][0] = 0;
-    AudioBlock vazio;
+    BlocoDeAudio vazio;
     vazio.clear(1);
     ChannelMerger::process(estereo, vazio, y);
     EXPECT_EQ(y.data[0][0], 0.5f);
@@ -191,7 +191,7 @@ TEST(BufferPlayer, LoopsTheWholeBufferFromItsStartTime) {
     p.setBuffer(rampa);
     p.setLoop(true);
     p.start(50 / kSampleRate);
-    const auto r = renderizar(ctx, 1000, [&](const Quantum&, AudioBlock& m, AudioBlock&) { p.process(m); });
+    const auto r = renderizar(ctx, 1000, [&](const Quantum&, BlocoDeAudio& m, BlocoDeAudio&) { p.process(m); });
     const auto& y = r.master.channels[0];
     EXPECT_EQ(y[49], 0.0f);
     for (std::size_t n : {50ul, 149ul, 150ul, 951ul})
@@ -207,7 +207,7 @@ TEST(BufferPlayer, PlaysOnceAndStopsAtTheEnd) {
     p.setBuffer(uns);
     p.start(0);
     bool silencioDepois = false;
-    const auto r = renderizar(ctx, 1024, [&](const Quantum& q, AudioBlock& m, AudioBlock&) {
+    const auto r = renderizar(ctx, 1024, [&](const Quantum& q, BlocoDeAudio& m, BlocoDeAudio&) {
         p.process(m);
         if (q.frame >= 256) silencioDepois = m.silent;
     });

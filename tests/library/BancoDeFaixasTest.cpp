@@ -11,8 +11,8 @@
 #include "platform/sqlite/SqliteKeyValueStore.h"
 
 using namespace zunda::library;
-using zunda::platform::Database;
-using zunda::platform::DatabaseError;
+using zunda::platform::BancoSqlite;
+using zunda::platform::ErroDoBanco;
 
 namespace {
 
@@ -217,12 +217,12 @@ TEST(BancoDeFaixas, ADamagedFileIsRefusedBeforeItsTracksAreRead) {
     }
     std::int64_t pagina = 0, tamanho = 0;
     {
-        Database db(arquivo);
+        BancoSqlite db(arquivo);
         try {
             auto st = db.prepare("SELECT pageno FROM dbstat WHERE name = 'ondas' AND pagetype = 'leaf' LIMIT 1");
             ASSERT_TRUE(st.step());
             pagina = st.integer(0);
-        } catch (const DatabaseError&) {
+        } catch (const ErroDoBanco&) {
             GTEST_SKIP() << "this SQLite has no dbstat table to find a page by";
         }
         auto st = db.prepare("PRAGMA page_size");
@@ -239,7 +239,7 @@ TEST(BancoDeFaixas, ADamagedFileIsRefusedBeforeItsTracksAreRead) {
     try {
         banco.lerTodas();
         ADD_FAILURE() << "a damaged file was read";
-    } catch (const DatabaseError& e) {
+    } catch (const ErroDoBanco& e) {
         EXPECT_NE(std::string(e.what()).find("a conferência de integridade do SQLite falhou"), std::string::npos)
             << e.what();
     }
@@ -296,7 +296,7 @@ TEST(BancoDeFaixas, SchemaIsVersionedAndSharesTheFileWithTheSettings) {
     {
         BancoDeFaixas banco(arquivo);  // opening again migrates nothing and loses nothing
         EXPECT_EQ(banco.lerTodas().size(), 1u);
-        Database db(arquivo);
+        BancoSqlite db(arquivo);
         auto modo = db.prepare("PRAGMA journal_mode");
         ASSERT_TRUE(modo.step());
         EXPECT_EQ(modo.text(0), "wal");
@@ -306,7 +306,7 @@ TEST(BancoDeFaixas, SchemaIsVersionedAndSharesTheFileWithTheSettings) {
 
     // A file of version 1 gains the new columns, empty, and keeps its rows.
     {
-        Database db(arquivo);
+        BancoSqlite db(arquivo);
         for (const char* c : {"conteiner", "codec", "bits", "ano", "numero_da_faixa", "loudness", "compasso_ms",
                               "tempo_varia", "variacao_bpm", "cor", "nota", "comentario", "grade_fixa"})
             db.exec(std::string("ALTER TABLE faixas DROP COLUMN ") + c);
@@ -338,9 +338,9 @@ TEST(BancoDeFaixas, SchemaIsVersionedAndSharesTheFileWithTheSettings) {
         EXPECT_EQ(banco.lerListas()[0].faixas, std::vector<std::string>{"a"});
     }
 
-    Database(arquivo).setUserVersion(BancoDeFaixas::kVersao + 1);
-    EXPECT_THROW(BancoDeFaixas{arquivo}, DatabaseError) << "a newer program's file is left alone";
-    EXPECT_EQ(Database(arquivo).userVersion(), BancoDeFaixas::kVersao + 1);
+    BancoSqlite(arquivo).setUserVersion(BancoDeFaixas::kVersao + 1);
+    EXPECT_THROW(BancoDeFaixas{arquivo}, ErroDoBanco) << "a newer program's file is left alone";
+    EXPECT_EQ(BancoSqlite(arquivo).userVersion(), BancoDeFaixas::kVersao + 1);
 }
 
 TEST(BancoDeFaixas, DamagedCueListsReadAsEmptyInsteadOfFailingTheRestore) {
@@ -404,7 +404,7 @@ TEST(BancoDeFaixas, PlaylistTreeComesBackAndFollowsItsTracks) {
     EXPECT_EQ(depois.tamanho(), 1u);
     EXPECT_EQ(depois.porCaminho("Aquecimento")->posicao, 0) << "the sibling moved up";
     EXPECT_EQ(banco.lerTodas().size(), 2u);
-    Database db(arquivo);
+    BancoSqlite db(arquivo);
     auto st = db.prepare("SELECT COUNT(*) FROM entradas");
     ASSERT_TRUE(st.step());
     EXPECT_EQ(st.integer(0), 1) << "no entry of a deleted playlist is left behind";

@@ -103,7 +103,7 @@ TEST(EdicaoDaGrade, TapTempoAveragesTheLastTapsAndStartsOverAfterAPause) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        TapTempo t;
+        TempoPorTap t;
         std::optional<double> bpm;
         for (double ms : c.toques)
             bpm = t.tocar(ms);

@@ -41,7 +41,7 @@ TEST(SqliteKeyValueStore, AFailedWriteIsReportedAndKeepsTheOldValue) {
     const auto file = dir.path() / "banco.sqlite3";
     SqliteKeyValueStore kv(file, 20);
     ASSERT_TRUE(kv.set("chave", "antigo"));
-    Database outro(file);
+    BancoSqlite outro(file);
     outro.exec("BEGIN EXCLUSIVE");  // another writer holds the file past our wait
     EXPECT_FALSE(kv.set("chave", "novo"));
     EXPECT_FALSE(kv.lastError().empty());
@@ -54,7 +54,7 @@ TEST(SqliteKeyValueStore, AnUnopenableFileThrowsWithTheReason) {
     zunda::testing::TempDir dir;
     // A folder where the file should be.
     std::filesystem::create_directories(dir.path() / "pasta.sqlite3");
-    EXPECT_THROW(SqliteKeyValueStore(dir.path() / "pasta.sqlite3"), DatabaseError);
+    EXPECT_THROW(SqliteKeyValueStore(dir.path() / "pasta.sqlite3"), ErroDoBanco);
 }
 
 TEST(PastaDeDados, TheEnvironmentOverridesTheFolder) {
@@ -148,6 +148,28 @@ TEST(AjustesSemEsperar, ARefusedWriteIsToldByTheNextOne) {
     EXPECT_TRUE(ajustes.set("outra", "y")) << "told once";
     ajustes.esperar();
     EXPECT_EQ(dentro.dentro.get("outra"), "y");
+}
+
+TEST(AjustesSemEsperar, TheFollowerHearsOfEveryFailureAndOfTheWriteThatEndsThem) {
+    auto loja = std::make_unique<LojaQueAnota>();
+    LojaQueAnota& dentro = *loja;
+    dentro.recusar = "cheia";
+    AjustesSemEsperar ajustes(std::move(loja));
+    std::vector<std::string> ouvidos;  // written by the worker, read after esperar()
+    ajustes.seguirFalhas([&](const std::string& falha) { ouvidos.push_back(falha); });
+    ASSERT_TRUE(ajustes.set("boa", "1"));
+    ajustes.esperar();
+    EXPECT_TRUE(ouvidos.empty()) << "a write that worked says nothing";
+    ASSERT_TRUE(ajustes.set("cheia", "x"));
+    ajustes.esperar();
+    EXPECT_FALSE(ajustes.set("outra", "y"));  // told there too, and not made
+    ASSERT_TRUE(ajustes.set("boa", "2"));
+    ajustes.esperar();
+    EXPECT_EQ(ouvidos, (std::vector<std::string>{"disco cheio", ""}));
+    ajustes.seguirFalhas(nullptr);
+    ASSERT_TRUE(ajustes.set("cheia", "z"));
+    ajustes.esperar();
+    EXPECT_EQ(ouvidos.size(), 2u) << "no longer followed";
 }
 
 TEST(AjustesSemEsperar, WritesStillWaitingReachTheFileOnDestruction) {

@@ -42,8 +42,7 @@ Cabine::Cabine(engine::SaidaDeSom& saida, platform::Clock& relogio, platform::Di
       A(saida.context(), "A", relogio, despachante, decodificador),
       B(saida.context(), "B", relogio, despachante, decodificador),
       som(saida.context(),
-          {engine::ChannelSource::of(A), engine::ChannelSource::of(B), engine::ChannelSource{},
-           engine::ChannelSource{}},
+          {engine::FonteDoCanal::of(A), engine::FonteDoCanal::of(B), engine::FonteDoCanal{}, engine::FonteDoCanal{}},
           {"CD", "CD", "CD", "CD"}),
       djm(relogio, opcoesDoMixer(A, B)),
       adaptadorA(A),
@@ -55,12 +54,12 @@ Cabine::Cabine(engine::SaidaDeSom& saida, platform::Clock& relogio, platform::Di
     B.setRange(kRange);
     djm.ligarSom(&som);
     // From here on the decks are heard, through the mixer only.
-    saida_.engine().setSource(&som);
+    saida_.engine().usarFonte(&som);
 }
 
 Cabine::~Cabine() {
     saida_.parar();
-    saida_.engine().setSource(nullptr);
+    saida_.engine().usarFonte(nullptr);
 }
 
 const Cabine::EntradaDeDeck* Cabine::decks(int numero) const {

@@ -11,12 +11,12 @@ PicosDaTela::~PicosDaTela() {
 }
 
 void PicosDaTela::calcular(engine::Deck& deck, std::function<void()> pronto) {
-    const std::shared_ptr<engine::DeckTrack> faixa = deck.track();
+    const std::shared_ptr<engine::FaixaDoDeck> faixa = deck.track();
     if (!faixa || !faixa->audio || faixa->audio->channels.empty() || !(faixa->bpm > 0) || !faixa->picos.empty()) {
         if (pronto) pronto();
         return;
     }
-    std::weak_ptr<engine::DeckTrack> alvo = faixa;
+    std::weak_ptr<engine::FaixaDoDeck> alvo = faixa;
     Trabalho t{faixa->audio, faixa->sr, faixa->bpm, faixa->firstBeat, nullptr};
     t.entregar = [&deck, alvo, pronto = std::move(pronto)](std::vector<float> picos) {
         // Runs on the UI thread, where the deck's track may have changed meanwhile.

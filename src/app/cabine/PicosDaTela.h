@@ -33,7 +33,7 @@ public:
 
 private:
     struct Trabalho {
-        engine::TrackPtr audio;
+        engine::PonteiroDoAudio audio;
         double sr = 0;
         double bpm = 0;
         double primeiro = 0;

@@ -66,7 +66,7 @@ private:
     library::Biblioteca& biblioteca_;
     ModeloDaColecao& tabela_;
     TrocaDeListas& troca_;
-    platform::EventSource::Token tokenTroca_ = 0;
+    platform::FonteDeEventos::Token tokenTroca_ = 0;
     Ligacoes ligacoes_;
     ModeloDasListas modelo_;
     QTreeView* arvore_ = nullptr;

@@ -35,7 +35,7 @@ private:
     int n_;
     QPushButton* trava_ = nullptr;
     std::vector<QPushButton*> edicoes_;
-    platform::EventSource::Token carregou_ = 0, ondas_ = 0, mudou_ = 0;
+    platform::FonteDeEventos::Token carregou_ = 0, ondas_ = 0, mudou_ = 0;
 };
 
 }  // namespace zunda::app

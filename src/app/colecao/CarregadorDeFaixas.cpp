@@ -29,7 +29,7 @@ struct CarregadorDeFaixas::Pedido {
     std::shared_ptr<library::Faixa> faixa;
     Feito feito;
     bool forcar = false;
-    engine::TrackPtr audio;
+    engine::PonteiroDoAudio audio;
     double sr = 44100;
     double bpm = kBpmSemAnalise;
     double primeiro = 0;  // frames
@@ -37,7 +37,7 @@ struct CarregadorDeFaixas::Pedido {
     // The peaks are for a track already on the deck whose record was just
     // analysed (`adotar`): its grid changes, nothing is loaded.
     bool adocao = false;
-    std::weak_ptr<engine::DeckTrack> adotar;
+    std::weak_ptr<engine::FaixaDoDeck> adotar;
 };
 
 CarregadorDeFaixas::CarregadorDeFaixas(Cabine& cabine, library::Biblioteca& biblioteca, platform::Dispatcher& ui,
@@ -85,7 +85,7 @@ void CarregadorDeFaixas::carregar(int n, std::shared_ptr<library::Faixa> f, Feit
     p->sr = taxa_;
     p->bpm = r.bpm > 0 ? r.bpm : kBpmSemAnalise;
     p->primeiro = r.primeiroMs / 1000 * p->sr;
-    auto t = std::make_shared<engine::DeckTrack>();
+    auto t = std::make_shared<engine::FaixaDoDeck>();
     t->name = r.titulo;
     t->artist = r.artista;
     t->bpm = p->bpm;
@@ -179,7 +179,7 @@ void CarregadorDeFaixas::aplicar(Pedido& p) {
     const library::Faixa& f = *p.faixa;
 
     d.pause();
-    const std::shared_ptr<engine::DeckTrack> t = d.track();  // put there by the deck's load
+    const std::shared_ptr<engine::FaixaDoDeck> t = d.track();  // put there by the deck's load
     carregadas_[static_cast<std::size_t>(p.n - 1)] = t;
     std::array<std::optional<double>, engine::Deck::kHotCues> cues;
     for (const library::HotCue& h : f.hotCues) {

@@ -40,12 +40,12 @@
 #include <vector>
 
 #include "app/cabine/Cabine.h"
-#include "engine/deck/DeckDecoder.h"
+#include "engine/deck/DecodificadorDoDeck.h"
 #include "library/Biblioteca.h"
 #include "platform/Decodificador.h"
 #include "platform/Dispatcher.h"
-#include "platform/EventSource.h"
 #include "platform/FilaDeTrabalho.h"
+#include "platform/FonteDeEventos.h"
 #include "platform/Vivo.h"
 
 namespace zunda::app {
@@ -61,7 +61,7 @@ struct OndaDoDeck {
     std::string titulo;                              // the label's title
 };
 
-class CarregadorDeFaixas : public platform::EventSource {
+class CarregadorDeFaixas : public platform::FonteDeEventos {
 public:
     using Feito = std::function<void(const std::string& erro)>;
 
@@ -150,9 +150,9 @@ private:
     int ultimo_ = 1;
     int pendentes_ = 0;
     std::array<OndaDoDeck, 2> ondas_;
-    std::array<std::weak_ptr<engine::DeckTrack>, 2> carregadas_;  // the track objects made here
-    std::array<platform::EventSource::Token, 2> cues_{};
-    platform::EventSource::Token analisada_ = 0;
+    std::array<std::weak_ptr<engine::FaixaDoDeck>, 2> carregadas_;  // the track objects made here
+    std::array<platform::FonteDeEventos::Token, 2> cues_{};
+    platform::FonteDeEventos::Token analisada_ = 0;
     bool emDeckTocando_ = false;
     std::shared_ptr<library::Faixa> recusada_;
     int deckRecusado_ = 0;

@@ -18,11 +18,11 @@
 #include "app/colecao/CarregadorDeFaixas.h"
 #include "library/Biblioteca.h"
 #include "library/EdicaoDaGrade.h"
-#include "platform/EventSource.h"
+#include "platform/FonteDeEventos.h"
 
 namespace zunda::app {
 
-class FerramentasDaGrade : public platform::EventSource {
+class FerramentasDaGrade : public platform::FonteDeEventos {
 public:
     static constexpr double kAjusteMs = 5;  // one nudge
 
@@ -62,7 +62,7 @@ private:
     library::Biblioteca& biblioteca_;
     CarregadorDeFaixas& carregador_;
     std::function<double()> agoraMs_;
-    std::array<library::TapTempo, 2> taps_;
+    std::array<library::TempoPorTap, 2> taps_;
 };
 
 }  // namespace zunda::app

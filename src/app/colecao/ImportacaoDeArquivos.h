@@ -17,13 +17,13 @@
 
 #include "library/Biblioteca.h"
 #include "platform/Dispatcher.h"
-#include "platform/EventSource.h"
 #include "platform/FilaDeTrabalho.h"
+#include "platform/FonteDeEventos.h"
 #include "platform/Vivo.h"
 
 namespace zunda::app {
 
-class ImportacaoDeArquivos : public platform::EventSource {
+class ImportacaoDeArquivos : public platform::FonteDeEventos {
 public:
     static constexpr std::size_t kLote = 16;
 

@@ -84,7 +84,7 @@ private:
     DelegadoDaColecao delegado_;
     QTimer* pisca_ = nullptr;
     int piscadas_ = 0;
-    platform::EventSource::Token recusou_ = 0;
+    platform::FonteDeEventos::Token recusou_ = 0;
 };
 
 }  // namespace zunda::app

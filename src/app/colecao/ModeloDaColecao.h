@@ -146,8 +146,8 @@ private:
 
     library::Biblioteca& biblioteca_;
     CarregadorDeFaixas& carregador_;
-    std::vector<platform::EventSource::Token> tokensBib_;
-    std::vector<platform::EventSource::Token> tokensCarga_;
+    std::vector<platform::FonteDeEventos::Token> tokensBib_;
+    std::vector<platform::FonteDeEventos::Token> tokensCarga_;
 
     int selecionada_ = 0;
     QString filtro_;

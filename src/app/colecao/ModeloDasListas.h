@@ -74,7 +74,7 @@ private:
     bool lugarDoSoltar(int linha, const QModelIndex& pai, std::int64_t& pasta, int& posicao) const;
 
     library::Biblioteca& biblioteca_;
-    platform::EventSource::Token token_ = 0;
+    platform::FonteDeEventos::Token token_ = 0;
     std::map<std::int64_t, std::vector<std::int64_t>> filhos_;  // by folder (0: the top)
 };
 

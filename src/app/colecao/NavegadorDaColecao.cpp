@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdio>
 
 #include "app/Estilo.h"
 #include "app/JanelaPrincipal.h"
@@ -174,13 +175,15 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
 
     // Notices: the import's or a new analysis's progress while it runs, else
     // what was just taken away or brought back (for a few seconds), else the
-    // loader's last word, else a store that could not be opened.
+    // settings that could not be stored, else the loader's last word, else a
+    // store that could not be opened.
     auto recente = std::make_shared<std::string>();
-    auto avisar = [&colecao, a = aviso, recente] {
+    auto avisar = [this, &colecao, a = aviso, recente] {
         std::string texto8 = colecao.importacao.progresso();
         if (texto8.empty()) texto8 = colecao.grade.aviso;
         if (texto8.empty()) texto8 = colecao.reanalise.progresso();
         if (texto8.empty()) texto8 = *recente;
+        if (texto8.empty()) texto8 = avisoDosAjustes_;
         if (texto8.empty()) texto8 = colecao.carregador.aviso;
         if (texto8.empty()) texto8 = colecao.biblioteca.aviso();
         if (texto8.empty() && colecao.biblioteca.restaurando()) texto8 = "Lendo a coleção...";
@@ -209,6 +212,7 @@ NavegadorDaColecao::NavegadorDaColecao(JanelaPrincipal& janela, Colecao& colecao
         });
     });
     tokenReanalise_ = colecao.reanalise.on("mudou", avisar);
+    avisar_ = avisar;
     avisar();
 
     lista->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -261,6 +265,13 @@ void NavegadorDaColecao::mostrarInformacoes(std::shared_ptr<library::Faixa> f) {
     if (!f) return;
     const auto& lido = colecao_.exportacao.lido;
     informacoes->mostrar(*f, lido ? &*lido : nullptr);
+}
+
+void NavegadorDaColecao::avisarDosAjustes(const std::string& falha) {
+    if (!falha.empty()) std::fprintf(stderr, "zunda-dj: ajustes não guardados: %s\n", falha.c_str());
+    avisoDosAjustes_ =
+        falha.empty() ? std::string() : "Não foi possível guardar os ajustes; as mudanças valem até fechar o programa.";
+    avisar_();
 }
 
 NavegadorDaColecao::~NavegadorDaColecao() {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -66,9 +67,14 @@ public:
     // Opens the details of a track (the selected one when not given); the
     // key map may call it.
     void mostrarInformacoes(std::shared_ptr<library::Faixa> f = nullptr);
+    // The settings could not be stored (`falha` says why, for the log), or
+    // are stored again (empty): the notice line says so until then.
+    void avisarDosAjustes(const std::string& falha);
 
 private:
     Colecao& colecao_;
+    std::function<void()> avisar_;  // repaints the notice line
+    std::string avisoDosAjustes_;
     unsigned long tokenImportacao_ = 0;
     unsigned long tokenAviso_ = 0;
     unsigned long tokenGrade_ = 0;

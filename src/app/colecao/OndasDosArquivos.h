@@ -14,13 +14,13 @@
 #include "app/cabine/Cabine.h"
 #include "app/colecao/CarregadorDeFaixas.h"
 #include "platform/Dispatcher.h"
-#include "platform/EventSource.h"
 #include "platform/FilaDeTrabalho.h"
+#include "platform/FonteDeEventos.h"
 #include "platform/Vivo.h"
 
 namespace zunda::app {
 
-class OndasDosArquivos : public platform::EventSource {
+class OndasDosArquivos : public platform::FonteDeEventos {
 public:
     // The booth outlives this object.
     OndasDosArquivos(Cabine& cabine, platform::Dispatcher& ui);
@@ -35,8 +35,8 @@ public:
 private:
     struct Pedido {
         int n = 1;
-        std::weak_ptr<engine::DeckTrack> faixa;
-        engine::TrackPtr audio;
+        std::weak_ptr<engine::FaixaDoDeck> faixa;
+        engine::PonteiroDoAudio audio;
         double sr = 44100;
         std::shared_ptr<const analysis::OndasCdj> ondas;
     };
@@ -47,8 +47,8 @@ private:
     Cabine& cabine_;
     platform::Dispatcher& ui_;
     std::array<OndaDoDeck, 2> ondas_;
-    std::array<std::weak_ptr<engine::DeckTrack>, 2> de_;  // the track each snapshot is of
-    std::array<platform::EventSource::Token, 4> tokens_{};
+    std::array<std::weak_ptr<engine::FaixaDoDeck>, 2> de_;  // the track each snapshot is of
+    std::array<platform::FonteDeEventos::Token, 4> tokens_{};
     platform::Vivo vivo_;
     platform::FilaDeTrabalho<Pedido> trabalho_{[this](Pedido& p) { fazer(p); }};
 };

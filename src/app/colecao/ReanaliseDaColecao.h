@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "library/Biblioteca.h"
-#include "platform/EventSource.h"
+#include "platform/FonteDeEventos.h"
 
 namespace zunda::app {
 
-class ReanaliseDaColecao : public platform::EventSource {
+class ReanaliseDaColecao : public platform::FonteDeEventos {
 public:
     // The collection outlives the re-analysis.
     explicit ReanaliseDaColecao(library::Biblioteca& biblioteca);
@@ -47,7 +47,7 @@ private:
     library::Biblioteca& biblioteca_;
     std::vector<Antiga> antigas_;
     int feitas_ = 0, mudaram_ = 0;
-    platform::EventSource::Token token_;
+    platform::FonteDeEventos::Token token_;
 };
 
 }  // namespace zunda::app

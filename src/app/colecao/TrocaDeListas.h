@@ -16,12 +16,12 @@
 
 #include "library/Biblioteca.h"
 #include "platform/Dispatcher.h"
-#include "platform/EventSource.h"
 #include "platform/FilaDeTrabalho.h"
+#include "platform/FonteDeEventos.h"
 
 namespace zunda::app {
 
-class TrocaDeListas : public platform::EventSource {
+class TrocaDeListas : public platform::FonteDeEventos {
 public:
     // The collection outlives this.
     TrocaDeListas(library::Biblioteca& biblioteca, platform::Dispatcher& ui);

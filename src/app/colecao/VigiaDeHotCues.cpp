@@ -20,7 +20,7 @@ VigiaDeHotCues::VigiaDeHotCues(Cabine& cabine, CarregadorDeFaixas& carregador, D
 
 VigiaDeHotCues::~VigiaDeHotCues() {
     for (int n = 1; n <= 2; ++n) {
-        for (const platform::EventSource::Token t : tokens_[static_cast<std::size_t>(n - 1)])
+        for (const platform::FonteDeEventos::Token t : tokens_[static_cast<std::size_t>(n - 1)])
             cabine_.decks(n)->deck->off(t);
     }
     carregador_.off(carregou_);
@@ -39,7 +39,7 @@ void VigiaDeHotCues::mudou(int n) {
         for (int k = 0; k < engine::Deck::kHotCues; ++k) {
             const auto antes = visto.cues[static_cast<std::size_t>(k)];
             if (!antes || d.hotCues()[static_cast<std::size_t>(k)]) continue;
-            std::weak_ptr<engine::DeckTrack> faixa = d.track();
+            std::weak_ptr<engine::FaixaDoDeck> faixa = d.track();
             const std::string qual =
                 "hot cue " + std::string(1, static_cast<char>('A' + k)) + " do CDJ " + std::to_string(n);
             desfazer_.registrar({qual + " de volta",

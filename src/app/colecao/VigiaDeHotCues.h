@@ -28,7 +28,7 @@ public:
 
 private:
     struct Visto {
-        std::weak_ptr<engine::DeckTrack> faixa;
+        std::weak_ptr<engine::FaixaDoDeck> faixa;
         std::array<std::optional<double>, engine::Deck::kHotCues> cues{};
     };
     void fotografar(int n);
@@ -38,8 +38,8 @@ private:
     CarregadorDeFaixas& carregador_;
     Desfazer& desfazer_;
     std::array<Visto, 2> vistos_;
-    std::array<std::array<platform::EventSource::Token, 2>, 2> tokens_{};  // per deck: "cue", "load"
-    platform::EventSource::Token carregou_ = 0;
+    std::array<std::array<platform::FonteDeEventos::Token, 2>, 2> tokens_{};  // per deck: "cue", "load"
+    platform::FonteDeEventos::Token carregou_ = 0;
 };
 
 }  // namespace zunda::app

@@ -122,7 +122,7 @@ PainelControladora::PainelControladora(ControladoraDoPrograma& controladora, eng
     saidaDeSom_->addItem(QStringLiteral("2 canais: só master"), 2);
     saidaDeSom_->addItem(QStringLiteral("4 canais: master 1-2, fone 3-4 (placa da controladora)"), 4);
     saidaDeSom_->addItem(QStringLiteral("Fone dividido: master na esquerda, fone na direita (2 canais)"),
-                         engine::AudioEngine::kDividido);
+                         engine::MotorDeAudio::kDividido);
     v->addWidget(saidaDeSom_);
     interface_ = seletor("interface", conteudo);
     interface_->addItem(QStringLiteral("Interface: automática (ALSA, depois PulseAudio)"), QString());

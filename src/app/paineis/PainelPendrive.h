@@ -83,10 +83,10 @@ private:
     drive::ExportacaoDoPendrive& fluxo_;
     library::Biblioteca& biblioteca_;
     Ligacoes ligacoes_;
-    platform::EventSource::Token tokenFluxo_ = 0;
-    platform::EventSource::Token tokenFim_ = 0;
-    platform::EventSource::Token tokenColecao_ = 0;
-    platform::EventSource::Token tokenListas_ = 0;
+    platform::FonteDeEventos::Token tokenFluxo_ = 0;
+    platform::FonteDeEventos::Token tokenFim_ = 0;
+    platform::FonteDeEventos::Token tokenColecao_ = 0;
+    platform::FonteDeEventos::Token tokenListas_ = 0;
     std::optional<QString> mensagem_;  // the panel's own text in the log's place
     // The history reading's answer stays through the flow's own changes (a
     // summary examined on its worker), until an export starts.

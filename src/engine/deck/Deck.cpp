@@ -1,5 +1,5 @@
 // Deck: construction, reports, the live playhead, loading and the transport.
-// Cues, loops and tempo/sync live in DeckCue.cpp, DeckLoops.cpp, DeckSync.cpp.
+// Cues, loops and tempo/sync live in CuesDoDeck.cpp, LoopsDoDeck.cpp, SyncDoDeck.cpp.
 #include "engine/deck/Deck.h"
 
 #include <algorithm>
@@ -36,7 +36,7 @@ double Deck::livePos() const {
     const double dt = ctx.currentTime() - posAt_.value_or(0);
     double p = pos_ + curRate_ * dt * track_->sr;
     const double len = loop_.end - loop_.start;
-    if (loop_.active && len > deck::PlayheadStep::kMinWrap) {
+    if (loop_.active && len > deck::PassoDaLeitura::kMinWrap) {
         if (p >= loop_.end || p < loop_.start)
             p = loop_.start + (p - loop_.start - std::floor((p - loop_.start) / len) * len);
     }
@@ -71,7 +71,7 @@ double Deck::q(double p) const {
 
 // ---- Commands and reports.
 
-void Deck::send(DeckCommand message) {
+void Deck::send(ComandoDoDeck message) {
     platform::exigirThreadDaUi();
     message.seq = ++seq_;
     node_.post(std::move(message));
@@ -89,13 +89,13 @@ void Deck::ajustarSondagem() {
 void Deck::receberRelatorios() {
     platform::exigirThreadDaUi();
     while (auto r = node_.takeReport()) {
-        if (r->type == DeckReport::Type::Pos) tratarRelatorio(*r);
+        if (r->type == RelatoDoDeck::Type::Pos) tratarRelatorio(*r);
         // A released track is simply dropped here, off the audio thread.
     }
     ajustarSondagem();
 }
 
-void Deck::tratarRelatorio(const DeckReport& r) {
+void Deck::tratarRelatorio(const RelatoDoDeck& r) {
     seqRespondido_ = std::max(seqRespondido_, r.seq);
     if (r.seq >= seq_) {
         pos_ = r.pos;
@@ -109,24 +109,24 @@ void Deck::tratarRelatorio(const DeckReport& r) {
 
 // ---- Loading.
 
-void Deck::carregarAudio(TrackPtr audio, bool parcial) {
+void Deck::carregarAudio(PonteiroDoAudio audio, bool parcial) {
     platform::exigirThreadDaUi();
-    auto c = DeckCommand::of(DeckCommand::Type::Load);
+    auto c = ComandoDoDeck::of(ComandoDoDeck::Type::Load);
     c.track = std::move(audio);
     c.parcial = parcial;
     node_.post(std::move(c));  // not numbered: it changes no state the Deck mirrors by number
 }
 
-void Deck::estenderAudio(TrackPtr audio, bool parcial) {
+void Deck::estenderAudio(PonteiroDoAudio audio, bool parcial) {
     platform::exigirThreadDaUi();
-    auto c = DeckCommand::of(DeckCommand::Type::Estender);
+    auto c = ComandoDoDeck::of(ComandoDoDeck::Type::Estender);
     c.track = std::move(audio);
     c.parcial = parcial;
     node_.post(std::move(c));
 }
 
 // The track goes on the deck: the processor's load stops the platter at frame 0.
-void Deck::tomar(std::shared_ptr<DeckTrack> t, TrackPtr audio, bool parcial) {
+void Deck::tomar(std::shared_ptr<FaixaDoDeck> t, PonteiroDoAudio audio, bool parcial) {
     t->audio = audio;
     carregarAudio(std::move(audio), parcial);
     track_ = std::move(t);
@@ -136,21 +136,21 @@ void Deck::tomar(std::shared_ptr<DeckTrack> t, TrackPtr audio, bool parcial) {
     cuePoint_ = 0;
     hotCues_.fill(std::nullopt);
     loop_.active = false;
-    adjust_ = LoopAdjust::None;
+    adjust_ = AjusteDeLoop::Nenhum;
     playing_ = false;
     emit("load");
 }
 
-void Deck::carregarConhecida(const std::filesystem::path& file, std::shared_ptr<DeckTrack> t,
+void Deck::carregarConhecida(const std::filesystem::path& file, std::shared_ptr<FaixaDoDeck> t,
                              std::function<void(const std::string& erro)> tocavel,
                              std::function<void(const std::string& erro)> completa) {
     platform::exigirThreadDaUi();
     auto comecou = std::make_shared<bool>(false);
     auto inteiro = std::make_shared<bool>(false);  // the start was the whole file
-    std::weak_ptr<DeckTrack> nossa = t;
+    std::weak_ptr<FaixaDoDeck> nossa = t;
     decoder_.decodificarEmFluxo(
         file,
-        [this, t, tocavel, comecou, inteiro](DeckDecoder::Inicio i) {
+        [this, t, tocavel, comecou, inteiro](DecodificadorDoDeck::Inicio i) {
             *comecou = true;
             *inteiro = i.completo;
             t->sr = i.sr;
@@ -159,7 +159,7 @@ void Deck::carregarConhecida(const std::filesystem::path& file, std::shared_ptr<
             tomar(t, std::move(i.audio), !i.completo);
             if (tocavel) tocavel("");
         },
-        [this, nossa, tocavel, completa, comecou, inteiro](DeckDecoder::Result r) {
+        [this, nossa, tocavel, completa, comecou, inteiro](DecodificadorDoDeck::Result r) {
             if (!*comecou) {
                 if (tocavel) tocavel(r.erro.empty() ? "o arquivo não tem áudio" : r.erro);
                 return;
@@ -179,19 +179,19 @@ void Deck::carregarConhecida(const std::filesystem::path& file, std::shared_ptr<
 void Deck::load(const std::filesystem::path& file, analysis::TrackAnalyzer& analyzer,
                 std::function<void(const std::string& erro)> done) {
     platform::exigirThreadDaUi();
-    decoder_.decode(file, [this, file, &analyzer, done = std::move(done)](DeckDecoder::Result result) {
+    decoder_.decode(file, [this, file, &analyzer, done = std::move(done)](DecodificadorDoDeck::Result result) {
         aoDecodificar(file, std::move(result), analyzer, done);
     });
 }
 
-void Deck::aoDecodificar(const std::filesystem::path& file, DeckDecoder::Result result,
+void Deck::aoDecodificar(const std::filesystem::path& file, DecodificadorDoDeck::Result result,
                          analysis::TrackAnalyzer& analyzer, const std::function<void(const std::string&)>& done) {
     platform::exigirThreadDaUi();
     if (!result.erro.empty()) {
         if (done) done(result.erro);
         return;
     }
-    auto t = std::make_shared<DeckTrack>();
+    auto t = std::make_shared<FaixaDoDeck>();
     const NomeDaFaixa nome = parseName(file.filename().string());
     t->name = nome.name;
     t->artist = nome.artist;
@@ -202,7 +202,7 @@ void Deck::aoDecodificar(const std::filesystem::path& file, DeckDecoder::Result 
     tomar(t, std::move(result.audio), false);
 
     const platform::Vivo::Sinal vivo = vivo_.sinal();
-    std::weak_ptr<DeckTrack> loaded = t;
+    std::weak_ptr<FaixaDoDeck> loaded = t;
     analyzer.analyze(std::move(result.mono), result.sr, analysis::Analyzer::key(file),
                      [this, vivo, loaded](analysis::AnalysisResult r) {
                          const auto still = loaded.lock();
@@ -228,7 +228,7 @@ void Deck::play() {
     if (!track_) return;
     pos_ = livePos();
     posAt_ = ctx.currentTime();
-    send(DeckCommand::of(DeckCommand::Type::Play));
+    send(ComandoDoDeck::of(ComandoDoDeck::Type::Play));
     playing_ = true;
     emit("transport");
 }
@@ -236,7 +236,7 @@ void Deck::play() {
 void Deck::pause() {
     pos_ = livePos();
     posAt_ = ctx.currentTime();
-    send(DeckCommand::of(DeckCommand::Type::Pause));
+    send(ComandoDoDeck::of(ComandoDoDeck::Type::Pause));
     playing_ = false;
     emit("transport");
 }
@@ -255,9 +255,9 @@ void Deck::jump(double p, std::optional<bool> play) {
     // A jump out of a playing loop leaves it (RELOOP brings it back); kept, the loop would pull the playhead in.
     if (loop_.active && (pos_ < loop_.start || pos_ >= loop_.end)) exitLoop();
     posAt_ = ctx.currentTime();
-    auto c = DeckCommand::of(DeckCommand::Type::Jump);
+    auto c = ComandoDoDeck::of(ComandoDoDeck::Type::Jump);
     c.pos = pos_;
-    c.play = !play ? PlayFlag::Keep : *play ? PlayFlag::Play : PlayFlag::Pause;
+    c.play = !play ? PedidoDePlay::Manter : *play ? PedidoDePlay::Play : PedidoDePlay::Pause;
     send(std::move(c));
     if (play) playing_ = *play;
     if (play == false) curRate_ = 0;  // a paused jump stops the platter at once; no need to wait for a report

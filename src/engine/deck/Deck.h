@@ -26,18 +26,18 @@
 
 #include "analysis/Analyzer.h"
 #include "engine/AudioContext.h"
-#include "engine/deck/DeckDecoder.h"
-#include "engine/deck/DeckOutput.h"
-#include "engine/deck/DeckProcessor.h"
-#include "engine/deck/DeckTrack.h"
+#include "engine/deck/DecodificadorDoDeck.h"
+#include "engine/deck/FaixaDoDeck.h"
+#include "engine/deck/ProcessadorDoDeck.h"
+#include "engine/deck/SaidaDoDeck.h"
 #include "platform/Clock.h"
 #include "platform/Dispatcher.h"
-#include "platform/EventSource.h"
+#include "platform/FonteDeEventos.h"
 #include "platform/Vivo.h"
 
 namespace zunda::engine {
 
-struct DeckLoop {
+struct LoopDoDeck {
     bool active = false;
     double start = 0;  // frames; start and end are remembered after exit for RELOOP
     double end = 0;
@@ -45,9 +45,9 @@ struct DeckLoop {
 };
 
 // The loop edge the platter moves while a loop plays.
-enum class LoopAdjust { None, In, Out };
+enum class AjusteDeLoop { Nenhum, In, Out };
 
-class Deck : public platform::EventSource {
+class Deck : public platform::FonteDeEventos {
 public:
     static constexpr int kHotCues = 8;
     static constexpr double kCuePreviewFrames = 64;  // CUE closer than this previews
@@ -70,15 +70,15 @@ public:
     AudioContext& ctx;
 
 private:
-    DeckProcessor node_;  // the transport processor; before `out`, which renders it
+    ProcessadorDoDeck node_;  // the transport processor; before `out`, which renders it
 
 public:
-    DeckOutput out;  // gain 1 after the processor: the deck's output for the mixer
+    SaidaDoDeck out;  // gain 1 after the processor: the deck's output for the mixer
 
     // ---- What it is doing, for panels (read every frame) and the other layers.
-    const std::shared_ptr<DeckTrack>& track() const { return track_; }  // null while no track is loaded
-    double pos() const { return pos_; }                                 // last known playhead (frames)
-    std::optional<double> posAt() const { return posAt_; }              // audio-clock time (s) at which `pos` held
+    const std::shared_ptr<FaixaDoDeck>& track() const { return track_; }  // null while no track is loaded
+    double pos() const { return pos_; }                                   // last known playhead (frames)
+    std::optional<double> posAt() const { return posAt_; }                // audio-clock time (s) at which `pos` held
     bool playing() const { return playing_; }
     double curRate() const { return curRate_; }  // platter speed from the last report
     double slipPos() const { return slipPos_; }  // ghost playhead from the last report; -1: no slip excursion
@@ -94,12 +94,12 @@ public:
     bool slip() const { return slip_; }
     bool synced() const { return synced_; }
     bool isMaster() const { return isMaster_; }  // lit and toggled by panels; the Deck does not read it
-    const DeckLoop& loop() const { return loop_; }
-    LoopAdjust adjust() const { return adjust_; }
+    const LoopDoDeck& loop() const { return loop_; }
+    AjusteDeLoop adjust() const { return adjust_; }
     double autoBeats() const { return autoBeats_; }  // auto-loop size, cycled by cicloAutoLoop
     std::int64_t seq() const { return seq_; }        // number of the last command sent; 0 = none
     // The transport processor (rendered through `out`), for tests and benchmarks.
-    DeckProcessor& processador() { return node_; }
+    ProcessadorDoDeck& processador() { return node_; }
 
     // ---- Settings the panels and the controller change.
     void setQuantize(bool on) { quantize_ = on; }
@@ -109,9 +109,10 @@ public:
     // as the deck's own: paused at frame 0 with no platter speed, the CUE point
     // at `cue`, the hot cues given, sync off. The collection's loader calls it
     // for a record's cues; a jump to the cue and the tempo come after.
-    void adotarFaixa(std::shared_ptr<DeckTrack> t, double cue, const std::array<std::optional<double>, kHotCues>& cues);
+    void adotarFaixa(std::shared_ptr<FaixaDoDeck> t, double cue,
+                     const std::array<std::optional<double>, kHotCues>& cues);
     // The same with the CUE point at the start and no hot cues.
-    void adotarFaixa(std::shared_ptr<DeckTrack> t) { adotarFaixa(std::move(t), 0, {}); }
+    void adotarFaixa(std::shared_ptr<FaixaDoDeck> t) { adotarFaixa(std::move(t), 0, {}); }
     // Puts hot cue `slot` (0-based) at `p` frames, or clears it, without
     // quantize and without the "cue" event: a cue restored, not set by the DJ.
     void definirHotCue(int slot, std::optional<double> p);
@@ -141,16 +142,16 @@ public:
     // holds the track, or the error (nothing on the deck changed); `completa`
     // runs once the whole file is on the deck, with "" or the error that cut
     // its end (not when another load came meanwhile).
-    void carregarConhecida(const std::filesystem::path& file, std::shared_ptr<DeckTrack> t,
+    void carregarConhecida(const std::filesystem::path& file, std::shared_ptr<FaixaDoDeck> t,
                            std::function<void(const std::string& erro)> tocavel,
                            std::function<void(const std::string& erro)> completa = {});
     // Hands decoded audio to the processor (a load command, not numbered);
     // `parcial`: more of the same file follows through estenderAudio.
-    void carregarAudio(TrackPtr audio, bool parcial = false);
+    void carregarAudio(PonteiroDoAudio audio, bool parcial = false);
     // More of the partial track on the processor, the playhead untouched.
-    void estenderAudio(TrackPtr audio, bool parcial = false);
+    void estenderAudio(PonteiroDoAudio audio, bool parcial = false);
     // Numbers the command and posts it to the processor.
-    void send(DeckCommand message);
+    void send(ComandoDoDeck message);
 
     void play();
     void pause();
@@ -171,7 +172,7 @@ public:
     void loopOut();
     void loopInOuAjuste();
     void loopOutOuAjuste();
-    void setAdjust(LoopAdjust which);
+    void setAdjust(AjusteDeLoop which);
     bool ajustaLoop(double delta);
     void cicloAutoLoop();
     void beatJump(double beats);
@@ -194,15 +195,15 @@ public:
 private:
     // The fast pace while the deck plays or a command waits for its report.
     void ajustarSondagem();
-    void tratarRelatorio(const DeckReport& r);
-    void aoDecodificar(const std::filesystem::path& file, DeckDecoder::Result result, analysis::TrackAnalyzer& analyzer,
-                       const std::function<void(const std::string&)>& done);
-    void tomar(std::shared_ptr<DeckTrack> t, TrackPtr audio, bool parcial);
+    void tratarRelatorio(const RelatoDoDeck& r);
+    void aoDecodificar(const std::filesystem::path& file, DecodificadorDoDeck::Result result,
+                       analysis::TrackAnalyzer& analyzer, const std::function<void(const std::string&)>& done);
+    void tomar(std::shared_ptr<FaixaDoDeck> t, PonteiroDoAudio audio, bool parcial);
     void enviarVelocidade();
     void enviarLoop();  // the loop as it stands
     void pararVigia();
 
-    std::shared_ptr<DeckTrack> track_;
+    std::shared_ptr<FaixaDoDeck> track_;
     double pos_ = 0;
     std::optional<double> posAt_;
     bool playing_ = false;
@@ -220,13 +221,13 @@ private:
     bool slip_ = false;
     bool synced_ = false;
     bool isMaster_ = false;
-    DeckLoop loop_;
-    LoopAdjust adjust_ = LoopAdjust::None;
+    LoopDoDeck loop_;
+    AjusteDeLoop adjust_ = AjusteDeLoop::Nenhum;
     double autoBeats_ = 4;
     std::int64_t seq_ = 0;
     platform::Clock& clock_;
     platform::Dispatcher& dispatcher_;
-    DeckDecoder decoder_;
+    DecodificadorDoDeck decoder_;
     platform::Clock::TimerId poll_ = 0;
     bool pollRapido_ = true;
     std::int64_t seqRespondido_ = 0;  // the last command a report has answered

@@ -147,7 +147,7 @@ void BeatInsert::configurar(const ConfiguracaoBeat& e) {
 
 // ---- audio thread -------------------------------------------------------------------
 
-void BeatInsert::processBanda(int b, const AudioBlock& banda) noexcept {
+void BeatInsert::processBanda(int b, const BlocoDeAudio& banda) noexcept {
     const auto k = static_cast<std::size_t>(b);
     envioBanda[k].process(banda, t1_);
     feed_.mixFrom(t1_);
@@ -155,7 +155,7 @@ void BeatInsert::processBanda(int b, const AudioBlock& banda) noexcept {
     secas_.mixFrom(t2_);
 }
 
-void BeatInsert::processMotor(Motor m, const AudioBlock& in, AudioBlock& out) noexcept {
+void BeatInsert::processMotor(Motor m, const BlocoDeAudio& in, BlocoDeAudio& out) noexcept {
     switch (m) {
         case Motor::beat:
             beat.process(in, out);
@@ -186,7 +186,7 @@ void BeatInsert::processMotor(Motor m, const AudioBlock& in, AudioBlock& out) no
     }
 }
 
-void BeatInsert::process(const AudioBlock& in, AudioBlock& out) noexcept {
+void BeatInsert::process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept {
     x_.copyFrom(in);
     if (x_.channels == 1) {
         std::copy(x_.data[0], x_.data[0] + kQuantumFrames, x_.data[1]);

@@ -30,9 +30,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
 #include "engine/Biquad.h"
+#include "engine/BlocoDeAudio.h"
 #include "engine/Gain.h"
 #include "engine/djm/ConfiguracaoBeat.h"
 #include "engine/djm/MotorPitch.h"
@@ -95,16 +95,16 @@ public:
     const ConfiguracaoBeat& configuracao() const { return ultima_; }
 
     // Audio thread: `out` gets the insert's output (stereo).
-    void process(const AudioBlock& in, AudioBlock& out) noexcept;
+    void process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept;
 
 private:
-    void processBanda(int b, const AudioBlock& banda) noexcept;
-    void processMotor(Motor m, const AudioBlock& in, AudioBlock& out) noexcept;
+    void processBanda(int b, const BlocoDeAudio& banda) noexcept;
+    void processMotor(Motor m, const BlocoDeAudio& in, BlocoDeAudio& out) noexcept;
 
     ConfiguracaoBeat ultima_;
     bool primeira_ = true;
     std::array<bool, 3> bandaQuieta_{true, true, true};
-    AudioBlock x_, feed_, secas_, portado_, banda_, t1_, t2_, motorIn_, motorOut_;
+    BlocoDeAudio x_, feed_, secas_, portado_, banda_, t1_, t2_, motorIn_, motorOut_;
 };
 
 }  // namespace zunda::engine::djm

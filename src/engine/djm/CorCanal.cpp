@@ -18,7 +18,7 @@ constexpr double kBpmPadrao = 128;
 // The echo's filter without a resonant peak (Butterworth, Q in dB): at full
 // feedback (0.9) a filter peak above 1 would make the loop grow without end.
 constexpr double kQSemPico = -3.0103;
-constexpr AudioBlock kSilencio{};
+constexpr BlocoDeAudio kSilencio{};
 
 enum class Tipo { nenhum, space, dubecho, sweep, noise, crush };
 
@@ -188,7 +188,7 @@ std::vector<float> CorCanal::curvaCrush(int niveis) {
 
 // ---- audio thread ----------------------------------------------------------------
 
-void CorCanal::somar(const AudioBlock& w) noexcept {
+void CorCanal::somar(const BlocoDeAudio& w) noexcept {
     if (w.silent) return;
     if (!molhado_) {
         out_.clear(2);
@@ -197,9 +197,9 @@ void CorCanal::somar(const AudioBlock& w) noexcept {
     out_.mixFrom(w);
 }
 
-void CorCanal::renderEspaco(const AudioBlock& in) noexcept {
+void CorCanal::renderEspaco(const BlocoDeAudio& in) noexcept {
     envioEspaco.process(in, a_);
-    const AudioBlock* sala = &kSilencio;
+    const BlocoDeAudio* sala = &kSilencio;
     if (!a_.silent || espacoSoa_) {
         espaco.process(a_, b_);
         espacoSoa_ = !b_.silent;  // silent out: everything the convolver holds is zero
@@ -210,7 +210,7 @@ void CorCanal::renderEspaco(const AudioBlock& in) noexcept {
     somar(b_);
 }
 
-void CorCanal::renderEco(const AudioBlock& in) noexcept {
+void CorCanal::renderEco(const BlocoDeAudio& in) noexcept {
     envioEco.process(in, x_);
     if (x_.channels == 1) {
         std::copy(x_.data[0], x_.data[0] + kQuantumFrames, x_.data[1]);
@@ -228,7 +228,7 @@ void CorCanal::renderEco(const AudioBlock& in) noexcept {
     somar(a_);
 }
 
-void CorCanal::renderSweep(const AudioBlock& in) noexcept {
+void CorCanal::renderSweep(const BlocoDeAudio& in) noexcept {
     ganhoSweep.gain.render();
     if (fechado(ganhoSweep.gain)) {
         passaBanda.idle();
@@ -251,7 +251,7 @@ void CorCanal::renderRuido() noexcept {
     somar(b_);
 }
 
-void CorCanal::renderCrush(const AudioBlock& in) noexcept {
+void CorCanal::renderCrush(const BlocoDeAudio& in) noexcept {
     ganhoCrush.gain.render();
     if (fechado(ganhoCrush.gain)) {
         preCrush.gain.render();
@@ -267,7 +267,7 @@ void CorCanal::renderCrush(const AudioBlock& in) noexcept {
     somar(a_);
 }
 
-const AudioBlock& CorCanal::process(const AudioBlock& in) noexcept {
+const BlocoDeAudio& CorCanal::process(const BlocoDeAudio& in) noexcept {
     molhado_ = false;
     renderEspaco(in);
     renderEco(in);

@@ -27,10 +27,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/AudioBlock.h"
 #include "engine/AudioBuffer.h"
 #include "engine/AudioContext.h"
 #include "engine/Biquad.h"
+#include "engine/BlocoDeAudio.h"
 #include "engine/BufferPlayer.h"
 #include "engine/Convolver.h"
 #include "engine/DelayLine.h"
@@ -80,7 +80,7 @@ public:
 
     // Audio thread: one quantum; the result is the input itself or a block of
     // this unit's, valid until the next call.
-    const AudioBlock& process(const AudioBlock& in) noexcept;
+    const BlocoDeAudio& process(const BlocoDeAudio& in) noexcept;
 
     // A stereo room response of `seg` seconds: per side, noise through a
     // one-pole low-pass that darkens with time, under exp(−5.5 t) ramped in
@@ -92,16 +92,16 @@ public:
     static std::vector<float> curvaCrush(int niveis);
 
 private:
-    void somar(const AudioBlock& w) noexcept;
-    void renderEspaco(const AudioBlock& in) noexcept;
-    void renderEco(const AudioBlock& in) noexcept;
-    void renderSweep(const AudioBlock& in) noexcept;
+    void somar(const BlocoDeAudio& w) noexcept;
+    void renderEspaco(const BlocoDeAudio& in) noexcept;
+    void renderEco(const BlocoDeAudio& in) noexcept;
+    void renderSweep(const BlocoDeAudio& in) noexcept;
     void renderRuido() noexcept;
-    void renderCrush(const AudioBlock& in) noexcept;
+    void renderCrush(const BlocoDeAudio& in) noexcept;
 
     bool espacoSoa_ = false;  // the convolver still had a tail last quantum
     bool molhado_ = false;    // some path added sound this quantum
-    AudioBlock a_, b_, x_, out_;
+    BlocoDeAudio a_, b_, x_, out_;
 };
 
 }  // namespace zunda::engine::djm

@@ -59,7 +59,7 @@ MotorPitch::MotorPitch(AudioContext& ctx)
     atrasoB.delayTime.connect(&modB_);
     tapA.gain.connect(&janA_);
     tapB.gain.connect(&janB_);
-    for (AudioBlock* b : {&modA_, &modB_, &janA_, &janB_})
+    for (BlocoDeAudio* b : {&modA_, &modB_, &janA_, &janB_})
         b->clear(1);
     serra.start(agora);
 }
@@ -93,13 +93,13 @@ void MotorPitch::misturar(bool molhar) {
     alvo(seco.gain, molhar ? 0 : 1);
 }
 
-void MotorPitch::process(const AudioBlock& in, AudioBlock& out) noexcept {
+void MotorPitch::process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept {
     if (in.silent && quieto_) {
         // Nothing in and both taps empty: only the clocks move.
         for (Param* p : {&serra.frequency, &serra.detune, &sinal.gain, &meiaJanelaA.gain, &meiaJanelaB.gain, &tapA.gain,
                          &tapB.gain, &volume.gain, &molhado.gain, &seco.gain})
             p->render();
-        for (AudioBlock* b : {&modA_, &modB_, &janA_, &janB_})
+        for (BlocoDeAudio* b : {&modA_, &modB_, &janA_, &janB_})
             b->clear(1);
         atrasoA.process(in, a_);
         atrasoB.process(in, b_);

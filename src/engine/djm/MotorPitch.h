@@ -22,8 +22,8 @@
 
 #include <vector>
 
-#include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
+#include "engine/BlocoDeAudio.h"
 #include "engine/DelayLine.h"
 #include "engine/Gain.h"
 #include "engine/Oscillator.h"
@@ -62,10 +62,10 @@ public:
     void misturar(bool molhar);
 
     // Audio thread.
-    void process(const AudioBlock& in, AudioBlock& out) noexcept;
+    void process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept;
 
 private:
-    AudioBlock s_, sinalizada_, movida_, modA_, modB_, janA_, janB_, a_, b_, c_;
+    BlocoDeAudio s_, sinalizada_, movida_, modA_, modB_, janA_, janB_, a_, b_, c_;
     bool quieto_ = true;
 };
 

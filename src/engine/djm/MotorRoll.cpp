@@ -56,7 +56,7 @@ void MotorRoll::parar() {
     periodo_ = 0;
 }
 
-void MotorRoll::process(const AudioBlock& in, AudioBlock& out) noexcept {
+void MotorRoll::process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept {
     atraso.begin();
     for (Param* p : {&gravar, &retorno, &laco, &direto})
         p->render();

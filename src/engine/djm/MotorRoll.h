@@ -14,8 +14,8 @@
 // Thread rules: construction and the configuration calls on the UI thread;
 // process() on the audio thread only.
 
-#include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
+#include "engine/BlocoDeAudio.h"
 #include "engine/DelayLine.h"
 #include "engine/Gain.h"
 
@@ -38,7 +38,7 @@ public:
     double periodo() const { return periodo_; }
 
     // Audio thread.
-    void process(const AudioBlock& in, AudioBlock& out) noexcept;
+    void process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept;
 
 private:
     double periodo_ = 0;

@@ -22,7 +22,7 @@ void MotorPingPong::configurar(double T, double n) {
     alvo(molhado.gain, n);
 }
 
-void MotorPingPong::process(const AudioBlock& in, AudioBlock& out) noexcept {
+void MotorPingPong::process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept {
     atrasoA.begin();
     atrasoB.begin();
     retorno.gain.render();
@@ -67,7 +67,7 @@ void MotorSpiral::configurar(double T, double n) {
     alvo(molhado.gain, n);
 }
 
-void MotorSpiral::process(const AudioBlock& in, AudioBlock& out) noexcept {
+void MotorSpiral::process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept {
     atraso.begin();
     retorno.gain.render();
     if (in.silent && atraso.drained()) {

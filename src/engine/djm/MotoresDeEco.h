@@ -12,9 +12,9 @@
 // Thread rules: construction and configurar() on the UI thread; process() on
 // the audio thread only.
 
-#include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
 #include "engine/Biquad.h"
+#include "engine/BlocoDeAudio.h"
 #include "engine/DelayLine.h"
 #include "engine/Gain.h"
 
@@ -34,10 +34,10 @@ public:
     // UI thread: step length T (seconds) and level n (0..1).
     void configurar(double T, double n);
     // Audio thread: `out` is stereo.
-    void process(const AudioBlock& in, AudioBlock& out) noexcept;
+    void process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept;
 
 private:
-    AudioBlock par_;
+    BlocoDeAudio par_;
 };
 
 class MotorSpiral {
@@ -50,10 +50,10 @@ public:
     Gain molhado;      // 0.5, then the level
 
     void configurar(double T, double n);
-    void process(const AudioBlock& in, AudioBlock& out) noexcept;
+    void process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept;
 
 private:
-    AudioBlock atrasado_;
+    BlocoDeAudio atrasado_;
     bool filtroQuieto_ = true;
 };
 

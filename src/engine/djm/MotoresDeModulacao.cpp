@@ -32,7 +32,7 @@ void MotorTrans::definir(bool on, double n) {
     alvo(profundidade.gain, on ? n : 0);
 }
 
-void MotorTrans::process(const AudioBlock& in, AudioBlock& out, bool ativo) noexcept {
+void MotorTrans::process(const BlocoDeAudio& in, BlocoDeAudio& out, bool ativo) noexcept {
     if (!ativo && in.silent) {
         relogios(quadrada);
         profundidade.gain.render();
@@ -91,7 +91,7 @@ void MotorFiltro::configurar(double T, double n) {
     alvo(seco.gain, 0.65 * (1 - n));
 }
 
-void MotorFiltro::process(const AudioBlock& in, AudioBlock& out) noexcept {
+void MotorFiltro::process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept {
     if (in.silent && quieto_) {
         onda.parar();
         relogios(passaBaixa);
@@ -128,7 +128,7 @@ void MotorPhaser::configurar(double T, double n) {
     alvo(molhado.gain, 0.3 + 0.7 * n);
 }
 
-void MotorPhaser::process(const AudioBlock& in, AudioBlock& out) noexcept {
+void MotorPhaser::process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept {
     if (in.silent && quieto_) {
         onda.parar();
         for (Biquad& f : passaTudo)

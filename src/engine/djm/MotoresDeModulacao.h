@@ -19,9 +19,9 @@
 
 #include <array>
 
-#include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
 #include "engine/Biquad.h"
+#include "engine/BlocoDeAudio.h"
 #include "engine/Gain.h"
 #include "engine/Oscillator.h"
 #include "engine/WaveShaper.h"
@@ -45,11 +45,11 @@ public:
     void definir(bool on, double n);
 
     // Audio thread. `ativo`: the engine's input is open.
-    void process(const AudioBlock& in, AudioBlock& out, bool ativo) noexcept;
+    void process(const BlocoDeAudio& in, BlocoDeAudio& out, bool ativo) noexcept;
 
 private:
     double periodo_ = 0;
-    AudioBlock onda_, forma_, mod_;
+    BlocoDeAudio onda_, forma_, mod_;
 };
 
 // A sine LFO through a depth gain, whose block is added to filters' detune (cents).
@@ -58,14 +58,14 @@ struct OndaDeDetune {
 
     Oscillator lfo;  // 0.5 Hz, started at once
     Gain profundidade;
-    AudioBlock mod;  // what the detunes are connected to
+    BlocoDeAudio mod;  // what the detunes are connected to
 
     // Audio thread: this quantum's wave into `mod`, or only the clocks (and `mod` silent).
     void mover() noexcept;
     void parar() noexcept;
 
 private:
-    AudioBlock onda_;
+    BlocoDeAudio onda_;
 };
 
 class MotorFiltro {
@@ -77,10 +77,10 @@ public:
     OndaDeDetune onda;  // depth 1200 to 4000 cents
 
     void configurar(double T, double n);
-    void process(const AudioBlock& in, AudioBlock& out) noexcept;
+    void process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept;
 
 private:
-    AudioBlock a_, b_;
+    BlocoDeAudio a_, b_;
     bool quieto_ = true;  // the last output was silence
 };
 
@@ -93,10 +93,10 @@ public:
     OndaDeDetune onda;  // depth 1800 cents
 
     void configurar(double T, double n);
-    void process(const AudioBlock& in, AudioBlock& out) noexcept;
+    void process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept;
 
 private:
-    AudioBlock a_, b_;
+    BlocoDeAudio a_, b_;
     bool quieto_ = true;
 };
 

@@ -31,8 +31,8 @@ SomDjm::Faixa::Faixa(AudioContext& c, const SomDjm& som)
     afinar(grave2, kGraveHz, kQButterworth);
 }
 
-SomDjm::SomDjm(AudioContext& context, std::array<ChannelSource, kCanais> fontes,
-               std::array<std::string, kCanais> ligacoes, bool comBooth, std::array<ChannelSource, 2> mics)
+SomDjm::SomDjm(AudioContext& context, std::array<FonteDoCanal, kCanais> fontes,
+               std::array<std::string, kCanais> ligacoes, bool comBooth, std::array<FonteDoCanal, 2> mics)
     : ctx(context),
       mixer(context),
       sala(CorCanal::salaDeEco(context, 2.2)),
@@ -77,7 +77,7 @@ SomDjm::SomDjm(AudioContext& context, std::array<ChannelSource, kCanais> fontes,
         f->ligacao = minusculas(ligacoes[i]);
         f->seletor = ligacoes[i];
         // The engine channel reads from our input gate's block, handed over at render time.
-        f->ch = &mixer.addChannel(ChannelSource{}, i);
+        f->ch = &mixer.addChannel(FonteDoCanal{}, i);
         const std::string n = "ch" + std::to_string(i + 1) + "-";
         const char* analogica = (i == 0 || i == 3) ? "line" : "phono";
         for (const std::string& jack : {std::string("digital"), std::string("cd"), std::string(analogica)})
@@ -294,7 +294,7 @@ void SomDjm::aplicarCabos() {
 
 // ---- audio thread -----------------------------------------------------------------
 
-void SomDjm::render(const Quantum& q, AudioBlock& master, AudioBlock& foneBus) noexcept {
+void SomDjm::render(const Quantum& q, BlocoDeAudio& master, BlocoDeAudio& foneBus) noexcept {
     canaisIn_.clear(2);
     fxIn_.clear(2);
     cueIn_.clear(2);
@@ -302,10 +302,10 @@ void SomDjm::render(const Quantum& q, AudioBlock& master, AudioBlock& foneBus) n
         Faixa& f = *fp;
         Channel& ch = *f.ch;
         f.portao.process(f.fonte.render(q), a_);
-        const AudioBlock& cor = ch.renderColor(f.cor.process(ch.renderEq(a_)));
+        const BlocoDeAudio& cor = ch.renderColor(f.cor.process(ch.renderEq(a_)));
         f.nivel.process(cor);
         cueIn_.mixFrom(ch.cueBlock());
-        const AudioBlock& out = ch.renderFader();
+        const BlocoDeAudio& out = ch.renderFader();
         f.grave1.process(out, b_);
         f.grave2.process(b_, c_);
         f.grave.process(c_);

@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Units.h"
+#include "engine/Unidades.h"
 #include "engine/djm/BeatInsert.h"
 #include "engine/djm/CorCanal.h"
 #include "engine/djm/LeisDjm.h"
@@ -43,14 +43,14 @@
 
 namespace zunda::engine::djm {
 
-class SomDjm : public RenderSource {
+class SomDjm : public FonteDeSom {
 public:
     static constexpr int kCanais = 4;
 
     // `fontes[i]` feeds channel i + 1 (an empty one: no source); `ligacoes[i]`
     // is the channel's connection ("CD", "PHONO", "LINE", "DIGITAL").
-    SomDjm(AudioContext& ctx, std::array<ChannelSource, kCanais> fontes, std::array<std::string, kCanais> ligacoes,
-           bool comBooth = false, std::array<ChannelSource, 2> mics = {});
+    SomDjm(AudioContext& ctx, std::array<FonteDoCanal, kCanais> fontes, std::array<std::string, kCanais> ligacoes,
+           bool comBooth = false, std::array<FonteDoCanal, 2> mics = {});
     ~SomDjm() override;
 
     // ---- what tests and meters may look at: a channel's strip (1 to 4;
@@ -64,7 +64,7 @@ public:
         Biquad grave1, grave2;
         AnalyserNode grave;
         Gain seco, envio;
-        ChannelSource fonte;
+        FonteDoCanal fonte;
         std::string ligacao;  // in lower case, as the jacks are keyed
         std::string seletor;  // INPUT SELECT, upper case
         std::string assign = "THRU";
@@ -137,10 +137,10 @@ public:
     int segmentos(int canal, double agora);
 
     // Audio thread.
-    void render(const Quantum& q, AudioBlock& master, AudioBlock& fone) noexcept override;
+    void render(const Quantum& q, BlocoDeAudio& master, BlocoDeAudio& fone) noexcept override;
     // Audio thread: the booth output and the limited master of the last quantum.
-    const AudioBlock& boothBlock() const noexcept { return boothOut_; }
-    const AudioBlock& limitadoBlock() const noexcept { return limitado_; }
+    const BlocoDeAudio& boothBlock() const noexcept { return boothOut_; }
+    const BlocoDeAudio& limitadoBlock() const noexcept { return limitado_; }
 
 private:
     // The graph, in the order it is built (the constructor's initializers follow it).
@@ -151,7 +151,7 @@ private:
     std::array<std::unique_ptr<Faixa>, kCanais> faixas;
     Gain barraCanais;  // ducked by TALK OVER
     // Microphone: MIC 1 and MIC 2 → HI (shelf 10 kHz) → LOW (shelf 100 Hz) → on → dry / send, meter.
-    std::array<ChannelSource, 2> micFontes;
+    std::array<FonteDoCanal, 2> micFontes;
     Gain mic1, mic2;
     Biquad micHi, micLow;
     Gain micOn, micSeco, micEnvio;
@@ -201,7 +201,7 @@ private:
     double ultimaMedida_ = -1;
     std::vector<float> janela_;  // 2048 floats, reused by every measurement
 
-    AudioBlock a_, b_, c_, canaisIn_, fxIn_, pre_, soma_, cueIn_, limitado_, boothOut_, t1_, t2_;
+    BlocoDeAudio a_, b_, c_, canaisIn_, fxIn_, pre_, soma_, cueIn_, limitado_, boothOut_, t1_, t2_;
 };
 
 }  // namespace zunda::engine::djm

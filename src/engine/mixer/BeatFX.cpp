@@ -95,8 +95,8 @@ void BeatFX::setOn(bool enabled) {
 }
 
 void BeatFX::rebuild() {
-    Command c;
-    c.apply = &BeatFX::applyRebuild;
+    Comando c;
+    c.apply = &BeatFX::aplicarReconstrucao;
     c.target = this;
     c.i = static_cast<std::int64_t>(pathOf(type));
     ctx.post(c);
@@ -113,7 +113,7 @@ void BeatFX::applyTime() {
 
 // ---- audio thread --------------------------------------------------------------
 
-void BeatFX::applyRebuild(const Command& c) noexcept {
+void BeatFX::aplicarReconstrucao(const Comando& c) noexcept {
     auto* fx = static_cast<BeatFX*>(c.target);
     fx->path_ = static_cast<Path>(c.i);
     // The old effect's tail is cut: nothing stored may sound again later.
@@ -180,7 +180,7 @@ void BeatFX::renderFlanger() noexcept {
     fecharLaco(flangeDelay, x_, wet_, &flangeFb.gain, [](int, int, float d) noexcept { return d; });
 }
 
-void BeatFX::process(const AudioBlock& in, AudioBlock& out) noexcept {
+void BeatFX::process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept {
     input.process(in, x_);
     // The effect is stereo throughout; a mono input feeds both sides.
     if (x_.channels == 1) {

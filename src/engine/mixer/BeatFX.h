@@ -27,11 +27,11 @@
 #include <string>
 #include <string_view>
 
-#include "engine/AudioBlock.h"
 #include "engine/AudioBuffer.h"
 #include "engine/AudioContext.h"
 #include "engine/Biquad.h"
-#include "engine/Command.h"
+#include "engine/BlocoDeAudio.h"
+#include "engine/Comando.h"
 #include "engine/Convolver.h"
 #include "engine/DelayLine.h"
 #include "engine/Gain.h"
@@ -77,15 +77,15 @@ public:
     static std::shared_ptr<AudioBuffer> makeReverb(const AudioContext& ctx, double seconds);
 
     // Audio thread: `out` gets the wet signal only (stereo).
-    void process(const AudioBlock& in, AudioBlock& out) noexcept;
+    void process(const BlocoDeAudio& in, BlocoDeAudio& out) noexcept;
     // Audio thread: this quantum's input (after `input`) and wet signal before `output`.
-    const AudioBlock& inputBlock() const noexcept { return x_; }
-    const AudioBlock& wetBlock() const noexcept { return wet_; }
+    const BlocoDeAudio& inputBlock() const noexcept { return x_; }
+    const BlocoDeAudio& wetBlock() const noexcept { return wet_; }
 
 private:
     enum class Path : std::uint8_t { None, Echo, Delay, Reverb, Flanger };
     static Path pathOf(std::string_view t) noexcept;
-    static void applyRebuild(const Command& c) noexcept;
+    static void aplicarReconstrucao(const Comando& c) noexcept;
     void rebuild();
     void applyTime();
     void renderEcho(bool feedback) noexcept;
@@ -96,7 +96,7 @@ private:
 
     Path path_ = Path::None;  // audio thread's live path
     bool toneIdle_ = true;
-    AudioBlock x_, wet_, lfoRaw_, lfoMod_;
+    BlocoDeAudio x_, wet_, lfoRaw_, lfoMod_;
 };
 
 }  // namespace zunda::engine

@@ -9,14 +9,14 @@
 namespace zunda::engine {
 
 namespace {
-constexpr AudioBlock kSilencio{};  // zeros, silent
+constexpr BlocoDeAudio kSilencio{};  // zeros, silent
 }  // namespace
 
-const AudioBlock& ChannelSource::render(const Quantum& q) const noexcept {
+const BlocoDeAudio& FonteDoCanal::render(const Quantum& q) const noexcept {
     return pull ? pull(object, q) : kSilencio;
 }
 
-Channel::Channel(AudioContext& ctx, ChannelSource source, int index)
+Channel::Channel(AudioContext& ctx, FonteDoCanal source, int index)
     : input(ctx, static_cast<float>(ganhoDoTrim(0.7))),
       low(ctx, Biquad::Type::Lowshelf),
       mid(ctx, Biquad::Type::Peaking),
@@ -80,7 +80,7 @@ double Channel::level() const noexcept {
     return peak / 128.0;
 }
 
-const AudioBlock& Channel::renderEq(const AudioBlock& in) noexcept {
+const BlocoDeAudio& Channel::renderEq(const BlocoDeAudio& in) noexcept {
     input.process(in, a_);
     low.process(a_, b_);
     mid.process(b_, a_);
@@ -88,7 +88,7 @@ const AudioBlock& Channel::renderEq(const AudioBlock& in) noexcept {
     return eq_;
 }
 
-const AudioBlock& Channel::renderColor(const AudioBlock& in) noexcept {
+const BlocoDeAudio& Channel::renderColor(const BlocoDeAudio& in) noexcept {
     cLow.process(in, a_);
     cHigh.process(a_, color_);
     analyser.process(color_);
@@ -96,7 +96,7 @@ const AudioBlock& Channel::renderColor(const AudioBlock& in) noexcept {
     return color_;
 }
 
-const AudioBlock& Channel::renderFader() noexcept {
+const BlocoDeAudio& Channel::renderFader() noexcept {
     fader.process(color_, a_);
     xf.process(a_, b_);
     output.process(b_, out_);

@@ -18,35 +18,35 @@
 #include <string>
 
 #include "engine/AnalyserNode.h"
-#include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
 #include "engine/Biquad.h"
+#include "engine/BlocoDeAudio.h"
+#include "engine/FonteDeSom.h"
 #include "engine/Gain.h"
-#include "engine/RenderSource.h"
 
 namespace zunda::engine {
 
 // What feeds a channel: anything with an `out` that renders one quantum (a
 // Deck, or any record with such an `out`). Empty: silence.
-struct ChannelSource {
-    using Pull = const AudioBlock& (*)(void* object, const Quantum& q) noexcept;
+struct FonteDoCanal {
+    using Pull = const BlocoDeAudio& (*)(void* object, const Quantum& q) noexcept;
     Pull pull = nullptr;
     void* object = nullptr;
 
     template <typename Source>
-    static ChannelSource of(Source& source) noexcept {
-        return {[](void* o, const Quantum& q) noexcept -> const AudioBlock& {
+    static FonteDoCanal of(Source& source) noexcept {
+        return {[](void* o, const Quantum& q) noexcept -> const BlocoDeAudio& {
                     return static_cast<Source*>(o)->out.render(q);
                 },
                 &source};
     }
     // Audio thread.
-    const AudioBlock& render(const Quantum& q) const noexcept;
+    const BlocoDeAudio& render(const Quantum& q) const noexcept;
 };
 
 class Channel {
 public:
-    Channel(AudioContext& ctx, ChannelSource deck, int idx);
+    Channel(AudioContext& ctx, FonteDoCanal deck, int idx);
     Channel(const Channel&) = delete;
     Channel& operator=(const Channel&) = delete;
 
@@ -65,7 +65,7 @@ public:
 
     std::string xfAssign;  // "a", "b" or "thru"
     bool cue = false;
-    ChannelSource deck;
+    FonteDoCanal deck;
     const int idx;
 
     // UI thread.
@@ -81,20 +81,20 @@ public:
     // Audio thread: the whole strip from the source.
     void render(const Quantum& q) noexcept;
     // Audio thread, stage by stage: TRIM and EQ; COLOR, meter and cue; fader and crossfader.
-    const AudioBlock& renderEq(const AudioBlock& in) noexcept;
-    const AudioBlock& renderColor(const AudioBlock& in) noexcept;
-    const AudioBlock& renderFader() noexcept;
+    const BlocoDeAudio& renderEq(const BlocoDeAudio& in) noexcept;
+    const BlocoDeAudio& renderColor(const BlocoDeAudio& in) noexcept;
+    const BlocoDeAudio& renderFader() noexcept;
 
     // Audio thread: the blocks of the last quantum.
-    const AudioBlock& eqBlock() const noexcept { return eq_; }
-    const AudioBlock& colorBlock() const noexcept { return color_; }
-    const AudioBlock& cueBlock() const noexcept { return cue_; }
-    const AudioBlock& outputBlock() const noexcept { return out_; }
+    const BlocoDeAudio& eqBlock() const noexcept { return eq_; }
+    const BlocoDeAudio& colorBlock() const noexcept { return color_; }
+    const BlocoDeAudio& cueBlock() const noexcept { return cue_; }
+    const BlocoDeAudio& outputBlock() const noexcept { return out_; }
 
 private:
     AudioContext& ctx_;
-    AudioBlock a_, b_;  // scratch between stages
-    AudioBlock eq_, color_, cue_, out_;
+    BlocoDeAudio a_, b_;  // scratch between stages
+    BlocoDeAudio eq_, color_, cue_, out_;
 };
 
 }  // namespace zunda::engine

@@ -36,7 +36,7 @@ Mixer::~Mixer() = default;
 
 // ---- UI thread -------------------------------------------------------------------
 
-Channel& Mixer::addChannel(ChannelSource deck, int idx) {
+Channel& Mixer::addChannel(FonteDoCanal deck, int idx) {
     auto channel = std::make_unique<Channel>(ctx, deck, idx);
     Channel& ch = *channel;
     // A new channel starts where the crossfader already is, without a glide.
@@ -129,7 +129,7 @@ void Mixer::renderChannels(const Quantum& q) noexcept {
     }
 }
 
-const AudioBlock& Mixer::renderMaster() noexcept {
+const BlocoDeAudio& Mixer::renderMaster() noexcept {
     sum.process(sumIn_, sum_);
     masterSend_.process(sum_, send_);
     fxIn_.mixFrom(send_);
@@ -143,7 +143,7 @@ const AudioBlock& Mixer::renderMaster() noexcept {
     return limited_;
 }
 
-const AudioBlock& Mixer::renderMonitor(const AudioBlock& limited, const AudioBlock& cueIn) noexcept {
+const BlocoDeAudio& Mixer::renderMonitor(const BlocoDeAudio& limited, const BlocoDeAudio& cueIn) noexcept {
     monMaster.process(limited, t1_);
     splitM.process(t1_, left_, right_);
     mML.process(left_, mixL_);
@@ -162,7 +162,7 @@ const AudioBlock& Mixer::renderMonitor(const AudioBlock& limited, const AudioBlo
     return monitorOut_;
 }
 
-void Mixer::render(const Quantum& q, AudioBlock& master, AudioBlock& fone) noexcept {
+void Mixer::render(const Quantum& q, BlocoDeAudio& master, BlocoDeAudio& fone) noexcept {
     (void)fone;  // the headphone bus is fed by whoever routes this mixer's monitor mix there
     renderChannels(q);
     renderMaster();

@@ -27,20 +27,20 @@
 #include <vector>
 
 #include "engine/AnalyserNode.h"
-#include "engine/AudioBlock.h"
 #include "engine/AudioContext.h"
+#include "engine/BlocoDeAudio.h"
 #include "engine/ChannelMerger.h"
 #include "engine/ChannelSplitter.h"
 #include "engine/DynamicsCompressor.h"
+#include "engine/FonteDeSom.h"
 #include "engine/Gain.h"
-#include "engine/Handoff.h"
-#include "engine/RenderSource.h"
+#include "engine/Repasse.h"
 #include "engine/mixer/BeatFX.h"
 #include "engine/mixer/Channel.h"
 
 namespace zunda::engine {
 
-class Mixer : public RenderSource {
+class Mixer : public FonteDeSom {
 public:
     explicit Mixer(AudioContext& ctx);
     ~Mixer() override;
@@ -71,9 +71,9 @@ public:
     // registered as "ch" + (idx + 1); the crossfader is applied again.
     template <typename Source>
     Channel& addChannel(Source& deck, int idx) {
-        return addChannel(ChannelSource::of(deck), idx);
+        return addChannel(FonteDoCanal::of(deck), idx);
     }
-    Channel& addChannel(ChannelSource deck, int idx);
+    Channel& addChannel(FonteDoCanal deck, int idx);
 
     // UI thread. CH SELECT: only the chosen source feeds the effect; an unknown key is ignored.
     void setFxChannel(const std::string& sel);
@@ -87,27 +87,27 @@ public:
     void setMonitor(const std::string& mode);
 
     // Audio thread: the default flow; the monitor mix goes to the device (`master`).
-    void render(const Quantum& q, AudioBlock& master, AudioBlock& fone) noexcept override;
+    void render(const Quantum& q, BlocoDeAudio& master, BlocoDeAudio& fone) noexcept override;
 
     // Audio thread, the default flow in stages:
     // every channel, summed into the program, cue and effect inputs;
     void renderChannels(const Quantum& q) noexcept;
     // program bus, effect, master level, limiter;
-    const AudioBlock& renderMaster() noexcept;
+    const BlocoDeAudio& renderMaster() noexcept;
     // the headphone monitor mix of a limited master and what enters the cue bus
     // (a path of its own passes its blocks; the default flow passes its own).
-    const AudioBlock& renderMonitor(const AudioBlock& limited, const AudioBlock& cueIn) noexcept;
+    const BlocoDeAudio& renderMonitor(const BlocoDeAudio& limited, const BlocoDeAudio& cueIn) noexcept;
 
     // Audio thread: the blocks of the last quantum.
-    const AudioBlock& programInput() const noexcept { return sumIn_; }
-    const AudioBlock& cueInput() const noexcept { return cueIn_; }
-    const AudioBlock& programBlock() const noexcept { return sum_; }
-    const AudioBlock& fxInputBlock() const noexcept { return fxIn_; }
-    const AudioBlock& fxOutputBlock() const noexcept { return fxOut_; }
-    const AudioBlock& masterLevelBlock() const noexcept { return level_; }
-    const AudioBlock& limitedBlock() const noexcept { return limited_; }
-    const AudioBlock& cueBlock() const noexcept { return cue_; }
-    const AudioBlock& monitorBlock() const noexcept { return monitorOut_; }
+    const BlocoDeAudio& programInput() const noexcept { return sumIn_; }
+    const BlocoDeAudio& cueInput() const noexcept { return cueIn_; }
+    const BlocoDeAudio& programBlock() const noexcept { return sum_; }
+    const BlocoDeAudio& fxInputBlock() const noexcept { return fxIn_; }
+    const BlocoDeAudio& fxOutputBlock() const noexcept { return fxOut_; }
+    const BlocoDeAudio& masterLevelBlock() const noexcept { return level_; }
+    const BlocoDeAudio& limitedBlock() const noexcept { return limited_; }
+    const BlocoDeAudio& cueBlock() const noexcept { return cue_; }
+    const BlocoDeAudio& monitorBlock() const noexcept { return monitorOut_; }
 
 private:
     using ChannelList = std::vector<Channel*>;
@@ -115,10 +115,10 @@ private:
     bool splitMode() const noexcept { return monitor != "master" && monitor != "cue"; }
 
     Gain masterSend_;            // fxSends["master"]
-    Handoff<ChannelList> live_;  // the audio thread's list of channels
-    AudioBlock sumIn_, cueIn_, fxIn_, fxOut_;
-    AudioBlock sum_, send_, pre_, level_, limited_, cue_;
-    AudioBlock t1_, t2_, left_, right_, mixL_, mixR_, monitorOut_;
+    Repasse<ChannelList> live_;  // the audio thread's list of channels
+    BlocoDeAudio sumIn_, cueIn_, fxIn_, fxOut_;
+    BlocoDeAudio sum_, send_, pre_, level_, limited_, cue_;
+    BlocoDeAudio t1_, t2_, left_, right_, mixL_, mixR_, monitorOut_;
 };
 
 }  // namespace zunda::engine

@@ -13,14 +13,14 @@
 namespace zunda::library {
 
 using nlohmann::json;
-using platform::Database;
-using platform::DatabaseError;
-using platform::Statement;
+using platform::BancoSqlite;
+using platform::ComandoSql;
+using platform::ErroDoBanco;
 
 namespace {
 
 // Version 1: the first schema.
-void criarV1(Database& db) {
+void criarV1(BancoSqlite& db) {
     db.exec(R"sql(
         CREATE TABLE IF NOT EXISTS faixas (
             chave TEXT PRIMARY KEY NOT NULL,
@@ -60,7 +60,7 @@ void criarV1(Database& db) {
 }
 
 // Version 2: the file's format as the decoder found it, year and track number.
-void criarV2(Database& db) {
+void criarV2(BancoSqlite& db) {
     db.exec(R"sql(
         ALTER TABLE faixas ADD COLUMN conteiner TEXT NOT NULL DEFAULT '';
         ALTER TABLE faixas ADD COLUMN codec TEXT NOT NULL DEFAULT '';
@@ -71,12 +71,12 @@ void criarV2(Database& db) {
 }
 
 // Version 3: the integrated loudness (LUFS; NULL until measured).
-void criarV3(Database& db) {
+void criarV3(BancoSqlite& db) {
     db.exec("ALTER TABLE faixas ADD COLUMN loudness REAL;");
 }
 
 // Version 4: bar 1 and whether the tempo drifts (older records: unknown, and steady).
-void criarV4(Database& db) {
+void criarV4(BancoSqlite& db) {
     db.exec(R"sql(
         ALTER TABLE faixas ADD COLUMN compasso_ms REAL;
         ALTER TABLE faixas ADD COLUMN tempo_varia INTEGER NOT NULL DEFAULT 0;
@@ -87,7 +87,7 @@ void criarV4(Database& db) {
 // Version 5: playlists and their folders. `pai` 0 is the top of the tree (no
 // foreign key: a tree written in one change may name a folder written after
 // it); an entry goes with its playlist and with its track.
-void criarV5(Database& db) {
+void criarV5(BancoSqlite& db) {
     db.exec(R"sql(
         CREATE TABLE listas (
             id INTEGER PRIMARY KEY,
@@ -108,7 +108,7 @@ void criarV5(Database& db) {
 }
 
 // Version 6: the DJ's colour, rating and comment of a track.
-void criarV6(Database& db) {
+void criarV6(BancoSqlite& db) {
     db.exec(R"sql(
         ALTER TABLE faixas ADD COLUMN cor INTEGER NOT NULL DEFAULT 0;
         ALTER TABLE faixas ADD COLUMN nota INTEGER NOT NULL DEFAULT 0;
@@ -117,7 +117,7 @@ void criarV6(Database& db) {
 }
 
 // Version 7: a grid the analysis keeps (set by hand or imported).
-void criarV7(Database& db) {
+void criarV7(BancoSqlite& db) {
     db.exec("ALTER TABLE faixas ADD COLUMN grade_fixa INTEGER NOT NULL DEFAULT 0;");
 }
 
@@ -126,9 +126,9 @@ constexpr std::int64_t kGradeFixa = 1;
 constexpr std::int64_t kGradeTravada = 2;
 
 // Step i takes the schema from version i to i + 1.
-const std::vector<std::function<void(Database&)>>& migracoes() {
-    static const std::vector<std::function<void(Database&)>> passos = {criarV1, criarV2, criarV3, criarV4,
-                                                                       criarV5, criarV6, criarV7};
+const std::vector<std::function<void(BancoSqlite&)>>& migracoes() {
+    static const std::vector<std::function<void(BancoSqlite&)>> passos = {criarV1, criarV2, criarV3, criarV4,
+                                                                          criarV5, criarV6, criarV7};
     return passos;
 }
 
@@ -211,7 +211,7 @@ namespace {
 // SQLite takes an empty name for a private temporary database: what the
 // collection saved there would vanish when the program closes.
 const std::filesystem::path& caminhoNaoVazio(const std::filesystem::path& arquivo) {
-    if (arquivo.empty()) throw DatabaseError("o caminho do banco está vazio");
+    if (arquivo.empty()) throw ErroDoBanco("o caminho do banco está vazio");
     return arquivo;
 }
 
@@ -223,7 +223,7 @@ BancoDeFaixas::BancoDeFaixas(const std::filesystem::path& arquivo) : db_(caminho
     if (db_.somenteLeitura()) return;
     try {
         db_.exec("CREATE INDEX IF NOT EXISTS faixas_por_ordem ON faixas (ordem)");
-    } catch (const platform::DatabaseError&) {
+    } catch (const platform::ErroDoBanco&) {
         // Busy or refused: places are looked up without it.
     }
 }
@@ -231,11 +231,11 @@ BancoDeFaixas::BancoDeFaixas(const std::filesystem::path& arquivo) : db_(caminho
 void BancoDeFaixas::migrar() {
     int versao = db_.userVersion();
     if (versao > kVersao) {
-        throw DatabaseError("o banco " + db_.file().string() + " é de uma versão mais nova do Zunda DJ");
+        throw ErroDoBanco("o banco " + db_.file().string() + " é de uma versão mais nova do Zunda DJ");
     }
     if (versao < kVersao && db_.somenteLeitura()) {
-        throw DatabaseError("o banco " + db_.file().string() +
-                            " é de uma versão mais antiga e não pode ser atualizado numa pasta só de leitura");
+        throw ErroDoBanco("o banco " + db_.file().string() +
+                          " é de uma versão mais antiga e não pode ser atualizado numa pasta só de leitura");
     }
     // Another program may open the same new file at once (two imports started
     // together): each step reads the version inside its own write transaction,
@@ -268,14 +268,14 @@ void BancoDeFaixas::substituir(const std::string& antiga, const Faixa& f) {
         // The entries would go with the old row: they are put back under the new key.
         std::vector<std::pair<std::int64_t, std::int64_t>> lugares;
         {
-            Statement st = db_.prepare("SELECT lista, posicao FROM entradas WHERE chave = ?");
+            ComandoSql st = db_.prepare("SELECT lista, posicao FROM entradas WHERE chave = ?");
             st.bind(1, antiga);
             while (st.step())
                 lugares.emplace_back(st.integer(0), st.integer(1));
         }
         apagar(antiga);
         escrever(std::span<const Faixa* const>(&um, 1));
-        Statement poe = db_.prepare("INSERT OR IGNORE INTO entradas (lista, posicao, chave) VALUES (?, ?, ?)");
+        ComandoSql poe = db_.prepare("INSERT OR IGNORE INTO entradas (lista, posicao, chave) VALUES (?, ?, ?)");
         for (const auto& [lista, posicao] : lugares) {
             poe.bind(1, lista).bind(2, posicao).bind(3, f.chave).run();
             poe.reset();
@@ -321,12 +321,12 @@ std::vector<std::string> BancoDeFaixas::escrever(std::span<const Faixa* const> f
                             "cor = excluded.cor, nota = excluded.nota, comentario = excluded.comentario, "
                             "grade_fixa = excluded.grade_fixa";
     {
-        Statement linha = db_.prepare(sql);
-        Statement poeOndas = db_.prepare("INSERT OR REPLACE INTO ondas (chave, dados) VALUES (?, ?)");
-        Statement tiraOndas = db_.prepare("DELETE FROM ondas WHERE chave = ?");
+        ComandoSql linha = db_.prepare(sql);
+        ComandoSql poeOndas = db_.prepare("INSERT OR REPLACE INTO ondas (chave, dados) VALUES (?, ?)");
+        ComandoSql tiraOndas = db_.prepare("DELETE FROM ondas WHERE chave = ?");
         // Every transaction here is BEGIN IMMEDIATE: no other connection writes
         // between this look and the row's write, so "not there" means ours creates it.
-        Statement existe = db_.prepare("SELECT 1 FROM faixas WHERE chave = ?");
+        ComandoSql existe = db_.prepare("SELECT 1 FROM faixas WHERE chave = ?");
         for (const Faixa* f : faixas) {
             existe.bind(1, f->chave);
             if (!existe.step()) criadas.push_back(f->chave);
@@ -417,9 +417,9 @@ void BancoDeFaixas::remover(const std::string& chave) {
 std::vector<Faixa> BancoDeFaixas::lerTodas() {
     dono_.exigir();
     conferirIntegridade();
-    Statement st = db_.prepare(std::string("SELECT ") + kColunas +
-                               ", EXISTS (SELECT 1 FROM ondas o WHERE o.chave = f.chave) "
-                               "FROM faixas f ORDER BY ordem, chave");
+    ComandoSql st = db_.prepare(std::string("SELECT ") + kColunas +
+                                ", EXISTS (SELECT 1 FROM ondas o WHERE o.chave = f.chave) "
+                                "FROM faixas f ORDER BY ordem, chave");
     std::vector<Faixa> todas;
     while (st.step()) {
         Faixa f;
@@ -488,7 +488,7 @@ std::vector<ListaDeReproducao> BancoDeFaixas::lerListas() {
     std::vector<ListaDeReproducao> listas;
     std::unordered_map<std::int64_t, std::size_t> indice;
     {
-        Statement st = db_.prepare("SELECT id, pai, posicao, pasta, nome FROM listas ORDER BY pai, posicao, id");
+        ComandoSql st = db_.prepare("SELECT id, pai, posicao, pasta, nome FROM listas ORDER BY pai, posicao, id");
         while (st.step()) {
             ListaDeReproducao l;
             l.id = st.integer(0);
@@ -500,7 +500,7 @@ std::vector<ListaDeReproducao> BancoDeFaixas::lerListas() {
             listas.push_back(std::move(l));
         }
     }
-    Statement st = db_.prepare("SELECT lista, chave FROM entradas ORDER BY lista, posicao");
+    ComandoSql st = db_.prepare("SELECT lista, chave FROM entradas ORDER BY lista, posicao");
     while (st.step()) {
         const auto it = indice.find(st.integer(0));
         if (it != indice.end()) listas[it->second].faixas.push_back(st.text(1));
@@ -512,18 +512,18 @@ void BancoDeFaixas::mudarListas(const MudancaDeListas& m) {
     dono_.exigir();
     if (m.vazia()) return;
     db_.transaction([&] {
-        Statement apaga = db_.prepare("DELETE FROM listas WHERE id = ?");
+        ComandoSql apaga = db_.prepare("DELETE FROM listas WHERE id = ?");
         for (const std::int64_t id : m.apagar) {
             apaga.bind(1, id).run();
             apaga.reset();
         }
-        Statement no = db_.prepare(
+        ComandoSql no = db_.prepare(
             "INSERT INTO listas (id, pai, posicao, pasta, nome) VALUES (?1, ?2, ?3, ?4, ?5) "
             "ON CONFLICT (id) DO UPDATE SET pai = excluded.pai, posicao = excluded.posicao, "
             "pasta = excluded.pasta, nome = excluded.nome");
-        Statement limpa = db_.prepare("DELETE FROM entradas WHERE lista = ?");
+        ComandoSql limpa = db_.prepare("DELETE FROM entradas WHERE lista = ?");
         // A track that is not stored (its own write failed) is left out rather than failing the list.
-        Statement entrada = db_.prepare(
+        ComandoSql entrada = db_.prepare(
             "INSERT OR IGNORE INTO entradas (lista, posicao, chave) "
             "SELECT ?1, ?2, ?3 WHERE EXISTS (SELECT 1 FROM faixas WHERE chave = ?3)");
         for (const MudancaDeListas::No& n : m.gravar) {
@@ -549,10 +549,10 @@ void BancoDeFaixas::mudarListas(const MudancaDeListas& m) {
 
 namespace {
 
-void conferir(Database& db) {
-    Statement st = db.prepare("PRAGMA quick_check(1)");
+void conferir(BancoSqlite& db) {
+    ComandoSql st = db.prepare("PRAGMA quick_check(1)");
     const std::string resposta = st.step() ? st.text(0) : std::string("sem resposta");
-    if (resposta != "ok") throw DatabaseError("a conferência de integridade do SQLite falhou: " + resposta);
+    if (resposta != "ok") throw ErroDoBanco("a conferência de integridade do SQLite falhou: " + resposta);
 }
 
 }  // namespace
@@ -563,7 +563,7 @@ void BancoDeFaixas::conferirIntegridade() {
 
 std::optional<OndasCdj> BancoDeFaixas::lerOndas(const std::string& chave) {
     dono_.exigir();
-    Statement st = db_.prepare("SELECT dados FROM ondas WHERE chave = ?");
+    ComandoSql st = db_.prepare("SELECT dados FROM ondas WHERE chave = ?");
     st.bind(1, chave);
     if (!st.step()) return std::nullopt;
     const std::vector<unsigned char> dados = st.blob(0);
@@ -609,7 +609,7 @@ std::string dataLocal(fs::file_time_type quando, const char* formato) {
 // Checks `copia` (a file no one else uses) by opening it; it is left closed,
 // with no journal beside it.
 void conferirArquivo(const fs::path& copia) {
-    Database db(copia);
+    BancoSqlite db(copia);
     conferir(db);
 }
 
@@ -625,7 +625,7 @@ bool BancoDeFaixas::guardarCopiaBoa(const fs::path& arquivo) {
     std::error_code ec;
     const fs::file_time_type feita = fs::last_write_time(copia, ec);
     if (!ec && fs::file_time_type::clock::now() - feita < kIdadeDaCopia) return false;
-    Database db(arquivo);
+    BancoSqlite db(arquivo);
     if (db.somenteLeitura()) return false;
     conferir(db);
     const fs::path temporaria = comSufixo(copia, sufixoUnico());
@@ -635,7 +635,7 @@ bool BancoDeFaixas::guardarCopiaBoa(const fs::path& arquivo) {
         fs::rename(temporaria, copia);
     } catch (const std::exception& e) {
         apagarComPartes(temporaria);
-        throw DatabaseError(std::string("não guardei a cópia boa do banco: ") + e.what());
+        throw ErroDoBanco(std::string("não guardei a cópia boa do banco: ") + e.what());
     }
     return true;
 }
@@ -653,7 +653,7 @@ std::string BancoDeFaixas::comoVoltarACopia(const fs::path& arquivo) {
 fs::path BancoDeFaixas::restaurarCopiaBoa(const fs::path& arquivo, bool mesmoSemDano) {
     const fs::path copia = caminhoDaCopiaBoa(arquivo);
     std::error_code ec;
-    if (!fs::is_regular_file(copia, ec)) throw DatabaseError("não há cópia boa do banco em " + copia.string());
+    if (!fs::is_regular_file(copia, ec)) throw ErroDoBanco("não há cópia boa do banco em " + copia.string());
     // The database is checked through a duplicate (with its log): opening the
     // damaged file itself could write into what is to be set aside as it is.
     bool danificado = true;
@@ -670,9 +670,9 @@ fs::path BancoDeFaixas::restaurarCopiaBoa(const fs::path& arquivo, bool mesmoSem
         apagarComPartes(exame);
     }
     if (!danificado && !mesmoSemDano) {
-        throw DatabaseError("o banco " + arquivo.string() +
-                            " passa na conferência de integridade, não está danificado; nada foi mudado (para voltar "
-                            "à cópia boa mesmo assim, perdendo o que mudou depois dela, use --mesmo-assim)");
+        throw ErroDoBanco("o banco " + arquivo.string() +
+                          " passa na conferência de integridade, não está danificado; nada foi mudado (para voltar "
+                          "à cópia boa mesmo assim, perdendo o que mudou depois dela, use --mesmo-assim)");
     }
     // A duplicate, checked before anything moves: the copy itself stays as it is.
     const fs::path nova = comSufixo(arquivo, ".restaurando" + sufixoUnico());
@@ -681,7 +681,7 @@ fs::path BancoDeFaixas::restaurarCopiaBoa(const fs::path& arquivo, bool mesmoSem
         conferirArquivo(nova);
     } catch (const std::exception& e) {
         apagarComPartes(nova);
-        throw DatabaseError("a cópia boa " + copia.string() + " não serve (" + e.what() + "); nada foi mudado");
+        throw ErroDoBanco("a cópia boa " + copia.string() + " não serve (" + e.what() + "); nada foi mudado");
     }
     fs::path guardado;
     if (fs::exists(arquivo, ec)) {
@@ -692,8 +692,8 @@ fs::path BancoDeFaixas::restaurarCopiaBoa(const fs::path& arquivo, bool mesmoSem
         fs::rename(arquivo, guardado, ec);
         if (ec) {
             apagarComPartes(nova);
-            throw DatabaseError("não consegui pôr " + arquivo.string() + " de lado: " + ec.message() +
-                                "; nada foi mudado");
+            throw ErroDoBanco("não consegui pôr " + arquivo.string() + " de lado: " + ec.message() +
+                              "; nada foi mudado");
         }
         // The log goes with its file: replayed over the copy it would damage it again.
         if (fs::exists(comSufixo(arquivo, "-wal"), ec)) {
@@ -702,8 +702,8 @@ fs::path BancoDeFaixas::restaurarCopiaBoa(const fs::path& arquivo, bool mesmoSem
                 const std::string porque = ec.message();
                 fs::rename(guardado, arquivo, ec);
                 apagarComPartes(nova);
-                throw DatabaseError("não consegui pôr " + arquivo.string() + "-wal de lado: " + porque +
-                                    "; nada foi mudado");
+                throw ErroDoBanco("não consegui pôr " + arquivo.string() + "-wal de lado: " + porque +
+                                  "; nada foi mudado");
             }
         }
         // The shared index is rebuilt by the next opener; kept beside its log all the same.
@@ -711,9 +711,9 @@ fs::path BancoDeFaixas::restaurarCopiaBoa(const fs::path& arquivo, bool mesmoSem
     }
     fs::rename(nova, arquivo, ec);
     if (ec) {
-        throw DatabaseError("pus " + arquivo.string() + " de lado em " + guardado.string() +
-                            ", mas não consegui pôr a cópia no lugar: " + ec.message() + "; a cópia boa está em " +
-                            copia.string());
+        throw ErroDoBanco("pus " + arquivo.string() + " de lado em " + guardado.string() +
+                          ", mas não consegui pôr a cópia no lugar: " + ec.message() + "; a cópia boa está em " +
+                          copia.string());
     }
     return guardado;
 }

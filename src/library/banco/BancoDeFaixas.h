@@ -28,7 +28,7 @@
 #include "library/ArmazemDeFaixas.h"
 #include "library/Faixa.h"
 #include "platform/Threads.h"
-#include "platform/sqlite/Database.h"
+#include "platform/sqlite/BancoSqlite.h"
 
 namespace zunda::library {
 
@@ -36,7 +36,7 @@ class BancoDeFaixas final : public ArmazemDeFaixas {
 public:
     static constexpr int kVersao = 7;
 
-    // Opens (creating when missing) and migrates. Throws platform::DatabaseError
+    // Opens (creating when missing) and migrates. Throws platform::ErroDoBanco
     // with a Portuguese reason when the file cannot be used.
     explicit BancoDeFaixas(const std::filesystem::path& arquivo);
 
@@ -50,11 +50,11 @@ public:
     void mudarListas(const MudancaDeListas& m) override;
     // SQLite's quick check of every page and record (not indexes against
     // tables): a damaged file reads back some rows and silently drops others,
-    // so it is checked before its tracks are read. Throws platform::DatabaseError.
+    // so it is checked before its tracks are read. Throws platform::ErroDoBanco.
     void conferirIntegridade();
 
     bool somenteLeitura() const override { return db_.somenteLeitura(); }
-    platform::Database& database() { return db_; }
+    platform::BancoSqlite& database() { return db_; }
 
     // The opener the collection takes (Biblioteca::Opcoes::abrirBanco).
     static std::unique_ptr<ArmazemDeFaixas> abrir(const std::filesystem::path& arquivo);
@@ -68,7 +68,7 @@ public:
     // database is checked, copied with SQLite's online backup into a temporary
     // file, the copy checked, then renamed over the old copy, so a damaged
     // database never replaces a good copy and a crash leaves the old one whole.
-    // True when a copy was made. Throws platform::DatabaseError.
+    // True when a copy was made. Throws platform::ErroDoBanco.
     // Thread rules: never the UI thread (it reads the whole file); its own connection.
     static bool guardarCopiaBoa(const std::filesystem::path& arquivo);
     // The way out the damage report names (Biblioteca::Opcoes::comoVoltarACopia):
@@ -81,7 +81,7 @@ public:
     // stays. Returns where the old database went (empty when there was none).
     // A database that passes the check is not replaced (what changed since the
     // copy would be set aside) unless `mesmoSemDano`.
-    // Throws platform::DatabaseError with a Portuguese reason, and then nothing moved.
+    // Throws platform::ErroDoBanco with a Portuguese reason, and then nothing moved.
     // Thread rules: any thread; no program may have the database open.
     static std::filesystem::path restaurarCopiaBoa(const std::filesystem::path& arquivo, bool mesmoSemDano = false);
 
@@ -90,7 +90,7 @@ private:
     // Inside the caller's transaction; returns the keys of the rows it created.
     std::vector<std::string> escrever(std::span<const Faixa* const> faixas);
     void apagar(const std::string& chave);  // inside the caller's transaction
-    platform::Database db_;
+    platform::BancoSqlite db_;
     platform::DonoDeThread dono_;
 };
 

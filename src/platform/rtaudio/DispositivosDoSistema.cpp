@@ -1,25 +1,25 @@
 #include "platform/rtaudio/DispositivosDoSistema.h"
 
-#include "platform/rtaudio/AudioRtDevice.h"
-#include "platform/sistema/AudioNullDevice.h"
-#include "platform/sistema/AudioWavRecorder.h"
+#include "platform/rtaudio/DispositivoRtAudio.h"
+#include "platform/sistema/DispositivoNulo.h"
+#include "platform/sistema/GravadorWav.h"
 
 namespace zunda::platform {
 
 DispositivosDeSaida dispositivosDoSistema() {
     DispositivosDeSaida d;
-    d.abrirPlaca = [](double sampleRate, std::string& erro) { return AudioRtDevice::abrir(sampleRate, erro); };
+    d.abrirPlaca = [](double sampleRate, std::string& erro) { return DispositivoRtAudio::abrir(sampleRate, erro); };
     d.abrirPlacaCom = [](double sampleRate, const OpcoesDaPlaca& opcoes,
-                         std::string& erro) -> std::unique_ptr<AudioDevice> {
-        return AudioRtDevice::abrir(sampleRate, erro, opcoes);
+                         std::string& erro) -> std::unique_ptr<DispositivoDeAudio> {
+        return DispositivoRtAudio::abrir(sampleRate, erro, opcoes);
     };
-    d.taxaDaPlaca = [](const OpcoesDaPlaca& opcoes) { return AudioRtDevice::taxaPreferida(opcoes); };
-    d.abrirNulo = [](int canais, double sampleRate) -> std::unique_ptr<AudioDevice> {
-        return std::make_unique<AudioNullDevice>(canais, sampleRate);
+    d.taxaDaPlaca = [](const OpcoesDaPlaca& opcoes) { return DispositivoRtAudio::taxaPreferida(opcoes); };
+    d.abrirNulo = [](int canais, double sampleRate) -> std::unique_ptr<DispositivoDeAudio> {
+        return std::make_unique<DispositivoNulo>(canais, sampleRate);
     };
     d.abrirGravador = [](const std::string& caminho, int sampleRate,
                          std::string& erro) -> std::unique_ptr<GravadorDeAudio> {
-        return AudioWavRecorder::abrir(caminho, sampleRate, erro);
+        return GravadorWav::abrir(caminho, sampleRate, erro);
     };
     return d;
 }

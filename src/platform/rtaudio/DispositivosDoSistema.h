@@ -4,7 +4,7 @@
 //
 // Thread rules: UI thread only.
 
-#include "platform/AudioDevice.h"
+#include "platform/DispositivoDeAudio.h"
 
 namespace zunda::platform {
 

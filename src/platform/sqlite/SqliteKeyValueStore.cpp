@@ -9,10 +9,10 @@ SqliteKeyValueStore::SqliteKeyValueStore(const std::filesystem::path& file, int 
 
 std::optional<std::string> SqliteKeyValueStore::get(const std::string& key) {
     try {
-        Statement st = db_.prepare("SELECT valor FROM config WHERE chave = ?");
+        ComandoSql st = db_.prepare("SELECT valor FROM config WHERE chave = ?");
         st.bind(1, key);
         if (st.step()) return st.text(0);
-    } catch (const DatabaseError& e) {
+    } catch (const ErroDoBanco& e) {
         lastError_ = e.what();
     }
     return std::nullopt;
@@ -20,11 +20,11 @@ std::optional<std::string> SqliteKeyValueStore::get(const std::string& key) {
 
 bool SqliteKeyValueStore::set(const std::string& key, const std::string& value) {
     try {
-        Statement st = db_.prepare(
+        ComandoSql st = db_.prepare(
             "INSERT INTO config (chave, valor) VALUES (?, ?) ON CONFLICT(chave) DO UPDATE SET valor = excluded.valor");
         st.bind(1, key).bind(2, value).run();
         return true;
-    } catch (const DatabaseError& e) {
+    } catch (const ErroDoBanco& e) {
         lastError_ = e.what();
         return false;
     }
@@ -32,10 +32,10 @@ bool SqliteKeyValueStore::set(const std::string& key, const std::string& value) 
 
 bool SqliteKeyValueStore::remove(const std::string& key) {
     try {
-        Statement st = db_.prepare("DELETE FROM config WHERE chave = ?");
+        ComandoSql st = db_.prepare("DELETE FROM config WHERE chave = ?");
         st.bind(1, key).run();
         return true;
-    } catch (const DatabaseError& e) {
+    } catch (const ErroDoBanco& e) {
         lastError_ = e.what();
         return false;
     }

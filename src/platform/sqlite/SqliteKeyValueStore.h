@@ -6,14 +6,14 @@
 #include <filesystem>
 
 #include "platform/KeyValueStore.h"
-#include "platform/sqlite/Database.h"
+#include "platform/sqlite/BancoSqlite.h"
 
 namespace zunda::platform {
 
 // The `config` table of the collection's database.
 class SqliteKeyValueStore final : public KeyValueStore {
 public:
-    // Throws DatabaseError when the file cannot be opened or prepared.
+    // Throws ErroDoBanco when the file cannot be opened or prepared.
     // `esperaMs`: how long a write waits for another connection's lock before failing.
     explicit SqliteKeyValueStore(const std::filesystem::path& file, int esperaMs = 5000);
     std::optional<std::string> get(const std::string& key) override;
@@ -21,7 +21,7 @@ public:
     [[nodiscard]] bool remove(const std::string& key) override;
 
 private:
-    Database db_;
+    BancoSqlite db_;
 };
 
 }  // namespace zunda::platform

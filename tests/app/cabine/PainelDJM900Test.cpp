@@ -58,7 +58,7 @@ protected:
     engine::AudioContext ctx;
     DeckDeTeste deck1, deck2;
     engine::djm::SomDjm som{
-        ctx, {engine::ChannelSource::of(deck1), engine::ChannelSource::of(deck2), {}, {}}, {"CD", "CD", "CD", "CD"}};
+        ctx, {engine::FonteDoCanal::of(deck1), engine::FonteDoCanal::of(deck2), {}, {}}, {"CD", "CD", "CD", "CD"}};
     std::unique_ptr<devices::DJM900> mixer;
     std::unique_ptr<PainelDJM900> painel;
 
@@ -110,7 +110,7 @@ protected:
     std::vector<float> ouvir(double segundos = 0.3) {
         std::vector<float> l;
         engine::teste::porQuantum(ctx, engine::teste::quantaDe(segundos), [&](const engine::Quantum& q) {
-            engine::AudioBlock master, fone;
+            engine::BlocoDeAudio master, fone;
             som.render(q, master, fone);
             l.insert(l.end(), master.data[0], master.data[0] + engine::kQuantumFrames);
         });
